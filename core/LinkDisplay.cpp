@@ -1,0 +1,8 @@
+#include "core/LinkDisplay.h"
+
+#include "platform/Pump.h"
+
+void LinkDisplay::Pump()
+{
+    PumpMessages();
+}

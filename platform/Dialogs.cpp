@@ -1,0 +1,106 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+Dialogs* installed = nullptr;
+
+QWidget* ActiveWindow()
+{
+    return QApplication::activeWindow();
+}
+}
+
+Dialogs& Dialogs::Current()
+{
+    static QtDialogs qt;
+    return installed ? *installed : qt;
+}
+
+void Dialogs::Install(Dialogs* d)
+{
+    installed = d;
+}
+
+void QtDialogs::Message(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, ActiveWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtDialogs::AskYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, ActiveWindow());
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::InputText(const QString& title, const QString& prompt,
+                                            const QString& preset, bool masked)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(ActiveWindow(), title, prompt,
+                                               masked ? QLineEdit::Password : QLineEdit::Normal,
+                                               preset, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::OpenFile(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(ActiveWindow(), title, QString(), filter);
+}
+
+QString QtDialogs::ChooseFolder(const QString& caption)
+{
+    return QFileDialog::getExistingDirectory(ActiveWindow(), caption);
+}
+
+bool ScriptedDialogs::AskYesNo(const QString& text)
+{
+    Questions.push_back(text);
+    if (YesNoAnswers.empty())
+        return false;
+    const bool answer = YesNoAnswers.front();
+    YesNoAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::InputText(const QString&, const QString& prompt,
+                                                  const QString&, bool)
+{
+    Questions.push_back(prompt);
+    if (InputAnswers.empty())
+        return std::nullopt;
+    auto answer = InputAnswers.front();
+    InputAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::OpenFile(const QString& title, const QString&)
+{
+    Questions.push_back(title);
+    if (FileAnswers.empty())
+        return {};
+    QString answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::ChooseFolder(const QString& caption)
+{
+    Questions.push_back(caption);
+    if (FolderAnswers.empty())
+        return {};
+    QString answer = FolderAnswers.front();
+    FolderAnswers.pop_front();
+    return answer;
+}

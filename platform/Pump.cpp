@@ -1,0 +1,9 @@
+#include "platform/Pump.h"
+
+#include <QCoreApplication>
+
+void PumpMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}

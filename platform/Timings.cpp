@@ -1,0 +1,7 @@
+#include "platform/Timings.h"
+
+Timings& Timings::Current()
+{
+    static Timings timings;
+    return timings;
+}

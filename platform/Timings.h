@@ -1,0 +1,12 @@
+#pragma once
+
+// The long fixed waits of the program, in milliseconds. The running program
+// uses the defaults; tests shorten them through Timings::Current().
+struct Timings {
+    int WifiReceiveTimeoutMs = 6000;   // inverter access point
+    int BleReceiveTimeoutMs = 6000;    // local bridge program
+    int PlcReceiveTimeoutMs = 1000;    // power-line gateway on the network
+    int ExceptionRetryWaitMs = 1000;   // before a serial exchange is run again
+
+    static Timings& Current();
+};

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the packages the build, the tests and the screenshots need; only what is missing.
+set -euo pipefail
+pkgs=(build-essential cmake ninja-build pkg-config
+      qt6-base-dev libgl-dev libxlsxwriter-dev libminizip-dev
+      libgtest-dev libgmock-dev googletest libbenchmark-dev
+      fonts-vlgothic fonts-wqy-microhei
+      xvfb xauth xdotool imagemagick socat)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
