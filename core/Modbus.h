@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/LinkDisplay.h"
+#include "core/Mysock.h"
+#include "core/Rs232.h"
+
+#include <QString>
+#include <cstdint>
+
+// Transport modes of a connection.
+enum TransportModes : std::int32_t {
+    TransportNone = 0,
+    TransportRs485 = 1,
+    TransportWifi = 2,
+    TransportPlcSerial = 5,
+    TransportBle = 6,
+    TransportPlcNet = 7,
+};
+
+// The one command a handler leaves for the polling loop.
+struct PendingCommandRecord {
+    std::int32_t PendingRegister = 0;
+    std::uint16_t PendingValue = 0;
+    std::uint16_t PendingValue2 = 0;
+    std::int32_t PendingAction = 0;
+    std::int32_t PendingValue32 = 0;
+};
+
+// The Modbus RTU master: builds every request, runs it on the transport of the
+// connection, checks and counts the replies, and shows the counters, the raw
+// frames and the "??" marks through its display.
+class Modbus {
+public:
+    static constexpr int ReplyBufferSize = 8192;
+    static constexpr int IdCount = 256;
+    static constexpr int AutoIdSlots = 32;
+    static constexpr int LostAfterMissing = 10;
+
+    explicit Modbus(std::unique_ptr<SerialDevice> device = nullptr);
+    Modbus(const Modbus&) = delete;
+    Modbus& operator=(const Modbus&) = delete;
+
+    void SetDisplay(LinkDisplay* display);
+    LinkDisplay& Display() { return *display_; }
+
+    int OpenSerialPort(const QString& portName);
+    int SetBaudCode(int baudCode);
+    int Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function);
+    int RequestRetry(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function, int tries);
+    int WriteDoubleRegister(std::int32_t reg, std::uint32_t value);
+    int Transact();
+    int SerialTransaction();
+    int WifiTransaction();
+    int PlcNetTransaction();
+    int BleTransaction();
+    int CheckReplyCrc() const;
+
+    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length);
+    static std::uint16_t Crc16Continue(const std::uint8_t* data, std::size_t length,
+                                       std::uint8_t stateLow, std::uint8_t stateHigh);
+    static std::uint16_t Crc16ContinueWord(const std::uint8_t* data, std::uint16_t length,
+                                           std::uint16_t state);
+    static std::uint16_t Crc16Arc(const std::uint8_t* first, const std::uint8_t* last);
+
+    void LogTx();
+    void LogRx();
+    void LogTxCommission();
+    void LogRxCommission();
+
+    // Builds the 8-byte request of function 1, 3, 4, 5 or 6 into the transmit buffer.
+    void BuildRequest(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function);
+    // Builds the 13-byte function-16 write of two registers, high word first.
+    void BuildDoubleWrite(std::int32_t reg, std::uint32_t value);
+    // Appends the CRC-16 of the first `length` bytes of the transmit buffer.
+    void AppendCrc(int length);
+
+    // The connection handler's reset of counters and sockets.
+    void ResetLink();
+
+    std::uint8_t ReplyFunctionCode() const { return ReplyBuffer[1]; }
+    const std::uint8_t* ReplyData() const { return ReplyBuffer + 3; }
+    // Word i of a read reply, high byte first.
+    std::uint16_t ReplyWord(int i) const;
+    // True when the last reply is valid and answers `function`.
+    bool ReplyOk(std::uint8_t function) const { return ReplyValid == 1 && ReplyFunctionCode() == function; }
+    // Formats a monitor line: "Tx:8: 01 03 ...".
+    static QString FrameLine(const char* prefix, const std::uint8_t* bytes, int count);
+
+    Tcomm SerialPort;
+    std::uint8_t ReplyBuffer[ReplyBufferSize] = {};
+    std::uint8_t SlaveId = 0;
+    PendingCommandRecord PendingCommand;
+    std::int32_t ScanFoundIds[IdCount] = {};
+    std::int32_t ScanBaudCodes[IdCount] = {};
+    std::int32_t ScanProductIds[IdCount] = {};
+    std::int32_t ScanUpgradeOnlyIfOlder[IdCount] = {};
+    std::int32_t ScanAuxValues[IdCount] = {};
+    std::uint8_t AutoIdSerials[AutoIdSlots][17] = {};
+    std::int32_t AutoIdAssignedIds[AutoIdSlots] = {};
+    std::uint8_t AutoIdSetOk[AutoIdSlots] = {};
+    std::int32_t AutoIdCount = 0;
+    std::uint8_t ReplyValid = 0;
+    std::int32_t ScanEndId = 32;
+    std::int32_t ScanStartId = 0;
+    std::int32_t TxCount = 0;
+    std::int32_t FailStreak = 0;
+    std::int32_t CrcErrorCount = 0;
+    std::int32_t NoReplyCount = 0;
+    std::int32_t NoConnectCount = 0;
+    LmfClient SocketClient;
+    std::int32_t TransportMode = TransportNone;
+    QString ComPortName;
+    std::int32_t CalibInputChannel = 0;
+    std::int32_t CalibOutputChannel = 0;
+    std::int32_t CalibBusChannel = 0;
+    std::int32_t CalibChannelCode = 0;
+    std::int32_t PlcIpOctets[4] = {};
+    std::int32_t RequestLength = 0;
+    std::int32_t ReplyLength = 0;
+    std::int32_t DailyEnergyHistory[732] = {};
+    std::int32_t MonthlyEnergyHistory[240] = {};
+    std::int32_t SavedLifetimeEnergy[4] = {};
+    std::int32_t SavedSerialWords[7] = {};
+
+    // Offset of the sender's ID in a reply to the frame in the transmit buffer.
+    int ReplyIdOffset = 0;
+
+private:
+    int TcpTransaction(const QString& host, int port, int timeoutMs);
+    // Clears the reply of a request that nothing answered.
+    void ClearReply();
+    // Applies the checks a reply must pass beyond its CRC.
+    void CheckReplyShape(bool checkSender);
+    int ExpectedReplyLength() const;
+    void Count();
+
+    NullDisplay nullDisplay_;
+    LinkDisplay* display_ = &nullDisplay_;
+};

@@ -1,0 +1,263 @@
+#include "core/Rs232.h"
+
+#include "core/Delay.h"
+#include "platform/Dialogs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+speed_t SpeedConstant(int bps)
+{
+    switch (bps) {
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
+    }
+}
+
+bool ModemCallFailed()
+{
+    // Pseudo-terminals and some adapters have no modem lines.
+    return errno != ENOTTY && errno != EINVAL && errno != ENOTSUP;
+}
+}
+
+bool TermiosDevice::Open(const std::string& path)
+{
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Writes are synchronous; reads only take what waits, so they never block.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool TermiosDevice::SetSpeed(int bps)
+{
+    termios tio {};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = SpeedConstant(bps);
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0)
+        return false;
+    return tcsetattr(fd_, TCSANOW, &tio) == 0;
+}
+
+bool TermiosDevice::Purge(bool input, bool output)
+{
+    if (fd_ < 0)
+        return false;
+    const int which = input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH;
+    return tcflush(fd_, which) == 0;
+}
+
+bool TermiosDevice::ClearModemLines()
+{
+    if (fd_ < 0)
+        return false;
+    for (int line : {TIOCM_DTR, TIOCM_RTS}) {
+        if (ioctl(fd_, TIOCMBIC, &line) != 0 && ModemCallFailed())
+            return false;
+    }
+    return true;
+}
+
+int TermiosDevice::Queued()
+{
+    int waiting = 0;
+    if (fd_ < 0 || ioctl(fd_, FIONREAD, &waiting) != 0)
+        return -1;
+    return waiting;
+}
+
+int TermiosDevice::Read(std::uint8_t* buffer, int count)
+{
+    if (fd_ < 0)
+        return -1;
+    int taken = 0;
+    while (taken < count) {
+        const ssize_t n = ::read(fd_, buffer + taken, static_cast<size_t>(count - taken));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return taken > 0 ? taken : -1;
+        if (n == 0)
+            break;
+        taken += static_cast<int>(n);
+    }
+    return taken;
+}
+
+int TermiosDevice::Write(const std::uint8_t* data, int count)
+{
+    if (fd_ < 0)
+        return -1;
+    ssize_t n;
+    do {
+        n = ::write(fd_, data, static_cast<size_t>(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+void TermiosDevice::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+int BaudRateOfCode(int baudCode)
+{
+    switch (baudCode) {
+    case 2: return 19200;
+    case 3: return 38400;
+    case 4: return 57600;
+    case 5: return 115200;
+    default: return 9600;
+    }
+}
+
+Tcomm::Tcomm(std::unique_ptr<SerialDevice> device)
+    : device_(device ? std::move(device) : std::make_unique<TermiosDevice>())
+{
+}
+
+std::string Tcomm::DevicePath(const QString& name)
+{
+    const QByteArray bytes = name.toLocal8Bit();
+    const std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (text.empty())
+        return {};
+    return text.front() == '/' ? text : "/dev/" + text;
+}
+
+int Tcomm::Open(const QString& name)
+{
+    Close();
+    const std::string path = DevicePath(name);
+    if (path.empty() || path.find('\0') != std::string::npos || !device_->Open(path)) {
+        Dialogs::Current().Message(QStringLiteral("COM Can't Open"));
+        return 1;
+    }
+    PortHandle = device_.get();
+    if (!device_->SetSpeed(OpenBaudRate))
+        return 1;
+    BaudRate = OpenBaudRate;
+    device_->Purge(true, true);
+    device_->ClearModemLines();
+    return 0;
+}
+
+int Tcomm::SetBaud(int baudCode)
+{
+    BaudRate = BaudRateOfCode(baudCode);
+    if (!PortHandle)
+        return 1;
+    return device_->SetSpeed(BaudRate) ? 0 : 1;
+}
+
+int Tcomm::Close()
+{
+    if (PortHandle)
+        device_->Close();
+    PortHandle = nullptr;
+    return 0;
+}
+
+int Tcomm::Write(int count)
+{
+    if (!PortHandle || count < 0 || count > TxBufferSize)
+        return 1;
+    return device_->Write(TxBuffer, count) < 0 ? 1 : 0;
+}
+
+int Tcomm::TakeWaiting(int waiting)
+{
+    if (waiting == 0)
+        return 0;
+    if (waiting > RxLimit) {
+        Dialogs::Current().Message(QStringLiteral("Rx Size > Buffer %1").arg(static_cast<unsigned>(waiting)));
+        device_->Purge(true, false);
+        RxBuffer[0] = 0;
+        return 1;
+    }
+    const int n = device_->Read(RxBuffer, waiting);
+    if (n < 0)
+        return 1;
+    RxCount = n;
+    RxBuffer[n] = 0;
+    return 0;
+}
+
+int Tcomm::ReadAvailable()
+{
+    RxCount = 0;
+    if (!PortHandle)
+        return 1;
+    std::memset(RxBuffer, 0, sizeof RxBuffer);
+    const int waiting = device_->Queued();
+    if (waiting < 0)
+        return 1;
+    return TakeWaiting(waiting);
+}
+
+int Tcomm::ReadExpected(int expected)
+{
+    RxCount = 0;
+    if (!PortHandle)
+        return 1;
+    std::memset(RxBuffer, 0, sizeof RxBuffer);
+    int waiting = device_->Queued();
+    if (waiting < 0)
+        return 1;
+    const int polls = expected < 10 ? 4 : expected <= 20 ? 6 : 10;
+    int fiveByteSightings = 0;
+    for (int i = 0; i < polls; ++i) {
+        DelayWithMessages(PollMs);
+        // A handler run during the wait may have closed the port.
+        if (!PortHandle)
+            return 1;
+        waiting = device_->Queued();
+        if (waiting < 0)
+            return 1;
+        if (waiting >= expected)
+            break;
+        if (waiting == 5 && ++fiveByteSightings == 2)
+            break;
+    }
+    return TakeWaiting(waiting);
+}
+
+int Tcomm::BytesWaiting()
+{
+    if (!PortHandle)
+        return 0;
+    const int waiting = device_->Queued();
+    return waiting < 0 ? 0 : waiting;
+}

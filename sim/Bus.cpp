@@ -1,0 +1,523 @@
+#include "sim/Simulator.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/Crc.h"
+#include "sim/Inverter.h"
+
+namespace sim {
+
+namespace {
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool CrcOk(const std::uint8_t* p, std::size_t n) {
+    if (n < 4) return false;
+    std::uint16_t crc = Crc16(p, n - 2);
+    return p[n - 2] == (crc & 0xFF) && p[n - 1] == (crc >> 8);
+}
+
+void AppendCrc(std::vector<std::uint8_t>& v) {
+    std::uint16_t crc = Crc16(v.data(), v.size());
+    v.push_back(crc & 0xFF);
+    v.push_back(crc >> 8);
+}
+
+void RedoCrc(std::vector<std::uint8_t>& v) {
+    if (v.size() < 2) return;
+    v.resize(v.size() - 2);
+    AppendCrc(v);
+}
+
+std::vector<std::uint8_t> ExceptionReply(std::uint8_t id, std::uint8_t fc, std::uint8_t code) {
+    std::vector<std::uint8_t> r{id, static_cast<std::uint8_t>(fc | 0x80), code};
+    AppendCrc(r);
+    return r;
+}
+
+bool IsIdentify(const std::uint8_t* f, std::size_t n) {
+    return n == 8 && f[1] == 0x00 && f[2] == 0xFF && f[3] == 0xFF && f[4] == 1 && f[5] == 0x00;
+}
+
+std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+constexpr int kMaxReadCount = 2000;
+
+}  // namespace
+
+// ---- register image of one inverter ----
+
+const Window* Inverter::WindowOf(Table t, std::uint16_t reg) const {
+    for (const Window& w : windows)
+        if (w.table == t && static_cast<std::uint16_t>(reg - w.start) < w.length) return &w;
+    return nullptr;
+}
+
+bool Inverter::IsSelector(std::uint16_t reg) const {
+    for (const Window& w : windows)
+        if (w.selector == reg) return true;
+    return false;
+}
+
+std::uint16_t Inverter::SelectorValue(std::uint16_t selector) const {
+    auto it = holding.find(selector);
+    return it == holding.end() ? 0 : it->second;
+}
+
+bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
+    if (const Window* w = WindowOf(t, reg)) {
+        *value = 0;
+        auto sel = pages.find(w->selector);
+        if (sel != pages.end()) {
+            auto page = sel->second.find(SelectorValue(w->selector));
+            if (page != sel->second.end()) {
+                auto word = page->second.find({t, reg});
+                if (word != page->second.end()) *value = word->second;
+            }
+        }
+        return true;
+    }
+    const auto& map = t == Table::Holding ? holding : input;
+    auto it = map.find(reg);
+    *value = it == map.end() ? 0 : it->second;
+    return it != map.end() || (t == Table::Holding && IsSelector(reg));
+}
+
+bool Inverter::Writable(std::uint16_t reg) const {
+    return IsSelector(reg) || WindowOf(Table::Holding, reg) || holding.count(reg);
+}
+
+void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
+    if (t == Table::Holding && IsSelector(reg)) {
+        holding[reg] = value;
+        return;
+    }
+    if (const Window* w = WindowOf(t, reg)) {
+        pages[w->selector][SelectorValue(w->selector)][{t, reg}] = value;
+        return;
+    }
+    (t == Table::Holding ? holding : input)[reg] = value;
+}
+
+// ---- bus ----
+
+Bus::Bus() : startMs_(NowMs()) {}
+Bus::~Bus() = default;
+
+Inverter* Bus::Find(std::uint8_t id) {
+    auto it = inverters_.find(id);
+    return it == inverters_.end() ? nullptr : it->second.get();
+}
+
+const Inverter* Bus::Find(std::uint8_t id) const {
+    auto it = inverters_.find(id);
+    return it == inverters_.end() ? nullptr : it->second.get();
+}
+
+Inverter& Bus::Get(std::uint8_t id) {
+    auto& slot = inverters_[id];
+    if (!slot) slot = std::make_unique<Inverter>();
+    return *slot;
+}
+
+void Bus::AddInverter(std::uint8_t id, int baud) {
+    std::lock_guard lock(mutex_);
+    Get(id).baud = baud;
+}
+
+bool Bus::HasInverter(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    return Find(id) != nullptr;
+}
+
+std::vector<std::uint8_t> Bus::Ids() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint8_t> ids;
+    for (const auto& [id, inv] : inverters_) ids.push_back(id);
+    return ids;
+}
+
+int Bus::Baud(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->baud : 0;
+}
+
+void Bus::SetProductId(std::uint8_t id, std::uint32_t product) {
+    std::lock_guard lock(mutex_);
+    Get(id).product = product;
+}
+
+void Bus::SetStrict(std::uint8_t id, bool strict) {
+    std::lock_guard lock(mutex_);
+    Get(id).strict = strict;
+}
+
+void Bus::AliasId(std::uint8_t alias, std::uint8_t target, const std::string& transport) {
+    std::lock_guard lock(mutex_);
+    aliases_[alias] = Alias{target, transport};
+}
+
+void Bus::SetHolding(std::uint8_t id, std::uint16_t reg, std::uint16_t value) {
+    std::lock_guard lock(mutex_);
+    Get(id).Write(Table::Holding, reg, value);
+}
+
+std::uint16_t Bus::Holding(std::uint8_t id, std::uint16_t reg) const {
+    std::lock_guard lock(mutex_);
+    std::uint16_t v = 0;
+    if (const Inverter* inv = Find(id)) inv->Read(Table::Holding, reg, &v);
+    return v;
+}
+
+void Bus::SetInput(std::uint8_t id, std::uint16_t reg, std::uint16_t value) {
+    std::lock_guard lock(mutex_);
+    Get(id).Write(Table::Input, reg, value);
+}
+
+std::uint16_t Bus::Input(std::uint8_t id, std::uint16_t reg) const {
+    std::lock_guard lock(mutex_);
+    std::uint16_t v = 0;
+    if (const Inverter* inv = Find(id)) inv->Read(Table::Input, reg, &v);
+    return v;
+}
+
+void Bus::SetCoil(std::uint8_t id, std::uint16_t reg, bool on) {
+    std::lock_guard lock(mutex_);
+    Get(id).coils[reg] = on;
+}
+
+bool Bus::Coil(std::uint8_t id, std::uint16_t reg) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    if (!inv) return false;
+    auto it = inv->coils.find(reg);
+    return it != inv->coils.end() && it->second;
+}
+
+void Bus::AddSelector(std::uint8_t id, std::uint16_t selector, Table window, std::uint16_t start,
+                      std::uint16_t length) {
+    std::lock_guard lock(mutex_);
+    Get(id).windows.push_back(Window{selector, window, start, length});
+}
+
+bool Bus::SetPage(std::uint8_t id, std::uint16_t selector, std::uint16_t page, std::uint16_t start,
+                  const std::vector<std::uint16_t>& words) {
+    std::lock_guard lock(mutex_);
+    Inverter* inv = Find(id);
+    if (!inv) return false;
+    const Window* first = nullptr;
+    for (const Window& w : inv->windows)
+        if (w.selector == selector) {
+            first = &w;
+            break;
+        }
+    if (!first) return false;
+    Table table = first->table;
+    if (start == 0) start = first->start;
+    // Every word must fall into a window of this selector.
+    auto windowFor = [&](std::uint16_t reg) -> const Window* {
+        for (const Window& w : inv->windows)
+            if (w.selector == selector && static_cast<std::uint16_t>(reg - w.start) < w.length) return &w;
+        return nullptr;
+    };
+    const Window* w = windowFor(start);
+    if (!w) return false;
+    table = w->table;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Window* wi = windowFor(static_cast<std::uint16_t>(start + i));
+        if (!wi || wi->table != table || start + i > 0xFFFF) return false;
+    }
+    auto& target = inv->pages[selector][page];
+    for (std::size_t i = 0; i < words.size(); ++i) target[{table, static_cast<std::uint16_t>(start + i)}] = words[i];
+    return true;
+}
+
+std::uint16_t Bus::PageWord(std::uint8_t id, std::uint16_t selector, std::uint16_t page,
+                            std::uint16_t reg) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    if (!inv) return 0;
+    auto sel = inv->pages.find(selector);
+    if (sel == inv->pages.end()) return 0;
+    auto pg = sel->second.find(page);
+    if (pg == sel->second.end()) return 0;
+    for (const auto& [key, value] : pg->second)
+        if (key.second == reg) return value;
+    return 0;
+}
+
+void Bus::SetFault(std::uint8_t id, Fault f) {
+    std::lock_guard lock(mutex_);
+    if (f.count == 0) f.kind = FaultKind::None;
+    Get(id).fault = f;
+}
+
+Fault Bus::CurrentFault(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->fault : Fault{};
+}
+
+std::vector<RequestRecord> Bus::Requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void Bus::ClearRequests() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+void Bus::SetRequestObserver(std::function<void(const RequestRecord&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void Bus::LogLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+    RequestRecord r;
+    r.timeMs = NowMs() - startMs_;
+    r.transport = transport;
+    r.lineBaud = lineBaud;
+    if (n >= 1) r.id = frame[0];
+    if (n >= 2) r.function = frame[1];
+    if (n >= 4) r.address = Word(frame + 2);
+    if (n >= 6) r.countOrValue = Word(frame + 4);
+    r.raw.assign(frame, frame + n);
+    log_.push_back(r);
+    if (observer_) observer_(log_.back());
+}
+
+void Bus::Record(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+    std::lock_guard lock(mutex_);
+    LogLocked(frame, n, lineBaud, transport);
+}
+
+std::vector<std::uint8_t> Bus::Handle(const std::uint8_t* frame, std::size_t n, int lineBaud,
+                                      const std::string& transport) {
+    return Respond(frame, n, lineBaud, transport).bytes;
+}
+
+namespace {
+
+// Builds the plain reply of one inverter (no faults). Empty = no reply.
+std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_t n) {
+    const std::uint8_t id = f[0];
+    const std::uint8_t fc = f[1];
+    std::vector<std::uint8_t> r{id, fc};
+    if (IsIdentify(f, n)) {
+        r = {0xFF, 0xFF, id, 0x01, 0x05, 0x00};
+        for (int i = 0; i < 4; ++i) r.push_back(static_cast<std::uint8_t>(inv.product >> (8 * i)));
+        AppendCrc(r);
+        return r;
+    }
+    if (fc == 0) return {};  // other service frames: not spoken here
+    if (n < 8) return ExceptionReply(id, fc, 3);
+    const std::uint16_t first = static_cast<std::uint16_t>(Word(f + 2) + 1);  // register number
+    const std::uint16_t arg = Word(f + 4);
+    switch (fc) {
+    case 1: {
+        if (n != 8) return ExceptionReply(id, fc, 3);
+        if (arg == 0 || arg > kMaxReadCount) return ExceptionReply(id, fc, 3);
+        std::vector<std::uint8_t> bits((arg + 7) / 8, 0);
+        for (int i = 0; i < arg; ++i) {
+            std::uint16_t reg = static_cast<std::uint16_t>(first + i);
+            auto it = inv.coils.find(reg);
+            if (it == inv.coils.end() && inv.strict) return ExceptionReply(id, fc, 2);
+            if (it != inv.coils.end() && it->second) bits[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
+        }
+        r.push_back(static_cast<std::uint8_t>(bits.size()));
+        r.insert(r.end(), bits.begin(), bits.end());
+        break;
+    }
+    case 3:
+    case 4: {
+        if (n != 8) return ExceptionReply(id, fc, 3);
+        if (arg == 0 || arg > kMaxReadCount) return ExceptionReply(id, fc, 3);
+        const Table t = fc == 3 ? Table::Holding : Table::Input;
+        r.push_back(static_cast<std::uint8_t>(2 * arg));  // low byte only for very long reads
+        for (int i = 0; i < arg; ++i) {
+            std::uint16_t v = 0;
+            if (!inv.Read(t, static_cast<std::uint16_t>(first + i), &v) && inv.strict)
+                return ExceptionReply(id, fc, 2);
+            r.push_back(static_cast<std::uint8_t>(v >> 8));
+            r.push_back(static_cast<std::uint8_t>(v));
+        }
+        break;
+    }
+    case 5: {
+        if (n != 8) return ExceptionReply(id, fc, 3);
+        if (arg != 0xFF00 && arg != 0x0000) return ExceptionReply(id, fc, 3);
+        if (inv.strict && !inv.coils.count(first)) return ExceptionReply(id, fc, 2);
+        inv.coils[first] = arg == 0xFF00;
+        r.assign(f, f + 6);
+        break;
+    }
+    case 6: {
+        if (n != 8) return ExceptionReply(id, fc, 3);
+        if (inv.strict && !inv.Writable(first)) return ExceptionReply(id, fc, 2);
+        inv.Write(Table::Holding, first, arg);
+        r.assign(f, f + 6);
+        break;
+    }
+    case 16: {
+        if (arg == 0 || arg > 123 || n != 9u + f[6] || f[6] != 2 * arg) return ExceptionReply(id, fc, 3);
+        if (inv.strict)
+            for (int i = 0; i < arg; ++i)
+                if (!inv.Writable(static_cast<std::uint16_t>(first + i))) return ExceptionReply(id, fc, 2);
+        for (int i = 0; i < arg; ++i)
+            inv.Write(Table::Holding, static_cast<std::uint16_t>(first + i), Word(f + 7 + 2 * i));
+        r.assign(f, f + 6);
+        break;
+    }
+    default:
+        return ExceptionReply(id, fc, 1);
+    }
+    AppendCrc(r);
+    return r;
+}
+
+// Applies writes of a broadcast frame; never replies.
+void ApplyBroadcast(Inverter& inv, const std::uint8_t* f, std::size_t n) {
+    if (n < 8 || IsIdentify(f, n)) return;
+    const std::uint8_t fc = f[1];
+    if (fc == 5 || fc == 6 || fc == 16) Serve(inv, f, n);
+}
+
+std::uint8_t OtherId(std::uint8_t id) { return id == 254 || id == 255 ? 1 : static_cast<std::uint8_t>(id + 1); }
+
+void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
+    auto& b = reply.bytes;
+    switch (fault.kind) {
+    case FaultKind::None:
+        break;
+    case FaultKind::Silent:
+        b.clear();
+        break;
+    case FaultKind::BadCrc:
+        b.back() ^= 0xA5;
+        break;
+    case FaultKind::ShortReply: {
+        std::size_t keep = fault.keepBytes >= 0 ? static_cast<std::size_t>(fault.keepBytes) : b.size() / 2;
+        b.resize(std::min(keep, b.size() - 1));
+        break;
+    }
+    case FaultKind::WrongId:
+        if (identify)
+            b[2] = OtherId(b[2]);
+        else
+            b[0] = OtherId(b[0]);
+        RedoCrc(b);
+        break;
+    case FaultKind::Exception:
+        b = ExceptionReply(identify ? b[2] : b[0], identify ? 0 : static_cast<std::uint8_t>(b[1] & 0x7F),
+                           fault.exceptionCode);
+        break;
+    case FaultKind::Late:
+        reply.delayMs = fault.delayMs;
+        break;
+    case FaultKind::Split:
+        reply.splitAt = b.size() / 2;
+        reply.splitGapMs = fault.delayMs;
+        break;
+    case FaultKind::Garbage: {
+        static const std::uint8_t noise[] = {0x00, 0x5A, 0xA5, 0x3C, 0xC3, 0x0F, 0xF0, 0x69};
+        std::vector<std::uint8_t> head;
+        for (int i = 0; i < fault.noiseBytes; ++i) head.push_back(noise[i % 8]);
+        b.insert(b.begin(), head.begin(), head.end());
+        break;
+    }
+    case FaultKind::WrongLength: {
+        // One register (a read), one byte otherwise, too few; the CRC is right.
+        const std::uint8_t fc = b[1];
+        const std::size_t body = b.size() - 2;
+        if (!identify && (fc == 3 || fc == 4) && body >= 5) {
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(body) - 2, b.begin() + static_cast<std::ptrdiff_t>(body));
+            b[2] = static_cast<std::uint8_t>(b[2] - 2);
+        } else if (!identify && fc == 1 && body >= 4) {
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(body) - 1);
+            b[2] = static_cast<std::uint8_t>(b[2] - 1);
+        } else if (body > 1) {
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(body) - 1);
+        }
+        RedoCrc(b);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+    std::lock_guard lock(mutex_);
+    LogLocked(frame, n, lineBaud, transport);
+    Reply reply;
+    if (n < 4 || !CrcOk(frame, n)) return reply;
+    const std::size_t body = n - 2;  // without the CRC
+    const std::uint8_t id = frame[0];
+    auto hears = [&](const Inverter& inv) { return lineBaud == 0 || inv.baud == lineBaud; };
+    if (id == 0) {
+        for (auto& [other, inv] : inverters_)
+            if (hears(*inv)) ApplyBroadcast(*inv, frame, n);
+        return reply;
+    }
+    std::uint8_t target = id;
+    auto alias = aliases_.find(id);
+    if (alias != aliases_.end() && (alias->second.transport.empty() || alias->second.transport == transport))
+        target = alias->second.target;
+    Inverter* inv = Find(target);
+    if (!inv || !hears(*inv)) return reply;
+    (void)body;
+    reply.bytes = Serve(*inv, frame, n);
+    if (reply.bytes.empty()) return reply;
+    Fault& fault = inv->fault;
+    if (fault.kind != FaultKind::None && fault.count != 0) {
+        ApplyFault(fault, IsIdentify(frame, n), reply);
+        if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+    }
+    return reply;
+}
+
+std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) {
+    if (n < 2) return 0;
+    switch (data[1]) {
+    case 0:
+        return n >= 5 ? 7u + data[4] : 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 8;
+    case 15:
+    case 16:
+        return n >= 7 ? 9u + data[6] : 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- framing ----
+
+void Framer::Add(const std::uint8_t* data, std::size_t n) { buffer_.insert(buffer_.end(), data, data + n); }
+
+bool Framer::Next(std::vector<std::uint8_t>* frame, bool idle) {
+    if (buffer_.empty()) return false;
+    std::size_t take = 0;
+    const std::size_t known = Bus::KnownFrameLength(buffer_.data(), buffer_.size());
+    if (known > 0 && buffer_.size() >= known && CrcOk(buffer_.data(), known))
+        take = known;
+    else if (idle || buffer_.size() > 8192)
+        take = buffer_.size();
+    if (take == 0) return false;
+    frame->assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(take));
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(take));
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,403 @@
+// Transports of the simulated bus: TCP on the loopback interface and a pseudo-terminal.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <thread>
+
+#include "sim/Simulator.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kIdleGapMs = 4;  // a pause this long ends a frame
+
+// Sleeps ms, in steps, until done or stop is set.
+void SleepUnless(int ms, const std::atomic<bool>& stop) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop && std::chrono::steady_clock::now() < end) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+    }
+}
+
+// Writes all bytes; a socket uses send without SIGPIPE. Gives up on error or stop.
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n, bool socket, const std::atomic<bool>& stop) {
+    while (n > 0 && !stop) {
+        ssize_t w = socket ? ::send(fd, p, n, MSG_NOSIGNAL) : ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 50);
+            continue;
+        }
+        return false;
+    }
+    return n == 0;
+}
+
+// Sends a reply the way the fault says (late, split).
+bool SendReply(int fd, const Reply& reply, bool socket, const std::atomic<bool>& stop) {
+    if (reply.bytes.empty()) return true;
+    if (reply.delayMs > 0) SleepUnless(reply.delayMs, stop);
+    const std::uint8_t* p = reply.bytes.data();
+    std::size_t n = reply.bytes.size();
+    if (reply.splitAt > 0 && reply.splitAt < n) {
+        if (!WriteAll(fd, p, reply.splitAt, socket, stop)) return false;
+        SleepUnless(reply.splitGapMs, stop);
+        p += reply.splitAt;
+        n -= reply.splitAt;
+    }
+    return WriteAll(fd, p, n, socket, stop);
+}
+
+void Drain(int fd) {
+    char buf[64];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace
+
+int BaudFromSpeed(unsigned speed) {
+    switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+unsigned SpeedFromBaud(int baud) {
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+    }
+}
+
+// ---- TCP ----
+
+struct TcpEndpoint::Impl {
+    struct Conn {
+        int fd = -1;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    Bus& bus;
+    in_addr addr{};
+    std::uint16_t port = 0;
+    std::string error;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> closeAfterRequest{false};
+    int wake[2] = {-1, -1};
+    std::thread acceptor;
+
+    std::mutex mutex;  // guards what follows
+    std::condition_variable changed;
+    int listenFd = -1;
+    bool wantRefuse = false;
+    unsigned requested = 0, applied = 0;
+    std::list<std::unique_ptr<Conn>> conns;
+
+    explicit Impl(Bus& b) : bus(b) {}
+
+    bool Listen() {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = std::string("socket: ") + std::strerror(errno);
+            return false;
+        }
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr = addr;
+        sa.sin_port = htons(port);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
+            error = "cannot listen on port " + std::to_string(port) + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        socklen_t len = sizeof sa;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+        listenFd = fd;
+        return true;
+    }
+
+    void Wake() {
+        char c = 1;
+        [[maybe_unused]] ssize_t w = ::write(wake[1], &c, 1);
+    }
+
+    void AcceptLoop() {
+        while (!stop) {
+            int lfd = -1;
+            {
+                std::lock_guard lock(mutex);
+                if (applied != requested) {
+                    if (wantRefuse && listenFd >= 0) {
+                        ::close(listenFd);
+                        listenFd = -1;
+                    } else if (!wantRefuse && listenFd < 0) {
+                        Listen();
+                    }
+                    applied = requested;
+                    changed.notify_all();
+                }
+                lfd = listenFd;
+                // Reap finished connections.
+                for (auto it = conns.begin(); it != conns.end();) {
+                    if ((*it)->done) {
+                        (*it)->thread.join();
+                        it = conns.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            pollfd pfd[2] = {{wake[0], POLLIN, 0}, {lfd, POLLIN, 0}};
+            int r = ::poll(pfd, lfd >= 0 ? 2 : 1, 200);
+            if (r <= 0) continue;
+            if (pfd[0].revents) Drain(wake[0]);
+            if (lfd >= 0 && (pfd[1].revents & POLLIN)) {
+                int cfd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (cfd < 0) continue;
+                std::lock_guard lock(mutex);
+                auto conn = std::make_unique<Conn>();
+                conn->fd = cfd;
+                Conn* c = conn.get();
+                conns.push_back(std::move(conn));
+                c->thread = std::thread([this, c] { Serve(c); });
+            }
+        }
+    }
+
+    void Serve(Conn* c) {
+        int fd;
+        {
+            std::lock_guard lock(mutex);
+            fd = c->fd;
+        }
+        Framer framer;
+        std::vector<std::uint8_t> frame;
+        bool open = true;
+        while (open && !stop) {
+            pollfd pfd{fd, POLLIN, 0};
+            int r = ::poll(&pfd, 1, framer.Empty() ? 200 : kIdleGapMs);
+            if (r < 0 && errno != EINTR) break;
+            bool idle = r == 0;
+            if (r > 0) {
+                std::uint8_t buf[4096];
+                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    if (n < 0 && errno == EINTR) continue;
+                    break;
+                }
+                framer.Add(buf, static_cast<std::size_t>(n));
+            }
+            while (open && framer.Next(&frame, idle)) {
+                if (closeAfterRequest) {
+                    bus.Record(frame.data(), frame.size(), 0, "tcp");
+                    open = false;
+                    break;
+                }
+                Reply reply = bus.Respond(frame.data(), frame.size(), 0, "tcp");
+                if (!SendReply(fd, reply, true, stop)) open = false;
+            }
+        }
+        std::lock_guard lock(mutex);
+        ::close(c->fd);
+        c->fd = -1;
+        c->done = true;
+    }
+};
+
+TcpEndpoint::TcpEndpoint(Bus& bus, std::uint16_t port, const std::string& host) : impl_(std::make_unique<Impl>(bus)) {
+    Impl& d = *impl_;
+    d.port = port;
+    if (::inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &d.addr) != 1 ||
+        (ntohl(d.addr.s_addr) >> 24) != 127) {
+        d.error = "'" + host + "' is not a loopback IPv4 address (127.x.x.x)";
+        return;
+    }
+    if (::pipe2(d.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        d.error = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    if (!d.Listen()) return;
+    d.acceptor = std::thread([&d] { d.AcceptLoop(); });
+}
+
+TcpEndpoint::~TcpEndpoint() {
+    Impl& d = *impl_;
+    d.stop = true;
+    if (d.acceptor.joinable()) {
+        d.Wake();
+        d.acceptor.join();
+    }
+    {
+        std::lock_guard lock(d.mutex);
+        for (auto& c : d.conns)
+            if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+    }
+    for (auto& c : d.conns)
+        if (c->thread.joinable()) c->thread.join();
+    if (d.listenFd >= 0) ::close(d.listenFd);
+    for (int fd : d.wake)
+        if (fd >= 0) ::close(fd);
+}
+
+bool TcpEndpoint::Ok() const { return impl_->acceptor.joinable(); }
+const std::string& TcpEndpoint::Error() const { return impl_->error; }
+std::uint16_t TcpEndpoint::Port() const { return impl_->port; }
+
+void TcpEndpoint::SetRefuse(bool refuse) {
+    Impl& d = *impl_;
+    if (!Ok()) return;
+    std::unique_lock lock(d.mutex);
+    d.wantRefuse = refuse;
+    unsigned ticket = ++d.requested;
+    d.Wake();
+    d.changed.wait(lock, [&] { return d.applied - ticket < 0x80000000u || d.stop; });
+}
+
+void TcpEndpoint::CloseConnections() {
+    Impl& d = *impl_;
+    std::lock_guard lock(d.mutex);
+    for (auto& c : d.conns)
+        if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+}
+
+void TcpEndpoint::SetCloseAfterRequest(bool on) { impl_->closeAfterRequest = on; }
+
+int TcpEndpoint::ConnectionCount() const {
+    Impl& d = *impl_;
+    std::lock_guard lock(d.mutex);
+    int n = 0;
+    for (auto& c : d.conns) n += c->done ? 0 : 1;
+    return n;
+}
+
+// ---- pseudo-terminal ----
+
+struct PtyEndpoint::Impl {
+    Bus& bus;
+    int master = -1;
+    int slave = -1;  // kept open: without it reading the master gives EIO
+    std::string path;
+    std::string error;
+    std::atomic<bool> stop{false};
+    int wake[2] = {-1, -1};
+    std::thread thread;
+
+    explicit Impl(Bus& b) : bus(b) {}
+
+    int Baud() const {
+        termios tio{};
+        if (::tcgetattr(master, &tio) != 0) return 0;
+        return BaudFromSpeed(static_cast<unsigned>(::cfgetospeed(&tio)));
+    }
+
+    void Loop() {
+        Framer framer;
+        std::vector<std::uint8_t> frame;
+        while (!stop) {
+            pollfd pfd[2] = {{wake[0], POLLIN, 0}, {master, POLLIN, 0}};
+            int r = ::poll(pfd, 2, framer.Empty() ? 500 : kIdleGapMs);
+            if (r < 0 && errno != EINTR) break;
+            if (stop) break;
+            bool idle = r == 0;
+            if (r > 0 && pfd[0].revents) Drain(wake[0]);
+            if (r > 0 && (pfd[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                std::uint8_t buf[4096];
+                ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0)
+                    framer.Add(buf, static_cast<std::size_t>(n));
+                else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            while (framer.Next(&frame, idle)) {
+                int baud = Baud();
+                // An unknown speed matches no inverter (0 would mean "no speed check").
+                Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty");
+                SendReply(master, reply, false, stop);
+            }
+        }
+    }
+};
+
+PtyEndpoint::PtyEndpoint(Bus& bus) : impl_(std::make_unique<Impl>(bus)) {
+    Impl& d = *impl_;
+    termios tio{};
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    char name[256] = {};
+    if (::openpty(&d.master, &d.slave, name, &tio, nullptr) != 0) {
+        d.error = std::string("openpty: ") + std::strerror(errno);
+        return;
+    }
+    d.path = name;
+    ::fcntl(d.master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(d.slave, F_SETFD, FD_CLOEXEC);
+    ::fcntl(d.master, F_SETFL, ::fcntl(d.master, F_GETFL) | O_NONBLOCK);
+    if (::pipe2(d.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        d.error = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    d.thread = std::thread([&d] { d.Loop(); });
+}
+
+PtyEndpoint::~PtyEndpoint() {
+    Impl& d = *impl_;
+    d.stop = true;
+    if (d.thread.joinable()) {
+        char c = 1;
+        [[maybe_unused]] ssize_t w = ::write(d.wake[1], &c, 1);
+        d.thread.join();
+    }
+    for (int fd : {d.master, d.slave, d.wake[0], d.wake[1]})
+        if (fd >= 0) ::close(fd);
+}
+
+bool PtyEndpoint::Ok() const { return impl_->thread.joinable(); }
+const std::string& PtyEndpoint::Error() const { return impl_->error; }
+std::string PtyEndpoint::SlavePath() const { return impl_->path; }
+int PtyEndpoint::LineBaud() const { return impl_->master >= 0 ? impl_->Baud() : 0; }
+
+}  // namespace sim

@@ -1,0 +1,331 @@
+// The fixture text: a small line-based description of the inverters of a bus.
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "sim/Inverter.h"
+#include "sim/Simulator.h"
+
+namespace sim {
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits a line into tokens; "..." is one token; # starts a comment outside quotes.
+bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* why) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == '#') break;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        Token t;
+        if (c == '"') {
+            std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                *why = "unterminated text in quotes";
+                return false;
+            }
+            t.text = line.substr(i + 1, end - i - 1);
+            t.quoted = true;
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#')
+                ++end;
+            t.text = line.substr(i, end - i);
+            i = end;
+        }
+        out->push_back(t);
+    }
+    return true;
+}
+
+// Decimal (also negative) or 0x hexadecimal, within [min, max].
+bool Number(const std::string& s, long long min, long long max, long long* out) {
+    if (s.empty()) return false;
+    const char* p = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long v = 0;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        v = std::strtoll(p + 2, &end, 16);
+    else
+        v = std::strtoll(p, &end, 10);
+    if (errno != 0 || end == p || *end != '\0' || v < min || v > max) return false;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && (s[2] == '-' || s[2] == '+')) return false;
+    *out = v;
+    return true;
+}
+
+// Register values: numbers (-32768..65535) and quoted texts (two characters a word, high byte first).
+bool Words(const std::vector<Token>& tokens, std::size_t from, std::vector<std::uint16_t>* words, std::string* why) {
+    for (std::size_t i = from; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.quoted) {
+            for (std::size_t k = 0; k < t.text.size(); k += 2) {
+                std::uint16_t hi = static_cast<unsigned char>(t.text[k]);
+                std::uint16_t lo = k + 1 < t.text.size() ? static_cast<unsigned char>(t.text[k + 1]) : 0;
+                words->push_back(static_cast<std::uint16_t>(hi << 8 | lo));
+            }
+            continue;
+        }
+        long long v = 0;
+        if (!Number(t.text, -32768, 65535, &v)) {
+            *why = "bad value '" + t.text + "' (a number from -32768 to 65535, or \"text\")";
+            return false;
+        }
+        words->push_back(static_cast<std::uint16_t>(v));
+    }
+    if (words->empty()) {
+        *why = "no values";
+        return false;
+    }
+    return true;
+}
+
+const int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+
+bool FaultByName(const std::string& name, FaultKind* kind) {
+    static const std::pair<const char*, FaultKind> names[] = {
+        {"none", FaultKind::None},         {"silent", FaultKind::Silent},       {"badcrc", FaultKind::BadCrc},
+        {"short", FaultKind::ShortReply},  {"wrongid", FaultKind::WrongId},     {"exception", FaultKind::Exception},
+        {"late", FaultKind::Late},         {"split", FaultKind::Split},         {"garbage", FaultKind::Garbage},
+        {"wronglength", FaultKind::WrongLength}};
+    for (const auto& [n, k] : names)
+        if (name == n) {
+            *kind = k;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+const char* Bus::FixtureHelp() {
+    return "Fixture format (one statement a line; '#' starts a comment; numbers decimal or 0x..):\n"
+           "  inverter ID [baud N] [product N]   start an inverter (baud 9600 by default);\n"
+           "                                     the lines below apply to it\n"
+           "  holding REG V...                   holding registers from REG (1-based) on\n"
+           "  input REG V...                     input registers from REG on\n"
+           "  coil REG 0|1...                    coils from REG on\n"
+           "                                     a value may be \"text\": two characters a word,\n"
+           "                                     high byte first, zero padded\n"
+           "  selector SEL input|holding START LENGTH\n"
+           "                                     holding SEL pages LENGTH registers from START;\n"
+           "                                     repeat for more windows of the same selector\n"
+           "  page SEL VALUE [@REG] V...          words of page VALUE from REG (default: the start\n"
+           "                                     of the selector's first window); pages not given\n"
+           "                                     read as zeros\n"
+           "  strict                             unmapped registers and coils answer exception 2\n"
+           "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
+           "  fault KIND [count N] [delay MS] [code N]\n"
+           "                                     KIND: silent badcrc short wrongid exception late\n"
+           "                                     split garbage wronglength none\n"
+           "Example:\n"
+           "  inverter 3 baud 19200 product 0x00010203\n"
+           "  holding 802 0\n"
+           "  input 40963 0x0102 0x0304 0x0506\n"
+           "  coil 24576 1\n"
+           "  selector 800 input 1056 16\n"
+           "  page 800 16 0x0010 1 2 3\n";
+}
+
+bool Bus::LoadFixtureFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string why;
+    if (!LoadFixture(text.str(), &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Bus::LoadFixture(const std::string& text, std::string* error) {
+    // Selector windows known so far: (id, selector, table, start, length).
+    std::vector<std::tuple<int, std::uint16_t, Table, std::uint16_t, std::uint16_t>> windows;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, inv] : inverters_)
+            for (const Window& w : inv->windows) windows.emplace_back(id, w.selector, w.table, w.start, w.length);
+    }
+    std::vector<std::function<void(Bus&)>> steps;  // applied only when every line is right
+    int current = -1;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::vector<Token> t;
+        std::string why;
+        if (!Tokenize(line, &t, &why)) return fail(why);
+        if (t.empty()) continue;
+        const std::string& word = t[0].text;
+        long long v = 0;
+        if (word == "inverter") {
+            if (t.size() < 2 || !Number(t[1].text, 1, 255, &v)) return fail("inverter needs an ID from 1 to 255");
+            const std::uint8_t id = static_cast<std::uint8_t>(v);
+            int baud = 9600;
+            long long product = -1;
+            for (std::size_t i = 2; i < t.size(); i += 2) {
+                if (i + 1 >= t.size()) return fail("'" + t[i].text + "' needs a value");
+                if (t[i].text == "baud") {
+                    bool ok = Number(t[i + 1].text, 1, 1000000, &v);
+                    bool known = false;
+                    for (int b : kBauds) known = known || (ok && b == v);
+                    if (!known) return fail("unknown baud rate '" + t[i + 1].text + "'");
+                    baud = static_cast<int>(v);
+                } else if (t[i].text == "product") {
+                    if (!Number(t[i + 1].text, 0, 0xFFFFFFFFLL, &product))
+                        return fail("bad product ID '" + t[i + 1].text + "'");
+                } else {
+                    return fail("unknown word '" + t[i].text + "' (baud or product)");
+                }
+            }
+            current = id;
+            steps.push_back([id, baud, product](Bus& bus) {
+                bus.AddInverter(id, baud);
+                if (product >= 0) bus.SetProductId(id, static_cast<std::uint32_t>(product));
+            });
+            continue;
+        }
+        if (word == "alias") {
+            long long target = 0;
+            if (t.size() < 3 || t.size() > 4 || !Number(t[1].text, 1, 255, &v) || !Number(t[2].text, 1, 255, &target))
+                return fail("alias needs two IDs from 1 to 255");
+            std::string transport = t.size() == 4 ? t[3].text : "";
+            if (!transport.empty() && transport != "tcp" && transport != "pty")
+                return fail("alias transport must be tcp or pty");
+            steps.push_back([v, target, transport](Bus& bus) {
+                bus.AliasId(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(target), transport);
+            });
+            continue;
+        }
+        if (word != "holding" && word != "input" && word != "coil" && word != "selector" && word != "page" &&
+            word != "strict" && word != "fault")
+            return fail("unknown statement '" + word + "'");
+        if (current < 0) return fail("'" + word + "' before any 'inverter' line");
+        const std::uint8_t id = static_cast<std::uint8_t>(current);
+        if (word == "strict") {
+            if (t.size() != 1) return fail("strict takes no values");
+            steps.push_back([id](Bus& bus) { bus.SetStrict(id, true); });
+        } else if (word == "holding" || word == "input" || word == "coil") {
+            long long reg = 0;
+            if (t.size() < 2 || !Number(t[1].text, 0, 65535, &reg)) return fail("bad register number");
+            std::vector<std::uint16_t> words;
+            if (word == "coil") {
+                for (std::size_t i = 2; i < t.size(); ++i) {
+                    if (t[i].quoted || (t[i].text != "0" && t[i].text != "1"))
+                        return fail("coil values are 0 or 1, not '" + t[i].text + "'");
+                    words.push_back(t[i].text == "1");
+                }
+                if (words.empty()) return fail("no values");
+            } else if (!Words(t, 2, &words, &why)) {
+                return fail(why);
+            }
+            if (reg + static_cast<long long>(words.size()) - 1 > 65535) return fail("registers beyond 65535");
+            const std::uint16_t first = static_cast<std::uint16_t>(reg);
+            const int kind = word == "holding" ? 0 : word == "input" ? 1 : 2;
+            steps.push_back([id, first, words, kind](Bus& bus) {
+                for (std::size_t i = 0; i < words.size(); ++i) {
+                    const std::uint16_t r = static_cast<std::uint16_t>(first + i);
+                    if (kind == 0) bus.SetHolding(id, r, words[i]);
+                    if (kind == 1) bus.SetInput(id, r, words[i]);
+                    if (kind == 2) bus.SetCoil(id, r, words[i] != 0);
+                }
+            });
+        } else if (word == "selector") {
+            long long sel = 0, start = 0, length = 0;
+            if (t.size() != 5 || !Number(t[1].text, 0, 65535, &sel) || (t[2].text != "input" && t[2].text != "holding") ||
+                !Number(t[3].text, 0, 65535, &start) || !Number(t[4].text, 1, 65535, &length))
+                return fail("selector needs: SEL input|holding START LENGTH");
+            if (start + length - 1 > 65535) return fail("window beyond register 65535");
+            const Table table = t[2].text == "input" ? Table::Input : Table::Holding;
+            windows.emplace_back(current, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
+                                 static_cast<std::uint16_t>(length));
+            steps.push_back([id, sel, table, start, length](Bus& bus) {
+                bus.AddSelector(id, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
+                                static_cast<std::uint16_t>(length));
+            });
+        } else if (word == "page") {
+            long long sel = 0, page = 0, start = -1;
+            if (t.size() < 4 || !Number(t[1].text, 0, 65535, &sel) || !Number(t[2].text, 0, 65535, &page))
+                return fail("page needs: SEL VALUE [@REG] V...");
+            std::size_t from = 3;
+            if (!t[3].quoted && t[3].text.size() > 1 && t[3].text[0] == '@') {
+                if (!Number(t[3].text.substr(1), 0, 65535, &start)) return fail("bad register '" + t[3].text + "'");
+                from = 4;
+            }
+            std::vector<std::uint16_t> words;
+            if (!Words(t, from, &words, &why)) return fail(why);
+            // The words must lie in one table inside windows of this selector.
+            const std::tuple<int, std::uint16_t, Table, std::uint16_t, std::uint16_t>* first = nullptr;
+            for (const auto& w : windows)
+                if (std::get<0>(w) == current && std::get<1>(w) == sel) {
+                    first = &w;
+                    break;
+                }
+            if (!first) return fail("page of selector " + std::to_string(sel) + ", which is not declared");
+            if (start < 0) start = std::get<3>(*first);
+            int table = -1;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const long long reg = start + static_cast<long long>(i);
+                int found = -1;
+                for (const auto& w : windows)
+                    if (std::get<0>(w) == current && std::get<1>(w) == sel && reg >= std::get<3>(w) &&
+                        reg < std::get<3>(w) + std::get<4>(w)) {
+                        found = static_cast<int>(std::get<2>(w));
+                        break;
+                    }
+                if (found < 0 || (table >= 0 && found != table))
+                    return fail("page words leave the windows of selector " + std::to_string(sel));
+                table = found;
+            }
+            steps.push_back([id, sel, page, start, words](Bus& bus) {
+                bus.SetPage(id, static_cast<std::uint16_t>(sel), static_cast<std::uint16_t>(page),
+                            static_cast<std::uint16_t>(start), words);
+            });
+        } else if (word == "fault") {
+            Fault f;
+            if (t.size() < 2 || !FaultByName(t[1].text, &f.kind)) return fail("unknown fault kind");
+            for (std::size_t i = 2; i < t.size(); i += 2) {
+                if (i + 1 >= t.size()) return fail("'" + t[i].text + "' needs a value");
+                if (t[i].text == "count" && Number(t[i + 1].text, -1, 1000000, &v))
+                    f.count = static_cast<int>(v);
+                else if (t[i].text == "delay" && Number(t[i + 1].text, 0, 600000, &v))
+                    f.delayMs = static_cast<int>(v);
+                else if (t[i].text == "code" && Number(t[i + 1].text, 0, 255, &v))
+                    f.exceptionCode = static_cast<std::uint8_t>(v);
+                else
+                    return fail("bad fault option '" + t[i].text + " " + t[i + 1].text + "'");
+            }
+            steps.push_back([id, f](Bus& bus) { bus.SetFault(id, f); });
+        }
+    }
+    for (auto& step : steps) step(*this);
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+
+// Register image of one simulated inverter (internal to the simulator).
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "sim/Simulator.h"
+
+namespace sim {
+
+struct Window {
+    std::uint16_t selector;
+    Table table;
+    std::uint16_t start;
+    std::uint16_t length;
+};
+
+struct Inverter {
+    int baud = 9600;
+    std::uint32_t product = 0;
+    bool strict = false;
+    std::map<std::uint16_t, std::uint16_t> holding;
+    std::map<std::uint16_t, std::uint16_t> input;
+    std::map<std::uint16_t, bool> coils;
+    std::vector<Window> windows;
+    // selector -> page value -> (table, register) -> word
+    std::map<std::uint16_t, std::map<std::uint16_t, std::map<std::pair<Table, std::uint16_t>, std::uint16_t>>> pages;
+    Fault fault;
+
+    const Window* WindowOf(Table t, std::uint16_t reg) const;
+    bool IsSelector(std::uint16_t reg) const;
+    std::uint16_t SelectorValue(std::uint16_t selector) const;
+    // False when the register is not mapped (reads as 0).
+    bool Read(Table t, std::uint16_t reg, std::uint16_t* value) const;
+    bool Writable(std::uint16_t reg) const;
+    void Write(Table t, std::uint16_t reg, std::uint16_t value);
+};
+
+}  // namespace sim

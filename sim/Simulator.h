@@ -1,0 +1,191 @@
+#pragma once
+
+// Simulated inverters: a Modbus RTU slave image of several inverters (Bus) and the
+// two ways to reach it, TCP on the loopback interface and a pseudo-terminal.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One received frame, as the inverter saw it (every frame is logged, also ignored ones).
+struct RequestRecord {
+    std::int64_t timeMs = 0;        // milliseconds since the Bus was created
+    std::string transport;          // "tcp" or "pty"
+    std::uint8_t id = 0;
+    std::uint8_t function = 0;      // 0 for the service (identify) frame
+    std::uint16_t address = 0;      // wire address = register - 1
+    std::uint16_t countOrValue = 0;
+    std::vector<std::uint8_t> raw;
+    int lineBaud = 0;               // 0 over tcp
+};
+
+enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength };
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    int count = -1;                 // requests it applies to, -1 = always
+    int delayMs = 0;                // Late: reply after this; Split: gap between the halves
+    std::uint8_t exceptionCode = 2; // Exception
+    int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
+    int noiseBytes = 3;             // Garbage: noise bytes sent before the reply
+};
+
+enum class Table { Holding, Input };
+
+// A reply and how to send it.
+struct Reply {
+    std::vector<std::uint8_t> bytes;  // empty = no reply
+    int delayMs = 0;                  // wait before sending
+    std::size_t splitAt = 0;          // > 0: send bytes [0, splitAt) then, after splitGapMs, the rest
+    int splitGapMs = 0;
+};
+
+struct Inverter;
+
+// The register image of the slaves on one line. Thread-safe. Registers are 1-based.
+class Bus {
+public:
+    Bus();
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    // Adds an inverter, or changes the speed of one already there (its registers stay).
+    void AddInverter(std::uint8_t id, int baud = 9600);
+    bool HasInverter(std::uint8_t id) const;
+    std::vector<std::uint8_t> Ids() const;   // in ascending order
+    int Baud(std::uint8_t id) const;         // 0 when absent
+    void SetProductId(std::uint8_t id, std::uint32_t product);
+    // Strict: unmapped registers and coils answer exception 2 (else they read as 0 and take writes).
+    void SetStrict(std::uint8_t id, bool strict);
+    // Requests to `alias` go to inverter `target`; the reply keeps the requested ID.
+    // transport "" = every transport, else only that one ("tcp" or "pty").
+    void AliasId(std::uint8_t alias, std::uint8_t target, const std::string& transport = "");
+
+    // Fixture text (see FixtureHelp()). On error nothing is applied and *error names the line.
+    bool LoadFixture(const std::string& text, std::string* error = nullptr);
+    bool LoadFixtureFile(const std::string& path, std::string* error = nullptr);
+    static const char* FixtureHelp();
+
+    void SetHolding(std::uint8_t id, std::uint16_t reg, std::uint16_t value);
+    std::uint16_t Holding(std::uint8_t id, std::uint16_t reg) const;   // as a read would see it
+    void SetInput(std::uint8_t id, std::uint16_t reg, std::uint16_t value);
+    std::uint16_t Input(std::uint8_t id, std::uint16_t reg) const;
+    void SetCoil(std::uint8_t id, std::uint16_t reg, bool on);
+    bool Coil(std::uint8_t id, std::uint16_t reg) const;
+
+    // Page selectors: holding register `selector` pages `length` registers of `window` from
+    // `start`; a selector may page several windows. Writing v to it shows page v there.
+    void AddSelector(std::uint8_t id, std::uint16_t selector, Table window, std::uint16_t start,
+                     std::uint16_t length);
+    // Words of page `page` from register `start` (0 = start of the selector's first window).
+    // Returns false when the selector is unknown or the words leave its windows.
+    bool SetPage(std::uint8_t id, std::uint16_t selector, std::uint16_t page, std::uint16_t start,
+                 const std::vector<std::uint16_t>& words);
+    std::uint16_t PageWord(std::uint8_t id, std::uint16_t selector, std::uint16_t page,
+                           std::uint16_t reg) const;
+
+    // Faults of one inverter; a fault with count n ends after n requests to that ID.
+    void SetFault(std::uint8_t id, Fault f);
+    Fault CurrentFault(std::uint8_t id) const;
+
+    std::vector<RequestRecord> Requests() const;
+    void ClearRequests();
+    // Called for every logged frame, under the bus lock: it must not call the Bus.
+    void SetRequestObserver(std::function<void(const RequestRecord&)> observer);
+
+    // Request -> reply (empty = no reply). lineBaud 0 = tcp, no speed check.
+    std::vector<std::uint8_t> Handle(const std::uint8_t* frame, std::size_t n, int lineBaud,
+                                     const std::string& transport);
+    // The same with the timing of the fault (Late, Split) the endpoints apply.
+    Reply Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
+    // Logs a frame without acting on it.
+    void Record(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
+
+    // Length of the frame that starts `data` when it can be told from its first bytes, else 0.
+    static std::size_t KnownFrameLength(const std::uint8_t* data, std::size_t n);
+
+private:
+    struct Alias {
+        std::uint8_t target;
+        std::string transport;
+    };
+    Inverter* Find(std::uint8_t id);
+    const Inverter* Find(std::uint8_t id) const;
+    Inverter& Get(std::uint8_t id);
+    void LogLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
+
+    mutable std::mutex mutex_;
+    std::map<std::uint8_t, std::unique_ptr<Inverter>> inverters_;
+    std::map<std::uint8_t, Alias> aliases_;
+    std::vector<RequestRecord> log_;
+    std::function<void(const RequestRecord&)> observer_;
+    std::int64_t startMs_ = 0;
+};
+
+// Splits a byte stream into frames: by the known length of the frame when its CRC holds,
+// else at an idle gap.
+class Framer {
+public:
+    void Add(const std::uint8_t* data, std::size_t n);
+    // Takes the next complete frame; idle = no byte came for the idle gap.
+    bool Next(std::vector<std::uint8_t>* frame, bool idle);
+    bool Empty() const { return buffer_.empty(); }
+
+private:
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Serves the bus over TCP on 127.0.0.1: raw RTU frames, no header, any number of connections.
+class TcpEndpoint {
+public:
+    explicit TcpEndpoint(Bus& bus, std::uint16_t port = 0 /* ephemeral */,
+                         const std::string& host = "127.0.0.1" /* must be 127.x.x.x */);
+    ~TcpEndpoint();
+    TcpEndpoint(const TcpEndpoint&) = delete;
+    TcpEndpoint& operator=(const TcpEndpoint&) = delete;
+
+    bool Ok() const;                  // listening was set up
+    const std::string& Error() const; // why not
+    std::uint16_t Port() const;
+    void SetRefuse(bool refuse);      // stop listening / listen again on the same port
+    void CloseConnections();
+    void SetCloseAfterRequest(bool on);  // close each connection after one request, no reply
+    int ConnectionCount() const;         // open connections
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Serves the bus over a pseudo-terminal; the client opens SlavePath(). Only inverters whose
+// baud equals the speed the client set on the line answer.
+class PtyEndpoint {
+public:
+    explicit PtyEndpoint(Bus& bus);
+    ~PtyEndpoint();
+    PtyEndpoint(const PtyEndpoint&) = delete;
+    PtyEndpoint& operator=(const PtyEndpoint&) = delete;
+
+    bool Ok() const;
+    const std::string& Error() const;
+    std::string SlavePath() const;
+    int LineBaud() const;   // the speed the client set, 0 when unknown
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Baud rate as a number for a termios speed constant, 0 when unknown; and back (B0 when unknown).
+int BaudFromSpeed(unsigned speed);
+unsigned SpeedFromBaud(int baud);
+
+}  // namespace sim

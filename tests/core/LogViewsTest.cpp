@@ -1,0 +1,79 @@
+#include "core/LogViews.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "core/Delay.h"
+
+namespace {
+void Fill(QPlainTextEdit& log, int lines)
+{
+    QStringList all;
+    for (int i = 0; i < lines; ++i)
+        all << QString::number(i);
+    log.setPlainText(all.join('\n'));
+}
+}
+
+TEST(LogViews, CappedLogClearsPastFiveThousandLines)
+{
+    QPlainTextEdit log;
+    EXPECT_EQ(LogLineCount(&log), 0);
+    AppendLogLineCapped(&log, "first");
+    EXPECT_EQ(log.toPlainText(), "first");
+
+    Fill(log, 5000);
+    EXPECT_EQ(AppendLogLineCapped(&log, "next"), 0);
+    EXPECT_EQ(LogLineCount(&log), 5001);
+    EXPECT_EQ(AppendLogLineCapped(&log, "new"), 0);
+    EXPECT_EQ(log.toPlainText(), "new");
+}
+
+TEST(LogViews, ReceivedBytesLine)
+{
+    QPlainTextEdit log;
+    const std::uint8_t frame[] = {0x01, 0x03, 0xAB};
+    EXPECT_EQ(LogRxBytes(&log, frame, 3), 0);
+    EXPECT_EQ(log.toPlainText(), "   Rx: 01 03 AB ");
+
+    std::vector<std::uint8_t> big(4097, 0x55);
+    EXPECT_EQ(LogRxBytes(&log, big.data(), 4097), 1);
+    EXPECT_EQ(LogLineCount(&log), 1);
+    EXPECT_EQ(LogRxBytes(&log, big.data(), 4096), 0);
+    EXPECT_EQ(LogLineCount(&log), 2);
+    EXPECT_EQ(LogTxBytes(&log, frame, 3), 0);
+    EXPECT_EQ(LogLineCount(&log), 2);
+}
+
+TEST(LogViews, RedLineKeepsTheTextColourOfLaterLines)
+{
+    QPlainTextEdit log;
+    AppendLogLine(&log, "plain");
+    AppendLogLineRed(&log, "alarm");
+    AppendLogLine(&log, "after");
+    EXPECT_EQ(log.toPlainText(), "plain\nalarm\nafter");
+    const QTextDocument* doc = log.document();
+    auto colourOf = [doc](int block) {
+        return doc->findBlockByNumber(block).begin().fragment().charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourOf(1), QColor(255, 0, 0));
+    EXPECT_NE(colourOf(2), QColor(255, 0, 0));
+}
+
+TEST(Delay, ResponsiveWaitRunsPendingHandlers)
+{
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    DelayWithMessages(30);
+    EXPECT_TRUE(fired);
+
+    bool early = false;
+    QTimer::singleShot(0, [&early] { early = true; });
+    DelayWithMessages(9);  // below 10 ms: no wait, no pumping
+    EXPECT_FALSE(early);
+    QCoreApplication::processEvents();
+}

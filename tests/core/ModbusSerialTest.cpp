@@ -1,0 +1,234 @@
+#include "tests/support/SimHarness.h"
+
+namespace {
+class ModbusSerial : public MasterFixture {
+protected:
+    void SetUp() override
+    {
+        bus.AddInverter(1, 9600);
+        bus.SetHolding(1, 1, 0x1234);
+        bus.SetHolding(1, 2, 0x5678);
+        bus.SetInput(1, 40963, 0x0102);
+        bus.SetInput(1, 40964, 0x0304);
+        bus.SetInput(1, 40965, 0x0506);
+        bus.SetCoil(1, 24576, true);
+        bus.SetCoil(1, 24577, false);
+    }
+
+    void UseLine()
+    {
+        ConnectSerial(1);
+        master->SlaveId = 1;
+    }
+
+    void Silent(int count) { bus.SetFault(1, sim::Fault{sim::FaultKind::Silent, count}); }
+
+    void RequestTimes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(master->Request(1, 2, 3), 0);
+    }
+};
+}
+
+TEST_F(ModbusSerial, ReadsAndWritesRegistersAndCoils)
+{
+    UseLine();
+    EXPECT_EQ(display.Panels[4], "COM Open");
+    EXPECT_EQ(display.Panels[1], "9600");
+
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    ASSERT_TRUE(master->ReplyOk(3));
+    EXPECT_EQ(master->ReplyLength, 9);
+    EXPECT_EQ(master->ReplyWord(0), 0x1234);
+    EXPECT_EQ(master->ReplyWord(1), 0x5678);
+    EXPECT_TRUE(display.EventLog.contains("Tx:8: 01 03 00 00 00 02 C4 0B"));
+    EXPECT_TRUE(display.EventLog.last().startsWith("Rx:9: 01 03 04 12 34 56 78"));
+
+    ASSERT_EQ(master->Request(40963, 3, 4), 0);
+    ASSERT_TRUE(master->ReplyOk(4));
+    EXPECT_EQ(master->ReplyWord(2), 0x0506);
+
+    ASSERT_EQ(master->Request(24576, 2, 1), 0);
+    ASSERT_TRUE(master->ReplyOk(1));
+    EXPECT_EQ(master->ReplyLength, 6);
+    EXPECT_EQ(master->ReplyData()[0], 0x01);
+
+    ASSERT_EQ(master->Request(33577, 10, 6), 0);
+    EXPECT_TRUE(master->ReplyOk(6));
+    EXPECT_EQ(bus.Holding(1, 33577), 10);
+
+    ASSERT_EQ(master->WriteDoubleRegister(801, 0x00010002), 0);
+    EXPECT_TRUE(master->ReplyOk(16));
+    EXPECT_EQ(bus.Holding(1, 801), 1);
+    EXPECT_EQ(bus.Holding(1, 802), 2);
+
+    EXPECT_EQ(master->TxCount, 5);
+    EXPECT_EQ(display.Panels[3], "5");
+    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
+    const auto log = bus.Requests();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[1].function, 4);
+    EXPECT_EQ(log[1].address, 40962);
+    EXPECT_EQ(log[1].countOrValue, 3);
+}
+
+TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
+{
+    UseLine();
+    Silent(-1);
+    ASSERT_EQ(master->Request(1, 1, 3), 0);
+    EXPECT_EQ(master->ReplyLength, 0);
+    EXPECT_EQ(master->ReplyValid, 0);
+    EXPECT_EQ(master->NoReplyCount, 1);
+    EXPECT_EQ(master->FailStreak, 1);
+    // The panel is written before the exchange is counted.
+    EXPECT_EQ(display.Panels[5], "NoRx/Error:0/0");
+    ASSERT_EQ(master->Request(1, 1, 6), 0);
+    EXPECT_EQ(display.Panels[5], "NoRx/Error:1/0");
+    EXPECT_EQ(master->NoReplyCount, 2);
+    EXPECT_EQ(bus.Requests().size(), 2u);
+
+    // Three tries 200 ms apart, then failure.
+    bus.ClearRequests();
+    EXPECT_EQ(master->RequestRetry(1, 1, 3, 3), 1);
+    EXPECT_EQ(bus.Requests().size(), 3u);
+}
+
+TEST_F(ModbusSerial, RepliesAreCheckedBeforeUse)
+{
+    UseLine();
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+        bool valid;
+        std::uint8_t function;
+        bool rxLine;
+    };
+    using K = sim::FaultKind;
+    const Case cases[] = {
+        {"exception reply", {K::Exception, 1}, true, 0x83, true},
+        {"read reply of the wrong length", {K::WrongLength, 1}, false, 3, true},
+        {"reply from another slave", {K::WrongId, 1}, false, 3, true},
+        {"bad CRC", {K::BadCrc, 1}, false, 3, true},
+        {"reply of three bytes", {K::ShortReply, 1, 0, 2, 3}, false, 3, false},
+        {"noise before the reply", {K::Garbage, 1}, false, 0, true},
+        {"reply in two writes", {K::Split, 1, 20}, true, 3, true},
+    };
+    for (const Case& c : cases) {
+        bus.SetFault(1, c.fault);
+        display.EventLog.clear();
+        const int corruptBefore = master->CrcErrorCount;
+        ASSERT_EQ(master->Request(1, 10, 3), 0) << c.what;
+        EXPECT_GT(master->ReplyLength, 0) << c.what;
+        EXPECT_EQ(master->ReplyValid, c.valid ? 1 : 0) << c.what;
+        if (c.function) {
+            EXPECT_EQ(master->ReplyFunctionCode(), c.function) << c.what;
+        }
+        EXPECT_EQ(master->CrcErrorCount, corruptBefore + (c.valid ? 0 : 1)) << c.what;
+        EXPECT_EQ(master->FailStreak, 0) << c.what;
+        EXPECT_EQ(display.EventLog.size(), c.rxLine ? 2 : 1) << c.what;
+    }
+    EXPECT_EQ(master->NoReplyCount, 0);
+}
+
+TEST_F(ModbusSerial, TenMissingRepliesMarkShownValuesLost)
+{
+    const ColourValue pureRed250 = 0x0000FA;
+    display.Labels = {{"230.5 V", ColourBlue}, {"pending", ColourRed}, {"OK", ColourGreen},
+                      {"12 W", ColourBlue}, {"alarm", pureRed250}, {"x", ColourSilver}};
+    display.Panels[0] = "ID: 1";
+    UseLine();
+
+    Silent(5);
+    RequestTimes(5);
+    // A corrupt reply neither ends nor extends the run.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 1});
+    RequestTimes(1);
+    EXPECT_EQ(master->FailStreak, 5);
+    Silent(6);
+    RequestTimes(4);
+    EXPECT_EQ(master->FailStreak, 9);
+    EXPECT_EQ(display.RecolourCalls, 0);
+
+    RequestTimes(1);
+    EXPECT_EQ(master->FailStreak, 10);
+    EXPECT_EQ(display.Labels[0].text, "??");
+    EXPECT_EQ(display.Labels[0].colour, ColourRed);
+    EXPECT_EQ(display.Labels[3].colour, ColourRed);
+    EXPECT_EQ(display.Labels[2].text, "OK");
+    EXPECT_EQ(display.Labels[4].text, "alarm");
+    EXPECT_EQ(display.Labels[5].text, "x");
+    EXPECT_EQ(display.Panels[0], "");
+    EXPECT_EQ(display.RecolourCalls, 1);
+
+    RequestTimes(1);  // the eleventh changes nothing more
+    EXPECT_EQ(display.RecolourCalls, 1);
+
+    RequestTimes(1);  // answered: the link is back
+    EXPECT_EQ(master->FailStreak, 0);
+    EXPECT_EQ(display.RecolourCalls, 2);
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(display.Labels[i].text, "??");
+        EXPECT_EQ(display.Labels[i].colour, ColourBlue);
+    }
+    EXPECT_EQ(display.Labels[4].colour, pureRed250);
+}
+
+TEST_F(ModbusSerial, ValidReplyAfterNineMissingAlsoTurnsRedLabelsBlue)
+{
+    display.Labels = {{"pending", ColourRed}};
+    UseLine();
+    Silent(9);
+    RequestTimes(10);
+    EXPECT_EQ(master->FailStreak, 0);
+    EXPECT_EQ(display.Labels[0].text, "??");
+    EXPECT_EQ(display.Labels[0].colour, ColourBlue);
+}
+
+TEST_F(ModbusSerial, PortReopensAtTheScannedBaudAfterNineteenMissing)
+{
+    // The inverter talks at 19200 while the line runs at 9600: every request goes unanswered.
+    bus.AddInverter(1, 19200);
+    UseLine();
+    master->ScanBaudCodes[1] = 2;
+    RequestTimes(19);
+    EXPECT_EQ(master->FailStreak, 19);
+    EXPECT_EQ(pty->LineBaud(), 9600);
+    EXPECT_EQ(display.Panels[1], "9600");
+
+    RequestTimes(1);  // the twentieth closes and reopens the port
+    EXPECT_TRUE(master->SerialPort.IsOpen());
+    EXPECT_EQ(pty->LineBaud(), 19200);
+    EXPECT_EQ(display.Panels[1], "19200");
+
+    RequestTimes(1);
+    EXPECT_TRUE(master->ReplyOk(3));
+    EXPECT_EQ(master->FailStreak, 0);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(ModbusSerial, NothingIsSentWithoutAConnection)
+{
+    master->ReplyValid = 1;
+    master->ReplyBuffer[1] = 3;
+    EXPECT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_EQ(master->ReplyValid, 0);
+    EXPECT_EQ(master->TxCount, 0);
+    // A serial mode whose port is closed fails at the transport.
+    master->TransportMode = TransportRs485;
+    EXPECT_EQ(master->Request(1, 2, 3), 1);
+}
+
+TEST_F(ModbusSerial, MonitorLinesOnlyWhileThePanelIsHighEnough)
+{
+    UseLine();
+    display.Height = 49;
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_TRUE(display.EventLog.isEmpty());
+    display.Height = 50;
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_EQ(display.EventLog.size(), 2);
+    master->LogTxCommission();
+    EXPECT_EQ(display.CommissionLog, QStringList{"Tx:8: 01 03 00 00 00 02 C4 0B"});
+}

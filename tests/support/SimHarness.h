@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/Modbus.h"
+#include "core/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Timings.h"
+#include "sim/Simulator.h"
+#include "tests/support/RecordingDisplay.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A master with a recording display and scripted dialogs, and a simulated line.
+class MasterFixture : public ::testing::Test {
+protected:
+    MasterFixture()
+    {
+        master = std::make_unique<Modbus>();
+        master->SetDisplay(&display);
+        savedNetwork = AppSettings::Current().Network;
+        savedTimings = Timings::Current();
+    }
+    ~MasterFixture() override
+    {
+        master.reset();
+        AppSettings::Current().Network = savedNetwork;
+        Timings::Current() = savedTimings;
+    }
+
+    // Opens the simulator's pseudo-terminal as an RS-485 line at a baud code.
+    void ConnectSerial(int baudCode = 1)
+    {
+        pty = std::make_unique<sim::PtyEndpoint>(bus);
+        ASSERT_TRUE(pty->Ok()) << pty->Error();
+        master->ResetLink();
+        ASSERT_EQ(master->OpenSerialPort(QString::fromStdString(pty->SlavePath())), 0);
+        master->SetBaudCode(baudCode);
+    }
+
+    // Serves the bus on a loopback TCP port; every network address points at it.
+    void ServeTcp()
+    {
+        tcp = std::make_unique<sim::TcpEndpoint>(bus);
+        ASSERT_TRUE(tcp->Ok()) << tcp->Error();
+        NetworkSettings& net = AppSettings::Current().Network;
+        net.AccessPointAddress = QStringLiteral("127.0.0.1");
+        net.AccessPointPort = tcp->Port();
+        net.BridgeAddress = QStringLiteral("127.0.0.1");
+        net.BridgePort = tcp->Port();
+        net.GatewayPort = tcp->Port();
+        Timings::Current().WifiReceiveTimeoutMs = 400;
+        Timings::Current().BleReceiveTimeoutMs = 400;
+        Timings::Current().PlcReceiveTimeoutMs = 400;
+    }
+
+    // Starts a network connection the way the connection handler does.
+    void ConnectTcp(int mode, std::uint8_t slaveId)
+    {
+        master->ResetLink();
+        master->SocketClient.Startup();
+        master->TransportMode = mode;
+        master->SlaveId = slaveId;
+        if (mode == TransportPlcNet) {
+            const int octets[4] = {127, 0, 0, 1};
+            std::copy(octets, octets + 4, master->PlcIpOctets);
+        }
+    }
+
+    ScopedScriptedDialogs dialogs;
+    RecordingDisplay display;
+    sim::Bus bus;
+    std::unique_ptr<sim::PtyEndpoint> pty;
+    std::unique_ptr<sim::TcpEndpoint> tcp;
+    std::unique_ptr<Modbus> master;
+    NetworkSettings savedNetwork;
+    Timings savedTimings;
+};
