@@ -147,6 +147,7 @@ void Modbus::BuildRequest(std::int32_t reg, std::uint16_t countOrValue, std::uin
     AppendCrc(6);
     RequestLength = 8;
     ReplyIdOffset = 0;
+    ProductLineFrame = false;
 }
 
 void Modbus::BuildDoubleWrite(std::int32_t reg, std::uint32_t value)
@@ -167,6 +168,7 @@ void Modbus::BuildDoubleWrite(std::int32_t reg, std::uint32_t value)
     AppendCrc(11);
     RequestLength = 13;
     ReplyIdOffset = 0;
+    ProductLineFrame = false;
 }
 
 void Modbus::ClearReply()
@@ -302,6 +304,12 @@ int Modbus::CheckReplyCrc() const
     // Shorter than an ID, a function code and a CRC: nothing to check.
     if (n < 4 || n > ReplyBufferSize)
         return 0;
+    if (ProductLineFrame) {
+        if (n < 5 || ReplyBuffer[0] != 0x02 || ReplyBuffer[n - 1] != 0x03)
+            return 0;
+        const std::uint16_t arc = ::Crc16Arc(ReplyBuffer + 1, ReplyBuffer + n - 4);
+        return (ReplyBuffer[n - 3] == (arc & 0xFF) && ReplyBuffer[n - 2] == (arc >> 8)) ? 1 : 0;
+    }
     const std::uint16_t crc = ::Crc16(ReplyBuffer, static_cast<std::size_t>(n - 2));
     return (ReplyBuffer[n - 2] == (crc & 0xFF) && ReplyBuffer[n - 1] == (crc >> 8)) ? 1 : 0;
 }
@@ -313,6 +321,8 @@ void Modbus::CheckReplyShape(bool checkSender)
     // A late reply of another inverter must not pass for this one's.
     if (checkSender && ReplyBuffer[ReplyIdOffset] != SerialPort.TxBuffer[ReplyIdOffset])
         ReplyValid = 0;
+    if (ProductLineFrame)
+        return;
     const std::uint8_t function = ReplyFunctionCode();
     const int count = SerialPort.TxBuffer[4] << 8 | SerialPort.TxBuffer[5];
     if ((function == 3 || function == 4) && ReplyLength != 2 * count + 5)

@@ -62,6 +62,15 @@ public:
                                            std::uint16_t state);
     static std::uint16_t Crc16Arc(const std::uint8_t* first, const std::uint8_t* last);
 
+    // ID scan over the serial line with the service frame.
+    int IdentifyId(int id, int baudCode);
+    int ScanIds();
+
+    // Device clocks and the older product line's frame.
+    int SyncInverterClock();
+    int SyncPowerMeterClock();
+    int ProductLineRequest(std::uint8_t command, std::uint8_t subCommand);
+
     void LogTx();
     void LogRx();
     void LogTxCommission();
@@ -124,8 +133,13 @@ public:
 
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;
+    // The transmit buffer holds the older product line's frame, whose replies end
+    // with CRC-16/ARC and a stop byte.
+    bool ProductLineFrame = false;
 
 private:
+    int SyncClock(int highRegister, int readBackRegister, std::uint8_t readBackFunction, int readBackWaitMs);
+    int WriteClockTwice(int highRegister, std::uint32_t value);
     int TcpTransaction(const QString& host, int port, int timeoutMs);
     // Clears the reply of a request that nothing answered.
     void ClearReply();
