@@ -1,0 +1,45 @@
+#include "core/RtuFrame.h"
+
+std::size_t RtuRequestLength(const std::uint8_t* data, std::size_t n)
+{
+    if (n < 2)
+        return 0;
+    switch (data[1]) {
+    case 0:
+        return n >= 5 ? 7u + data[4] : 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 8;
+    case 15:
+    case 16:
+        return n >= 7 ? 9u + data[6] : 0;
+    default:
+        return 0;
+    }
+}
+
+std::size_t RtuReplyLength(const std::uint8_t* data, std::size_t n)
+{
+    if (n < 2)
+        return 0;
+    if (data[1] & 0x80)
+        return 5;
+    switch (data[1]) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return n >= 3 ? 5u + data[2] : 0;
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+        return 8;
+    default:
+        return 0;
+    }
+}
