@@ -1,13 +1,45 @@
+#include "platform/Dialogs.h"
+#include "shell/Formwait.h"
+#include "shell/Main.h"
+#include "shell/Mymessage.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// Shows an exception that escapes a handler, and lets the program go on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool handled = false;
+        RunShowingExceptions([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumenfold V8.2.2"));
-    QLabel window(QStringLiteral("Lumenfold V8.2.2"));
-    window.setWindowTitle(QStringLiteral("Lumenfold V8.2.2"));
-    window.resize(480, 120);
-    window.show();
-    return app.exec();
+    Application app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MainCaption));
+    int result = 0;
+    const bool ran = RunShowingExceptions([&] {
+        new TForm_Main;
+        new TForm_Message;
+        new TForm_wait;
+        Form_Main->setAttribute(Qt::WA_DeleteOnClose);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            Form_Main->setGeometry(screen->availableGeometry());
+        Form_Main->showMaximized();
+        Form_Main->FormShow();
+        result = app.exec();
+    });
+    delete Form_wait;
+    delete Form_Message;
+    return ran ? result : 1;
 }

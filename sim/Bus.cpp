@@ -120,7 +120,10 @@ const Inverter* Bus::Find(std::uint8_t id) const {
 
 Inverter& Bus::Get(std::uint8_t id) {
     auto& slot = inverters_[id];
-    if (!slot) slot = std::make_unique<Inverter>();
+    if (!slot) {
+        slot = std::make_unique<Inverter>();
+        order_.push_back(id);
+    }
     return *slot;
 }
 
@@ -139,6 +142,11 @@ std::vector<std::uint8_t> Bus::Ids() const {
     std::vector<std::uint8_t> ids;
     for (const auto& [id, inv] : inverters_) ids.push_back(id);
     return ids;
+}
+
+std::uint8_t Bus::FirstId() const {
+    std::lock_guard lock(mutex_);
+    return order_.empty() ? 0 : order_.front();
 }
 
 int Bus::Baud(std::uint8_t id) const {
@@ -316,12 +324,13 @@ std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_
         return r;
     }
     if (fc == 0) return {};  // other service frames: not spoken here
-    if (n < 8) return ExceptionReply(id, fc, 3);
+    // A frame of the wrong length is not a request (also keeps an echoing line from ping-pong).
+    const bool shaped = fc == 16 ? n >= 9 && n == 9u + f[6] : n == 8;
+    if (!shaped) return {};
     const std::uint16_t first = static_cast<std::uint16_t>(Word(f + 2) + 1);  // register number
     const std::uint16_t arg = Word(f + 4);
     switch (fc) {
     case 1: {
-        if (n != 8) return ExceptionReply(id, fc, 3);
         if (arg == 0 || arg > kMaxReadCount) return ExceptionReply(id, fc, 3);
         std::vector<std::uint8_t> bits((arg + 7) / 8, 0);
         for (int i = 0; i < arg; ++i) {
@@ -336,7 +345,6 @@ std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_
     }
     case 3:
     case 4: {
-        if (n != 8) return ExceptionReply(id, fc, 3);
         if (arg == 0 || arg > kMaxReadCount) return ExceptionReply(id, fc, 3);
         const Table t = fc == 3 ? Table::Holding : Table::Input;
         r.push_back(static_cast<std::uint8_t>(2 * arg));  // low byte only for very long reads
@@ -350,7 +358,6 @@ std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_
         break;
     }
     case 5: {
-        if (n != 8) return ExceptionReply(id, fc, 3);
         if (arg != 0xFF00 && arg != 0x0000) return ExceptionReply(id, fc, 3);
         if (inv.strict && !inv.coils.count(first)) return ExceptionReply(id, fc, 2);
         inv.coils[first] = arg == 0xFF00;
@@ -358,14 +365,13 @@ std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_
         break;
     }
     case 6: {
-        if (n != 8) return ExceptionReply(id, fc, 3);
         if (inv.strict && !inv.Writable(first)) return ExceptionReply(id, fc, 2);
         inv.Write(Table::Holding, first, arg);
         r.assign(f, f + 6);
         break;
     }
     case 16: {
-        if (arg == 0 || arg > 123 || n != 9u + f[6] || f[6] != 2 * arg) return ExceptionReply(id, fc, 3);
+        if (arg == 0 || arg > 123 || f[6] != 2 * arg) return ExceptionReply(id, fc, 3);
         if (inv.strict)
             for (int i = 0; i < arg; ++i)
                 if (!inv.Writable(static_cast<std::uint16_t>(first + i))) return ExceptionReply(id, fc, 2);
@@ -505,6 +511,11 @@ std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) {
 // ---- framing ----
 
 void Framer::Add(const std::uint8_t* data, std::size_t n) { buffer_.insert(buffer_.end(), data, data + n); }
+
+bool Framer::Incomplete() const {
+    const std::size_t known = Bus::KnownFrameLength(buffer_.data(), buffer_.size());
+    return known == 0 ? buffer_.size() < 2 : buffer_.size() < known;
+}
 
 bool Framer::Next(std::vector<std::uint8_t>* frame, bool idle) {
     if (buffer_.empty()) return false;

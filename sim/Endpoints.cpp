@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -23,7 +24,11 @@ namespace sim {
 
 namespace {
 
-constexpr int kIdleGapMs = 4;  // a pause this long ends a frame
+// A pause this long ends a frame of unknown length (on the line about 3.5 characters;
+// over TCP longer, as the network may cut a frame).
+constexpr int kLineGapMs = 5;
+constexpr int kTcpGapMs = 30;
+constexpr int kTcpPartGapMs = 500;  // a frame of known length still short
 
 // Sleeps ms, in steps, until done or stop is set.
 void SleepUnless(int ms, const std::atomic<bool>& stop) {
@@ -196,6 +201,8 @@ struct TcpEndpoint::Impl {
             if (lfd >= 0 && (pfd[1].revents & POLLIN)) {
                 int cfd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (cfd < 0) continue;
+                int one = 1;
+                ::setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 std::lock_guard lock(mutex);
                 auto conn = std::make_unique<Conn>();
                 conn->fd = cfd;
@@ -217,7 +224,7 @@ struct TcpEndpoint::Impl {
         bool open = true;
         while (open && !stop) {
             pollfd pfd{fd, POLLIN, 0};
-            int r = ::poll(&pfd, 1, framer.Empty() ? 200 : kIdleGapMs);
+            int r = ::poll(&pfd, 1, framer.Empty() ? 200 : framer.Incomplete() ? kTcpPartGapMs : kTcpGapMs);
             if (r < 0 && errno != EINTR) break;
             bool idle = r == 0;
             if (r > 0) {
@@ -337,7 +344,7 @@ struct PtyEndpoint::Impl {
         std::vector<std::uint8_t> frame;
         while (!stop) {
             pollfd pfd[2] = {{wake[0], POLLIN, 0}, {master, POLLIN, 0}};
-            int r = ::poll(pfd, 2, framer.Empty() ? 500 : kIdleGapMs);
+            int r = ::poll(pfd, 2, framer.Empty() ? 500 : kLineGapMs);
             if (r < 0 && errno != EINTR) break;
             if (stop) break;
             bool idle = r == 0;

@@ -61,6 +61,7 @@ public:
     void AddInverter(std::uint8_t id, int baud = 9600);
     bool HasInverter(std::uint8_t id) const;
     std::vector<std::uint8_t> Ids() const;   // in ascending order
+    std::uint8_t FirstId() const;            // the inverter added first, 0 when none
     int Baud(std::uint8_t id) const;         // 0 when absent
     void SetProductId(std::uint8_t id, std::uint32_t product);
     // Strict: unmapped registers and coils answer exception 2 (else they read as 0 and take writes).
@@ -74,8 +75,9 @@ public:
     bool LoadFixtureFile(const std::string& path, std::string* error = nullptr);
     static const char* FixtureHelp();
 
+    // Set and get as a client would: a register in a selector window is a word of the page shown.
     void SetHolding(std::uint8_t id, std::uint16_t reg, std::uint16_t value);
-    std::uint16_t Holding(std::uint8_t id, std::uint16_t reg) const;   // as a read would see it
+    std::uint16_t Holding(std::uint8_t id, std::uint16_t reg) const;
     void SetInput(std::uint8_t id, std::uint16_t reg, std::uint16_t value);
     std::uint16_t Input(std::uint8_t id, std::uint16_t reg) const;
     void SetCoil(std::uint8_t id, std::uint16_t reg, bool on);
@@ -125,6 +127,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::uint8_t, std::unique_ptr<Inverter>> inverters_;
     std::map<std::uint8_t, Alias> aliases_;
+    std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;
     std::int64_t startMs_ = 0;
@@ -138,6 +141,8 @@ public:
     // Takes the next complete frame; idle = no byte came for the idle gap.
     bool Next(std::vector<std::uint8_t>* frame, bool idle);
     bool Empty() const { return buffer_.empty(); }
+    // The bytes so far start a frame of known length that is not complete yet.
+    bool Incomplete() const;
 
 private:
     std::vector<std::uint8_t> buffer_;

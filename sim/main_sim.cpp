@@ -19,7 +19,8 @@ void Usage(FILE* out) {
                  "\n"
                  "  --tcp HOST:PORT  listen on HOST:PORT; HOST must be a loopback address (127.x.x.x or\n"
                  "                   localhost); PORT 0 picks a free port. Raw RTU frames, no header.\n"
-                 "                   ID 255 is answered by the first inverter (as the access point does).\n"
+                 "                   ID 255 is answered by the first inverter of the fixtures, as the\n"
+                 "                   inverter's own access point does.\n"
                  "                   Prints one line \"tcp: HOST:PORT\" on stdout.\n"
                  "  --pty            open a pseudo-terminal and print its path as \"pty: /dev/pts/N\";\n"
                  "                   open that path as the serial port. Only inverters whose baud equals\n"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::TcpEndpoint> tcpEndpoint;
     std::unique_ptr<sim::PtyEndpoint> ptyEndpoint;
     if (!tcp.empty()) {
-        bus.AliasId(255, bus.Ids().front(), "tcp");
+        bus.AliasId(255, bus.FirstId(), "tcp");
         tcpEndpoint = std::make_unique<sim::TcpEndpoint>(bus, static_cast<std::uint16_t>(port), host);
         if (!tcpEndpoint->Ok()) {
             std::fprintf(stderr, "lumenfold-sim: %s\n", tcpEndpoint->Error().c_str());

@@ -1,0 +1,171 @@
+#include "forms/FormTable.h"
+
+#include "platform/Controls.h"
+#include "platform/GroupPanel.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace forms {
+namespace {
+
+// Fills the one %-field of a pattern with the copy's index.
+QString Expand(const char* pattern, bool repeated, int index)
+{
+    const QString text = QString::fromUtf8(pattern ? pattern : "");
+    if (!repeated || !text.contains(QLatin1Char('%')))
+        return text;
+    return QString::asprintf(pattern, index);
+}
+
+int UsualHeight(Kind kind)
+{
+    switch (kind) {
+    case Kind::Edit:
+    case Kind::Combo:
+        return EditHeight;
+    case Kind::Button:
+        return ButtonHeight;
+    case Kind::Radio:
+    case Kind::Check:
+        return 17;
+    default:
+        return CaptionHeight;
+    }
+}
+
+QWidget* Make(const Control& c, const QString& name, const QString& caption, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case Kind::Caption:
+    case Kind::Value: {
+        auto* label = new ::Label(caption, parent);
+        SetLabelColour(label, c.colour);
+        if (c.flags & Bold)
+            SetLabelBold(label, true);
+        if (c.flags & Centre)
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        w = label;
+        break;
+    }
+    case Kind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        edit->setText(QString::fromUtf8(c.text ? c.text : c.caption));
+        if (c.flags & Masked)
+            edit->setEchoMode(QLineEdit::Password);
+        w = edit;
+        break;
+    }
+    case Kind::Combo: {
+        auto* combo = new QComboBox(parent);
+        const bool editable = (c.flags & Editable) != 0;
+        combo->setEditable(editable);
+        if (c.items && *c.items)
+            combo->addItems(QString::fromUtf8(c.items).split(QLatin1Char('|')));
+        combo->setCurrentIndex(-1);
+        if (c.text) {
+            const QString shown = QString::fromUtf8(c.text);
+            const int found = combo->findText(shown, Qt::MatchExactly);
+            if (found >= 0)
+                combo->setCurrentIndex(found);
+            else if (editable)
+                combo->setEditText(shown);
+            else
+                combo->setPlaceholderText(shown);
+        }
+        w = combo;
+        break;
+    }
+    case Kind::Button:
+        w = new QPushButton(caption, parent);
+        break;
+    case Kind::Radio: {
+        auto* radio = new QRadioButton(caption, parent);
+        radio->setChecked((c.flags & Checked) != 0);
+        w = radio;
+        break;
+    }
+    case Kind::Check: {
+        auto* check = new QCheckBox(caption, parent);
+        check->setChecked((c.flags & Checked) != 0);
+        w = check;
+        break;
+    }
+    case Kind::Box:
+        w = new QGroupBox(caption, parent);
+        break;
+    case Kind::Picture:
+        w = new ImageControl(parent);
+        break;
+    case Kind::Log: {
+        auto* log = new QPlainTextEdit(parent);
+        log->setReadOnly(true);
+        log->setLineWrapMode(QPlainTextEdit::NoWrap);
+        w = log;
+        break;
+    }
+    }
+    w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
+int BuildControls(std::span<const Control> table, QWidget* container)
+{
+    if (!container)
+        return 0;
+    QHash<QString, QWidget*> boxes;
+    int made = 0;
+    for (const Control& c : table) {
+        QWidget* parent = container;
+        if (c.parent) {
+            const auto found = boxes.constFind(QString::fromUtf8(c.parent));
+            if (found != boxes.constEnd())
+                parent = found.value();
+        }
+        const bool repeated = c.repeat > 0;
+        const int copies = repeated ? c.repeat : 1;
+        for (int k = 0; k < copies; ++k) {
+            const int index = c.first + k;
+            QWidget* w = Make(c, Expand(c.name, repeated, index), Expand(c.caption, repeated, index),
+                              parent);
+            if (c.tag != 0)
+                SetTag(w, c.tag);
+            if (c.hint)
+                w->setToolTip(QString::fromUtf8(c.hint));
+            if (c.flags & Disabled)
+                w->setEnabled(false);
+            const int width = c.width > 0 ? c.width : std::max(w->sizeHint().width(), 8);
+            const int height = c.height > 0 ? c.height : UsualHeight(c.kind);
+            w->setGeometry(c.left + k * c.stepX, c.top + k * c.stepY, width, height);
+            w->setVisible((c.flags & Hidden) == 0);
+            if (c.kind == Kind::Box && !w->objectName().isEmpty())
+                boxes.insert(w->objectName(), w);
+            ++made;
+        }
+    }
+    return made;
+}
+
+GroupPanel* BuildGroup(const Group& group, QWidget* parent)
+{
+    auto* panel = new GroupPanel(QString::fromUtf8(group.title ? group.title : ""), parent);
+    panel->setObjectName(QString::fromUtf8(group.name));
+    SetTag(panel, group.tag);
+    panel->setGeometry(group.left, group.top, group.width, static_cast<int>(group.tag));
+    BuildControls(group.controls, panel);
+    panel->setVisible(true);
+    return panel;
+}
+
+}  // namespace forms

@@ -1,0 +1,10 @@
+#include "forms/Groups.h"
+
+namespace forms {
+
+std::vector<std::span<const Group>> AllGroupFamilies()
+{
+    return {DebugGroups(), EventGroups()};
+}
+
+}  // namespace forms

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Colours.h"
+
+#include <QLabel>
+
+class QWidget;
+
+// A caption or value label: plain text only (texts from inverters and files are
+// never read as markup), and a font colour kept as the exact platform value so
+// that labels can be found again by their colour.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    Label(const QString& text, QWidget* parent = nullptr);
+};
+
+// The font colour of any label: the value last set, black when none was.
+ColourValue LabelColour(const QLabel* label);
+void SetLabelColour(QLabel* label, ColourValue colour);
+// Text and colour in one step.
+void SetLabelText(QLabel* label, const QString& text, ColourValue colour);
+void SetLabelBold(QLabel* label, bool bold);
+
+// Every label under root whose font colour is exactly `from` gets `text` and the
+// colour `to`; returns how many changed.
+int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text);

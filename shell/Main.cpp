@@ -1,0 +1,196 @@
+#include "shell/Main.h"
+
+#include "core/LogViews.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/PageControl.h"
+#include "platform/StatusPanels.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <exception>
+
+TForm_Main* Form_Main = nullptr;
+TForm_wait* Form_wait = nullptr;
+TForm_Message* Form_Message = nullptr;
+
+std::uint8_t DataLogOn = 0;
+std::int32_t DataLogRowCount = 0;
+QString DataLogFileName;
+std::int32_t CsSnSinglePhase = 0;
+
+TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form_Main"));
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    forms::BuildMainFrame(this, *this);
+    setWindowTitle(QString::fromLatin1(MainCaption));
+    setMinimumSize(800, 600);
+    resize(1280, 800);
+    EnteredPassword.clear();
+    BaseFolder.clear();
+    ModbusLink.SetDisplay(this);
+    ConnectFrame();
+    // Files dropped from the desktop reach OnDropFiles.
+    setAcceptDrops(true);
+    Form_Main = this;
+}
+
+TForm_Main::~TForm_Main()
+{
+    ModbusLink.SetDisplay(nullptr);
+    if (Form_Main == this)
+        Form_Main = nullptr;
+}
+
+void TForm_Main::ConnectFrame()
+{
+    connect(Image_Firmware, &ImageControl::clicked, this, [this] { Image_FirmwareClick(); });
+    connect(Timer_Record, &QTimer::timeout, this, [this] { Timer_RecordTimer(); });
+}
+
+void TForm_Main::SetStatusPanel(int index, const QString& text)
+{
+    StatusBar->SetPanel(index, text);
+}
+
+int TForm_Main::MonitorHeight() const
+{
+    return Group_Debug ? Group_Debug->height() : 0;
+}
+
+void TForm_Main::AppendLog(Log log, const QString& line)
+{
+    QPlainTextEdit* view = log == Log::Commission ? List_CommissionEvent : List_Event;
+    if (view)
+        AppendLogLineCapped(view, line);
+}
+
+void TForm_Main::RecolourLabels(ColourValue from, ColourValue to, const QString& text)
+{
+    RecolourLabelsUnder(this, from, to, text);
+}
+
+void TForm_Main::FormShow()
+{
+    StopPolling = 1;
+    CurrentTabIndex = -1;
+    PageControl->SetActivePage(0);
+    PageControl->HideAllPages();
+
+    ReclosureRate = 10;
+    CosPhiPolarity = 0;
+    PowerScale = 1;
+    EnergyDivisor = 10;
+    VoltageDivisor = 10;
+    DcCurrentDivisor = 100;
+    AcCurrentDivisor = 100;
+
+    if (!IdTreeRoot) {
+        IdTreeRoot = new QTreeWidgetItem(TreeView, QStringList(QStringLiteral("Inverters")));
+        if (!ImageList.isEmpty())
+            IdTreeRoot->setIcon(0, ImageList.front());
+        IdTreeRoot->setData(0, Qt::UserRole, 0);
+    }
+
+    // The register-group panels: hidden and folded.
+    const auto panels = findChildren<GroupPanel*>();
+    for (GroupPanel* panel : panels) {
+        if (Tag(panel) == 0)
+            continue;
+        panel->setVisible(false);
+        panel->resize(panel->width(), 40);
+    }
+
+    // The pictures of Image_AutoID and Image_QuarterLog, column by column.
+    const auto keep = [](const ImageControl* image, auto& pixels) {
+        for (int x = 0; x < PictureColumns; ++x)
+            for (int y = 0; y < PictureRows; ++y)
+                pixels[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = image->Pixel(x, y);
+    };
+    keep(Image_AutoID, AutoIdImagePixels);
+    keep(Image_QuarterLog, QuarterLogImagePixels);
+}
+
+void TForm_Main::OnDropFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString& first = paths.front();
+    if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
+        return;
+    Edit_HEXPath->setText(first);
+    if (LoadFirmwareImage)
+        LoadFirmwareImage();
+}
+
+void TForm_Main::Image_FirmwareClick()
+{
+    if (OpenPort->isEnabled()) {
+        Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first."));
+        return;
+    }
+    HandOver = 1;
+    StopPolling = 1;
+    Timer_Datalog->stop();
+    Timer_Record->stop();
+    for (int i = 0; i < PageControl->PageCount(); ++i)
+        PageControl->SetPageShown(i, i == forms::FirmwarePageIndex);
+    PageControl->SetActivePage(forms::FirmwarePageIndex);
+    {
+        // Clearing the choice in code is no choice of the user's.
+        const QSignalBlocker quiet(Combo_SelectMode);
+        Combo_SelectMode->setCurrentIndex(-1);
+    }
+    if (HandOverToUpgrade)
+        HandOverToUpgrade(ModbusLink);
+}
+
+void TForm_Main::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm_Main::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+void TForm_Main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    forms::PlaceTopBarRight(*this, width());
+}
+
+bool RunShowingExceptions(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        Dialogs::Current().Message(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Dialogs::Current().Message(QString());
+    }
+    return false;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/LinkDisplay.h"
+#include "core/Modbus.h"
+#include "forms/MainFrame.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QTreeWidgetItem;
+class TForm_Main;
+class TForm_Message;
+class TForm_wait;
+
+// The windows, valid from start-up to exit.
+extern TForm_Main* Form_Main;
+extern TForm_wait* Form_wait;
+extern TForm_Message* Form_Message;
+
+// Data logging: on/off, rows written since it was switched on, current file.
+extern std::uint8_t DataLogOn;
+extern std::int32_t DataLogRowCount;
+extern QString DataLogFileName;
+// Which model-name register the serial-number group reads (0 or 1).
+extern std::int32_t CsSnSinglePhase;
+
+// The program's one window: the frame with every control, and the state that
+// all subsystems share.
+class TForm_Main : public QMainWindow, public MainFrameControls, public LinkDisplay {
+    Q_OBJECT
+public:
+    static constexpr int FoundIdSlots = 255;
+    static constexpr int CountryTableSize = 512;
+    static constexpr int PictureColumns = 47;
+    static constexpr int PictureRows = 48;
+    static constexpr int WiringFlagCount = 128;
+    static constexpr int WiringInputCount = 16;
+
+    explicit TForm_Main(QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // The display of the Modbus master.
+    void SetStatusPanel(int index, const QString& text) override;
+    int MonitorHeight() const override;
+    void AppendLog(Log log, const QString& line) override;
+    void RecolourLabels(ColourValue from, ColourValue to, const QString& text) override;
+
+    // The start of a run: every page and group panel hidden, the start values set,
+    // the tree's root made, the pictures decorated and kept.
+    void FormShow();
+    // The dropped-files message: the first file, when its name ends in "hex"
+    // (any case), goes into Edit_HEXPath and to the firmware image loader.
+    void OnDropFiles(const QStringList& paths);
+    // The firmware image: hands the open link over to the upgrade page.
+    void Image_FirmwareClick();
+    void Timer_RecordTimer() {}
+
+    // Where the firmware upgrade plugs in: the image loader (reads Edit_HEXPath)
+    // and the taker of the link after a hand-over.
+    std::function<void()> LoadFirmwareImage;
+    std::function<void(Modbus&)> HandOverToUpgrade;
+
+    // Shared members, in the order of the window's definition.
+    QTreeWidgetItem* IdTreeRoot = nullptr;
+    std::uint8_t StopPolling = 1;
+    std::int32_t ReclosureRate = 10;
+    std::int32_t CosPhiPolarity = 0;
+    std::int32_t CosPhiResolution = 0;
+    std::int32_t SinglePhaseLayout = 0;
+    std::uint8_t ShowConstVolt = 0;
+    std::int32_t JapanUserSettingVariant = 0;
+    std::int32_t VacProtectLayout = 0;
+    std::uint8_t DesignMode = 0;
+    std::int32_t CurrentTabIndex = -1;
+    std::uint8_t ShowActiveSlope = 0;
+    std::int32_t RelayAlarmMask = 0;
+    std::uint8_t ShowLanguageRow = 0;
+    std::uint8_t ShowStartUpTimeRow = 0;
+    std::int32_t AcDisplayMode = 0;
+    std::int32_t AcTitleStyle = 0;
+    std::int32_t FreqProtectLabelStyle = 0;
+    std::int32_t QofULabelStyle = 0;
+    std::int32_t ReactiveModeStyle = 0;
+    std::int32_t ShowVersionDateCode = 0;
+    std::int32_t PowerMeterPhases = 0;
+    std::int32_t UseProfileScale = 0;
+    std::int32_t PowerScale = 1;
+    std::int32_t DcCurrentDivisor = 100;
+    std::int32_t AcCurrentDivisor = 100;
+    std::int32_t VoltageDivisor = 10;
+    std::int32_t EnergyDivisor = 10;
+    std::int32_t EnergyLogDivisor = 0;
+    std::array<std::int32_t, 6> ProfileScaleFactors{};
+    std::int32_t PhaseCount = 0;
+    std::int32_t DcInputCount = 0;
+    std::int32_t MppCount = 0;
+    std::int32_t TotalInputCurrentSum = 0;
+    std::uint8_t SignedReadings = 0;
+    std::uint8_t WriteLock = 0;
+    std::int32_t JapanFunctionMask = 0;
+    std::int32_t JapanFunctionMask2 = 0;
+    std::int32_t LanguageIndex = 0;
+    QString EnteredPassword;
+    Modbus ModbusLink;
+    std::int32_t FoundIdCount = 0;
+    std::array<std::int32_t, FoundIdSlots> FoundIds{};
+    std::array<std::int32_t, FoundIdSlots> FoundIdBaudCodes{};
+    std::array<std::array<std::uint32_t, PictureRows>, PictureColumns> AutoIdImagePixels{};
+    std::array<std::array<std::uint32_t, PictureRows>, PictureColumns> QuarterLogImagePixels{};
+    std::uint8_t HandOver = 0;
+    std::array<QString, CountryTableSize> CountryListNames;
+    std::array<std::int32_t, CountryTableSize> CountryListLines{};
+    std::array<std::int32_t, CountryTableSize> LogicCountryFlags{};
+    std::array<QString, CountryTableSize> LogicIdNames;
+    std::array<std::int32_t, CountryTableSize> LogicIdLines{};
+    std::array<QString, CountryTableSize> SortedCountryNames;
+    std::array<std::int32_t, CountryTableSize> SortedCountryIds{};
+    std::int32_t LogicIdCount = 0;
+    std::array<std::uint8_t, WiringFlagCount> WiringStringFlags{};
+    std::int32_t RemoteOn = 0;
+    std::array<std::int32_t, WiringInputCount> WiringInputValues{};
+    std::int32_t WiringModelWord = 0;
+    std::int32_t FanFailRange = 0;
+    std::int32_t HideConfigTabs = 0;
+    std::int32_t FanDuty = 0;
+    QString BaseFolder;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ConnectFrame();
+};
+
+// Runs `work`; an exception escaping it is shown in a message box (an object
+// that is not an exception as an empty message). False when one was shown.
+bool RunShowingExceptions(const std::function<void()>& work);
+
+// The text of the caption.
+inline constexpr const char* MainCaption = "Lumenfold V8.2.2";

@@ -1,0 +1,234 @@
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/OpenDialog.h"
+#include "platform/PageControl.h"
+#include "platform/ScrollBox.h"
+#include "platform/Shell.h"
+#include "platform/StatusPanels.h"
+
+#include <QTabBar>
+#include <QStackedWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(LabelTest, KeepsExactColourAndShowsMarkupAsText)
+{
+    Label label;
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(LabelColour(&label), ColourBlack);
+    SetLabelText(&label, QStringLiteral("<b>12.5 V</b>"), ColourBlue);
+    EXPECT_EQ(LabelColour(&label), ColourBlue);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // Shown as typed, not as bold text.
+    EXPECT_EQ(label.text(), QStringLiteral("<b>12.5 V</b>"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+}
+
+TEST(LabelTest, RecolourTouchesOnlyLabelsOfTheExactColour)
+{
+    QWidget root;
+    struct Case {
+        ColourValue colour;
+        const char* text;
+    };
+    const Case cases[] = {{ColourBlue, "230.1 V"}, {ColourBlue, "50.00 Hz"}, {ColourRed, "pending"},
+                          {ColourGreen, "Mirvo"},  {ColourBlack, "Vac:"},    {ColourSilver, "Thermal"},
+                          {0x0000FA, "alarm"},     {0xFE0000, "almost blue"}};
+    std::vector<Label*> labels;
+    for (const Case& c : cases) {
+        auto* label = new Label(&root);
+        SetLabelText(label, QString::fromLatin1(c.text), c.colour);
+        labels.push_back(label);
+    }
+    EXPECT_EQ(RecolourLabelsUnder(&root, ColourBlue, ColourRed, QStringLiteral("??")), 2);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (cases[i].colour == ColourBlue) {
+            EXPECT_EQ(labels[i]->text(), QStringLiteral("??"));
+            EXPECT_EQ(LabelColour(labels[i]), ColourRed);
+        } else {
+            EXPECT_EQ(labels[i]->text(), QString::fromLatin1(cases[i].text)) << i;
+            EXPECT_EQ(LabelColour(labels[i]), cases[i].colour) << i;
+        }
+    }
+    // Back: every red label, including the one that was red before, turns blue "??".
+    EXPECT_EQ(RecolourLabelsUnder(&root, ColourRed, ColourBlue, QStringLiteral("??")), 3);
+    EXPECT_EQ(labels[2]->text(), QStringLiteral("??"));
+    EXPECT_EQ(LabelColour(labels[6]), 0x0000FAu);
+}
+
+TEST(ControlsTest, VisibleIsTheControlsOwnFlag)
+{
+    QWidget window;
+    auto* page = new QWidget(&window);
+    auto* shown = new QWidget(page);
+    auto* hidden = new QWidget(page);
+    shown->setObjectName(QStringLiteral("Group_A"));
+    SetShown(shown, true);
+    SetShown(hidden, false);
+    SetShown(page, false);
+    // Neither window nor page is on the screen; the flags still tell.
+    EXPECT_TRUE(IsShown(shown));
+    EXPECT_FALSE(IsShown(hidden));
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(IsShown(nullptr));
+    EXPECT_EQ(FindControl<QWidget>(&window, QStringLiteral("Group_A")), shown);
+    EXPECT_EQ(FindControl<Label>(&window, QStringLiteral("Group_A")), nullptr);
+
+    EXPECT_EQ(Tag(shown), 0);
+    SetTag(shown, 1021);
+    EXPECT_EQ(Tag(shown), 1021);
+}
+
+TEST(StatusPanelsTest, ElevenPanelsOfFixedWidth)
+{
+    QWidget window;
+    auto* bar = new StatusPanels(&window);
+    bar->resize(1600, bar->height());
+    window.resize(1600, 400);
+    window.show();
+    const int widths[] = {45, 75, 85, 90, 100, 160, 250, 100, 120, 200, 50};
+    for (int i = 0; i < StatusPanels::PanelCount; ++i)
+        EXPECT_EQ(bar->PanelWidth(i), widths[i]) << "panel " << i;
+    bar->SetPanel(5, QStringLiteral("NoRx/Error:3/1"));
+    bar->SetPanel(11, QStringLiteral("ignored"));
+    bar->SetPanel(-1, QStringLiteral("ignored"));
+    EXPECT_EQ(bar->Panel(5), QStringLiteral("NoRx/Error:3/1"));
+    EXPECT_EQ(bar->Panel(11), QString());
+    EXPECT_EQ(bar->PanelLabel(5)->textFormat(), Qt::PlainText);
+}
+
+namespace {
+struct Pages {
+    PageControl control;
+    Pages()
+    {
+        for (int i = 0; i < 9; ++i)
+            control.AddPage(new QWidget, QStringLiteral("P%1").arg(i));
+    }
+};
+}
+
+TEST(PageControlTest, VisibleIndexesCountOnlyShownTabs)
+{
+    Pages p;
+    PageControl& c = p.control;
+    c.HideAllPages();
+    EXPECT_EQ(c.VisiblePageCount(), 0);
+    EXPECT_EQ(c.ActiveVisibleIndex(), -1);
+    EXPECT_FALSE(c.SetActiveVisibleIndex(0));
+
+    // Main, Config and Ctrl of an ordinary mode.
+    for (int page : {0, 1, 2})
+        c.SetPageShown(page, true);
+    struct Case {
+        int page;
+        int visible;
+    };
+    for (const Case& k : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, -1}, Case{8, -1}, Case{9, -1}})
+        EXPECT_EQ(c.VisibleIndexOf(k.page), k.visible) << k.page;
+    EXPECT_EQ(c.PageIndexOfVisible(2), 2);
+    EXPECT_EQ(c.PageIndexOfVisible(3), -1);
+    EXPECT_EQ(c.PageIndexOfVisible(-1), -1);
+
+    // Only the upgrade page: visible index 0 is page 7.
+    c.HideAllPages();
+    c.SetPageShown(7, true);
+    EXPECT_EQ(c.PageIndexOfVisible(0), 7);
+    EXPECT_TRUE(c.SetActiveVisibleIndex(0));
+    EXPECT_EQ(c.ActivePage(), 7);
+    EXPECT_EQ(c.ActiveVisibleIndex(), 0);
+}
+
+TEST(PageControlTest, OnlyTheUsersChoiceCountsAsAPageChange)
+{
+    Pages p;
+    PageControl& c = p.control;
+    QList<int> changes;
+    QObject::connect(&c, &PageControl::PageChanged, [&](int page) { changes << page; });
+    c.HideAllPages();
+    for (int page : {0, 1, 2})
+        c.SetPageShown(page, true);
+    c.SetActivePage(2);
+    c.SetActiveVisibleIndex(0);
+    c.SetPageShown(0, false);  // moves the selection away from a hidden tab
+    EXPECT_TRUE(changes.isEmpty());
+    // What the tab row does on a click.
+    c.tabBar()->setCurrentIndex(2);
+    EXPECT_EQ(changes, QList<int>{2});
+}
+
+TEST(PageControlTest, NoPageBodyWithoutAVisibleTab)
+{
+    Pages p;
+    PageControl& c = p.control;
+    auto* body = c.findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(body, nullptr);
+    c.HideAllPages();
+    EXPECT_TRUE(body->isHidden());
+    c.SetPageShown(c.Page(0), true);
+    EXPECT_FALSE(body->isHidden());
+    EXPECT_TRUE(c.IsPageShown(0));
+    EXPECT_FALSE(c.IsPageShown(1));
+}
+
+TEST(ScrollBoxTest, PlacingKeepsTheHiddenFlagAndGrowsTheRange)
+{
+    QWidget other;
+    ScrollBox box;
+    auto* panel = new QWidget(&other);
+    panel->resize(300, 200);
+    panel->setVisible(false);
+    box.PlaceAt(panel, 500, 700);
+    EXPECT_EQ(panel->parentWidget(), box.Canvas());
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(panel->pos(), QPoint(500, 700));
+    // A hidden panel takes no room; shown, it does.
+    EXPECT_LT(box.Canvas()->height(), 700);
+    panel->setVisible(true);
+    EXPECT_GE(box.Canvas()->height(), 900);
+    EXPECT_GE(box.Canvas()->width(), 800);
+}
+
+TEST(ImageControlTest, PixelsInPlatformColourValues)
+{
+    ImageControl image;
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 20, 30));
+    image.SetPicture(picture);
+    EXPECT_EQ(image.Pixel(0, 0), 0x1E140Au);
+    image.SetPixel(3, 2, 0xC8C8C8);
+    EXPECT_EQ(image.Pixel(3, 2), 0xC8C8C8u);
+    image.SetPixel(4, 0, ColourRed);  // outside: ignored
+    EXPECT_EQ(image.Pixel(4, 0), ColourBlack);
+}
+
+TEST(OpenDialogTest, FilterPairsAndScriptedChoice)
+{
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("*.hex;*.bin|*.hex;*.bin")),
+              QStringLiteral("*.hex;*.bin (*.hex *.bin)"));
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("*xlsx.|*.xlsx")), QStringLiteral("*xlsx. (*.xlsx)"));
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("CSV|*.csv|All|*.*")),
+              QStringLiteral("CSV (*.csv);;All (*.*)"));
+
+    ScopedScriptedDialogs dialogs;
+    OpenDialog dialog(QStringLiteral("*.csv|*.csv"));
+    dialogs.FileAnswers.push_back(QStringLiteral("/tmp/grid.csv"));
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, QStringLiteral("/tmp/grid.csv"));
+    EXPECT_FALSE(dialog.Execute());  // cancelled: the last choice stays
+    EXPECT_EQ(dialog.FileName, QStringLiteral("/tmp/grid.csv"));
+}
+
+TEST(ShellTest, RecordingShellTakesTheRequests)
+{
+    ScopedRecordingShell shell;
+    EXPECT_TRUE(Shell::Current().OpenDocument(QStringLiteral("/opt/lmf/LMF_Guide.pdf")));
+    shell.Result = false;
+    EXPECT_FALSE(Shell::Current().StartProgram(QStringLiteral("/opt/lmf/lumenfold"), {}));
+    ASSERT_EQ(shell.Calls.size(), 2u);
+    EXPECT_EQ(shell.Calls[0].kind, RecordingShell::Call::Open);
+    EXPECT_EQ(shell.Calls[0].path, QStringLiteral("/opt/lmf/LMF_Guide.pdf"));
+    EXPECT_EQ(shell.Calls[1].kind, RecordingShell::Call::Start);
+}

@@ -1,0 +1,125 @@
+#include "forms/FormTable.h"
+#include "forms/Groups.h"
+#include "platform/Controls.h"
+#include "platform/GroupPanel.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace forms;
+
+namespace {
+
+constexpr Control kSample[] = {
+    Caption("Label_Title", "Error Count", 8, 6).With(Bold),
+    Caption("Total Count:", 8, 30),
+    Value("Label_Event%d", 60, 50, 80).Rows(30, 18),
+    Value("Label_Japan_E%02d", 150, 50, 80).Rows(3, 18, 0, 5),
+    Caption("%02d.", 4, 50, 20).Rows(2, 18),
+    Box("GroupBox92", "Step1", 300, 20, 200, 90),
+    Combo("Combo_AutoID_BR", "9600|19200|38400", 10, 20, 80).In("GroupBox92").Text("19200"),
+    Combo("Combo_Empty", "", 10, 50, 80).In("GroupBox92").Text("none yet"),
+    Button("Btn_AutoID_SetID", "Set ID", 100, 50, 80).In("GroupBox92").Disable(),
+    Radio("Radio_A", "A", 300, 120).Check(),
+    Radio("Radio_B", "B", 300, 140),
+    Edit("Edit_Hidden", "7", 300, 160, 40).Hide().WithTag(101),
+    Picture("Image_Title", 0, 0, 400, 30).Hint("title"),
+    Log("List_Sample", 0, 200, 400, 100),
+};
+
+template <class T>
+T* Get(QWidget* root, const char* name)
+{
+    return FindControl<T>(root, QString::fromLatin1(name));
+}
+
+}  // namespace
+
+TEST(FormTableTest, BuildsEveryControlWithNamePlaceAndState)
+{
+    QWidget container;
+    EXPECT_EQ(BuildControls(kSample, &container), 2 + 30 + 3 + 2 + 9);
+
+    auto* title = Get<Label>(&container, "Label_Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(LabelColour(title), ColourBlack);
+
+    for (int i = 0; i < 30; ++i) {
+        auto* value = Get<Label>(&container, QStringLiteral("Label_Event%1").arg(i).toLatin1().constData());
+        ASSERT_NE(value, nullptr) << i;
+        EXPECT_EQ(value->text(), QStringLiteral("??"));
+        EXPECT_EQ(LabelColour(value), ColourBlue);
+        EXPECT_EQ(value->geometry(), QRect(60, 50 + 18 * i, 80, CaptionHeight));
+        EXPECT_TRUE(IsShown(value));
+    }
+    EXPECT_EQ(Get<Label>(&container, "Label_Event30"), nullptr);
+    auto* e02 = Get<Label>(&container, "Label_Japan_E02");
+    ASSERT_NE(e02, nullptr);
+    EXPECT_EQ(e02->pos(), QPoint(160, 86));
+
+    // Repeated captions take the index too.
+    QStringList rowCaptions;
+    for (QLabel* l : container.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->objectName().isEmpty())
+            rowCaptions << l->text();
+    EXPECT_EQ(rowCaptions, (QStringList{QStringLiteral("Total Count:"), QStringLiteral("00."),
+                                        QStringLiteral("01.")}));
+
+    auto* box = Get<QGroupBox>(&container, "GroupBox92");
+    auto* baud = Get<QComboBox>(&container, "Combo_AutoID_BR");
+    ASSERT_NE(baud, nullptr);
+    EXPECT_EQ(baud->parentWidget(), box);
+    EXPECT_EQ(baud->count(), 3);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("19200"));
+    auto* empty = Get<QComboBox>(&container, "Combo_Empty");
+    EXPECT_EQ(empty->count(), 0);
+    EXPECT_EQ(empty->currentIndex(), -1);
+    EXPECT_EQ(empty->placeholderText(), QStringLiteral("none yet"));
+    EXPECT_FALSE(Get<QPushButton>(&container, "Btn_AutoID_SetID")->isEnabled());
+
+    EXPECT_TRUE(Get<QRadioButton>(&container, "Radio_A")->isChecked());
+    EXPECT_FALSE(Get<QRadioButton>(&container, "Radio_B")->isChecked());
+    auto* hidden = Get<QLineEdit>(&container, "Edit_Hidden");
+    EXPECT_FALSE(IsShown(hidden));
+    EXPECT_EQ(hidden->text(), QStringLiteral("7"));
+    EXPECT_EQ(Tag(hidden), 101);
+    EXPECT_EQ(Get<ImageControl>(&container, "Image_Title")->toolTip(), QStringLiteral("title"));
+    EXPECT_TRUE(Get<QPlainTextEdit>(&container, "List_Sample")->isReadOnly());
+}
+
+TEST(FormTableTest, GroupPanelTakesItsTagAsHeight)
+{
+    constexpr Control controls[] = {Value("Label_X", 4, 20, 60)};
+    const Group group{"Group_X", "X Title", 120, Page::Page3, 10, 20, 300, controls};
+    std::unique_ptr<GroupPanel> panel(BuildGroup(group));
+    EXPECT_EQ(panel->objectName(), QStringLiteral("Group_X"));
+    EXPECT_EQ(panel->title(), QStringLiteral("X Title"));
+    EXPECT_EQ(Tag(panel.get()), 120);
+    EXPECT_EQ(panel->size(), QSize(300, 120));
+    EXPECT_TRUE(IsShown(panel.get()));
+    EXPECT_NE(Get<Label>(panel.get(), "Label_X"), nullptr);
+}
+
+TEST(FormTableTest, PageFamiliesHaveTaggedUniquelyNamedGroups)
+{
+    QSet<QString> names;
+    for (const auto& family : AllGroupFamilies()) {
+        for (const Group& g : family) {
+            const QString name = QString::fromLatin1(g.name);
+            EXPECT_TRUE(name.startsWith(QLatin1String("Group_"))) << g.name;
+            EXPECT_GT(g.tag, 40) << g.name;
+            EXPECT_FALSE(names.contains(name)) << g.name;
+            names.insert(name);
+        }
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Group_Debug")));
+}
