@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <clocale>
+
 namespace {
 
 // Shows an exception that escapes a handler, and lets the program go on.
@@ -26,6 +28,8 @@ public:
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    // Numbers in files and on the wire are written with ".", whatever the desktop's locale.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainCaption));
     int result = 0;
     const bool ran = RunShowingExceptions([&] {

@@ -1,0 +1,7 @@
+#include "monitoring/Register.h"
+
+#include "shell/Readers.h"
+
+void RegisterMonitoringReaders()
+{
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the readers of the monitoring groups into the polling cycle.
+void RegisterMonitoringReaders();

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/Settings.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
+#include "platform/Label.h"
+#include "platform/Shell.h"
+#include "platform/Timings.h"
+#include "shell/Main.h"
+#include "shell/Readers.h"
+#include "sim/Simulator.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window offscreen, as the program starts it, with a simulated line:
+// the base of the tests that drive readers, handlers and the polling loop.
+class WindowFixture : public ::testing::Test {
+protected:
+    WindowFixture()
+    {
+        savedNetwork = AppSettings::Current().Network;
+        savedTimings = Timings::Current();
+        window = std::make_unique<TForm_Main>();
+        window->resize(1400, 900);
+        window->show();
+        window->FormShow();
+    }
+    ~WindowFixture() override
+    {
+        window.reset();
+        AppSettings::Current().Network = savedNetwork;
+        Timings::Current() = savedTimings;
+    }
+
+    Modbus& Link() { return window->ModbusLink; }
+
+    template <class T = QWidget>
+    T* Named(const QString& name) const
+    {
+        return FindControl<T>(window.get(), name);
+    }
+
+    // Text and colour of a label, found by name.
+    QString TextOf(const QString& name) const
+    {
+        const ::Label* label = Named<::Label>(name);
+        return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+    }
+    ColourValue ColourOf(const QString& name) const
+    {
+        const ::Label* label = Named<::Label>(name);
+        return label ? LabelColour(label) : 0xFFFFFFFF;
+    }
+
+    // Shows exactly these group panels (every other panel with a Tag hidden).
+    void ShowOnly(std::initializer_list<const char*> groups)
+    {
+        for (GroupPanel* panel : window->findChildren<GroupPanel*>())
+            SetShown(panel, false);
+        for (const char* name : groups) {
+            QWidget* panel = Named(QString::fromLatin1(name));
+            ASSERT_NE(panel, nullptr) << name;
+            SetShown(panel, true);
+        }
+    }
+
+    // Opens the simulator's pseudo-terminal as an RS-485 line talking to one ID.
+    void ConnectSerial(std::uint8_t id, int baudCode = 1)
+    {
+        pty = std::make_unique<sim::PtyEndpoint>(bus);
+        ASSERT_TRUE(pty->Ok()) << pty->Error();
+        Link().ResetLink();
+        ASSERT_EQ(Link().OpenSerialPort(QString::fromStdString(pty->SlavePath())), 0);
+        Link().SetBaudCode(baudCode);
+        Link().ScanBaudCodes[id] = baudCode;
+        Link().SlaveId = id;
+    }
+
+    // Serves the bus on a loopback TCP port and points every network address at it.
+    void ServeTcp()
+    {
+        tcp = std::make_unique<sim::TcpEndpoint>(bus);
+        ASSERT_TRUE(tcp->Ok()) << tcp->Error();
+        NetworkSettings& net = AppSettings::Current().Network;
+        net.AccessPointAddress = QStringLiteral("127.0.0.1");
+        net.AccessPointPort = tcp->Port();
+        net.BridgeAddress = QStringLiteral("127.0.0.1");
+        net.BridgePort = tcp->Port();
+        net.GatewayPort = tcp->Port();
+        Timings::Current().WifiReceiveTimeoutMs = 500;
+        Timings::Current().BleReceiveTimeoutMs = 500;
+        Timings::Current().PlcReceiveTimeoutMs = 500;
+    }
+
+    // Runs every registered reader once, in the cycle's order (without the loop).
+    int RunReadersOnce()
+    {
+        for (const std::string& step : ReaderOrder()) {
+            std::vector<std::string> names = {step};
+            if (step == OutputReadersStep)
+                names = OutputReaders(window->AcDisplayMode);
+            for (const std::string& name : names) {
+                if (const ReaderFn* reader = FindReader(name)) {
+                    if ((*reader)(Link(), window->StopPolling = 0) != 0)
+                        return 1;
+                }
+            }
+        }
+        return 0;
+    }
+
+    ScopedScriptedDialogs dialogs;
+    ScopedRecordingShell shell;
+    sim::Bus bus;
+    std::unique_ptr<sim::PtyEndpoint> pty;
+    std::unique_ptr<sim::TcpEndpoint> tcp;
+    std::unique_ptr<TForm_Main> window;
+    NetworkSettings savedNetwork;
+    Timings savedTimings;
+};
