@@ -1,4 +1,7 @@
+#include "monitoring/Register.h"
 #include "platform/Dialogs.h"
+#include "shell/Bridge.h"
+#include "shell/Commands.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/Mymessage.h"
@@ -7,6 +10,8 @@
 #include <QScreen>
 
 #include <clocale>
+
+extern const char* const BuiltBridgeDigest;
 
 namespace {
 
@@ -30,6 +35,9 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     // Numbers in files and on the wire are written with ".", whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
+    SetBuiltBridgeDigest(QString::fromLatin1(BuiltBridgeDigest));
+    RegisterShellCommands();
+    RegisterMonitoringReaders();
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainCaption));
     int result = 0;
     const bool ran = RunShowingExceptions([&] {

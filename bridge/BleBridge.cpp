@@ -210,6 +210,7 @@ std::vector<std::uint8_t> BleBridge::Handle(const std::vector<std::uint8_t>& fra
     const int reg = (frame[2] << 8 | frame[3]) + 1;
     const int value = frame[4] << 8 | frame[5];
     if (frame[0] == BridgeId && fc == 3 && reg == ReadyRegister && value == 1) {
+        ++readyPolls_;
         if (!impl_->Linked() && !options_.Target.empty()) {
             if (options_.Target.front() == '/') {
                 impl_->targetIsSocket = false;

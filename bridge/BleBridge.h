@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,12 +42,15 @@ public:
 
     bool Relaying() const { return relaying_; }
     bool TargetReady() const;
+    // Readiness polls answered so far.
+    int ReadyPolls() const { return readyPolls_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     BridgeOptions options_;
-    bool relaying_ = false;
+    std::atomic<bool> relaying_ {false};
+    std::atomic<int> readyPolls_ {0};
 };
 
 // Reads the bridge's settings ("[Network]" address and port, "[Bridge]" target)

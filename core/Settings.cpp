@@ -34,6 +34,7 @@ void AppSettings::Load(const QString& path)
     ReadText(ini, "Network", "BridgeAddress", Network.BridgeAddress);
     ReadInt(ini, "Network", "BridgePort", Network.BridgePort, 1, 65535);
     ReadText(ini, "Network", "BridgeProgram", Network.BridgeProgram);
+    ReadText(ini, "Network", "BridgeSha256", Network.BridgeSha256);
     ReadWord(ini, "SaveConfirmWord", Device.SaveConfirmWord);
     ReadWord(ini, "KeySerialConfirmWord", Device.KeySerialConfirmWord);
     ReadWord(ini, "GridUnlockCode", Device.GridUnlockCode);

@@ -12,6 +12,8 @@ struct NetworkSettings {
     QString BridgeAddress = QStringLiteral("127.0.0.1");
     int BridgePort = 5020;
     QString BridgeProgram = QStringLiteral("RIR_BLE.exe");
+    // SHA-256 (hex) the bridge program must have; empty: the digest of the bridge built with the program.
+    QString BridgeSha256;
 };
 
 struct DeviceSettings {

@@ -61,6 +61,8 @@ void TForm_Main::ConnectFrame()
 {
     connect(Image_Firmware, &ImageControl::clicked, this, [this] { Image_FirmwareClick(); });
     connect(Timer_Record, &QTimer::timeout, this, [this] { Timer_RecordTimer(); });
+    connect(OpenPort, &QToolButton::clicked, this, [this] { OpenPortClick(); });
+    connect(ClosePort, &QToolButton::clicked, this, [this] { ClosePortClick(); });
 }
 
 void TForm_Main::SetStatusPanel(int index, const QString& text)

@@ -6,9 +6,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QTreeWidgetItem;
 class TForm_Main;
@@ -127,6 +129,51 @@ public:
     std::int32_t HideConfigTabs = 0;
     std::int32_t FanDuty = 0;
     QString BaseFolder;
+
+    // --- Inverter ID list, tree and ID scan page (shell/IdList.cpp) ---
+    // Empties the tree, scans the IDs of the range, rebuilds the found list and the tree.
+    void RebuildTree();
+    // One node per found inverter under IdTreeRoot, then the first one selected.
+    void BuildIdTree();
+    // Selects found inverter `index` (SlaveId, its speed on a serial line); red labels
+    // become a blue "??". Nothing at all when the list has no such entry.
+    void ExeSelectInv(int index);
+    void TreeViewDblClick();
+    void Edit_StartIDExit();
+    void Edit_EndIDExit();
+    void Btn_ScanIDClick();
+    // The ID scan of the command slot: the wait window around RebuildTree.
+    void RunIdScan();
+    // Connects the tree, the two range edits and the scan button to their handlers (once).
+    void ConnectIdList();
+    bool IdListConnected = false;
+
+    // --- Connection, polling loop and pending commands (shell/Polling.cpp, shell/Processor.cpp) ---
+    void OpenPortClick();
+    void ClosePortClick();
+    // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
+    int PollingLoop();
+    void CloseConnection();
+    // The readers of one cycle in their order; 1 ends the loop.
+    int RunReaders();
+    int RunPowerMeterDetour();
+    int ExecutePendingCommand();
+    // Status panel 8: power-factor sign and resolution, lock state.
+    void WriteStatusPanel8();
+    // Starts the bridge program from the program's folder after checking its digest.
+    bool StartBridgeProgram();
+    bool Polling() const { return PollingDepth > 0; }
+    // Broadcast walks: every found inverter in turn, then back to the current one.
+    void ForEachFoundInverter(const std::function<void()>& step);
+    void RestoreCurrentInverter(std::uint8_t id);
+    int PollingDepth = 0;
+    // Set by closing the window while polling: the window closes once the loop has unwound.
+    bool ClosePending = false;
+    // Called where each polling cycle pumps the window messages after its readers,
+    // as a user's action would run (tests queue commands and stop the loop with it).
+    std::function<void(int cycle)> CycleEndHook;
+    // One data-log row per cycle while logging is on (the data log plugs in here).
+    std::function<void(TForm_Main&)> AppendDataLogRow;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The bridge program of the BLE transport lies in the program's folder; it is
+// started only from there, and only when its SHA-256 digest is the expected one.
+QString BridgeProgramPath();
+// The digest of the bridge built together with the program (set at start-up).
+void SetBuiltBridgeDigest(const QString& sha256Hex);
+// The digest the file at path must have: the setting, else the built one.
+QString ExpectedBridgeDigest();
+bool BridgeProgramVerified(const QString& path);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/Modbus.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TForm_Main;
+
+// A case of the pending-command processor. It works on `cmd`, a copy of the
+// pending command taken when the processor started, and may change it (a
+// single write becomes its broadcast form). 1: a request failed at the
+// transport and the polling loop ends.
+using CommandCase = std::function<int(TForm_Main& form, PendingCommandRecord& cmd)>;
+
+// The codes with a case, in the order the processor tests them.
+const std::vector<std::int32_t>& CommandOrder();
+// Cases are registered by code; a code without a case is dropped.
+void SetCommandCase(std::int32_t code, CommandCase run);
+const CommandCase* FindCommandCase(std::int32_t code);
+// The cases of the processor itself (single, broadcast and read-modify-write forms,
+// scan and clocks).
+void RegisterShellCommands();

@@ -1,0 +1,232 @@
+// The inverter ID list, the tree on the left and the ID scan page.
+#include "shell/Formwait.h"
+#include "shell/Main.h"
+#include "shell/PendingActions.h"
+
+#include "core/Myfunc.h"
+#include "platform/Colours.h"
+#include "platform/Dialogs.h"
+#include "platform/Label.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int FirstId = 1;
+constexpr int LastId = 254;
+// Image indexes of a tree node (kept in the node's data): an inverter, the selected one.
+constexpr int ImageInverter = 1;
+constexpr int ImageSelected = 2;
+
+const QString RangeMessage = QStringLiteral("ID Range 1~254");
+
+bool InIdRange(int id)
+{
+    return id >= FirstId && id <= LastId;
+}
+
+bool TcpTransport(int mode)
+{
+    return mode == TransportWifi || mode == TransportBle || mode == TransportPlcNet;
+}
+
+// Runs `onExit` when the watched edit loses the focus to another control of the window.
+class ExitFilter : public QObject {
+public:
+    ExitFilter(QObject* parent, std::function<void()> onExit) : QObject(parent), onExit_(std::move(onExit)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                onExit_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onExit_;
+};
+
+void SetNodeImage(QTreeWidgetItem* node, int image, const QList<QIcon>& images)
+{
+    node->setData(0, Qt::UserRole, image);
+    if (!images.isEmpty())
+        node->setIcon(0, images.value(std::min<int>(image, static_cast<int>(images.size()) - 1)));
+}
+
+// Every child of the root gets the inverter image, `selected` (when given) the selected one.
+void MarkSelectedNode(QTreeWidgetItem* root, QTreeWidgetItem* selected, const QList<QIcon>& images)
+{
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* node = root->child(i);
+        SetNodeImage(node, node == selected ? ImageSelected : ImageInverter, images);
+        QFont font = node->font(0);
+        font.setBold(node == selected);
+        node->setFont(0, font);
+    }
+}
+
+void SelectText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->selectAll();
+}
+
+}  // namespace
+
+void BuildFoundIdList(TForm_Main& list, const std::int32_t (&scanIds)[Modbus::IdCount],
+                      const std::int32_t (&scanBaudCodes)[Modbus::IdCount])
+{
+    list.FoundIdCount = 0;
+    for (int id = FirstId; id <= LastId; ++id) {
+        if (scanIds[id] != id)
+            continue;
+        const auto at = static_cast<std::size_t>(list.FoundIdCount);
+        list.FoundIds[at] = id;
+        list.FoundIdBaudCodes[at] = scanBaudCodes[id];
+        ++list.FoundIdCount;
+    }
+}
+
+void TForm_Main::BuildIdTree()
+{
+    if (IdTreeRoot) {
+        for (int i = 0; i < FoundIdCount; ++i) {
+            const int id = FoundIds[static_cast<std::size_t>(i)];
+            auto* node = new QTreeWidgetItem(IdTreeRoot, QStringList(QStringLiteral("ID:%1").arg(id, 3, 10, QLatin1Char('0'))));
+            SetNodeImage(node, ImageInverter, ImageList);
+        }
+    }
+    ExeSelectInv(0);
+    if (IdTreeRoot)
+        IdTreeRoot->setExpanded(true);
+    TreeView->expandAll();
+}
+
+void TForm_Main::ExeSelectInv(int index)
+{
+    if (index < 0 || index >= FoundIdCount)
+        return;
+    const auto at = static_cast<std::size_t>(index);
+    if (IdTreeRoot) {
+        QTreeWidgetItem* node = index < IdTreeRoot->childCount() ? IdTreeRoot->child(index) : nullptr;
+        MarkSelectedNode(IdTreeRoot, node, ImageList);
+        if (node)
+            TreeView->setCurrentItem(node);
+    }
+    ModbusLink.SlaveId = static_cast<std::uint8_t>(FoundIds[at] & 0xFF);
+    if (ModbusLink.TransportMode == TransportRs485 || ModbusLink.TransportMode == TransportPlcSerial)
+        ModbusLink.SetBaudCode(FoundIdBaudCodes[at]);
+    // Writes left pending on the previous inverter are no longer known.
+    RecolourLabelsUnder(this, ColourRed, ColourBlue, QStringLiteral("??"));
+}
+
+void TForm_Main::TreeViewDblClick()
+{
+    if (ModbusLink.TransportMode == TransportWifi || !IdTreeRoot)
+        return;
+    QTreeWidgetItem* node = TreeView->currentItem();
+    if (!node || !node->isSelected() || node->parent() != IdTreeRoot)
+        return;
+    MarkSelectedNode(IdTreeRoot, node, ImageList);
+    const int k = IdTreeRoot->indexOfChild(node);
+    int seen = 0;
+    for (int id = FirstId; id <= LastId; ++id) {
+        if (ModbusLink.ScanFoundIds[id] != id)
+            continue;
+        if (seen++ == k) {
+            ModbusLink.SlaveId = static_cast<std::uint8_t>(id);
+            ModbusLink.SetBaudCode(ModbusLink.ScanBaudCodes[id]);
+            break;
+        }
+    }
+    // The values shown belong to the previous inverter until the next cycle.
+    RecolourLabelsUnder(this, ColourBlue, ColourBlue, QStringLiteral("??"));
+}
+
+void TForm_Main::RebuildTree()
+{
+    if (IdTreeRoot) {
+        for (int i = IdTreeRoot->childCount() - 1; i >= 0; --i)
+            delete IdTreeRoot->takeChild(i);
+    }
+    // IDs outside 1..254 are never tried (0 is the broadcast address, 255 the radio links').
+    ModbusLink.ScanStartId = std::max(ModbusLink.ScanStartId, FirstId);
+    ModbusLink.ScanEndId = std::min(ModbusLink.ScanEndId, LastId);
+    if (ModbusLink.ScanIds() != 0) {
+        BuildFoundIdList(*this, ModbusLink.ScanFoundIds, ModbusLink.ScanBaudCodes);
+        BuildIdTree();
+    }
+}
+
+void TForm_Main::RunIdScan()
+{
+    if (Form_wait)
+        Form_wait->show();
+    RebuildTree();
+    if (Form_wait)
+        Form_wait->close();
+}
+
+void TForm_Main::Edit_StartIDExit()
+{
+    if (InIdRange(TextToInt(Edit_StartID->text())))
+        return;
+    Dialogs::Current().Message(RangeMessage);
+    SelectText(Edit_StartID, QStringLiteral("1"));
+}
+
+void TForm_Main::Edit_EndIDExit()
+{
+    const int end = TextToInt(Edit_EndID->text());
+    const int start = TextToInt(Edit_StartID->text());
+    if (!InIdRange(end)) {
+        Dialogs::Current().Message(RangeMessage);
+        SelectText(Edit_EndID, QStringLiteral("32"));
+    } else if (end < start) {
+        Dialogs::Current().Message(QStringLiteral("Error: End ID < Start ID"));
+        // The corrected end stays an ID that can be scanned.
+        SelectText(Edit_EndID, QString::number(std::min(start + 1, LastId)));
+    }
+}
+
+void TForm_Main::Btn_ScanIDClick()
+{
+    if (TcpTransport(ModbusLink.TransportMode))
+        return;
+    const int end = TextToInt(Edit_EndID->text());
+    const int start = TextToInt(Edit_StartID->text());
+    // The range may come unchecked from the settings file: no scan outside 1..254.
+    if (!InIdRange(start) || !InIdRange(end) || start > end) {
+        Dialogs::Current().Message(RangeMessage);
+        return;
+    }
+    ModbusLink.ScanEndId = end;
+    ModbusLink.ScanStartId = start;
+    if (HandOver == 1)
+        RebuildTree();
+    else
+        ModbusLink.PendingCommand.PendingAction = ActScanIds;
+}
+
+void TForm_Main::ConnectIdList()
+{
+    if (IdListConnected)
+        return;
+    IdListConnected = true;
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewDblClick(); });
+    connect(Btn_ScanID, &QPushButton::clicked, this, [this] { Btn_ScanIDClick(); });
+    Edit_StartID->installEventFilter(new ExitFilter(Edit_StartID, [this] { Edit_StartIDExit(); }));
+    Edit_EndID->installEventFilter(new ExitFilter(Edit_EndID, [this] { Edit_EndIDExit(); }));
+}

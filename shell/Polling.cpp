@@ -1,0 +1,283 @@
+// Connecting, the polling loop and closing the link.
+#include "shell/Main.h"
+
+#include "core/Delay.h"
+#include "core/Myfunc.h"
+#include "core/Settings.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Pump.h"
+#include "platform/Shell.h"
+#include "platform/Timings.h"
+#include "shell/Bridge.h"
+#include "shell/Formwait.h"
+#include "shell/Readers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+QString& BuiltDigest()
+{
+    static QString digest;
+    return digest;
+}
+
+// Keeps the depth of nested polling loops right however a loop ends.
+struct DepthGuard {
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    int& depth_;
+};
+
+constexpr int WifiGuardRegister = 60515;
+constexpr int BridgeStopRegister = 100;
+constexpr int BridgeStartRegister = 101;
+constexpr int BridgeReadyRegister = 102;
+constexpr int CycleWaitMs = 10;
+constexpr int PowerMeterMinHeight = 100;
+}
+
+QString BridgeProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(AppSettings::Current().Network.BridgeProgram);
+}
+
+void SetBuiltBridgeDigest(const QString& sha256Hex)
+{
+    BuiltDigest() = sha256Hex.toLower();
+}
+
+QString ExpectedBridgeDigest()
+{
+    const QString configured = AppSettings::Current().Network.BridgeSha256.trimmed().toLower();
+    return configured.isEmpty() ? BuiltDigest() : configured;
+}
+
+bool BridgeProgramVerified(const QString& path)
+{
+    const QString expected = ExpectedBridgeDigest();
+    QFile file(path);
+    if (expected.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return false;
+    return QString::fromLatin1(hash.result().toHex()) == expected;
+}
+
+bool TForm_Main::StartBridgeProgram()
+{
+    const QString path = BridgeProgramPath();
+    const QString name = AppSettings::Current().Network.BridgeProgram;
+    if (!QFile::exists(path)) {
+        Dialogs::Current().Message(QStringLiteral("Error - No ") + name);
+        return false;
+    }
+    if (!BridgeProgramVerified(path)) {
+        Dialogs::Current().Message(QStringLiteral("Error - ") + name + QStringLiteral(" is not the expected program"));
+        return false;
+    }
+    return Shell::Current().StartProgram(path, {});
+}
+
+void TForm_Main::ClosePortClick()
+{
+    StopPolling = 1;
+}
+
+void TForm_Main::OpenPortClick()
+{
+    if (Combo_SelectMode->currentIndex() < 0 || Combo_SelectMode->currentText().isEmpty()) {
+        Dialogs::Current().Message(QStringLiteral("You have to select Monitor Mode first"));
+        return;
+    }
+    OpenPort->setEnabled(false);
+    ClosePort->setEnabled(true);
+    for (int panel = 0; panel <= 3; ++panel)
+        SetStatusPanel(panel, QString());
+    Modbus& link = ModbusLink;
+    link.ResetLink();
+    LogicIdCount = 0;
+
+    // The transport is the one chosen now; a choice made while connected waits for the next click.
+    if (Radio_ComWifi->isChecked()) {
+        link.TransportMode = TransportWifi;
+        link.SlaveId = 255;
+        link.SocketClient.Startup();
+        PollingLoop();
+    } else if (Radio_ComBLE->isChecked()) {
+        StartBridgeProgram();
+        link.TransportMode = TransportBle;
+        link.SlaveId = 255;
+        link.SocketClient.Startup();
+        PollingLoop();
+    } else if (Radio_ComRS485->isChecked() || Radio_PLC_SelectCOM->isChecked()) {
+        const int mode = Radio_ComRS485->isChecked() ? TransportRs485 : TransportPlcSerial;
+        if (link.OpenSerialPort(Combo_COM->currentText()) != 0) {
+            CloseConnection();
+        } else {
+            link.TransportMode = mode;
+            ExeSelectInv(0);
+            PollingLoop();
+        }
+    } else if (Radio_PLC_SelectIP->isChecked()) {
+        QLineEdit* edits[4] = {Edit_PLC_IP1, Edit_PLC_IP2, Edit_PLC_IP3, Edit_PLC_IP4};
+        int octets[4];
+        for (int i = 0; i < 4; ++i) {
+            octets[i] = TextToInt(edits[i]->text());
+            if (octets[i] < 0 || octets[i] > 254) {
+                Dialogs::Current().Message(QStringLiteral("Error - IP%1").arg(i + 1));
+                OpenPort->setEnabled(true);
+                ClosePort->setEnabled(false);
+                return;
+            }
+        }
+        std::copy(octets, octets + 4, link.PlcIpOctets);
+        link.SlaveId = 1;
+        link.TransportMode = TransportPlcNet;
+        link.SocketClient.Startup();
+        PollingLoop();
+    }
+    if (ClosePending && !Polling())
+        close();
+}
+
+void TForm_Main::WriteStatusPanel8()
+{
+    SetStatusPanel(8, QString::fromLatin1(CosPhiPolarity == 1 ? "Ind- " : "Ind+ ") +
+                          QString::fromLatin1(CosPhiResolution == 1 ? "0.1%" : "1%") + QStringLiteral(" , ") +
+                          QString::fromLatin1(WriteLock == 1 ? "Lock" : "Unlock"));
+}
+
+int TForm_Main::PollingLoop()
+{
+    // A mode change inside a nested loop lets that loop go on with the new mode.
+    if (PollingDepth >= 2)
+        return 0;
+    DepthGuard depth(PollingDepth);
+    StopPolling = 0;
+    HandOver = 0;
+    Modbus& link = ModbusLink;
+    const Timings& timings = Timings::Current();
+
+    if (link.TransportMode == TransportBle) {
+        PlainWait(timings.BridgeStartWaitMs);
+        while (true) {
+            if (link.Request(BridgeReadyRegister, 1, 3) != 0)
+                break;
+            if (link.ReplyOk(3) && link.ReplyData()[1] == 1)
+                break;
+            if (StopPolling == 1)
+                break;
+            PlainWait(timings.BridgePollWaitMs);
+        }
+        link.Request(BridgeStartRegister, 2, 6);
+    }
+
+    int cycle = 0;
+    while (true) {
+        if (link.TransportMode == TransportWifi &&
+            link.Request(WifiGuardRegister, AppSettings::Current().Device.SaveConfirmWord, 6) != 0)
+            break;
+        if (RunReaders() != 0)
+            break;
+        PumpMessages();
+        ++cycle;
+        if (CycleEndHook)
+            CycleEndHook(cycle);
+        PlainWait(CycleWaitMs);
+        if (link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0)
+            break;
+        if (DataLogOn == 1) {
+            ++DataLogRowCount;
+            SetStatusPanel(9, QStringLiteral("Report: %1").arg(DataLogRowCount));
+            if (AppendDataLogRow)
+                AppendDataLogRow(*this);
+        }
+        if (StopPolling == 1) {
+            DataLogOn = 0;
+            break;
+        }
+        link.PendingCommand.PendingAction = 0;
+        WriteStatusPanel8();
+    }
+    if (HandOver == 1)
+        return 0;
+    CloseConnection();
+    return 1;
+}
+
+int TForm_Main::RunReaders()
+{
+    Modbus& link = ModbusLink;
+    auto run = [&](const std::string& name) {
+        const ReaderFn* reader = FindReader(name);
+        return reader ? (*reader)(link, StopPolling) : 0;
+    };
+    for (const std::string& step : ReaderOrder()) {
+        if (step == OutputReadersStep) {
+            for (const std::string& name : OutputReaders(AcDisplayMode))
+                if (run(name) != 0)
+                    return 1;
+        } else if (step == PowerMeterDetourStep) {
+            if (RunPowerMeterDetour() != 0)
+                return 1;
+        } else if (step == DrawStringNumSetStep || step == DrawPVArrayWiringStep) {
+            const bool wiring = step == DrawPVArrayWiringStep;
+            const QWidget* group = FindControl<QWidget>(this, wiring ? QStringLiteral("Group_PVArrayWiring")
+                                                                     : QStringLiteral("Group_StringNumSet"));
+            if (group && IsShown(group) && FindReader(step)) {
+                run(step);
+                if (wiring && Form_wait)
+                    Form_wait->hide();
+            }
+        } else if (run(step) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TForm_Main::RunPowerMeterDetour()
+{
+    const QWidget* group = FindControl<QWidget>(this, QStringLiteral("Group_PowerMeterInfo"));
+    const QComboBox* meterId = FindControl<QComboBox>(this, QStringLiteral("Combo_PowerMeter_ID"));
+    const ReaderFn* reader = FindReader("ReadGroup_PowerMeterInfo");
+    if (!group || !meterId || !reader || group->height() <= PowerMeterMinHeight)
+        return 0;
+    Modbus& link = ModbusLink;
+    const std::uint8_t kept = link.SlaveId;
+    link.SetBaudCode(2);
+    link.SlaveId = static_cast<std::uint8_t>(TextToInt(meterId->currentText()) & 0xFF);
+    if ((*reader)(link, StopPolling) != 0)
+        return 1;
+    link.SlaveId = kept;
+    link.SetBaudCode(link.ScanBaudCodes[kept]);
+    return 0;
+}
+
+void TForm_Main::CloseConnection()
+{
+    Modbus& link = ModbusLink;
+    DataLogOn = 0;
+    OpenPort->setEnabled(true);
+    ClosePort->setEnabled(false);
+    if (link.TransportMode == TransportBle)
+        link.Request(BridgeStopRegister, 1, 6);
+    if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
+        link.TransportMode == TransportPlcNet) {
+        link.SocketClient.CloseAll();
+        link.SocketClient.Cleanup();
+    }
+    if (link.TransportMode != TransportWifi) {
+        link.SerialPort.Close();
+        SetStatusPanel(4, QStringLiteral("COM Close"));
+    }
+}

@@ -1,0 +1,95 @@
+#include "bridge/BleBridge.h"
+#include "shell/Bridge.h"
+#include "tests/support/LoopHarness.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+QString DigestOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// A connection over the bridge program, the simulator behind it.
+class BleLoop : public LoopFixture {
+protected:
+    void SetUp() override
+    {
+        bus.AddInverter(1);
+        bus.SetHolding(1, 100, 1234);
+        bus.AliasId(255, 1, "tcp");
+        AddGroup("Group_TestShown", "Label_TestShown");
+        ShowOnly({"Group_TestShown"});
+        AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
+        ServeTcp();
+        BridgeOptions options;
+        options.ListenPort = 0;
+        options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
+        options.ReplyTimeoutMs = 300;
+        bridge = std::make_unique<BleBridge>(options);
+        std::string error;
+        ASSERT_TRUE(bridge->Start(&error)) << error;
+        AppSettings::Current().Network.BridgePort = bridge->Port();
+        worker = std::thread([this] {
+            while (!stop)
+                bridge->RunOnce(10);
+        });
+        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
+        ChooseTransport(window->Radio_ComBLE);
+    }
+    void TearDown() override
+    {
+        stop = true;
+        worker.join();
+        SetBuiltBridgeDigest(QString());
+    }
+
+    std::unique_ptr<BleBridge> bridge;
+    std::thread worker;
+    std::atomic<bool> stop {false};
+};
+}
+
+TEST_F(BleLoop, HandshakePollsUntilReadyStartsTheRelayAndStopsItOnClose)
+{
+    // The bridge reaches its target only after a while: readiness is polled until then.
+    tcp->SetRefuse(true);
+    std::thread later([this] {
+        while (bridge->ReadyPolls() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        tcp->SetRefuse(false);
+    });
+    std::vector<bool> relaying;
+    Connect(2, [&](int) { relaying.push_back(bridge->Relaying()); });
+    later.join();
+
+    ASSERT_EQ(shell.Calls.size(), 1u);
+    EXPECT_EQ(shell.Calls[0].kind, RecordingShell::Call::Start);
+    EXPECT_EQ(shell.Calls[0].path, BridgeProgramPath());
+    EXPECT_TRUE(QFileInfo(shell.Calls[0].path).isAbsolute());
+    EXPECT_GE(bridge->ReadyPolls(), 3);
+    EXPECT_EQ(relaying, (std::vector<bool>{true, true}));
+    EXPECT_EQ(RequestsTo(100, 3), 2);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+    EXPECT_FALSE(bridge->Relaying());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(BleLoop, BridgeProgramWithAnotherDigestIsNotStarted)
+{
+    SetBuiltBridgeDigest(QString(64, QLatin1Char('0')));
+    Connect(1);
+    EXPECT_TRUE(shell.Calls.empty());
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains("RIR_BLE.exe"));
+}

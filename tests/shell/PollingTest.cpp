@@ -1,0 +1,284 @@
+#include "tests/support/LoopHarness.h"
+
+namespace {
+class Polling : public LoopFixture {
+protected:
+    void SetUp() override
+    {
+        bus.AddInverter(1);
+        bus.SetHolding(1, 100, 1234);
+        bus.SetHolding(1, 200, 77);
+        AddGroup("Group_TestShown", "Label_TestShown");
+        AddGroup("Group_TestHidden", "Label_TestHidden");
+        ShowOnly({"Group_TestShown"});
+        AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
+        AddReader("ReadGroup_Temper1", "Group_TestHidden", "Label_TestHidden", 200);
+        Found({{1, 1}});
+    }
+};
+}
+
+TEST_F(Polling, NothingHappensWithoutAMode)
+{
+    window->Combo_SelectMode->setCurrentIndex(-1);
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(1);
+    EXPECT_EQ(dialogs.Messages, QStringList{"You have to select Monitor Mode first"});
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
+    EXPECT_FALSE(Link().SerialPort.IsOpen());
+}
+
+TEST_F(Polling, OnlyShownGroupsAreReadEachCycle)
+{
+    ChooseSerial(window->Radio_ComRS485);
+    int duringCycles = 0;
+    Connect(3, [&](int) { duringCycles += window->ClosePort->isEnabled(); });
+    EXPECT_EQ(duringCycles, 3);
+    EXPECT_EQ(RequestsTo(100, 3), 3);
+    EXPECT_EQ(RequestsTo(200, 3), 0);
+    EXPECT_EQ(bus.Requests().size(), 3u);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+    EXPECT_EQ(TextOf("Label_TestHidden"), "??");
+    EXPECT_EQ(window->StatusBar->Panel(2), "Group_TestShown...");
+    EXPECT_EQ(window->StatusBar->Panel(8), "Ind+ 1% , Unlock");
+    // Closed: the port shut, the counters kept, the buttons idle.
+    EXPECT_EQ(window->StatusBar->Panel(4), "COM Close");
+    EXPECT_FALSE(Link().SerialPort.IsOpen());
+    EXPECT_EQ(Link().TxCount, 3);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_EQ(DataLogOn, 0);
+}
+
+TEST_F(Polling, WriteQueuedMidCycleRunsAfterTheCycleAndIsReadBack)
+{
+    AddGroup("Group_TestSecond", "Label_TestSecond");
+    ShowOnly({"Group_TestShown", "Group_TestSecond"});
+    // A handler runs during the first reader's request: it queues a write and paints the label red.
+    bool queued = false;
+    SetReader("ReadGroup_Version", [this, &queued](Modbus& link, std::uint8_t stop) {
+        const int gate = ReaderGate(link, stop, {Named("Group_TestShown")}, "Test...");
+        if (gate >= 0)
+            return gate;
+        if (link.Request(100, 1, 3) != 0)
+            return 1;
+        if (UsableReply(link, 3))
+            SetLabelText(Named<::Label>("Label_TestShown"), QString::number(link.ReplyWord(0)), ColourBlue);
+        if (!queued) {
+            queued = true;
+            Queue(ActWriteRegister, 100, 4321);
+            SetLabelColour(Named<::Label>("Label_TestShown"), ColourRed);
+        }
+        return 0;
+    });
+    AddReader("ReadGroup_Temper1", "Group_TestSecond", "Label_TestSecond", 200);
+    ChooseSerial(window->Radio_ComRS485);
+    std::vector<ColourValue> colours;
+    Connect(2, [&](int) { colours.push_back(ColourOf("Label_TestShown")); });
+    const auto log = bus.Requests();
+    ASSERT_GE(log.size(), 4u);
+    // Cycle 1: the first reader, the write (the second reader skipped); cycle 2: both readers.
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[1].function, 6);
+    EXPECT_EQ(log[1].address + 1, 100);
+    EXPECT_EQ(log[1].countOrValue, 4321);
+    EXPECT_EQ(log[2].address + 1, 100);
+    EXPECT_EQ(log[3].address + 1, 200);
+    EXPECT_EQ(colours, (std::vector<ColourValue>{ColourRed, ColourBlue}));
+    EXPECT_EQ(Link().PendingCommand.PendingAction, 0);
+    EXPECT_EQ(TextOf("Label_TestShown"), "4321");
+}
+
+TEST_F(Polling, UnknownAndNegativeCodesAreDroppedUnsent)
+{
+    ChooseSerial(window->Radio_ComRS485);
+    std::vector<int> pendingAtNextCycle;
+    Connect(3, [&](int cycle) {
+        pendingAtNextCycle.push_back(Link().PendingCommand.PendingAction);
+        if (cycle == 1)
+            Queue(20, 100, 5);
+        if (cycle == 2)
+            Queue(-1, 100, 5);
+    });
+    EXPECT_EQ(pendingAtNextCycle, (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Link().PendingCommand.PendingAction, 0);
+}
+
+TEST_F(Polling, WriteLockRefusesWritesButNotTheScan)
+{
+    window->WriteLock = 1;
+    window->Edit_StartID->setText("1");
+    window->Edit_EndID->setText("1");
+    Link().ScanStartId = 1;
+    Link().ScanEndId = 1;
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(2, [&](int cycle) {
+        if (cycle == 1)
+            Queue(ActWriteRegister, 100, 9);
+    });
+    EXPECT_EQ(dialogs.Messages, QStringList{"Lock: Permission denied"});
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(window->StatusBar->Panel(8), "Ind+ 1% , Lock");
+
+    bus.ClearRequests();
+    RunCommand(ActScanIds);
+    int identifies = 0;
+    for (const auto& r : bus.Requests())
+        identifies += r.function == 0;
+    EXPECT_GT(identifies, 0);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+TEST_F(Polling, DesignModeIgnoresTheLock)
+{
+    window->WriteLock = 1;
+    window->DesignMode = 1;
+    ChooseSerial(window->Radio_ComRS485);
+    RunCommand(ActWriteRegister, 100, 9);
+    EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{100, 9}}));
+}
+
+TEST_F(Polling, BroadcastReachesEveryFoundInverterAndRestoresTheCurrentOne)
+{
+    bus.AddInverter(3, 19200);
+    bus.AddInverter(17, 9600);
+    Found({{3, 2}, {17, 1}});
+    window->Radio_CmdBroadcast->setChecked(true);
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(1, [&](int) {
+        window->ExeSelectInv(1);  // ID 17 at 9600
+        Queue(ActWriteRegister, 300, 42);
+    });
+    EXPECT_EQ(bus.Holding(3, 300), 42);
+    EXPECT_EQ(bus.Holding(17, 300), 42);
+    EXPECT_EQ(Writes(3).size(), 1u);
+    EXPECT_EQ(Writes(17).size(), 1u);
+    EXPECT_EQ(Link().SlaveId, 17);
+    EXPECT_EQ(Link().SerialPort.BaudRate, 9600);
+
+    // A coil with value 1 goes out as 0xFF00.
+    bus.ClearRequests();
+    RunCommand(ActWriteCoil, 24576, 1);
+    EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{24576, 0xFF00}, {24576, 0xFF00}}));
+    EXPECT_TRUE(bus.Coil(3, 24576));
+}
+
+TEST_F(Polling, ReadModifyWriteTouchesOnlyItsByteOrBit)
+{
+    struct Case {
+        const char* what;
+        std::int32_t action;
+        std::uint16_t value, value2;
+        std::uint16_t before;
+        int after;  // -1: nothing written
+    };
+    const Case cases[] = {
+        {"high byte", ActWriteByte, 0x12, 2, 0xABCD, 0x12CD},
+        {"low byte", ActWriteByte, 0x12, 1, 0xABCD, 0xAB12},
+        {"low byte of a value above 255", ActWriteByte, 0x112, 1, 0xABCD, 0xAB12},
+        {"no byte named", ActWriteByte, 0x12, 3, 0xABCD, -1},
+        {"bit 0 set", ActWriteBit0, 1, 0, 0xF0F0, 0xF0F1},
+        {"bit 0 cleared", ActWriteBit0, 0, 0, 0x0F0F, 0x0F0E},
+    };
+    ChooseSerial(window->Radio_ComRS485);
+    for (const Case& c : cases) {
+        bus.SetHolding(1, 400, c.before);
+        bus.ClearRequests();
+        RunCommand(c.action, 400, c.value, c.value2);
+        const auto writes = Writes();
+        if (c.after < 0) {
+            EXPECT_TRUE(writes.empty()) << c.what;
+        } else {
+            ASSERT_EQ(writes.size(), 1u) << c.what;
+            EXPECT_EQ(writes[0].second, c.after) << c.what;
+        }
+    }
+}
+
+TEST_F(Polling, ReadModifyWriteAgainstASilentInverterWritesNothing)
+{
+    ChooseSerial(window->Radio_ComRS485);
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Silent});
+    for (std::int32_t action : {ActWriteByte, ActWriteBit0}) {
+        bus.ClearRequests();
+        RunCommand(action, 400, 1, 1);
+        EXPECT_TRUE(Writes().empty()) << action;
+        EXPECT_EQ(RequestsTo(400, 3), 1) << action;
+    }
+}
+
+TEST_F(Polling, NoQueuedWriteWhileNoInverterIsSelectedOnASerialLine)
+{
+    Found({});
+    ChooseSerial(window->Radio_ComRS485);
+    RunCommand(ActWriteRegister, 100, 9);
+    EXPECT_EQ(Link().SlaveId, 0);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+TEST_F(Polling, HandOverEndsTheLoopWithThePortOpen)
+{
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(5, [&](int cycle) {
+        if (cycle == 2)
+            window->Image_FirmwareClick();
+    });
+    EXPECT_FALSE(window->Polling());
+    EXPECT_TRUE(Link().SerialPort.IsOpen());
+    EXPECT_EQ(window->StatusBar->Panel(4), "COM Open");
+    EXPECT_FALSE(window->OpenPort->isEnabled());
+    EXPECT_EQ(window->HandOver, 1);
+    EXPECT_EQ(RequestsTo(100, 3), 2);
+}
+
+TEST_F(Polling, GatewayOnASerialPortPollsTheFoundInverter)
+{
+    ChooseSerial(window->Radio_PLC_SelectCOM);
+    Connect(2);
+    EXPECT_EQ(Link().TransportMode, TransportPlcSerial);
+    EXPECT_EQ(RequestsTo(100, 3), 2);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+}
+
+TEST_F(Polling, WifiWritesTheGuardWordEveryCycle)
+{
+    bus.AliasId(255, 1, "tcp");
+    ServeTcp();
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(3);
+    EXPECT_EQ(Link().TransportMode, TransportWifi);
+    EXPECT_EQ(RequestsTo(60515, 6), 3);
+    for (const auto& w : Writes())
+        EXPECT_EQ(w.second, AppSettings::Current().Device.SaveConfirmWord);
+    EXPECT_EQ(RequestsTo(100, 3), 3);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+    // Closing a Wi-Fi link leaves panel 4 alone.
+    EXPECT_NE(window->StatusBar->Panel(4), "COM Close");
+}
+
+TEST_F(Polling, GatewayAddressOctetsAreChecked)
+{
+    ChooseTransport(window->Radio_PLC_SelectIP);
+    QLineEdit* edits[4] = {window->Edit_PLC_IP1, window->Edit_PLC_IP2, window->Edit_PLC_IP3, window->Edit_PLC_IP4};
+    for (int bad = 0; bad < 4; ++bad) {
+        dialogs.Messages.clear();
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(i == bad ? "255" : (i == 0 ? "127" : "1"));
+        window->OpenPortClick();
+        EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - IP%1").arg(bad + 1)});
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(window->ClosePort->isEnabled());
+    }
+    EXPECT_TRUE(bus.Requests().empty());
+
+    // A good address: the gateway is polled as ID 1.
+    ServeTcp();
+    const QString octets[4] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i)
+        edits[i]->setText(octets[i]);
+    Connect(2);
+    EXPECT_EQ(Link().TransportMode, TransportPlcNet);
+    EXPECT_EQ(RequestsTo(100, 3), 2);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/Myfunc.h"
+#include "platform/ScrollBox.h"
+#include "platform/StatusPanels.h"
+#include "shell/Commands.h"
+#include "shell/Formwait.h"
+#include "shell/PendingActions.h"
+#include "tests/support/WindowHarness.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+// The window ready to connect: a mode chosen, the processor's cases in place,
+// the long waits short; `Connect` runs the connection for a number of cycles.
+class LoopFixture : public WindowFixture {
+protected:
+    LoopFixture()
+    {
+        RegisterShellCommands();
+        Timings& t = Timings::Current();
+        t.BridgeStartWaitMs = 20;
+        t.BridgePollWaitMs = 20;
+        t.CommandWaitMs = 10;
+        window->Combo_SelectMode->addItem(QStringLiteral("Test"));
+        window->Combo_SelectMode->setCurrentIndex(0);
+    }
+    ~LoopFixture() override { ClearReaders(); }
+
+    // Connects with the chosen transport and stops after `cycles` cycles; `each`
+    // runs after the readers of every cycle, before its pending command.
+    void Connect(int cycles, const std::function<void(int)>& each = {})
+    {
+        window->CycleEndHook = [this, cycles, each](int cycle) {
+            if (each)
+                each(cycle);
+            if (cycle >= cycles)
+                window->ClosePortClick();
+        };
+        window->OpenPortClick();
+    }
+
+    // Checks one transport radio and no other.
+    void ChooseTransport(QRadioButton* chosen)
+    {
+        for (QRadioButton* r : {window->Radio_ComWifi, window->Radio_ComBLE, window->Radio_ComRS485,
+                                window->Radio_PLC_SelectCOM, window->Radio_PLC_SelectIP}) {
+            const bool exclusive = r->autoExclusive();
+            r->setAutoExclusive(false);
+            r->setChecked(r == chosen);
+            r->setAutoExclusive(exclusive);
+        }
+    }
+
+    // The simulator's pseudo-terminal as the serial port of the top bar.
+    void ChooseSerial(QRadioButton* radio)
+    {
+        pty = std::make_unique<sim::PtyEndpoint>(bus);
+        ASSERT_TRUE(pty->Ok()) << pty->Error();
+        const QString path = QString::fromStdString(pty->SlavePath());
+        window->Combo_COM->addItem(path);
+        window->Combo_COM->setCurrentText(path);
+        ChooseTransport(radio);
+    }
+
+    // Puts inverters into the found-ID list as a scan would.
+    void Found(std::initializer_list<std::pair<int, int>> idsAndCodes)
+    {
+        window->FoundIdCount = 0;
+        for (auto [id, code] : idsAndCodes) {
+            Link().ScanFoundIds[id] = id;
+            Link().ScanBaudCodes[id] = code;
+            window->FoundIds[window->FoundIdCount] = id;
+            window->FoundIdBaudCodes[window->FoundIdCount] = code;
+            ++window->FoundIdCount;
+        }
+    }
+
+    // A group panel of the test's own on the Main page, with one blue value label.
+    GroupPanel* AddGroup(const QString& name, const QString& label)
+    {
+        auto* group = new GroupPanel(name, window->Scroll_Page1->Canvas());
+        group->setObjectName(name);
+        auto* value = new ::Label(group);
+        value->setObjectName(label);
+        SetLabelText(value, QStringLiteral("??"), ColourBlue);
+        return group;
+    }
+
+    // A reader of register `reg` for group `group` that shows the value in `label`.
+    void AddReader(const std::string& reader, const QString& group, const QString& label, int reg)
+    {
+        SetReader(reader, [this, group, label, reg](Modbus& link, std::uint8_t stop) {
+            const int gate = ReaderGate(link, stop, {Named(group)}, group + QStringLiteral("..."));
+            if (gate >= 0)
+                return gate;
+            if (link.Request(reg, 1, 3) != 0)
+                return 1;
+            if (UsableReply(link, 3))
+                SetLabelText(Named<::Label>(label), QString::number(link.ReplyWord(0)), ColourBlue);
+            return 0;
+        });
+    }
+
+    // What was written (function 5, 6 or 16) to which register, in order.
+    std::vector<std::pair<int, int>> Writes(std::uint8_t id = 0) const
+    {
+        std::vector<std::pair<int, int>> writes;
+        for (const auto& r : bus.Requests())
+            if ((r.function == 5 || r.function == 6 || r.function == 16) && (id == 0 || r.id == id))
+                writes.emplace_back(r.address + 1, r.countOrValue);
+        return writes;
+    }
+
+    int RequestsTo(int reg, std::uint8_t function) const
+    {
+        int n = 0;
+        for (const auto& r : bus.Requests())
+            n += r.function == function && r.address + 1 == reg;
+        return n;
+    }
+
+    // Connects for one cycle with a command queued in it.
+    void RunCommand(std::int32_t action, std::int32_t reg = 0, std::uint16_t value = 0, std::uint16_t value2 = 0)
+    {
+        Connect(1, [=, this](int cycle) {
+            if (cycle == 1)
+                Queue(action, reg, value, value2);
+        });
+    }
+
+    void Queue(std::int32_t action, std::int32_t reg = 0, std::uint16_t value = 0, std::uint16_t value2 = 0)
+    {
+        PendingCommandRecord& cmd = Link().PendingCommand;
+        cmd.PendingRegister = reg;
+        cmd.PendingValue = value;
+        cmd.PendingValue2 = value2;
+        cmd.PendingAction = action;
+    }
+};
