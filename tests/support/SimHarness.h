@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Timings.h"
 #include "sim/Simulator.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/RecordingDisplay.h"
 
 #include <gtest/gtest.h>
@@ -38,20 +39,7 @@ protected:
     }
 
     // Serves the bus on a loopback TCP port; every network address points at it.
-    void ServeTcp()
-    {
-        tcp = std::make_unique<sim::TcpEndpoint>(bus);
-        ASSERT_TRUE(tcp->Ok()) << tcp->Error();
-        NetworkSettings& net = AppSettings::Current().Network;
-        net.AccessPointAddress = QStringLiteral("127.0.0.1");
-        net.AccessPointPort = tcp->Port();
-        net.BridgeAddress = QStringLiteral("127.0.0.1");
-        net.BridgePort = tcp->Port();
-        net.GatewayPort = tcp->Port();
-        Timings::Current().WifiReceiveTimeoutMs = 400;
-        Timings::Current().BleReceiveTimeoutMs = 400;
-        Timings::Current().PlcReceiveTimeoutMs = 400;
-    }
+    void ServeTcp() { ServeBusOnLoopback(bus, tcp, 400); }
 
     // Starts a network connection the way the connection handler does.
     void ConnectTcp(int mode, std::uint8_t slaveId)

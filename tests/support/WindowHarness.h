@@ -10,6 +10,7 @@
 #include "shell/Main.h"
 #include "shell/Readers.h"
 #include "sim/Simulator.h"
+#include "tests/support/Loopback.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -80,20 +81,7 @@ protected:
     }
 
     // Serves the bus on a loopback TCP port and points every network address at it.
-    void ServeTcp()
-    {
-        tcp = std::make_unique<sim::TcpEndpoint>(bus);
-        ASSERT_TRUE(tcp->Ok()) << tcp->Error();
-        NetworkSettings& net = AppSettings::Current().Network;
-        net.AccessPointAddress = QStringLiteral("127.0.0.1");
-        net.AccessPointPort = tcp->Port();
-        net.BridgeAddress = QStringLiteral("127.0.0.1");
-        net.BridgePort = tcp->Port();
-        net.GatewayPort = tcp->Port();
-        Timings::Current().WifiReceiveTimeoutMs = 500;
-        Timings::Current().BleReceiveTimeoutMs = 500;
-        Timings::Current().PlcReceiveTimeoutMs = 500;
-    }
+    void ServeTcp() { ServeBusOnLoopback(bus, tcp, 500); }
 
     // Runs every registered reader once, in the cycle's order (without the loop).
     int RunReadersOnce()
