@@ -4,7 +4,7 @@ namespace forms {
 
 std::vector<std::span<const Group>> AllGroupFamilies()
 {
-    return {DebugGroups(), EventGroups()};
+    return {DebugGroups(), EventGroups(), VersionGroups()};
 }
 
 }  // namespace forms

@@ -11,6 +11,7 @@ namespace forms {
 // returning its tables; AllGroups() lists every family.
 std::span<const Group> DebugGroups();
 std::span<const Group> EventGroups();
+std::span<const Group> VersionGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

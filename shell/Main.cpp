@@ -63,6 +63,7 @@ void TForm_Main::ConnectFrame()
     connect(Timer_Record, &QTimer::timeout, this, [this] { Timer_RecordTimer(); });
     connect(OpenPort, &QToolButton::clicked, this, [this] { OpenPortClick(); });
     connect(ClosePort, &QToolButton::clicked, this, [this] { ClosePortClick(); });
+    ConnectIdList();
 }
 
 void TForm_Main::SetStatusPanel(int index, const QString& text)

@@ -188,5 +188,10 @@ private:
 // that is not an exception as an empty message). False when one was shown.
 bool RunShowingExceptions(const std::function<void()>& work);
 
+// Rebuilds FoundIdCount, FoundIds and FoundIdBaudCodes from the scan tables:
+// every ID 1..254 whose scanIds entry is the ID itself, in ascending order.
+void BuildFoundIdList(TForm_Main& list, const std::int32_t (&scanIds)[Modbus::IdCount],
+                      const std::int32_t (&scanBaudCodes)[Modbus::IdCount]);
+
 // The text of the caption.
 inline constexpr const char* MainCaption = "Lumenfold V8.2.2";
