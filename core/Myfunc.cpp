@@ -259,6 +259,11 @@ QString YearMonthText(int year, int month, int offset)
     return Digit(y) + QLatin1Char('/') + TwoDigits(m);
 }
 
+QString TwoDigitText(int v)
+{
+    return TwoDigits(v);
+}
+
 QString EventCodeText(std::uint8_t kind, std::uint8_t index)
 {
     QString prefix;

@@ -44,6 +44,8 @@ QString RegisterTimeToText(std::uint8_t b1, std::uint8_t b0, std::uint8_t b3, st
                            int mode);
 // The month -offset months before year/month: "2023/12".
 QString YearMonthText(int year, int month, int offset);
+// A two-digit field: v / 10 then v % 10, each in decimal (5 -> "05", 123 -> "123").
+QString TwoDigitText(int v);
 
 // --- Event and power-factor texts -----------------------------------------
 

@@ -4,7 +4,9 @@ namespace forms {
 
 std::vector<std::span<const Group>> AllGroupFamilies()
 {
-    return {DebugGroups(), EventGroups(), VersionGroups()};
+    return {DebugGroups(), EventGroups(), VersionGroups(),
+            StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
+            MaximaGroups(), CounterGroups(), ClockHistoryGroups()};
 }
 
 }  // namespace forms

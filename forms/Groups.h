@@ -12,6 +12,15 @@ namespace forms {
 std::span<const Group> DebugGroups();
 std::span<const Group> EventGroups();
 std::span<const Group> VersionGroups();
+// Status, AC output, DC input and meter, measured values (live readings of the main page).
+std::span<const Group> StatusGroups();
+std::span<const Group> OutputGroups();
+std::span<const Group> InputGroups();
+std::span<const Group> MeasureGroups();
+// Maxima and their times; relay counters and derating records; inverter clock and energy history.
+std::span<const Group> MaximaGroups();
+std::span<const Group> CounterGroups();
+std::span<const Group> ClockHistoryGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

@@ -1,9 +1,24 @@
 #include "monitoring/Register.h"
 
+#include "monitoring/ClockHistory.h"
+#include "monitoring/Derating.h"
+#include "monitoring/Input.h"
+#include "monitoring/Maxima.h"
+#include "monitoring/Measures.h"
+#include "monitoring/Output.h"
+#include "monitoring/Status.h"
 #include "monitoring/Version.h"
 #include "shell/Readers.h"
 
 void RegisterMonitoringReaders()
 {
     SetReader("ReadGroup_Version", ReadGroup_Version);
+    RegisterMaximaReaders();
+    RegisterDeratingReaders();
+    RegisterClockHistoryReaders();
+    // Live readings of the main page.
+    RegisterStatusReaders();
+    RegisterOutputReaders();
+    RegisterInputReaders();
+    RegisterMeasureReaders();
 }

@@ -163,6 +163,10 @@ TEST(DateTimeText, Formats)
         {YearMonthText(2024, 1, -1), "2023/12"},
         {YearMonthText(2024, 1, -13), "2022/12"},
         {YearMonthText(2024, 12, -11), "2024/01"},
+        {TwoDigitText(5), "05"},
+        {TwoDigitText(0), "00"},
+        {TwoDigitText(59), "59"},
+        {TwoDigitText(123), "123"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));

@@ -1,0 +1,57 @@
+#include "monitoring/LiveTexts.h"
+
+#include "core/Myfunc.h"
+#include "platform/Controls.h"
+#include "platform/Label.h"
+#include "shell/Main.h"
+
+namespace live {
+
+QWidget* Control(const char* name)
+{
+    return Form_Main ? FindControl<QWidget>(Form_Main, QString::fromLatin1(name)) : nullptr;
+}
+
+QLabel* LabelNamed(const char* name)
+{
+    return Form_Main ? FindControl<QLabel>(Form_Main, QString::fromLatin1(name)) : nullptr;
+}
+
+bool Shown(const char* name)
+{
+    return IsShown(Control(name));
+}
+
+void SetText(const char* name, const QString& text)
+{
+    if (QLabel* label = LabelNamed(name))
+        label->setText(text);
+}
+
+void SetTextColour(const char* name, ColourValue colour)
+{
+    if (QLabel* label = LabelNamed(name))
+        SetLabelColour(label, colour);
+}
+
+QString VoltageText(std::uint16_t w, int divisor)
+{
+    return ScaledFloatText(static_cast<float>(w), divisor) + QStringLiteral(" V");
+}
+
+QString CurrentText(std::uint16_t w, int divisor, std::uint8_t isSigned)
+{
+    return ScaledIntText(w, divisor, isSigned) + QStringLiteral(" A");
+}
+
+QString PowerNumber(std::uint16_t w, std::uint8_t isSigned, int scale)
+{
+    return QString::number(static_cast<long long>(Word(w, isSigned)) * scale);
+}
+
+QString FrequencyText(std::uint16_t w)
+{
+    return HundredthsText(static_cast<float>(w)) + QStringLiteral(" Hz");
+}
+
+}  // namespace live

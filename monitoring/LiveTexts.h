@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared pieces of the live-value readers: finding the window's panels and
+// labels by name, and the texts of measured values.
+
+#include "platform/Colours.h"
+
+#include <QString>
+#include <cstdint>
+
+class QLabel;
+class QWidget;
+
+namespace live {
+
+// The window's control of that name; nullptr without a window or control.
+QWidget* Control(const char* name);
+QLabel* LabelNamed(const char* name);
+// The panel's own Visible flag; false when there is no such panel.
+bool Shown(const char* name);
+// Writes the text of the window's label (the colour stays); no label, no change.
+void SetText(const char* name, const QString& text);
+void SetTextColour(const char* name, ColourValue colour);
+
+// The word as a signed 16-bit value when isSigned is 1, else unsigned.
+inline int Word(std::uint16_t w, std::uint8_t isSigned)
+{
+    return isSigned == 1 ? static_cast<std::int16_t>(w) : static_cast<int>(w);
+}
+// Two registers, low word first.
+inline std::uint32_t Dword(std::uint16_t low, std::uint16_t high)
+{
+    return static_cast<std::uint32_t>(high) << 16 | low;
+}
+
+// word / divisor + " V".
+QString VoltageText(std::uint16_t w, int divisor);
+// ScaledIntText(word, divisor, isSigned) + " A".
+QString CurrentText(std::uint16_t w, int divisor, std::uint8_t isSigned);
+// The word (signed when isSigned is 1) times the scale, in decimal.
+QString PowerNumber(std::uint16_t w, std::uint8_t isSigned, int scale);
+// Hundredths with two decimals + " Hz".
+QString FrequencyText(std::uint16_t w);
+
+}  // namespace live

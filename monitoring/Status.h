@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class Modbus;
+
+// The state text of a code: layout 0 the three-phase table, 1 the single-phase
+// table ("Unknown" for a code without an entry); other layouts give "".
+QString InverterStateText(int layout, int code);
+// Watts as the status group shows them: up to 1000 plain, above with a ","
+// before the last three digits (5000 -> "5,000", 1234567 -> "1234,567").
+QString MaxPowerText(long long watts);
+
+// Group_Status: remote ON/OFF lamp, state, countdown, constant voltage, maximum
+// power and the lock indicator.
+int ReadGroup_Status(Modbus& link, std::uint8_t stop);
+
+void RegisterStatusReaders();
