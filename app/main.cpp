@@ -1,3 +1,4 @@
+#include "monitoring/Events.h"
 #include "monitoring/Register.h"
 #include "platform/Dialogs.h"
 #include "shell/Bridge.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     int result = 0;
     const bool ran = RunShowingExceptions([&] {
         new TForm_Main;
+        ConnectEventControls(*Form_Main);
         new TForm_Message;
         new TForm_wait;
         Form_Main->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,7 +4,7 @@ namespace forms {
 
 std::vector<std::span<const Group>> AllGroupFamilies()
 {
-    return {DebugGroups(), EventGroups(), VersionGroups(),
+    return {DebugGroups(), EventGroups(), TarnisGroups(), VersionGroups(),
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
             MaximaGroups(), CounterGroups(), ClockHistoryGroups()};
 }

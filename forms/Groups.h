@@ -11,6 +11,8 @@ namespace forms {
 // returning its tables; AllGroups() lists every family.
 std::span<const Group> DebugGroups();
 std::span<const Group> EventGroups();
+// The older product line's identity and actual values.
+std::span<const Group> TarnisGroups();
 std::span<const Group> VersionGroups();
 // Status, AC output, DC input and meter, measured values (live readings of the main page).
 std::span<const Group> StatusGroups();

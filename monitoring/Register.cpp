@@ -2,11 +2,13 @@
 
 #include "monitoring/ClockHistory.h"
 #include "monitoring/Derating.h"
+#include "monitoring/Events.h"
 #include "monitoring/Input.h"
 #include "monitoring/Maxima.h"
 #include "monitoring/Measures.h"
 #include "monitoring/Output.h"
 #include "monitoring/Status.h"
+#include "monitoring/Tarnis.h"
 #include "monitoring/Version.h"
 #include "shell/Readers.h"
 
@@ -16,6 +18,9 @@ void RegisterMonitoringReaders()
     RegisterMaximaReaders();
     RegisterDeratingReaders();
     RegisterClockHistoryReaders();
+    // Warnings, event lists, error counters; the older product line.
+    RegisterEventReaders();
+    RegisterTarnisReaders();
     // Live readings of the main page.
     RegisterStatusReaders();
     RegisterOutputReaders();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "core/Crc.h"
+#include "core/RtuFrame.h"
 #include "sim/Inverter.h"
 
 namespace sim {
@@ -47,6 +49,25 @@ std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 constexpr int kMaxReadCount = 2000;
 
+constexpr std::uint16_t kClockHigh = 784;
+constexpr std::uint16_t kClockLow = 785;
+constexpr std::uint16_t kClockFirstInput = 1033;  // year, month, day, hour, minute, second
+
+constexpr std::uint8_t kStx = 0x02;
+constexpr std::uint8_t kEtx = 0x03;
+constexpr std::uint8_t kEnq = 0x05;
+constexpr std::uint8_t kAck = 0x06;
+constexpr std::uint8_t kNak = 0x15;
+
+// CRC-16/ARC of bytes 1..n-4 into bytes n-3 (low) and n-2 (high) of a product-line frame.
+void RedoArc(std::vector<std::uint8_t>& v) {
+    if (v.size() < 5) return;
+    const std::size_t n = v.size();
+    const std::uint16_t crc = Crc16Arc(v.data() + 1, v.data() + n - 4);
+    v[n - 3] = static_cast<std::uint8_t>(crc & 0xFF);
+    v[n - 2] = static_cast<std::uint8_t>(crc >> 8);
+}
+
 }  // namespace
 
 // ---- register image of one inverter ----
@@ -68,7 +89,34 @@ std::uint16_t Inverter::SelectorValue(std::uint16_t selector) const {
     return it == holding.end() ? 0 : it->second;
 }
 
+std::uint32_t Inverter::ClockNow() const {
+    const std::int64_t elapsed = (NowMs() - clockSetMs) / 1000;
+    return static_cast<std::uint32_t>(clockAtSet + static_cast<std::uint64_t>(elapsed));
+}
+
+void Inverter::SetClock(std::uint32_t seconds) {
+    clockAtSet = seconds;
+    clockSetMs = NowMs();
+    holding[kClockHigh] = static_cast<std::uint16_t>(seconds >> 16);
+    holding[kClockLow] = static_cast<std::uint16_t>(seconds);
+}
+
 bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
+    if (runningClock) {
+        const std::uint32_t now = ClockNow();
+        if (t == Table::Holding && (reg == kClockHigh || reg == kClockLow)) {
+            *value = static_cast<std::uint16_t>(reg == kClockHigh ? now >> 16 : now);
+            return true;
+        }
+        if (t == Table::Input && reg >= kClockFirstInput && reg < kClockFirstInput + 6) {
+            const std::time_t seconds = static_cast<std::time_t>(now);
+            std::tm tm{};
+            gmtime_r(&seconds, &tm);
+            const int fields[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+            *value = static_cast<std::uint16_t>(fields[reg - kClockFirstInput]);
+            return true;
+        }
+    }
     if (const Window* w = WindowOf(t, reg)) {
         *value = 0;
         auto sel = pages.find(w->selector);
@@ -88,10 +136,18 @@ bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
 }
 
 bool Inverter::Writable(std::uint16_t reg) const {
-    return IsSelector(reg) || WindowOf(Table::Holding, reg) || holding.count(reg);
+    return IsSelector(reg) || WindowOf(Table::Holding, reg) || holding.count(reg) ||
+           (runningClock && (reg == kClockHigh || reg == kClockLow));
 }
 
 void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
+    if (runningClock && t == Table::Holding && (reg == kClockHigh || reg == kClockLow)) {
+        // One word changes; the other keeps its running value.
+        const std::uint32_t now = ClockNow();
+        SetClock(reg == kClockHigh ? static_cast<std::uint32_t>(value) << 16 | (now & 0xFFFF)
+                                   : (now & 0xFFFF0000u) | value);
+        return;
+    }
     if (t == Table::Holding && IsSelector(reg)) {
         holding[reg] = value;
         return;
@@ -259,6 +315,68 @@ std::uint16_t Bus::PageWord(std::uint8_t id, std::uint16_t selector, std::uint16
     return 0;
 }
 
+void Bus::SetOlderLine(std::uint8_t id, bool on) {
+    std::lock_guard lock(mutex_);
+    Get(id).olderLine = on;
+}
+
+void Bus::SetProductLineData(std::uint8_t id, std::uint8_t command, std::uint8_t subCommand,
+                             const std::vector<std::uint8_t>& data) {
+    std::lock_guard lock(mutex_);
+    Inverter& inv = Get(id);
+    inv.olderLine = true;
+    // The length byte counts command, sub-command and data.
+    std::vector<std::uint8_t> bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 253)));
+    inv.lineData[static_cast<std::uint16_t>(command << 8 | subCommand)] = std::move(bytes);
+}
+
+void Bus::SetProductLineNak(std::uint8_t id, int count) {
+    std::lock_guard lock(mutex_);
+    Get(id).nakCount = count < -1 ? -1 : count;
+}
+
+bool Bus::IsProductLineRequest(const std::uint8_t* f, std::size_t n) {
+    if (n != 9 || f[0] != kStx || f[1] != kEnq || f[3] != 2 || f[8] != kEtx) return false;
+    const std::uint16_t crc = Crc16Arc(f + 1, f + 5);
+    return f[6] == (crc & 0xFF) && f[7] == (crc >> 8);
+}
+
+std::vector<std::uint8_t> Bus::ProductLineRequestFrame(std::uint8_t id, std::uint8_t command, std::uint8_t subCommand) {
+    std::vector<std::uint8_t> f{kStx, kEnq, id, 2, command, subCommand, 0, 0, kEtx};
+    RedoArc(f);
+    return f;
+}
+
+void Bus::SetRunningClock(std::uint8_t id, bool on) {
+    std::lock_guard lock(mutex_);
+    Inverter& inv = Get(id);
+    if (on && !inv.runningClock) {
+        std::uint16_t high = 0, low = 0;
+        inv.Read(Table::Holding, kClockHigh, &high);
+        inv.Read(Table::Holding, kClockLow, &low);
+        inv.SetClock(static_cast<std::uint32_t>(high) << 16 | low);
+    } else if (!on && inv.runningClock) {
+        inv.SetClock(inv.ClockNow());  // the plain registers keep the last value
+    }
+    inv.runningClock = on;
+}
+
+void Bus::SetClockSeconds(std::uint8_t id, std::uint32_t seconds) {
+    std::lock_guard lock(mutex_);
+    Get(id).SetClock(seconds);
+}
+
+std::uint32_t Bus::ClockSeconds(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    if (!inv) return 0;
+    if (inv->runningClock) return inv->ClockNow();
+    std::uint16_t high = 0, low = 0;
+    inv->Read(Table::Holding, kClockHigh, &high);
+    inv->Read(Table::Holding, kClockLow, &low);
+    return static_cast<std::uint32_t>(high) << 16 | low;
+}
+
 void Bus::SetFault(std::uint8_t id, Fault f) {
     std::lock_guard lock(mutex_);
     if (f.count == 0) f.kind = FaultKind::None;
@@ -291,6 +409,16 @@ void Bus::LogLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, cons
     r.timeMs = NowMs() - startMs_;
     r.transport = transport;
     r.lineBaud = lineBaud;
+    if (IsProductLineRequest(frame, n)) {
+        r.productLine = true;
+        r.id = frame[2];
+        r.command = frame[4];
+        r.subCommand = frame[5];
+        r.raw.assign(frame, frame + n);
+        log_.push_back(r);
+        if (observer_) observer_(log_.back());
+        return;
+    }
     if (n >= 1) r.id = frame[0];
     if (n >= 2) r.function = frame[1];
     if (n >= 4) r.address = Word(frame + 2);
@@ -396,6 +524,23 @@ void ApplyBroadcast(Inverter& inv, const std::uint8_t* f, std::size_t n) {
 
 std::uint8_t OtherId(std::uint8_t id) { return id == 254 || id == 255 ? 1 : static_cast<std::uint8_t>(id + 1); }
 
+// The older product line's reply to a request frame (already checked).
+std::vector<std::uint8_t> ServeProductLine(Inverter& inv, const std::uint8_t* f) {
+    const std::uint8_t command = f[4];
+    const std::uint8_t sub = f[5];
+    auto it = inv.lineData.find(static_cast<std::uint16_t>(command << 8 | sub));
+    bool nak = it == inv.lineData.end() || inv.nakCount != 0;
+    if (inv.nakCount > 0) --inv.nakCount;
+    std::vector<std::uint8_t> r{kStx, nak ? kNak : kAck, f[2], 2, command, sub};
+    if (!nak) {
+        r.insert(r.end(), it->second.begin(), it->second.end());
+        r[3] = static_cast<std::uint8_t>(2 + it->second.size());
+    }
+    r.insert(r.end(), {0, 0, kEtx});
+    RedoArc(r);
+    return r;
+}
+
 void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     auto& b = reply.bytes;
     switch (fault.kind) {
@@ -456,12 +601,54 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     }
 }
 
+// Faults on a product-line reply: the same kinds, shaped for its frame.
+void ApplyProductLineFault(const Fault& fault, Reply& reply) {
+    auto& b = reply.bytes;
+    switch (fault.kind) {
+    case FaultKind::BadCrc:
+        b[b.size() - 3] ^= 0xA5;
+        break;
+    case FaultKind::WrongId:
+        b[2] = OtherId(b[2]);
+        RedoArc(b);
+        break;
+    case FaultKind::Exception:
+        b[1] = kNak;
+        RedoArc(b);
+        break;
+    case FaultKind::WrongLength:
+        // The length byte claims one byte more than the frame carries; the CRC is right.
+        b[3] = static_cast<std::uint8_t>(b[3] + 1);
+        RedoArc(b);
+        break;
+    default:
+        ApplyFault(fault, false, reply);
+        break;
+    }
+}
+
 }  // namespace
 
 Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
     std::lock_guard lock(mutex_);
     LogLocked(frame, n, lineBaud, transport);
     Reply reply;
+    if (IsProductLineRequest(frame, n)) {
+        const std::uint8_t id = frame[2];
+        std::uint8_t target = id;
+        auto alias = aliases_.find(id);
+        if (alias != aliases_.end() && (alias->second.transport.empty() || alias->second.transport == transport))
+            target = alias->second.target;
+        Inverter* inv = Find(target);
+        if (id == 0 || !inv || !inv->olderLine || (lineBaud != 0 && inv->baud != lineBaud)) return reply;
+        reply.bytes = ServeProductLine(*inv, frame);
+        Fault& fault = inv->fault;
+        if (fault.kind != FaultKind::None && fault.count != 0) {
+            ApplyProductLineFault(fault, reply);
+            if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+        }
+        return reply;
+    }
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];
@@ -488,25 +675,7 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     return reply;
 }
 
-std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) {
-    if (n < 2) return 0;
-    switch (data[1]) {
-    case 0:
-        return n >= 5 ? 7u + data[4] : 0;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        return 8;
-    case 15:
-    case 16:
-        return n >= 7 ? 9u + data[6] : 0;
-    default:
-        return 0;
-    }
-}
+std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) { return RtuRequestLength(data, n); }
 
 // ---- framing ----
 
@@ -521,7 +690,9 @@ bool Framer::Next(std::vector<std::uint8_t>* frame, bool idle) {
     if (buffer_.empty()) return false;
     std::size_t take = 0;
     const std::size_t known = Bus::KnownFrameLength(buffer_.data(), buffer_.size());
-    if (known > 0 && buffer_.size() >= known && CrcOk(buffer_.data(), known))
+    if (buffer_.size() >= 9 && Bus::IsProductLineRequest(buffer_.data(), 9))
+        take = 9;
+    else if (known > 0 && buffer_.size() >= known && CrcOk(buffer_.data(), known))
         take = known;
     else if (idle || buffer_.size() > 8192)
         take = buffer_.size();

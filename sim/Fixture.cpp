@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -112,6 +113,98 @@ bool FaultByName(const std::string& name, FaultKind* kind) {
     return false;
 }
 
+// "older ..." lines: the older product line's frame and its data.
+bool OlderLine(const std::vector<Token>& t, std::uint8_t id, std::vector<std::function<void(Bus&)>>* steps,
+               std::string* why) {
+    if (t.size() == 1) {
+        steps->push_back([id](Bus& bus) { bus.SetOlderLine(id, true); });
+        return true;
+    }
+    const std::string& what = t[1].text;
+    auto data = [&](std::uint8_t command, std::uint8_t sub, std::vector<std::uint8_t> bytes) {
+        steps->push_back([id, command, sub, bytes](Bus& bus) { bus.SetProductLineData(id, command, sub, bytes); });
+    };
+    // The numbers of a line from `from` on: exactly `count` of them, each within [0, max].
+    auto numbers = [&](std::size_t from, std::size_t count, long long max, std::vector<long long>* out) {
+        if (t.size() != from + count) return false;
+        for (std::size_t i = from; i < t.size(); ++i) {
+            long long v = 0;
+            if (t[i].quoted || !Number(t[i].text, 0, max, &v)) return false;
+            out->push_back(v);
+        }
+        return true;
+    };
+    std::vector<long long> v;
+    if (what == "type" || what == "serial" || what == "sap") {
+        if (t.size() != 3 || !t[2].quoted || t[2].text.size() > 200) {
+            *why = "older " + what + " needs one \"text\" (at most 200 characters)";
+            return false;
+        }
+        std::vector<std::uint8_t> bytes;
+        if (what == "type") bytes = {0, 0};
+        bytes.insert(bytes.end(), t[2].text.begin(), t[2].text.end());
+        data(0, what == "type" ? 0 : what == "serial" ? 1 : 9, bytes);
+    } else if (what == "date") {
+        if (!numbers(2, 3, 9999, &v) || v[0] > 255 || v[1] > 255) {
+            *why = "older date needs DAY MONTH YEAR";
+            return false;
+        }
+        data(0, 32, {0, static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[0]),
+                     static_cast<std::uint8_t>(v[2] % 100)});
+    } else if (what == "time") {
+        if (!numbers(2, 3, 255, &v)) {
+            *why = "older time needs HOUR MINUTE SECOND (0 to 255)";
+            return false;
+        }
+        data(0, 33, {static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2])});
+    } else if (what == "word") {
+        if (!numbers(2, 2, 65535, &v) || v[0] > 255) {
+            *why = "older word needs SUB (0 to 255) and V (0 to 65535)";
+            return false;
+        }
+        data(16, static_cast<std::uint8_t>(v[0]), {static_cast<std::uint8_t>(v[1] >> 8), static_cast<std::uint8_t>(v[1])});
+    } else if (what == "data") {
+        long long command = 0, sub = 0;
+        if (t.size() < 4 || !Number(t[2].text, 0, 255, &command) || !Number(t[3].text, 0, 255, &sub)) {
+            *why = "older data needs CMD SUB B...";
+            return false;
+        }
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 4; i < t.size(); ++i) {
+            if (t[i].quoted) {
+                bytes.insert(bytes.end(), t[i].text.begin(), t[i].text.end());
+                continue;
+            }
+            long long b = 0;
+            if (!Number(t[i].text, 0, 255, &b)) {
+                *why = "bad byte '" + t[i].text + "' (0 to 255, or \"text\")";
+                return false;
+            }
+            bytes.push_back(static_cast<std::uint8_t>(b));
+        }
+        if (bytes.size() > 253) {
+            *why = "older data holds at most 253 bytes";
+            return false;
+        }
+        data(static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(sub), bytes);
+    } else if (what == "nak") {
+        long long count = -1;
+        const bool counted = t.size() == 4 && t[2].text == "count" && Number(t[3].text, 0, 1000000, &count);
+        if (!counted && t.size() != 2) {
+            *why = "older nak takes only 'count N'";
+            return false;
+        }
+        steps->push_back([id, count](Bus& bus) {
+            bus.SetOlderLine(id, true);
+            bus.SetProductLineNak(id, static_cast<int>(count));
+        });
+    } else {
+        *why = "unknown word '" + what + "' after older (type serial sap date time word data nak)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* Bus::FixtureHelp() {
@@ -134,13 +227,39 @@ const char* Bus::FixtureHelp() {
            "  fault KIND [count N] [delay MS] [code N]\n"
            "                                     KIND: silent badcrc short wrongid exception late\n"
            "                                     split garbage wronglength none\n"
+           "                                     (on the older line's frame: exception = negative\n"
+           "                                     acknowledge, wronglength = length byte one too big)\n"
+           "  clock [SECONDS|now]                running clock: holding 784 (high)/785 (low) seconds\n"
+           "                                     since 1970 advance with real time from the last\n"
+           "                                     write; input 1033..1038 = year month day hour minute\n"
+           "                                     second (UTC); starts from SECONDS, the PC's time, or\n"
+           "                                     the values of 784/785\n"
+           "  older                              the inverter is of the older product line: it answers\n"
+           "                                     02 05 ID 02 CMD SUB crcL crcH 03 (CRC-16/ARC) with\n"
+           "                                     02 06 ID L CMD SUB DATA... crcL crcH 03; a command\n"
+           "                                     with no data set gets 0x15 (negative acknowledge)\n"
+           "  older type|serial|sap \"TEXT\"       identity texts (command 0, sub-command 0, 1, 9);\n"
+           "                                     the type's data starts with two 0 bytes\n"
+           "  older date DAY MONTH YEAR          command 0 sub-command 32: data 0 MONTH DAY YEAR%100\n"
+           "  older time HOUR MINUTE SECOND      command 0 sub-command 33: data HOUR MINUTE SECOND\n"
+           "  older word SUB V                   command 16 sub-command SUB: V high byte first\n"
+           "                                     (1-3 DC input 1 current/voltage/power, 4-6 input 2,\n"
+           "                                     7-10 AC voltage/current/power/frequency, 12-13\n"
+           "                                     isolation of input 1/2; currents in 0.1 A)\n"
+           "  older data CMD SUB B...            any command: data bytes 0..255 or \"text\"\n"
+           "  older nak [count N]                negative acknowledge for every frame, or the next N\n"
            "Example:\n"
            "  inverter 3 baud 19200 product 0x00010203\n"
            "  holding 802 0\n"
            "  input 40963 0x0102 0x0304 0x0506\n"
            "  coil 24576 1\n"
            "  selector 800 input 1056 16\n"
-           "  page 800 16 0x0010 1 2 3\n";
+           "  page 800 16 0x0010 1 2 3\n"
+           "  clock 1704096003\n"
+           "  inverter 4\n"
+           "  older type \"TL5000\"\n"
+           "  older date 14 3 2005\n"
+           "  older word 1 123\n";
 }
 
 bool Bus::LoadFixtureFile(const std::string& path, std::string* error) {
@@ -224,11 +343,26 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             continue;
         }
         if (word != "holding" && word != "input" && word != "coil" && word != "selector" && word != "page" &&
-            word != "strict" && word != "fault")
+            word != "strict" && word != "fault" && word != "clock" && word != "older")
             return fail("unknown statement '" + word + "'");
         if (current < 0) return fail("'" + word + "' before any 'inverter' line");
         const std::uint8_t id = static_cast<std::uint8_t>(current);
-        if (word == "strict") {
+        if (word == "clock") {
+            long long start = -1;
+            if (t.size() > 2) return fail("clock takes at most one value");
+            if (t.size() == 2) {
+                if (t[1].text == "now")
+                    start = static_cast<long long>(std::time(nullptr)) & 0xFFFFFFFFLL;
+                else if (t[1].quoted || !Number(t[1].text, 0, 0xFFFFFFFFLL, &start))
+                    return fail("clock needs seconds since 1970 (0 to 4294967295) or 'now'");
+            }
+            steps.push_back([id, start](Bus& bus) {
+                bus.SetRunningClock(id, true);
+                if (start >= 0) bus.SetClockSeconds(id, static_cast<std::uint32_t>(start));
+            });
+        } else if (word == "older") {
+            if (!OlderLine(t, id, &steps, &why)) return fail(why);
+        } else if (word == "strict") {
             if (t.size() != 1) return fail("strict takes no values");
             steps.push_back([id](Bus& bus) { bus.SetStrict(id, true); });
         } else if (word == "holding" || word == "input" || word == "coil") {

@@ -29,6 +29,17 @@ struct Inverter {
     // selector -> page value -> (table, register) -> word
     std::map<std::uint16_t, std::map<std::uint16_t, std::map<std::pair<Table, std::uint16_t>, std::uint16_t>>> pages;
     Fault fault;
+    // The older product line's frame: data bytes by command << 8 | sub-command.
+    bool olderLine = false;
+    std::map<std::uint16_t, std::vector<std::uint8_t>> lineData;
+    int nakCount = 0;  // -1 every frame, n the next n frames
+    // Running clock in 784/785 and 1033..1038.
+    bool runningClock = false;
+    std::uint32_t clockAtSet = 0;
+    std::int64_t clockSetMs = 0;
+
+    std::uint32_t ClockNow() const;
+    void SetClock(std::uint32_t seconds);
 
     const Window* WindowOf(Table t, std::uint16_t reg) const;
     bool IsSelector(std::uint16_t reg) const;

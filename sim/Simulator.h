@@ -24,6 +24,11 @@ struct RequestRecord {
     std::uint16_t countOrValue = 0;
     std::vector<std::uint8_t> raw;
     int lineBaud = 0;               // 0 over tcp
+    // The older product line's frame (02 05 id 02 cmd sub crc crc 03): id is the frame's ID,
+    // function 0, and its command and sub-command.
+    bool productLine = false;
+    std::uint8_t command = 0;
+    std::uint8_t subCommand = 0;
 };
 
 enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength };
@@ -93,6 +98,26 @@ public:
                  const std::vector<std::uint16_t>& words);
     std::uint16_t PageWord(std::uint8_t id, std::uint16_t selector, std::uint16_t page,
                            std::uint16_t reg) const;
+
+    // The older product line: an inverter marked so answers the frame 02 05 id 02 cmd sub
+    // crcL crcH 03 (CRC-16/ARC over bytes 1..5) with 02 06 id L cmd sub data... crcL crcH 03
+    // (CRC-16/ARC over bytes 1..n-4, L = 2 + data bytes). A command with no data set, or one
+    // asked while a negative acknowledge is set, is answered with 0x15 in place of 0x06 and no data.
+    void SetOlderLine(std::uint8_t id, bool on);
+    void SetProductLineData(std::uint8_t id, std::uint8_t command, std::uint8_t subCommand,
+                            const std::vector<std::uint8_t>& data);
+    // Negative acknowledges for the next `count` frames, -1 = every one, 0 = none.
+    void SetProductLineNak(std::uint8_t id, int count);
+    static bool IsProductLineRequest(const std::uint8_t* frame, std::size_t n);
+    static std::vector<std::uint8_t> ProductLineRequestFrame(std::uint8_t id, std::uint8_t command,
+                                                             std::uint8_t subCommand);
+
+    // A running clock: holding 784 (high word) and 785 (low word) hold seconds since 1970 that
+    // advance with real time from the last write of either; input 1033..1038 show it as year,
+    // month, day, hour, minute, second (UTC). Off by default: the registers are plain ones.
+    void SetRunningClock(std::uint8_t id, bool on);
+    void SetClockSeconds(std::uint8_t id, std::uint32_t seconds);
+    std::uint32_t ClockSeconds(std::uint8_t id) const;
 
     // Faults of one inverter; a fault with count n ends after n requests to that ID.
     void SetFault(std::uint8_t id, Fault f);

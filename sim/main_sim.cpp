@@ -15,7 +15,8 @@ namespace {
 void Usage(FILE* out) {
     std::fprintf(out,
                  "Usage: lumenfold-sim [--tcp HOST:PORT] [--pty] [--fixture FILE]... [--log]\n"
-                 "Simulated inverters answering Modbus RTU frames (and the identify service frame).\n"
+                 "Simulated inverters answering Modbus RTU frames (and the identify service frame;\n"
+                 "inverters marked 'older' answer the older product line's frame).\n"
                  "\n"
                  "  --tcp HOST:PORT  listen on HOST:PORT; HOST must be a loopback address (127.x.x.x or\n"
                  "                   localhost); PORT 0 picks a free port. Raw RTU frames, no header.\n"
@@ -101,9 +102,14 @@ int main(int argc, char** argv) {
     if (bus.Ids().empty()) bus.AddInverter(1, 9600);
     if (log)
         bus.SetRequestObserver([](const sim::RequestRecord& r) {
-            std::fprintf(stderr, "%8lld ms %s %d id %u fc %u addr %u val %u:%s\n", static_cast<long long>(r.timeMs),
-                         r.transport.c_str(), r.lineBaud, r.id, r.function, r.address, r.countOrValue,
-                         Hex(r.raw).c_str());
+            if (r.productLine)
+                std::fprintf(stderr, "%8lld ms %s %d id %u older line cmd %u sub %u:%s\n",
+                             static_cast<long long>(r.timeMs), r.transport.c_str(), r.lineBaud, r.id, r.command,
+                             r.subCommand, Hex(r.raw).c_str());
+            else
+                std::fprintf(stderr, "%8lld ms %s %d id %u fc %u addr %u val %u:%s\n", static_cast<long long>(r.timeMs),
+                             r.transport.c_str(), r.lineBaud, r.id, r.function, r.address, r.countOrValue,
+                             Hex(r.raw).c_str());
         });
 
     // Signals go to sigwait below, not to the serving threads.

@@ -1,0 +1,162 @@
+#include "monitoring/Tarnis.h"
+
+#include "core/Modbus.h"
+#include "core/Myfunc.h"
+#include "platform/Controls.h"
+#include "shell/Main.h"
+#include "shell/Readers.h"
+
+#include <QLabel>
+#include <span>
+
+namespace {
+
+// The acknowledge byte of a usable reply (byte 1, where Modbus has its function code).
+constexpr std::uint8_t Acknowledge = 0x06;
+constexpr int DataStart = 6;     // data bytes follow STX, ACK, ID, length, command, sub-command
+constexpr int FrameTail = 3;     // CRC low, CRC high, ETX
+
+enum class Decode {
+    TypeText,  // length - 4 characters from byte 8
+    Text,      // length - 2 characters from byte 6
+    Date,      // byte 8 "/" byte 7 "/20" byte 9 (two digits)
+    Time,      // byte 6 ":" byte 7 ":" byte 8
+    Word,      // bytes 6 (high) and 7 in decimal
+    Tenths,    // the same word in tenths
+};
+
+struct Field {
+    std::uint8_t command;
+    std::uint8_t subCommand;
+    Decode decode;
+    const char* label;
+};
+
+struct LineReader {
+    const char* panel;
+    const char* title;
+    std::span<const Field> fields;
+};
+
+constexpr Field TestFields[] = {
+    {0, 0, Decode::TypeText, "Label_TarnisType"}, {0, 1, Decode::Text, "Label_TarnisSN"},
+    {0, 9, Decode::Text, "Label_TarnisSAP"},      {0, 32, Decode::Date, "Label_TarnisDate"},
+    {0, 33, Decode::Time, "Label_TarnisTime"},
+};
+constexpr Field Dc1Fields[] = {
+    {16, 2, Decode::Word, "Label_TarnisVdcActual1"}, {16, 1, Decode::Tenths, "Label_TarnisIdcActual1"},
+    {16, 3, Decode::Word, "Label_TarnisPdcActual1"}, {16, 12, Decode::Word, "Label_TarnisIsoActual1"},
+};
+constexpr Field Dc2Fields[] = {
+    {16, 5, Decode::Word, "Label_TarnisVdcActual2"}, {16, 4, Decode::Tenths, "Label_TarnisIdcActual2"},
+    {16, 6, Decode::Word, "Label_TarnisPdcActual2"}, {16, 13, Decode::Word, "Label_TarnisIsoActual2"},
+};
+constexpr Field Ac1Fields[] = {
+    {16, 7, Decode::Word, "Label_TarnisVacActual1"}, {16, 8, Decode::Tenths, "Label_TarnisIacActual1"},
+    {16, 9, Decode::Word, "Label_TarnisPacActual1"}, {16, 10, Decode::Word, "Label_TarnisFacActual1"},
+};
+
+constexpr LineReader TestReader{"Group_TarnisTest", "Tarnis...", TestFields};
+constexpr LineReader Dc1Reader{"Group_TarnisDc1", "Dc1...", Dc1Fields};
+constexpr LineReader Dc2Reader{"Group_TarnisDc2", "Dc2...", Dc2Fields};
+constexpr LineReader Ac1Reader{"Group_TarnisAc1", "Ac1...", Ac1Fields};
+
+// `count` characters from byte `from`, one a byte; only bytes that arrived as data are
+// taken, whatever the length byte claims.
+QString Characters(const Modbus& link, int from, int count, int dataEnd)
+{
+    const int available = dataEnd - from;
+    const int n = count < available ? count : available;
+    if (n <= 0)
+        return QString();
+    return QString::fromLatin1(reinterpret_cast<const char*>(link.ReplyBuffer + from), n);
+}
+
+// The text of a field; false when the reply does not carry the bytes it needs.
+bool FieldText(const Modbus& link, Decode decode, QString* text)
+{
+    const std::uint8_t* b = link.ReplyBuffer;
+    const int dataEnd = link.ReplyLength - FrameTail;
+    const int length = b[3];
+    auto has = [&](int lastByte) { return lastByte < dataEnd; };
+    switch (decode) {
+    case Decode::TypeText:
+        *text = Characters(link, DataStart + 2, length - 4, dataEnd);
+        return true;
+    case Decode::Text:
+        *text = Characters(link, DataStart, length - 2, dataEnd);
+        return true;
+    case Decode::Date:
+        if (!has(9))
+            return false;
+        *text = QString::number(b[8]) + QLatin1Char('/') + QString::number(b[7]) + QStringLiteral("/20") +
+                TwoDigitText(b[9]);
+        return true;
+    case Decode::Time:
+        if (!has(8))
+            return false;
+        *text = QString::number(b[6]) + QLatin1Char(':') + QString::number(b[7]) + QLatin1Char(':') +
+                QString::number(b[8]);
+        return true;
+    case Decode::Word:
+    case Decode::Tenths: {
+        if (!has(7))
+            return false;
+        const int w = b[6] << 8 | b[7];
+        *text = decode == Decode::Word ? QString::number(w) : TenthsText(static_cast<float>(w));
+        return true;
+    }
+    }
+    return false;
+}
+
+int ReadLine(const LineReader& reader, Modbus& link, std::uint8_t stop)
+{
+    const int gate = ReaderGate(link, stop, {FindControl<QWidget>(Form_Main, QString::fromLatin1(reader.panel))},
+                                QString::fromLatin1(reader.title));
+    if (gate >= 0)
+        return gate;
+    for (const Field& field : reader.fields) {
+        if (link.ProductLineRequest(field.command, field.subCommand) != 0)
+            return 1;
+        // Acknowledged and whole; a negative acknowledge or a corrupt reply changes nothing.
+        if (!UsableReply(link, Acknowledge))
+            continue;
+        QString text;
+        if (!FieldText(link, field.decode, &text))
+            continue;
+        if (auto* label = FindControl<QLabel>(Form_Main, QString::fromLatin1(field.label)))
+            label->setText(text);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ReadGroup_TarnisTest(Modbus& link, std::uint8_t stop)
+{
+    return ReadLine(TestReader, link, stop);
+}
+
+int ReadGroup_TarnisDc1(Modbus& link, std::uint8_t stop)
+{
+    return ReadLine(Dc1Reader, link, stop);
+}
+
+int ReadGroup_TarnisDc2(Modbus& link, std::uint8_t stop)
+{
+    return ReadLine(Dc2Reader, link, stop);
+}
+
+int ReadGroup_TarnisAc1(Modbus& link, std::uint8_t stop)
+{
+    return ReadLine(Ac1Reader, link, stop);
+}
+
+void RegisterTarnisReaders()
+{
+    SetReader("ReadGroup_TarnisTest", ReadGroup_TarnisTest);
+    SetReader("ReadGroup_TarnisDc1", ReadGroup_TarnisDc1);
+    SetReader("ReadGroup_TarnisDc2", ReadGroup_TarnisDc2);
+    SetReader("ReadGroup_TarnisAc1", ReadGroup_TarnisAc1);
+}
