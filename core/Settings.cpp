@@ -2,6 +2,9 @@
 
 #include "platform/IniFile.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+
 namespace {
 void ReadText(const IniFile& ini, const char* section, const char* key, QString& value)
 {
@@ -13,6 +16,22 @@ void ReadInt(const IniFile& ini, const char* section, const char* key, int& valu
     const long long v = ini.ReadNumber(QLatin1String(section), QLatin1String(key), value);
     if (v >= low && v <= high)
         value = static_cast<int>(v);
+}
+
+void ReadCode(const IniFile& ini, const char* key, AccessCodeHash& value)
+{
+    const QString text = ini.ReadString(QStringLiteral("Access"), QLatin1String(key));
+    if (text.isEmpty())
+        return;
+    // A malformed entry locks the level rather than falling back to a known code.
+    value = AccessCodeHash::FromText(text);
+}
+
+void ReadName(const IniFile& ini, const char* key, QString& value)
+{
+    const QString text = ini.ReadString(QStringLiteral("Access"), QLatin1String(key)).trimmed();
+    if (!text.isEmpty())
+        value = text;
 }
 
 void ReadWord(const IniFile& ini, const char* key, std::uint16_t& value)
@@ -40,6 +59,118 @@ void AppSettings::Load(const QString& path)
     ReadWord(ini, "GridUnlockCode", Device.GridUnlockCode);
     ReadWord(ini, "ManualUnlockCode", Device.ManualUnlockCode);
     ReadWord(ini, "ServiceEntryWord", Device.ServiceEntryWord);
+    ReadCode(ini, "Level1Code", Access.LevelCodes[0]);
+    ReadCode(ini, "Level2Code", Access.LevelCodes[1]);
+    ReadCode(ini, "Level3Code", Access.LevelCodes[2]);
+    ReadName(ini, "PrivilegedFolder", Access.PrivilegedFolder);
+    ReadName(ini, "InitLayoutEntry", Access.InitLayoutEntry);
+    ReadName(ini, "InitLayoutFolder", Access.InitLayoutFolder);
+    if (!Access.InitLayoutFolder.endsWith(QLatin1Char('/')))
+        Access.InitLayoutFolder += QLatin1Char('/');
+    Access.ForgetLastCode();
+}
+
+namespace {
+constexpr const char* kHashPrefix = "pbkdf2-sha256";
+constexpr int kMaxIterations = 10'000'000;
+}
+
+bool AccessCodeHash::Matches(const QString& code) const
+{
+    if (!IsValid())
+        return false;
+    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, code.toUtf8(), Salt, Iterations, static_cast<quint64>(Digest.size()));
+    if (derived.size() != Digest.size())
+        return false;
+    // Every byte is looked at, whatever the first difference.
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < Digest.size(); ++i)
+        diff |= static_cast<unsigned char>(derived[i] ^ Digest[i]);
+    return diff == 0;
+}
+
+QString AccessCodeHash::ToText() const
+{
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(QLatin1String(kHashPrefix))
+        .arg(Iterations)
+        .arg(QString::fromLatin1(Salt.toHex()), QString::fromLatin1(Digest.toHex()));
+}
+
+AccessCodeHash AccessCodeHash::FromText(const QString& text)
+{
+    AccessCodeHash hash;
+    const QStringList parts = text.trimmed().split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String(kHashPrefix))
+        return hash;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations <= 0 || iterations > kMaxIterations)
+        return hash;
+    const auto fromHex = [](const QString& hex, QByteArray& out) {
+        if (hex.isEmpty() || hex.size() % 2 != 0)
+            return false;
+        for (const QChar c : hex)
+            if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c))
+                return false;
+        out = QByteArray::fromHex(hex.toLatin1());
+        return true;
+    };
+    QByteArray salt;
+    QByteArray digest;
+    if (!fromHex(parts[2], salt) || !fromHex(parts[3], digest) || digest.size() < 16 || digest.size() > 64)
+        return hash;
+    hash.Iterations = iterations;
+    hash.Salt = salt;
+    hash.Digest = digest;
+    return hash;
+}
+
+AccessCodeHash AccessCodeHash::Make(const QString& code, const QByteArray& salt, int iterations)
+{
+    AccessCodeHash hash;
+    hash.Iterations = iterations;
+    hash.Salt = salt;
+    hash.Digest = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt,
+                                                     iterations, 32);
+    return hash;
+}
+
+AccessSettings::AccessSettings()
+{
+    // The shipped codes, as digests only.
+    LevelCodes[0] = AccessCodeHash::FromText(QStringLiteral(
+        "pbkdf2-sha256$20000$754c0667fe7f5f8bb1bbaef45f0c94c3$"
+        "71966accc443b8dfb3fcef6073c42c58c97f46d552261b3b80cb3d60200f6c0e"));
+    LevelCodes[1] = AccessCodeHash::FromText(QStringLiteral(
+        "pbkdf2-sha256$20000$381506e843ad5ca120dcf9b608530e0b$"
+        "c2808e589de6a1943c4a5dd06ed73e2483e3db3b513f3b4ffb6308d757707335"));
+    LevelCodes[2] = AccessCodeHash::FromText(QStringLiteral(
+        "pbkdf2-sha256$20000$789bdd3ea56032ed86e5a8dfeea8ca4b$"
+        "16505e346842391ebacdf7cf9437252486c36dac8c2242034d88acc45ea2a290"));
+}
+
+int AccessSettings::LevelOf(const QString& code) const
+{
+    const QByteArray digests = LevelCodes[0].Digest + LevelCodes[1].Digest + LevelCodes[2].Digest;
+    if (lastLevel_ >= 0 && code == lastCode_ && digests == lastDigests_)
+        return lastLevel_;
+    int level = 0;
+    // All three are derived, so the time taken does not tell which level matched.
+    for (int i = 0; i < 3; ++i)
+        if (LevelCodes[i].Matches(code) && level == 0)
+            level = i + 1;
+    lastCode_ = code;
+    lastDigests_ = digests;
+    lastLevel_ = level;
+    return level;
+}
+
+void AccessSettings::ForgetLastCode() const
+{
+    lastCode_.clear();
+    lastLevel_ = -1;
 }
 
 AppSettings& AppSettings::Current()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -24,9 +25,50 @@ struct DeviceSettings {
     std::uint16_t ServiceEntryWord = 0x8001;
 };
 
+// One access code, kept only as a salted PBKDF2-SHA256 digest. The text form
+// is "pbkdf2-sha256$<iterations>$<salt, hex>$<digest, hex>".
+struct AccessCodeHash {
+    int Iterations = 0;
+    QByteArray Salt;
+    QByteArray Digest;
+
+    bool IsValid() const { return Iterations > 0 && !Salt.isEmpty() && Digest.size() >= 16; }
+    // True when `code` derives to the digest; compared in constant time.
+    bool Matches(const QString& code) const;
+
+    QString ToText() const;
+    // Invalid (never matching) when the text is not in the form above.
+    static AccessCodeHash FromText(const QString& text);
+    static AccessCodeHash Make(const QString& code, const QByteArray& salt, int iterations);
+};
+
+// The access levels of the configuration pages and the names of the
+// privileged mode folder and of the initial layouts.
+struct AccessSettings {
+    AccessSettings();
+
+    AccessCodeHash LevelCodes[3];  // levels 1, 2, 3
+    QString PrivilegedFolder = QStringLiteral("MegaPilot");
+    QString InitLayoutEntry = QStringLiteral("SuperUser-Init");
+    QString InitLayoutFolder = QStringLiteral("SuperUser/Init/");
+
+    // 1, 2 or 3 for the level whose code `code` is, 0 for none. The code of the
+    // last call is remembered with its level, so that a page change does not
+    // derive the digests again.
+    int LevelOf(const QString& code) const;
+    // Forgets the remembered code.
+    void ForgetLastCode() const;
+
+private:
+    mutable QString lastCode_;
+    mutable QByteArray lastDigests_;
+    mutable int lastLevel_ = -1;
+};
+
 struct AppSettings {
     NetworkSettings Network;
     DeviceSettings Device;
+    AccessSettings Access;
 
     // Reads the file; keys it does not hold keep their current values.
     void Load(const QString& path);

@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "core/LogViews.h"
+#include "layout/Designmode.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
@@ -64,6 +65,8 @@ void TForm_Main::ConnectFrame()
     connect(OpenPort, &QToolButton::clicked, this, [this] { OpenPortClick(); });
     connect(ClosePort, &QToolButton::clicked, this, [this] { ClosePortClick(); });
     ConnectIdList();
+    connect(Combo_SelectMode, &QComboBox::activated, this, [this] { Combo_SelectModeChange(); });
+    connect(PageControl, &PageControl::PageChanged, this, [this] { PageControlChange(); });
 }
 
 void TForm_Main::SetStatusPanel(int index, const QString& text)
@@ -103,12 +106,20 @@ void TForm_Main::FormShow()
     DcCurrentDivisor = 100;
     AcCurrentDivisor = 100;
 
+    // Unscrolled pages; the settings of the previous run (the start ends
+    // without them), then the language.
+    ResetPageScrollPositions(*this);
+    if (!ReadStartSettings())
+        return;
+    ApplyLanguage();
+
     if (!IdTreeRoot) {
         IdTreeRoot = new QTreeWidgetItem(TreeView, QStringList(QStringLiteral("Inverters")));
         if (!ImageList.isEmpty())
             IdTreeRoot->setIcon(0, ImageList.front());
         IdTreeRoot->setData(0, Qt::UserRole, 0);
     }
+    BuildIdTree();
 
     // The register-group panels: hidden and folded.
     const auto panels = findChildren<GroupPanel*>();
@@ -118,6 +129,8 @@ void TForm_Main::FormShow()
         panel->setVisible(false);
         panel->resize(panel->width(), 40);
     }
+
+    ListModes();
 
     // The pictures of Image_AutoID and Image_QuarterLog, column by column.
     const auto keep = [](const ImageControl* image, auto& pixels) {

@@ -175,7 +175,91 @@ public:
     // One data-log row per cycle while logging is on (the data log plugs in here).
     std::function<void(TForm_Main&)> AppendDataLogRow;
 
+    // --- Monitor modes, access levels, settings files, showing and closing
+    //     (shell/Modes.cpp, shell/ModeSettings.cpp, shell/PreviousSet.cpp, shell/ShowClose.cpp) ---
+    // The settings or layout file chosen last; the layout loader and saver work on it.
+    QString CurrentLayoutPath;
+    // The Combo_SelectMode entry of the mode in force; -1 before the first choice.
+    int SelectedModeIndex = -1;
+    // The mode combo's choice by the user (QComboBox::activated).
+    void Combo_SelectModeChange();
+    // The page control's change by the user (PageControl::PageChanged), and after a mode change.
+    void PageControlChange();
+    // The access check of the grid-settings buttons: 1 granted, 0 refused.
+    int CheckAccessCode();
+    // 1, 2 or 3 for the level whose code EnteredPassword is, 0 for none.
+    int AccessLevel() const;
+    // BaseFolder + the selected mode's name + "/"; empty without a selection.
+    QString ModeFolder() const;
+    // Start steps: the settings of the previous run (asking for a base folder
+    // when they are missing), the program's settings; false ends the start.
+    bool ReadStartSettings();
+    // Start step: the mode folders into Combo_SelectMode.
+    void ListModes();
+    // The closing steps. False while a polling loop still has to unwind (the
+    // window closes when it has); true once the files are written.
+    bool FormClose();
+    bool CloseFilesWritten = false;
+
+    // --- Language table and language switching (shell/Language.cpp) ---
+    // The language table as loaded: row r, cell c (never shown, never changed).
+    std::vector<QStringList> Grid_MultiLang;
+    // Loads "profile/LangTable.MMS" of the program's folder and puts column
+    // `column` into the captions of every label and radio button with Tag 1.
+    void LanguageChange(std::int32_t column);
+    // The show handler's language step: the captions for LanguageIndex 1 or
+    // above, and the language's name in Label_SelectLanguage.
+    void ApplyLanguage();
+    // The flag images: store the language, close the window, start the program again.
+    void Image_Country_USAClick();
+    void Image_Country_GenmanClick();
+    void Image_Country_FrenchClick();
+    void RestartInLanguage(std::int32_t index);
+    // The folder of the program file; tests point it elsewhere (empty: the real one).
+    QString ProgramFolderOverride;
+    QString ProgramFolder() const;
+
+    // --- Toolbar, window frame, transport choice, serial ports, guide (shell/Toolbar.cpp) ---
+    void FormResize();
+    void Label_LeftDownRetractClick();
+    void Label_TopRetractClick();
+    // F11 folds the top bar; true when the key was handled.
+    bool FormShortCut(int key);
+    void Radio_ComRS485Click();
+    void Radio_ComWifiClick();
+    void Radio_ComBLEClick();
+    void Radio_PLC_SelectCOMClick();
+    void Radio_PLC_SelectIPClick();
+    // Rebuilds the list of serial ports (Combo_COM receives the focus).
+    void Combo_COMEnter();
+    void Btn_HelpClick();
+    void Image_SyncClockClick();
+    void Image_MirvoSunClick();
+    void Image_SunMirvoClick();
+    void Image_SaveGridSetClick();
+    void Image_OpenGridSetClick();
+    // Hover: entering (true) highlights the image, leaving restores it.
+    void Image_SyncClockHover(bool entered);
+    void Image_DataLogHover(bool entered);
+    void Image_FirmwareHover(bool entered);
+    void Image_AutoIDHover(bool entered);
+    void Image_OpenGridSetHover(bool entered);
+    void Image_SaveGridSetHover(bool entered);
+    void Image_ProtocolHover(bool entered);
+    // Connects the toolbar, the frame and the flag images to their handlers (once;
+    // also done when the window is first polished).
+    void ConnectToolbar();
+    bool ToolbarConnected = false;
+    // Where the serial ports are listed from (tests use a fake tree).
+    QString SysfsRoot = QStringLiteral("/sys");
+    QString SerialByIdFolder = QStringLiteral("/dev/serial/by-id");
+
 protected:
+    // Connects the toolbar once the frame exists; runs FormResize after every resize.
+    bool event(QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -192,6 +276,21 @@ bool RunShowingExceptions(const std::function<void()>& work);
 // every ID 1..254 whose scanIds entry is the ID itself, in ascending order.
 void BuildFoundIdList(TForm_Main& list, const std::int32_t (&scanIds)[Modbus::IdCount],
                       const std::int32_t (&scanBaudCodes)[Modbus::IdCount]);
+
+// --- Language table, serial ports and guide (shell/Language.cpp, shell/Toolbar.cpp) ---
+// Rows of TAB-separated cells from UTF-16LE bytes (a leading FF FE skipped;
+// lines end at CR LF, LF or CR).
+std::vector<QStringList> ParseLanguageTable(const QByteArray& bytes);
+// The first row from 1 on whose cell 0 is `caption`; 0 when none is.
+int FindLanguageRow(const std::vector<QStringList>& rows, const QString& caption);
+// Serial devices: the entries of <sysfsRoot>/class/tty with a device behind them
+// (ttyS* only with a fitted UART), then the links in byIdFolder as full paths;
+// "ttyS0".."ttyS19" when <sysfsRoot>/class/tty cannot be read (`listed` false).
+QStringList ListSerialPorts(const QString& sysfsRoot, const QString& byIdFolder,
+                            bool* listed = nullptr);
+// Writes the guide to `path` unless a file is there; false when it cannot be written.
+bool WriteGuideIfMissing(const QString& path);
+inline constexpr const char* GuideFileName = "LMF_Guide.pdf";
 
 // The text of the caption.
 inline constexpr const char* MainCaption = "Lumenfold V8.2.2";

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -213,7 +214,9 @@ TEST_F(MainWindowTest, CaptionsWithoutNamesAndTheFrameSizes)
         expected << QStringLiteral("COM%1").arg(i);
     EXPECT_EQ(ports, expected);
     EXPECT_EQ(window->Combo_COM->currentIndex(), -1);
-    EXPECT_EQ(window->Combo_SelectMode->count(), 0);
+    // The shipped modes are listed; none is chosen.
+    EXPECT_EQ(window->Combo_SelectMode->currentIndex(), -1);
+    EXPECT_GE(window->Combo_SelectMode->findText(QStringLiteral("Service3P")), 0);
     EXPECT_TRUE(window->Edit_HEXPath->isReadOnly());
 }
 
@@ -315,7 +318,9 @@ TEST_F(MainWindowTest, SharedMembersStartValues)
     EXPECT_EQ(window->FoundIdCount, 0);
     EXPECT_EQ(window->LanguageIndex, 0);
     EXPECT_TRUE(window->EnteredPassword.isEmpty());
-    EXPECT_TRUE(window->BaseFolder.isEmpty());
+    // The base folder is the program's, where the shipped profiles lie.
+    EXPECT_TRUE(window->BaseFolder.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFile::exists(window->BaseFolder + QStringLiteral("profile/PreviousSet.MMS")));
     EXPECT_EQ(window->FoundIds.size(), 255u);
     EXPECT_EQ(window->CountryListNames.size(), 512u);
     // The master shows through the window.

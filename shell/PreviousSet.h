@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class TForm_Main;
+
+// "profile/PreviousSet.MMS": the search range, language, gateway address, the
+// found inverters with their baud codes, and the hand-set switch that hides the
+// configuration pages.
+
+// 0 read, 1 the file does not exist (nothing changed).
+int ReadPreviousSettings(TForm_Main& form, const QString& path);
+// 0 written, 1 the file does not exist (nothing written, no message).
+int WritePreviousSettings(TForm_Main& form, const QString& path);

@@ -1,0 +1,77 @@
+#include "core/Settings.h"
+#include "layout/Designmode.h"
+#include "platform/Dialogs.h"
+#include "shell/Main.h"
+#include "shell/ModeSettings.h"
+#include "shell/Modes.h"
+#include "shell/PreviousSet.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+
+namespace {
+
+QString WithSeparator(const QString& folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+QString PreviousSetPath(const QString& base)
+{
+    return base + QStringLiteral("profile/PreviousSet.MMS");
+}
+
+}  // namespace
+
+bool TForm_Main::ReadStartSettings()
+{
+    BaseFolder = WithSeparator(ProgramFolder());
+    bool found = ReadPreviousSettings(*this, PreviousSetPath(BaseFolder)) == 0;
+    if (!found) {
+        Dialogs::Current().Message(QStringLiteral("No Config File :") + PreviousSetPath(BaseFolder));
+        const QString chosen = Dialogs::Current().ChooseFolder(QStringLiteral("Please Select a LMF Folder"));
+        if (!chosen.isEmpty()) {
+            BaseFolder = WithSeparator(chosen);
+            found = ReadPreviousSettings(*this, PreviousSetPath(BaseFolder)) == 0;
+        }
+    }
+    // The program's own settings lie in the same profile folder.
+    AppSettings::Current().Load(FindFileNoCase(BaseFolder + QStringLiteral("profile/") + AppSettings::FileName()));
+    return found;
+}
+
+bool TForm_Main::FormClose()
+{
+    if (CloseFilesWritten)
+        return true;
+    hide();
+    ResetPageScrollPositions(*this);
+    StopPolling = 1;
+    ClosePortClick();
+    // A running loop ends first and closes the link; the window closes after it.
+    if (Polling()) {
+        ClosePending = true;
+        return false;
+    }
+    if (Combo_SelectMode->currentIndex() >= 0) {
+        SaveCurrentPageLayout(*this);
+        WriteModeSettings(*this, FindFileNoCase(BaseFolder + Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS")),
+                          DesignMode);
+    }
+    if (!BaseFolder.isEmpty())
+        WritePreviousSettings(*this, PreviousSetPath(BaseFolder));
+    CloseFilesWritten = true;
+    return true;
+}
+
+void TForm_Main::closeEvent(QCloseEvent* event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}

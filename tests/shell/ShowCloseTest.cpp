@@ -1,0 +1,124 @@
+#include "tests/layout/ProfileFixture.h"
+#include "tests/support/LoopHarness.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class ShowClose : public ProfileWindowFixture {
+protected:
+    void SetUp() override
+    {
+        folder.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\nHideTab=0\r\n; mine\r\n[InvExist]\r\nID254=4\r\n");
+        folder.Write("Service3P/MonitorSet.MMS", "[Write]\r\nShowAcMode=1\r\n[Mine]\r\nKey=1\r\n");
+        folder.Write("MegaPilot/MonitorSet.MMS", "[Write]\r\nShowAcMode=1\r\n");
+        for (int n = 0; n <= 6; ++n) {
+            folder.Write(QStringLiteral("Service3P/MonitorSet%1.MMS").arg(n), FullLayoutText({}));
+            folder.Write(QStringLiteral("MegaPilot/MonitorSet%1.MMS").arg(n), FullLayoutText({{"Status", 192, 1, 1}}));
+        }
+        Start();
+    }
+};
+
+TEST_F(ShowClose, ClosingWithoutAModeWritesOnlyThePreviousSettings)
+{
+    const QByteArray mode = folder.Read("Service3P/MonitorSet.MMS");
+    window->Edit_StartID->setText("7");
+    EXPECT_TRUE(window->close());
+    const QByteArray previous = folder.Read("profile/PreviousSet.MMS");
+    EXPECT_TRUE(previous.startsWith("[Search]\r\nStartID=7\r\nHideTab=0\r\n; mine\r\nEndID=\r\n[InvExist]\r\nID254=4\r\n"))
+        << previous.toStdString();
+    EXPECT_TRUE(previous.contains("ID1=0\r\n")) << previous.toStdString();
+    EXPECT_EQ(folder.Read("Service3P/MonitorSet.MMS"), mode);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(ShowClose, TheModeSettingsAreRewrittenOnlyInDesignMode)
+{
+    ChooseMode("Service3P");
+    window->AcDisplayMode = 3;
+    const QByteArray before = folder.Read("Service3P/MonitorSet.MMS");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(folder.Read("Service3P/MonitorSet.MMS"), before);
+
+    window.reset();
+    Start();
+    dialogs.InputAnswers.push_back(QStringLiteral("3333"));
+    ChooseMode("MegaPilot");
+    ASSERT_EQ(window->DesignMode, 1);
+    window->AcDisplayMode = 3;
+    Group("Group_Status", 192)->move(12, 34);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(folder.Read("MegaPilot/MonitorSet.MMS").contains("ShowAcMode=3\r\n"))
+        << folder.Read("MegaPilot/MonitorSet.MMS").toStdString() << dialogs.Messages.join("|").toStdString();
+    // The page shown was saved too.
+    EXPECT_TRUE(folder.Read("MegaPilot/MonitorSet0.MMS").contains("Top=34\r\nLeft=12\r\n"));
+}
+
+TEST_F(ShowClose, FilesThatDoNotExistAreNeverCreated)
+{
+    ChooseMode("Service3P");
+    QFile::remove(folder.Path("Service3P/MonitorSet.MMS"));
+    QFile::remove(folder.Path("profile/PreviousSet.MMS"));
+    window->DesignMode = 1;
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(folder.Exists("Service3P/MonitorSet.MMS"));
+    EXPECT_FALSE(folder.Exists("profile/PreviousSet.MMS"));
+    EXPECT_EQ(dialogs.Messages, QStringList{"No found Setting File"});
+}
+
+TEST_F(ShowClose, ClosingWhilePollingWaitsForTheLoopBeforeWritingTheFiles)
+{
+    const QByteArray before = folder.Read("profile/PreviousSet.MMS");
+    window->StopPolling = 0;
+    window->PollingDepth = 1;
+    window->Edit_StartID->setText("9");
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(window->StopPolling, 1);
+    EXPECT_TRUE(window->ClosePending);
+    EXPECT_EQ(folder.Read("profile/PreviousSet.MMS"), before);
+
+    // The loop has unwound: the window closes with the files written.
+    window->PollingDepth = 0;
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(folder.Read("profile/PreviousSet.MMS").contains("StartID=9\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Closing while the real loop polls: the link ends first, then the files are written.
+class CloseWhileConnected : public LoopFixture {};
+
+TEST_F(CloseWhileConnected, TheLoopEndsAndThePortClosesBeforeTheSettingsAreWritten)
+{
+    ProfileFolder base;
+    base.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\n");
+    window->BaseFolder = base.Base();
+    bus.AddInverter(1);
+    Found({{1, 1}});
+    ChooseSerial(window->Radio_ComRS485);
+    window->Edit_StartID->setText("5");
+    bool closedAtOnce = true;
+    QByteArray duringLoop;
+    int ends = 0;
+    window->CycleEndHook = [&](int) {
+        if (++ends == 2) {
+            closedAtOnce = window->close();
+            duringLoop = base.Read("profile/PreviousSet.MMS");
+        }
+        if (ends > 10)
+            window->ClosePortClick();
+    };
+    window->OpenPortClick();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(duringLoop, "[Search]\r\nStartID=1\r\n");
+    EXPECT_FALSE(Link().SerialPort.IsOpen());
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_TRUE(base.Read("profile/PreviousSet.MMS").contains("StartID=5\r\n"));
+}
+
+}  // namespace
