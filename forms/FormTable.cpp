@@ -1,5 +1,7 @@
 #include "forms/FormTable.h"
 
+#include <cctype>
+
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
@@ -16,6 +18,23 @@
 
 namespace forms {
 namespace {
+// A caption the language table translates holds a word: two letters in a row,
+// and nothing but ASCII (codes, numbers, signs and Japanese texts stay).
+bool HoldsAWord(const char* caption)
+{
+    if (!caption)
+        return false;
+    bool word = false;
+    for (const char* p = caption; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80)
+            return false;
+        if (std::isalpha(c) && p[1] && std::isalpha(static_cast<unsigned char>(p[1])))
+            word = true;
+    }
+    return word;
+}
+
 
 // Fills the one %-field of a pattern with the copy's index.
 QString Expand(const char* pattern, bool repeated, int index)
@@ -141,6 +160,8 @@ int BuildControls(std::span<const Control> table, QWidget* container)
                               parent);
             if (c.tag != 0)
                 SetTag(w, c.tag);
+            else if (c.kind == Kind::Caption && !(c.flags & Fixed) && HoldsAWord(c.caption))
+                SetTag(w, TranslatedTag);
             if (c.hint)
                 w->setToolTip(QString::fromUtf8(c.hint));
             if (c.flags & Disabled)

@@ -43,7 +43,11 @@ enum Flags : unsigned {
     Masked = 16u,   // edit shows bullets
     Editable = 32u, // combo takes typed text
     Centre = 64u,   // caption centred in its width
+    Fixed = 128u,   // caption kept as it is when the language changes
 };
+
+// Tag of the captions and radio buttons that the language table translates.
+constexpr long long TranslatedTag = 1;
 
 struct Control {
     Kind kind = Kind::Caption;

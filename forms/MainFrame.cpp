@@ -43,8 +43,8 @@ constexpr Control kTopBar[] = {
     Box("GroupBox18", "Monitor Mode", 4, 0, 250, 73),
     Combo("Combo_SelectMode", "", 6, 24, 140).In("GroupBox18"),
     Caption("Send Command", 154, 16).In("GroupBox18"),
-    Radio("Radio_SendSingle", "Single", 154, 34).In("GroupBox18").Check(),
-    Radio("Radio_CmdBroadcast", "Broadcast", 154, 52).In("GroupBox18"),
+    Radio("Radio_SendSingle", "Single", 154, 34).In("GroupBox18").Check().WithTag(TranslatedTag),
+    Radio("Radio_CmdBroadcast", "Broadcast", 154, 52).In("GroupBox18").WithTag(TranslatedTag),
 
     Box("GroupBox41", "", 258, 0, 416, 73),
     Radio("Radio_ComRS485", "RS485", 6, 12).In("GroupBox41").Check(),
@@ -55,7 +55,7 @@ constexpr Control kTopBar[] = {
     Radio("Radio_PLC_SelectIP", "Net", 6, 44).In("Group_PLC_Interface"),
     Combo("Combo_COM", kComPorts, 148, 24, 132).In("GroupBox41"),
     Edit("Edit_PLC_IP%d", "", 148, 24, 26).In("GroupBox41").Rows(4, 0, 1, 34).Hide(),
-    Caption(" . ", 174, 28, 8).In("GroupBox41").Rows(3, 0, 1, 34).Hide(),
+    Caption(" . ", 174, 28, 8).In("GroupBox41").Rows(3, 0, 1, 34).Hide().With(Fixed),
 
     Box("GroupBox14", "", 678, 0, 330, 73),
     Picture("Image_SyncClock", 6, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
@@ -65,10 +65,10 @@ constexpr Control kTopBar[] = {
     Picture("Image_Country_USA", 124, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("English"),
     Picture("Image_Country_French", 158, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("French"),
     Picture("Image_Country_Genman", 192, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("German"),
-    Caption("Label_SelectLanguage", "English", 124, 36).In("GroupBox14"),
+    Caption("Label_SelectLanguage", "English", 124, 36).In("GroupBox14").With(Fixed),
     Picture("Image_MirvoSun", 230, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture),
     Picture("Image_SunMirvo", 230, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture).Hide(),
-    Caption("Label_InvProtocol", "???", 230, 44, 40).In("GroupBox14").With(Centre),
+    Caption("Label_InvProtocol", "???", 230, 44, 40).In("GroupBox14").With(Centre | Fixed),
     Picture("Image_AutoID", 278, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
     Caption("Auto ID", 272, 55, 60).In("GroupBox14").With(Centre),
 
@@ -82,8 +82,8 @@ constexpr Control kTopBar[] = {
     Caption("Pdm log", 166, 55, 60).In("GroupBox40").With(Centre),
 
     Button("Btn_Help", "?", 1208, 44, 22, 22),
-    Caption("Label_LeftDownRetract", "<<", 1240, 2, 38),
-    Caption("Label_TopRetract", "_", 1215, 0, 20),
+    Caption("Label_LeftDownRetract", "<<", 1240, 2, 38).With(Fixed),
+    Caption("Label_TopRetract", "_", 1215, 0, 20).With(Fixed),
 };
 
 constexpr Control kIdPanel[] = {

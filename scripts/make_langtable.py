@@ -142,24 +142,32 @@ TRANSLATIONS = {
     "ON": ("EIN", "MARCHE"),
     "OFF": ("AUS", "ARRÊT"),
     "Net": ("Netz", "Réseau"),
+    # Meter phases, insulation and frequency.
+    "Output %d": ("Ausgang %d", "Sortie %d"),
+    "U Phase": ("Phase U", "Phase U"),
+    "W Phase": ("Phase W", "Phase W"),
+    "U+W Phase": ("Phase U+W", "Phase U+W"),
+    "Isolation": ("Isolation", "Isolement"),
+    "Frequency": ("Frequenz", "Fréquence"),
 }
 
 # Captions that read the same in every language (signs, units, abbreviations).
 SAME = [
     "L1-N", "L2-N", "Vst", "OPV", "OPV_Lo", "Vin", "PM", "P(F)", "Pac", "Iac", "Vac",
     "PBus", "NBus", "PF:", "Q:", "RTC", "Wh", "A", "V", "W", "SN", "SAP", "LVRT", "OOCP",
-    "TARNIS", "Vac_Dip", "RS485", "Wi-Fi", "BLE", "COM",
+    "TARNIS", "Vac_Dip", "RS485", "Wi-Fi", "BLE", "COM", "Hz", "MOhm",
     "NTC%d", "Vdc%d", "Idc%d", "Pdc%d", "Vdc%d:", "Idc%d:", "Pdc%d:",
     "Vac%d", "Iac%d", "Pac%d", "Fac%d", "Vac%d:", "Iac%d:", "Pac%d:", "Fac%d:",
 ]
 
 # The numbers a "%d" caption stands for.
 PATTERNS = {
-    "Input %d": range(1, 9),
+    "Input %d": range(1, 13),
+    "Output %d": range(1, 4),
     "Date %d:": range(0, 7), "Count %d:": range(0, 7),
     "NTC%d": range(1, 9),
-    "Vdc%d": range(1, 9), "Idc%d": range(1, 9), "Pdc%d": range(1, 9),
-    "Vdc%d:": range(1, 9), "Idc%d:": range(1, 9), "Pdc%d:": range(1, 9),
+    "Vdc%d": range(1, 13), "Idc%d": range(1, 13), "Pdc%d": range(1, 13),
+    "Vdc%d:": range(1, 13), "Idc%d:": range(1, 13), "Pdc%d:": range(1, 13),
     "Vac%d": range(1, 4), "Iac%d": range(1, 4), "Pac%d": range(1, 4), "Fac%d": range(1, 4),
     "Vac%d:": range(1, 4), "Iac%d:": range(1, 4), "Pac%d:": range(1, 4), "Fac%d:": range(1, 4),
 }

@@ -67,7 +67,11 @@ protected:
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("profile")));
         window->ProgramFolderOverride = folder.path();
         window->List_Event->clear();
-        // The captions the window marks for translation.
+        // Only these captions are marked for translation here.
+        for (QLabel* label : window->findChildren<QLabel*>())
+            SetTag(label, 0);
+        for (QRadioButton* radio : window->findChildren<QRadioButton*>())
+            SetTag(radio, 0);
         for (QWidget* control : std::initializer_list<QWidget*>{
                  window->Label_SyncClock, window->Radio_SendSingle, window->Radio_CmdBroadcast,
                  Named(QStringLiteral("Label504")), Named(QStringLiteral("Label511"))})
@@ -207,3 +211,14 @@ TEST_F(LanguageWindow, AFlagClickStoresTheLanguageClosesAndStartsTheProgramAgain
 }
 
 }  // namespace
+
+// The shipped table has a row for every caption the window translates.
+TEST(ShippedLanguageTable, CoversEveryTranslatedCaption)
+{
+    TForm_Main window;
+    window.LanguageIndex = 1;
+    window.ApplyLanguage();
+    EXPECT_FALSE(window.List_Event->toPlainText().contains(QStringLiteral("Search Error")))
+        << window.List_Event->toPlainText().toStdString();
+    EXPECT_EQ(window.Radio_CmdBroadcast->text() == QStringLiteral("Broadcast"), false);
+}
