@@ -80,9 +80,12 @@ std::optional<QString> ScriptedDialogs::InputText(const QString&, const QString&
     Questions.push_back(prompt);
     if (InputAnswers.empty())
         return std::nullopt;
-    auto answer = InputAnswers.front();
+    const bool given = InputAnswers.front().has_value();
+    const QString text = given ? *InputAnswers.front() : QString();
     InputAnswers.pop_front();
-    return answer;
+    if (!given)
+        return std::nullopt;
+    return text;
 }
 
 QString ScriptedDialogs::OpenFile(const QString& title, const QString&)
