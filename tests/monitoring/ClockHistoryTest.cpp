@@ -1,52 +1,18 @@
 #include "monitoring/ClockHistory.h"
-#include "monitoring/Register.h"
-#include "platform/StatusPanels.h"
-#include "tests/support/WindowHarness.h"
+#include "tests/monitoring/ReaderFixture.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-std::string ClockHistoryFixture()
-{
-    return (std::filesystem::path(__FILE__).parent_path() / "../../sim/fixtures/clock-history.txt")
-        .lexically_normal()
-        .string();
-}
-
-struct Expected {
-    const char* label;
-    const char* text;
-};
-
-class ClockHistoryReaders : public WindowFixture {
+class ClockHistoryReaders : public ReaderFixture {
 protected:
     void SetUp() override
     {
-        RegisterMonitoringReaders();
-        std::string error;
-        ASSERT_TRUE(bus.LoadFixtureFile(ClockHistoryFixture(), &error)) << error;
-        ConnectSerial(1);
+        Start("clock-history.txt");
         window->EnergyLogDivisor = 10;
     }
 
-    void ExpectTexts(std::initializer_list<Expected> rows)
-    {
-        for (const Expected& row : rows) {
-            const QString name = QString::fromLatin1(row.label);
-            EXPECT_EQ(TextOf(name), QString::fromUtf8(row.text)) << row.label;
-            EXPECT_EQ(ColourOf(name), ColourBlue) << row.label;
-        }
-    }
-
-    std::vector<std::pair<int, int>> Sent() const
-    {
-        std::vector<std::pair<int, int>> sent;
-        for (const sim::RequestRecord& r : bus.Requests())
-            sent.emplace_back(r.address + 1, r.function);
-        return sent;
-    }
 };
 
 TEST_F(ClockHistoryReaders, OneCycleFillsClockAndHistory)
@@ -193,26 +159,11 @@ TEST_F(ClockHistoryReaders, TransportFailureEndsTheCycle)
 
 TEST_F(ClockHistoryReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
-    const struct {
-        ReaderFn reader;
-        const char* group;
-        const char* title;
-        int firstRegister;
-    } rows[] = {
+    ExpectEntries({
         {ReadGroup_InvTime, "Group_InvTime", "Inv Time...", 1033},
         {ReadGroup_DailyEnergy, "Group_DailyEnergy", "Daily Energy...", 784},
         {ReadGroup_MonthlyEnergy, "Group_MonthlyEnergy", "Month Energy...", 1033},
-    };
-    for (const auto& row : rows) {
-        ShowOnly({row.group});
-        bus.ClearRequests();
-        window->StatusBar->SetPanel(2, QString());
-        EXPECT_EQ(row.reader(Link(), 0), 0) << row.group;
-        EXPECT_EQ(window->StatusBar->Panel(2), QString::fromLatin1(row.title)) << row.group;
-        const auto sent = bus.Requests();
-        ASSERT_FALSE(sent.empty()) << row.group;
-        EXPECT_EQ(sent.front().address + 1, row.firstRegister) << row.group;
-    }
+    });
 }
 
 }  // namespace

@@ -1,28 +1,15 @@
 #include "monitoring/Derating.h"
-#include "monitoring/Register.h"
-#include "platform/StatusPanels.h"
-#include "tests/support/WindowHarness.h"
+#include "tests/monitoring/ReaderFixture.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-std::string DeratingFixture()
-{
-    return (std::filesystem::path(__FILE__).parent_path() / "../../sim/fixtures/derating.txt")
-        .lexically_normal()
-        .string();
-}
-
-class DeratingReaders : public WindowFixture {
+class DeratingReaders : public ReaderFixture {
 protected:
     void SetUp() override
     {
-        RegisterMonitoringReaders();
-        std::string error;
-        ASSERT_TRUE(bus.LoadFixtureFile(DeratingFixture(), &error)) << error;
-        ConnectSerial(1);
+        Start("derating.txt");
     }
 
     std::vector<int> SentRegisters() const
@@ -174,12 +161,7 @@ TEST_F(DeratingReaders, TransportFailureEndsTheCycle)
 
 TEST_F(DeratingReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
-    const struct {
-        ReaderFn reader;
-        const char* group;
-        const char* title;
-        int firstRegister;
-    } rows[] = {
+    ExpectEntries({
         {ReadGroup_InvRelayTimes, "Group_InvRelayTimes", "Relay...", 23050},
         {ReadGroup_DcRelayAccTimes, "Group_DcRelayAccTimes", "DC Relay...", 24256},
         {ReadGroup_DeratingRecords, "Group_DeratingRecords", "Derating...", 20991},
@@ -191,17 +173,7 @@ TEST_F(DeratingReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
         {ReadGroup_DeratingRecordsPF, "Group_DeratingRecordsPF", "D_PF...", 21376},
         {ReadGroup_DeratingRecordsRampUp, "Group_DeratingRecordsRampUp", "D_Ramp...", 21440},
         {ReadGroup_DeratingRecordsOthers, "Group_DeratingRecordsOthers", "D_Others...", 21504},
-    };
-    for (const auto& row : rows) {
-        ShowOnly({row.group});
-        bus.ClearRequests();
-        window->StatusBar->SetPanel(2, QString());
-        EXPECT_EQ(row.reader(Link(), 0), 0) << row.group;
-        EXPECT_EQ(window->StatusBar->Panel(2), QString::fromLatin1(row.title)) << row.group;
-        const auto sent = bus.Requests();
-        ASSERT_FALSE(sent.empty()) << row.group;
-        EXPECT_EQ(sent.front().address + 1, row.firstRegister) << row.group;
-    }
+    });
 }
 
 }  // namespace

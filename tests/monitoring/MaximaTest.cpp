@@ -1,33 +1,15 @@
 #include "monitoring/Maxima.h"
-#include "monitoring/Register.h"
-#include "platform/StatusPanels.h"
-#include "tests/support/WindowHarness.h"
+#include "tests/monitoring/ReaderFixture.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-std::string MaximaFixture()
-{
-    return (std::filesystem::path(__FILE__).parent_path() / "../../sim/fixtures/maxima.txt")
-        .lexically_normal()
-        .string();
-}
-
-struct Expected {
-    const char* label;
-    const char* text;
-};
-
-class MaximaReaders : public WindowFixture {
+class MaximaReaders : public ReaderFixture {
 protected:
     void SetUp() override
     {
-        RegisterMonitoringReaders();
-        std::string error;
-        ASSERT_TRUE(bus.LoadFixtureFile(MaximaFixture(), &error)) << error;
-        ConnectSerial(1);
+        Start("maxima.txt");
         window->VoltageDivisor = 10;
         window->DcCurrentDivisor = 100;
         window->AcCurrentDivisor = 100;
@@ -35,23 +17,6 @@ protected:
         window->SignedReadings = 1;
     }
 
-    void ExpectTexts(std::initializer_list<Expected> rows)
-    {
-        for (const Expected& row : rows) {
-            const QString name = QString::fromLatin1(row.label);
-            EXPECT_EQ(TextOf(name), QString::fromUtf8(row.text)) << row.label;
-            EXPECT_EQ(ColourOf(name), ColourBlue) << row.label;
-        }
-    }
-
-    // (register, function) of every request the inverter saw, in order.
-    std::vector<std::pair<int, int>> Sent() const
-    {
-        std::vector<std::pair<int, int>> sent;
-        for (const sim::RequestRecord& r : bus.Requests())
-            sent.emplace_back(r.address + 1, r.function);
-        return sent;
-    }
 };
 
 TEST_F(MaximaReaders, OneCycleFillsEveryGroup)
@@ -197,12 +162,7 @@ TEST_F(MaximaReaders, TransportFailureEndsTheCycle)
 
 TEST_F(MaximaReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
-    const struct {
-        ReaderFn reader;
-        const char* group;
-        const char* title;
-        int firstRegister;
-    } rows[] = {
+    ExpectEntries({
         {ReadGroup_MaxInputValue, "Group_MaxInputValue", "Max in...", 45075},
         {ReadGroup_MaxInputValue2, "Group_MaxInputValue2", "Max in2...", 45111},
         {ReadGroup_MaxOutputValue, "Group_MaxOutputValue", "Max out...", 24649},
@@ -210,17 +170,7 @@ TEST_F(MaximaReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
         {ReadGroup_MaxInputOccurTime1, "Group_MaxInputOccurTime1", "Max Occ1...", 45312},
         {ReadGroup_MaxInputOccurTime2, "Group_MaxInputOccurTime2", "Max Occ2...", 45348},
         {ReadGroup_MaxMinFreqRecord, "Group_MaxMinFreqRecord", "Freq...", 49227},
-    };
-    for (const auto& row : rows) {
-        ShowOnly({row.group});
-        bus.ClearRequests();
-        window->StatusBar->SetPanel(2, QString());
-        EXPECT_EQ(row.reader(Link(), 0), 0) << row.group;
-        EXPECT_EQ(window->StatusBar->Panel(2), QString::fromLatin1(row.title)) << row.group;
-        const auto sent = bus.Requests();
-        ASSERT_FALSE(sent.empty()) << row.group;
-        EXPECT_EQ(sent.front().address + 1, row.firstRegister) << row.group;
-    }
+    });
 }
 
 }  // namespace
