@@ -282,3 +282,36 @@ TEST_F(Polling, GatewayAddressOctetsAreChecked)
     EXPECT_EQ(Link().TransportMode, TransportPlcNet);
     EXPECT_EQ(RequestsTo(100, 3), 2);
 }
+
+TEST_F(Polling, ScanButtonQueuesTheScanWhichRunsAfterTheCycle)
+{
+    bus.AddInverter(3, 19200);
+    bus.AddInverter(4, 9600);
+    Found({});
+    window->Edit_StartID->setText("3");
+    window->Edit_EndID->setText("4");
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(1, [&](int) {
+        window->Btn_ScanID->click();
+        EXPECT_EQ(Link().PendingCommand.PendingAction, ActScanIds);
+    });
+    ASSERT_EQ(window->FoundIdCount, 2);
+    EXPECT_EQ(window->FoundIds[0], 3);
+    EXPECT_EQ(window->FoundIdBaudCodes[0], 2);
+    EXPECT_EQ(window->FoundIds[1], 4);
+    EXPECT_EQ(window->IdTreeRoot->childCount(), 2);
+    // The first found inverter is selected at its speed.
+    EXPECT_EQ(Link().SlaveId, 3);
+    EXPECT_EQ(Link().SerialPort.BaudRate, 19200);
+}
+
+TEST_F(Polling, ScanButtonDoesNothingOverTcp)
+{
+    bus.AliasId(255, 1, "tcp");
+    ServeTcp();
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(1, [&](int) { window->Btn_ScanID->click(); });
+    for (const auto& r : bus.Requests())
+        EXPECT_NE(r.function, 0);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // The window ready to connect: a mode chosen, the processor's cases in place,
 // the long waits short; `Connect` runs the connection for a number of cycles.
