@@ -315,3 +315,35 @@ TEST_F(Polling, ScanButtonDoesNothingOverTcp)
         EXPECT_NE(r.function, 0);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
+
+TEST_F(Polling, ClockSettingWalksTheFoundInvertersAndComesBack)
+{
+    bus.AddInverter(3, 19200);
+    Found({{1, 1}, {3, 2}});
+    ChooseSerial(window->Radio_ComRS485);
+    RunCommand(ActSyncClock);
+    for (std::uint8_t id : {1, 3}) {
+        int high = 0;
+        for (const auto& w : Writes(id))
+            high += w.first == 784;
+        EXPECT_GE(high, 2) << int(id);
+    }
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Done"});
+    EXPECT_EQ(ColourOf("Label_SyncClock"), ColourGreen);
+    EXPECT_EQ(Link().SlaveId, 1);
+    EXPECT_EQ(Link().SerialPort.BaudRate, 9600);
+}
+
+TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
+{
+    // The simulator stands in for a bridge that is ready at once.
+    bus.AliasId(255, 1, "tcp");
+    bus.SetHolding(1, 102, 1);
+    ServeTcp();
+    ChooseTransport(window->Radio_ComBLE);
+    Connect(1, [&](int) { Queue(ActSyncClock); });
+    for (const auto& w : Writes(1))
+        EXPECT_NE(w.first, 784);
+    EXPECT_TRUE(dialogs.Messages.contains("Sync Clock Fail"));
+    EXPECT_FALSE(dialogs.Messages.contains("Sync Clock Done"));
+}
