@@ -71,6 +71,15 @@ public:
     int SyncPowerMeterClock();
     int ProductLineRequest(std::uint8_t command, std::uint8_t subCommand);
 
+    // Auto ID: broadcast query, collection of serial numbers, ID assignment.
+    int AutoIdClear();
+    int AutoIdBroadcast();
+    int AutoIdCollect();
+    int AutoIdAssign();
+    // The serial number of a slot as shown: up to the first byte that is not
+    // 0x00, a blank or 0x30..0xA5 (the slot keeps all 16 bytes it received).
+    QString AutoIdSerialText(int slot) const;
+
     void LogTx();
     void LogRx();
     void LogTxCommission();

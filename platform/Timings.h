@@ -10,6 +10,8 @@ struct Timings {
     int BridgeStartWaitMs = 1000;      // after the bridge program was started
     int BridgePollWaitMs = 500;        // between readiness polls of the bridge
     int CommandWaitMs = 500;           // the half-second pauses of the command sequences
+    int AutoIdCollectMs = 3000;        // answers to the Auto ID query
+    int AutoIdRetryWaitMs = 500;       // before an unacknowledged ID is sent again
 
     static Timings& Current();
 };

@@ -347,6 +347,52 @@ std::vector<std::uint8_t> Bus::ProductLineRequestFrame(std::uint8_t id, std::uin
     return f;
 }
 
+void Bus::AddUnassigned(const std::string& serial, int baud, int wrongAcks) {
+    std::lock_guard lock(mutex_);
+    Unassigned u{{}, baud, wrongAcks};
+    for (std::size_t i = 0; i < u.serial.size() && i < serial.size(); ++i)
+        u.serial[i] = static_cast<std::uint8_t>(serial[i]);
+    unassigned_.push_back(u);
+}
+
+std::size_t Bus::UnassignedCount() const {
+    std::lock_guard lock(mutex_);
+    return unassigned_.size();
+}
+
+// The Auto ID query (55 AA AC 0F + CRC) and set frame (AA 55 id serial[16] 55 id).
+Reply Bus::AutoIdLocked(const std::uint8_t* f, std::size_t n, int lineBaud) {
+    Reply reply;
+    auto hears = [&](const Unassigned& u) { return lineBaud == 0 || u.baud == lineBaud; };
+    if (n == 6 && f[0] == 0x55 && f[2] == 0xAC && f[3] == 0x0F && CrcOk(f, n)) {
+        for (const Unassigned& u : unassigned_) {
+            if (!hears(u)) continue;
+            std::vector<std::uint8_t> answer{0x55, 0xAA};
+            answer.insert(answer.end(), u.serial.begin(), u.serial.end());
+            AppendCrc(answer);
+            reply.bytes.insert(reply.bytes.end(), answer.begin(), answer.end());
+        }
+        return reply;
+    }
+    if (n != 21 || f[0] != 0xAA || f[19] != 0x55 || f[2] != f[20]) return reply;
+    const std::uint8_t id = f[2];
+    for (auto it = unassigned_.begin(); it != unassigned_.end(); ++it) {
+        if (!hears(*it) || !std::equal(it->serial.begin(), it->serial.end(), f + 3)) continue;
+        reply.bytes.assign(f, f + n);
+        if (it->wrongAcks > 0) {
+            --it->wrongAcks;
+            reply.bytes[2] = static_cast<std::uint8_t>(id + 1);
+            return reply;
+        }
+        auto inv = std::make_unique<Inverter>();
+        inv->baud = it->baud;
+        inverters_[id] = std::move(inv);
+        unassigned_.erase(it);
+        return reply;
+    }
+    return reply;
+}
+
 void Bus::SetRunningClock(std::uint8_t id, bool on) {
     std::lock_guard lock(mutex_);
     Inverter& inv = Get(id);
@@ -649,6 +695,8 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
         }
         return reply;
     }
+    if (n >= 2 && ((frame[0] == 0x55 && frame[1] == 0xAA) || (frame[0] == 0xAA && frame[1] == 0x55)))
+        return AutoIdLocked(frame, n, lineBaud);
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];

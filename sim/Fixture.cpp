@@ -224,6 +224,8 @@ const char* Bus::FixtureHelp() {
            "                                     read as zeros\n"
            "  strict                             unmapped registers and coils answer exception 2\n"
            "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
+           "  unassigned \"SERIAL\" [baud N]     an inverter without an ID: answers the Auto ID\n"
+           "                                     query and takes the ID sent for its serial number\n"
            "  fault KIND [count N] [delay MS] [code N]\n"
            "                                     KIND: silent badcrc short wrongid exception late\n"
            "                                     split garbage wronglength none\n"
@@ -328,6 +330,23 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                 bus.AddInverter(id, baud);
                 if (product >= 0) bus.SetProductId(id, static_cast<std::uint32_t>(product));
             });
+            continue;
+        }
+        if (word == "unassigned") {
+            if (t.size() < 2 || !t[1].quoted || t[1].text.empty() || t[1].text.size() > 16)
+                return fail("unassigned needs a quoted serial number of 1 to 16 characters");
+            int baud = 9600;
+            if (t.size() == 4 && t[2].text == "baud") {
+                bool ok = Number(t[3].text, 1, 1000000, &v);
+                bool known = false;
+                for (int b : kBauds) known = known || (ok && b == v);
+                if (!known) return fail("unknown baud rate '" + t[3].text + "'");
+                baud = static_cast<int>(v);
+            } else if (t.size() != 2) {
+                return fail("unassigned takes a serial number and an optional 'baud N'");
+            }
+            const std::string serial = t[1].text;
+            steps.push_back([serial, baud](Bus& bus) { bus.AddUnassigned(serial, baud); });
             continue;
         }
         if (word == "alias") {

@@ -3,6 +3,7 @@
 // Simulated inverters: a Modbus RTU slave image of several inverters (Bus) and the
 // two ways to reach it, TCP on the loopback interface and a pseudo-terminal.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -115,6 +116,11 @@ public:
     // A running clock: holding 784 (high word) and 785 (low word) hold seconds since 1970 that
     // advance with real time from the last write of either; input 1033..1038 show it as year,
     // month, day, hour, minute, second (UTC). Off by default: the registers are plain ones.
+    // An inverter without an ID yet: it answers the Auto ID query with its 16
+    // serial bytes and takes the ID of a set frame that names them. The first
+    // `wrongAcks` set frames are acknowledged under another ID.
+    void AddUnassigned(const std::string& serial, int baud = 9600, int wrongAcks = 0);
+    std::size_t UnassignedCount() const;
     void SetRunningClock(std::uint8_t id, bool on);
     void SetClockSeconds(std::uint8_t id, std::uint32_t seconds);
     std::uint32_t ClockSeconds(std::uint8_t id) const;
@@ -152,6 +158,13 @@ private:
     mutable std::mutex mutex_;
     std::map<std::uint8_t, std::unique_ptr<Inverter>> inverters_;
     std::map<std::uint8_t, Alias> aliases_;
+    struct Unassigned {
+        std::array<std::uint8_t, 16> serial;
+        int baud;
+        int wrongAcks;
+    };
+    std::vector<Unassigned> unassigned_;
+    Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;

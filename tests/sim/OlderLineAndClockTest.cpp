@@ -177,3 +177,14 @@ TEST(RunningClock, AdvancesFromTheLastWriteAndShowsTheCalendar) {
     EXPECT_GE(bus.Input(1, 1038), 9);
     EXPECT_EQ(bus.Holding(2, 785), 0x7103);  // the plain one stands still
 }
+
+TEST(AutoIdFixture, UnassignedInvertersFromTheFixture)
+{
+    sim::Bus bus;
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture("unassigned \"SN1\"\nunassigned \"SN2\" baud 19200\n", &error)) << error;
+    EXPECT_EQ(bus.UnassignedCount(), 2u);
+    EXPECT_FALSE(bus.LoadFixture("unassigned SN3\n", &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+    EXPECT_FALSE(bus.LoadFixture("unassigned \"SN3\" baud 1234\n", &error));
+}
