@@ -22,3 +22,5 @@ const CommandCase* FindCommandCase(std::int32_t code);
 // The cases of the processor itself (single, broadcast and read-modify-write forms,
 // scan and clocks).
 void RegisterShellCommands();
+// The fixed setting sequences and bit switches (part of RegisterShellCommands).
+void RegisterDeviceSequences();

@@ -265,6 +265,7 @@ void RegisterShellCommands()
     SetCommandCase(ActScanIds, ScanIds);
     SetCommandCase(ActSyncClock, SyncClock);
     SetCommandCase(ActSyncMeterClock, SyncMeterClock);
+    RegisterDeviceSequences();
 }
 
 void TForm_Main::ForEachFoundInverter(const std::function<void()>& step)

@@ -1,0 +1,366 @@
+// Command cases that set, reset or switch something in the inverter with a
+// fixed sequence of coil and register writes.
+#include "shell/Commands.h"
+#include "shell/Formwait.h"
+#include "shell/Main.h"
+#include "shell/PendingActions.h"
+
+#include "core/Delay.h"
+#include "core/Myfunc.h"
+#include "core/Settings.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Timings.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <vector>
+
+namespace {
+constexpr int RegSaveSettings = 24665;
+constexpr int RegMaxPower = 33595;
+constexpr int RegProtocolSelect = 802;
+constexpr int RegGridLockBits = 25411;
+constexpr int RegGridLockState = 0xBD00;
+constexpr int RegSerialNumber = 0x6100;
+constexpr int RegModelName = 0xAC00;
+constexpr int RegModelName1P = 0x6108;
+constexpr int RegDryContactMode = 52738;
+constexpr int RegStringSwitchBits = 48944;
+
+// Relay mode the dry-contact test puts back when it ends.
+std::int32_t DryContactSavedMode = 0;
+
+// One step of a sequence: a register or coil write, or a plain wait.
+struct Step {
+    enum Kind { Reg, CoilOn, CoilOff, Wait } kind;
+    int reg = 0;
+    int value = 0;
+    bool check = false;  // a transport failure ends the case with 1
+};
+
+Step Write(int reg, int value, bool check = false) { return {Step::Reg, reg, value, check}; }
+Step On(int coil, bool check = false) { return {Step::CoilOn, coil, 0, check}; }
+Step Off(int coil, bool check = false) { return {Step::CoilOff, coil, 0, check}; }
+Step Pause(int ms) { return {Step::Wait, 0, ms, false}; }
+
+int HalfSecond() { return Timings::Current().CommandWaitMs; }
+
+int Run(Modbus& link, const std::vector<Step>& steps)
+{
+    for (const Step& s : steps) {
+        int failed = 0;
+        switch (s.kind) {
+        case Step::Wait: PlainWait(s.value); continue;
+        case Step::Reg: failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), 6); break;
+        case Step::CoilOn: failed = link.Request(s.reg, 0xFF00, 5); break;
+        case Step::CoilOff: failed = link.Request(s.reg, 0, 5); break;
+        }
+        if (failed != 0 && s.check)
+            return 1;
+    }
+    return 0;
+}
+
+// A case that is one fixed sequence and then clears the command.
+CommandCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingCommandRecord&)> steps,
+                     const char* done = nullptr)
+{
+    return [steps = std::move(steps), done](TForm_Main& form, PendingCommandRecord& cmd) {
+        if (Run(form.ModbusLink, steps(form, cmd)) != 0)
+            return 1;
+        cmd.PendingAction = ActNone;
+        if (done)
+            Dialogs::Current().Message(QString::fromLatin1(done));
+        return 0;
+    };
+}
+
+std::uint16_t SaveWord() { return AppSettings::Current().Device.SaveConfirmWord; }
+
+// Reads a register whose bits a switch changes; false (nothing to write) without a usable reply.
+bool ReadSwitch(Modbus& link, int reg, std::uint16_t* word, int* failed)
+{
+    *failed = link.Request(reg, 1, 3);
+    if (*failed != 0 || !link.ReplyOk(3))
+        return false;
+    *word = link.ReplyWord(0);
+    return true;
+}
+
+// A read-modify-write switch: the word is written back only after a usable read.
+CommandCase Switch(std::function<int(const PendingCommandRecord&)> reg,
+                   std::function<std::uint16_t(std::uint16_t, const PendingCommandRecord&)> change)
+{
+    return [reg = std::move(reg), change = std::move(change)](TForm_Main& form, PendingCommandRecord& cmd) {
+        Modbus& link = form.ModbusLink;
+        const int r = reg(cmd);
+        std::uint16_t word = 0;
+        int failed = 0;
+        if (ReadSwitch(link, r, &word, &failed)) {
+            if (link.Request(r, change(word, cmd), 6) != 0)
+                return 1;
+        } else if (failed != 0) {
+            return 1;
+        } else {
+            form.AppendLog(LinkDisplay::Log::Event, QStringLiteral("Register %1 not read: nothing written").arg(r));
+        }
+        cmd.PendingAction = ActNone;
+        return 0;
+    };
+}
+
+std::uint16_t WithBit(std::uint16_t word, std::uint16_t bit, int choice)
+{
+    if (choice == 0)
+        return static_cast<std::uint16_t>(word & ~bit);
+    if (choice == 1)
+        return static_cast<std::uint16_t>(word | bit);
+    return word;
+}
+
+// Two characters a register, the first in the high byte (or the low byte).
+std::vector<Step> TextWords(int firstReg, const QByteArray& bytes, int registers, bool firstLow, bool check)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < registers; ++i) {
+        const auto b = [&](int k) { return k < bytes.size() ? static_cast<std::uint8_t>(bytes[k]) : 0; };
+        const int a = b(2 * i), c = b(2 * i + 1);
+        steps.push_back(Write(firstReg + i, firstLow ? a + c * 256 : a * 256 + c, check));
+    }
+    return steps;
+}
+
+bool Checked(TForm_Main& form, const char* radio, bool fallback)
+{
+    const QRadioButton* r = FindControl<QRadioButton>(&form, QString::fromLatin1(radio));
+    return r ? r->isChecked() : fallback;
+}
+
+QString EditText(TForm_Main& form, const char* edit)
+{
+    const QLineEdit* e = FindControl<QLineEdit>(&form, QString::fromLatin1(edit));
+    return e ? e->text() : QString();
+}
+
+int ProtocolSwitch(TForm_Main& form, PendingCommandRecord& cmd, std::uint16_t value)
+{
+    Modbus& link = form.ModbusLink;
+    if (value == 5 && !Dialogs::Current().AskYesNo(QStringLiteral("Are you sure to change protocol?")))
+        return 0;
+    if (Checked(form, "Radio_SendSingle", true)) {
+        if (link.Request(RegProtocolSelect, value, 6) != 0)
+            return 1;
+    } else {
+        const std::uint8_t current = link.SlaveId;
+        for (int i = 0; i < std::clamp(form.FoundIdCount, 0, TForm_Main::FoundIdSlots); ++i) {
+            link.SlaveId = static_cast<std::uint8_t>(form.FoundIds[i] & 0xFF);
+            link.SetBaudCode(form.FoundIdBaudCodes[i]);
+            if (link.Request(RegProtocolSelect, value, 6) != 0)
+                return 1;
+        }
+        form.RestoreCurrentInverter(current);
+    }
+    Dialogs::Current().Message(QStringLiteral("Check Protocol Please"));
+    cmd.PendingAction = ActNone;
+    return 0;
+}
+
+int GridUnlock(TForm_Main& form, PendingCommandRecord& cmd)
+{
+    Modbus& link = form.ModbusLink;
+    const std::uint16_t code = AppSettings::Current().Device.GridUnlockCode;
+    if (!form.Radio_CmdBroadcast || !form.Radio_CmdBroadcast->isChecked()) {
+        Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
+    } else {
+        const std::uint8_t current = link.SlaveId;
+        form.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, 6); });
+        form.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, 6); });
+        form.RestoreCurrentInverter(current);
+    }
+    cmd.PendingAction = ActNone;
+    return 0;
+}
+
+int DryContactTestOn(TForm_Main& form, PendingCommandRecord& cmd)
+{
+    Modbus& link = form.ModbusLink;
+    std::uint16_t mode = 0;
+    int failed = 0;
+    // The relay's own mode is read first, so that the end of the test can put it back.
+    if (!ReadSwitch(link, RegDryContactMode, &mode, &failed)) {
+        if (failed != 0)
+            return 1;
+        Dialogs::Current().Message(QStringLiteral("Relay mode not read: the test is not started"));
+        cmd.PendingAction = ActNone;
+        return 0;
+    }
+    DryContactSavedMode = mode;
+    if (Run(link, {Write(RegDryContactMode, 2, true), Write(52742, 1, true)}) != 0)
+        return 1;
+    cmd.PendingAction = ActNone;
+    return 0;
+}
+
+int StringSwitch(TForm_Main& form, PendingCommandRecord& cmd)
+{
+    if (Form_wait)
+        Form_wait->show();
+    cmd.PendingRegister = RegStringSwitchBits + cmd.PendingValue / 16;
+    const int bit = cmd.PendingValue % 16;
+    const CommandCase toggle = Switch([](const PendingCommandRecord& c) { return c.PendingRegister; },
+                                      [bit](std::uint16_t w, const PendingCommandRecord&) {
+                                          return static_cast<std::uint16_t>(w ^ (1u << bit));
+                                      });
+    if (toggle(form, cmd) != 0) {
+        // The drawing that would close the wait window comes no more.
+        if (Form_wait)
+            Form_wait->hide();
+        return 1;
+    }
+    PlainWait(200);
+    return 0;
+}
+
+int WriteIdentityText(TForm_Main& form, PendingCommandRecord& cmd, bool serial)
+{
+    const bool threePhase = Checked(form, "Radio_CS_SN3P", true);
+    // The text as 8-bit characters in a zeroed buffer: cut when longer, padded when shorter.
+    char buffer[17] = {};
+    const int size = serial ? 14 : 16;
+    TextToAnsi(EditText(form, serial ? "Edit_CS_WriteSN" : "Edit_CS_WriteMN"), std::span<char>(buffer, size + 1));
+    const QByteArray bytes(buffer, size);
+    std::vector<Step> steps;
+    if (serial)
+        steps = TextWords(RegSerialNumber, bytes, 7, threePhase, true);
+    else
+        steps = TextWords(threePhase ? RegModelName : RegModelName1P, bytes, 8, false, true);
+    steps.push_back(Pause(HalfSecond()));
+    steps.push_back(Write(RegSaveSettings, SaveWord(), true));
+    (void)cmd;
+    return Run(form.ModbusLink, steps);
+}
+}
+
+void RegisterDeviceSequences()
+{
+    using Cmd = const PendingCommandRecord&;
+    SetCommandCase(ActConstVoltReset, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{Write(824, 0), Write(825, 1024)};
+                   }));
+    SetCommandCase(ActConstVoltApply, Sequence([](TForm_Main&, Cmd c) {
+                       return std::vector<Step>{Write(824, 16), Pause(200), Write(825, 512), Pause(200),
+                                                Write(827, c.PendingValue)};
+                   }));
+    SetCommandCase(ActProtocolRegisterClear, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{Write(RegProtocolSelect, 0), Pause(100)};
+                   }));
+    SetCommandCase(ActEnergyReset, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{On(24628), Pause(HalfSecond()), On(24629)};
+                   }));
+    SetCommandCase(ActClearCloudRegisters, Sequence([](TForm_Main&, Cmd) {
+                       std::vector<Step> s;
+                       for (int coil : {24628, 24629, 24624, 24597, 24643}) {
+                           s.push_back(On(coil));
+                           s.push_back(Pause(HalfSecond()));
+                       }
+                       s.insert(s.end(), {Write(0xEC00, 512), Write(0xEC00, 1024), Write(60566, 0xFF00),
+                                          Write(60567, SaveWord())});
+                       for (int n = 0; n < 20; ++n)
+                           s.insert(s.end(), {Write(60566, n), Write(60567, 0)});
+                       return s;
+                   }));
+    SetCommandCase(ActPowerLimit2500, Sequence([](TForm_Main&, Cmd) {
+                       std::vector<Step> s{Write(RegMaxPower, 2500), Pause(200)};
+                       for (const Step& w : TextWords(RegModelName, QByteArrayLiteral("Q2.5_608"), 4, false, false)) {
+                           s.push_back(w);
+                           s.push_back(Pause(200));
+                       }
+                       for (int r = RegModelName + 4; r <= RegModelName + 7; ++r)
+                           s.push_back(Write(r, 0));
+                       return s;
+                   }));
+    SetCommandCase(ActSetAllFlags, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{On(24592), Pause(200), On(24593), Pause(200), On(24594),
+                                                Pause(200), On(24596), Pause(HalfSecond()),
+                                                Write(RegSaveSettings, SaveWord())};
+                   }, "OK"));
+    SetCommandCase(ActReturnToDefault, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{On(24597, true), On(24645, true)};
+                   }));
+    SetCommandCase(ActSaveSettings, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{Write(RegSaveSettings, SaveWord(), true)};
+                   }, "Save"));
+    SetCommandCase(ActMaxApparentPower, Sequence([](TForm_Main&, Cmd c) {
+                       std::vector<Step> s{Off(24593, true), Pause(200), Off(24594, true), Pause(HalfSecond())};
+                       if (c.PendingValue <= 2)
+                           s.push_back(Write(24858, 1241 + c.PendingValue, true));
+                       s.insert(s.end(), {Pause(HalfSecond()), On(24593, true), Pause(200), On(24594, true)});
+                       return s;
+                   }));
+    SetCommandCase(ActFanOn, Sequence([](TForm_Main& f, Cmd) {
+                       return std::vector<Step>{Write(824, 32, true), Pause(200),
+                                                Write(807, (f.FanDuty + 0x8000) & 0xFFFF, true)};
+                   }));
+    SetCommandCase(ActFanOff, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{Write(807, 0, true), Pause(200), Write(824, 0, true)};
+                   }));
+    SetCommandCase(ActEnterServiceMode, [](TForm_Main& f, PendingCommandRecord&) {
+        return Run(f.ModbusLink, {Write(48160, 2, true), Pause(HalfSecond()),
+                                  Write(48160, AppSettings::Current().Device.ServiceEntryWord, true)});
+    });
+    SetCommandCase(ActDryContactTestOn, DryContactTestOn);
+    SetCommandCase(ActDryContactTestOff, Sequence([](TForm_Main&, Cmd) {
+                       return std::vector<Step>{Write(RegDryContactMode, DryContactSavedMode, true),
+                                                Write(52742, 0, true), Write(797, 0, true)};
+                   }));
+    SetCommandCase(ActSetLogicCountry, Sequence([](TForm_Main& f, Cmd c) {
+                       std::vector<Step> s;
+                       if (c.PendingValue < TForm_Main::CountryTableSize)
+                           s.push_back(Write(48161, f.SortedCountryIds[c.PendingValue]));
+                       return s;
+                   }));
+    SetCommandCase(ActWriteLifeEnergy, Sequence([](TForm_Main&, Cmd c) {
+                       const auto v = static_cast<std::uint32_t>(c.PendingValue32);
+                       return std::vector<Step>{Write(44224, v & 0xFFFF), Write(44225, v >> 16)};
+                   }));
+    SetCommandCase(ActWriteKeySn, Sequence([](TForm_Main& f, Cmd) {
+                       const QByteArray text = EditText(f, "Edit_KeySN").toLatin1().left(13);
+                       std::vector<Step> s = TextWords(RegSerialNumber, text, 7, false, false);
+                       s.push_back(Write(RegSaveSettings, AppSettings::Current().Device.KeySerialConfirmWord));
+                       return s;
+                   }));
+    SetCommandCase(ActWifiToggle, Switch([](Cmd) { return 60417; },
+                                         [](std::uint16_t w, Cmd) { return static_cast<std::uint16_t>(w ^ 0x40); }));
+    SetCommandCase(ActJapanRunState, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
+                       static const std::uint16_t bits[4] = {0, 13, 2, 15};
+                       const std::uint16_t low = c.PendingValue < 4 ? bits[c.PendingValue] : 0;
+                       return static_cast<std::uint16_t>((w & ~0x0F) | low);
+                   }));
+    SetCommandCase(ActIslandingMode, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
+                       return static_cast<std::uint16_t>((w & ~0x07) + c.PendingValue);
+                   }));
+    SetCommandCase(ActAcCouplingTestMode, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
+                       return WithBit(w, 0x0800, c.PendingValue);
+                   }));
+    SetCommandCase(ActReleasePermanentFault, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
+                       return WithBit(w, 0x8000, c.PendingValue);
+                   }));
+    SetCommandCase(ActFanNoiseSwitch, Switch([](Cmd c) { return c.PendingRegister; }, [](std::uint16_t w, Cmd c) {
+                       return WithBit(w, 0x8000, c.PendingValue == 1 ? 1 : 0);
+                   }));
+    SetCommandCase(ActFanNoiseLevel, [](TForm_Main& f, PendingCommandRecord& c) {
+        const int value = c.PendingValue * 20 + (Checked(f, "Radio_FanNoiseCtrl_ON", false) ? 0x8000 : 0);
+        return Run(f.ModbusLink, {Write(c.PendingRegister, value, true)});
+    });
+    SetCommandCase(ActStringSwitch, StringSwitch);
+    SetCommandCase(ActProtocolToSunSpec, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 5); });
+    SetCommandCase(ActProtocolToNative, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 0); });
+    SetCommandCase(ActGridUnlock, GridUnlock);
+    SetCommandCase(ActWriteSerialNumber, [](TForm_Main& f, PendingCommandRecord& c) {
+        return WriteIdentityText(f, c, true);
+    });
+    SetCommandCase(ActWriteModelName, [](TForm_Main& f, PendingCommandRecord& c) {
+        return WriteIdentityText(f, c, false);
+    });
+}
