@@ -240,10 +240,67 @@ int WriteIdentityText(TForm_Main& form, PendingCommandRecord& cmd, bool serial)
     (void)cmd;
     return Run(form.ModbusLink, steps);
 }
+
+// Writes in order, every one checked, with a pause after each (none after the last when asked).
+std::vector<Step> CheckedWrites(std::initializer_list<std::pair<int, int>> writes, int pauseMs, bool pauseAfterLast)
+{
+    std::vector<Step> s;
+    int left = static_cast<int>(writes.size());
+    for (auto [reg, value] : writes) {
+        s.push_back(Write(reg, value, true));
+        if (pauseMs > 0 && (--left > 0 || pauseAfterLast))
+            s.push_back(Pause(pauseMs));
+    }
+    return s;
+}
+
+void RegisterHybridSequences()
+{
+    using Cmd = const PendingCommandRecord&;
+    SetCommandCase(ActHybridInitSet, Sequence([](TForm_Main&, Cmd) {
+                       return CheckedWrites({{32785, 1}, {32789, 1}, {32790, 1}, {32782, 1}, {32781, 0},
+                                             {32788, 0}, {32793, 0}},
+                                            200, true);
+                   }));
+    SetCommandCase(ActHybridCommTest, Sequence([](TForm_Main&, Cmd) {
+                       return CheckedWrites({{32781, 1}, {32782, 1}, {32793, 1}, {32788, 0}}, 200, false);
+                   }));
+    SetCommandCase(ActHybridRelayTest, Sequence([](TForm_Main&, Cmd) {
+                       return CheckedWrites({{32781, 0}, {32782, 1}, {32793, 0}, {32788, 1}}, 200, false);
+                   }));
+    SetCommandCase(ActHybridReset, Sequence([](TForm_Main&, Cmd) {
+                       return CheckedWrites({{33597, 0}, {25617, 0}, {25619, 0}, {25620, 1}, {25621, 30000},
+                                             {48496, 0}, {48497, 0}, {48498, 0}, {48499, 0}, {25627, 0},
+                                             {25367, 1}, {25368, 1}, {25369, 1}, {25372, 0}, {25374, 0}},
+                                            0, false);
+                   }));
+    SetCommandCase(ActHybridDefaults, Sequence([](TForm_Main&, Cmd) {
+                       std::vector<Step> s = CheckedWrites(
+                           {{33597, 0}, {25659, 0}, {24896, 0}, {25350, 3}, {25627, 0}}, 200, true);
+                       for (int coil : {24628, 24629, 24643, 24624}) {
+                           s.push_back(On(coil, true));
+                           s.push_back(Pause(HalfSecond()));
+                       }
+                       return s;
+                   }));
+    SetCommandCase(ActHybridModelType, Sequence([](TForm_Main&, Cmd c) {
+                       struct Model {
+                           int type, coupled, battery;
+                       };
+                       static const Model models[] = {{0, 0, 0},         {30210, 0, 0}, {45220, 0, 0},
+                                                      {55403, 0, 0},     {55403, 1, 30010}, {55403, 1, 60020},
+                                                      {0, 0, 0},         {30210, 0, 0}, {45220, 0, 0}};
+                       if (c.PendingValue >= std::size(models))
+                           return std::vector<Step>{};
+                       const Model& m = models[c.PendingValue];
+                       return CheckedWrites({{33597, m.type}, {25659, m.coupled}, {24896, m.battery}}, 0, false);
+                   }));
+}
 }
 
 void RegisterDeviceSequences()
 {
+    RegisterHybridSequences();
     using Cmd = const PendingCommandRecord&;
     SetCommandCase(ActConstVoltReset, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(824, 0), Write(825, 1024)};

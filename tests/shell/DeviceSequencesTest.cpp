@@ -167,3 +167,29 @@ TEST_F(DeviceSequences, IdentityTextsByPhaseLayout)
     EXPECT_EQ(key.front(), (std::pair<int, int>{0x6100, 0x5859}));
     EXPECT_EQ(key.back(), (std::pair<int, int>{24665, AppSettings::Current().Device.KeySerialConfirmWord}));
 }
+
+TEST_F(DeviceSequences, HybridAndBatterySequences)
+{
+    struct Case {
+        const char* what;
+        std::int32_t action;
+        std::uint16_t value;
+        Writes_ writes;
+    };
+    const Case cases[] = {
+        {"initial setting", ActHybridInitSet, 0,
+         {{32785, 1}, {32789, 1}, {32790, 1}, {32782, 1}, {32781, 0}, {32788, 0}, {32793, 0}}},
+        {"communication test", ActHybridCommTest, 0, {{32781, 1}, {32782, 1}, {32793, 1}, {32788, 0}}},
+        {"relay test", ActHybridRelayTest, 0, {{32781, 0}, {32782, 1}, {32793, 0}, {32788, 1}}},
+        {"reset", ActHybridReset, 0,
+         {{33597, 0}, {25617, 0}, {25619, 0}, {25620, 1}, {25621, 30000}, {48496, 0}, {48497, 0}, {48498, 0},
+          {48499, 0}, {25627, 0}, {25367, 1}, {25368, 1}, {25369, 1}, {25372, 0}, {25374, 0}}},
+        {"defaults", ActHybridDefaults, 0,
+         {{33597, 0}, {25659, 0}, {24896, 0}, {25350, 3}, {25627, 0}, {24628, 0xFF00}, {24629, 0xFF00},
+          {24643, 0xFF00}, {24624, 0xFF00}}},
+        {"model type item 4", ActHybridModelType, 4, {{33597, 55403}, {25659, 1}, {24896, 30010}}},
+        {"model type out of the list", ActHybridModelType, 9, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sent(c.action, 0, c.value), c.writes) << c.what;
+}
