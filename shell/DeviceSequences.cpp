@@ -241,6 +241,37 @@ int WriteIdentityText(TForm_Main& form, PendingCommandRecord& cmd, bool serial)
     return Run(form.ModbusLink, steps);
 }
 
+// The maximum power to every found inverter, in the units of its own scale word.
+int SetMaxPower(TForm_Main& form, PendingCommandRecord& cmd)
+{
+    Modbus& link = form.ModbusLink;
+    const std::uint8_t current = link.SlaveId;
+    // The shared scale members belong to the current inverter: they are put back after the walk.
+    int dc = form.DcCurrentDivisor, power = form.PowerScale, energy = form.EnergyDivisor;
+    int ac = form.AcCurrentDivisor, voltage = form.VoltageDivisor;
+    const int typed = TextToInt(EditText(form, "Edit_MaxPower"));
+    form.ForEachFoundInverter([&] {
+        link.Request(40988, 8, 4);
+        if (!link.ReplyOk(4)) {
+            form.AppendLog(LinkDisplay::Log::Event,
+                           QStringLiteral("ID %1: scale not read, maximum power not written").arg(link.SlaveId));
+            return;
+        }
+        int d = 0, p = 0, e = 0, a = 0, v = 0;
+        DecodeScaleWord(link.ReplyWord(7), link.ReplyWord(0), d, p, e, a, v);
+        const int value = typed / (p != 0 ? p : 1);
+        link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(value), 6);
+    });
+    form.RestoreCurrentInverter(current);
+    form.DcCurrentDivisor = dc;
+    form.PowerScale = power;
+    form.EnergyDivisor = energy;
+    form.AcCurrentDivisor = ac;
+    form.VoltageDivisor = voltage;
+    cmd.PendingAction = ActNone;
+    return 0;
+}
+
 // Writes in order, every one checked, with a pause after each (none after the last when asked).
 std::vector<Step> CheckedWrites(std::initializer_list<std::pair<int, int>> writes, int pauseMs, bool pauseAfterLast)
 {
@@ -411,6 +442,7 @@ void RegisterDeviceSequences()
         return Run(f.ModbusLink, {Write(c.PendingRegister, value, true)});
     });
     SetCommandCase(ActStringSwitch, StringSwitch);
+    SetCommandCase(ActSetMaxPower, SetMaxPower);
     SetCommandCase(ActProtocolToSunSpec, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 5); });
     SetCommandCase(ActProtocolToNative, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 0); });
     SetCommandCase(ActGridUnlock, GridUnlock);

@@ -193,3 +193,22 @@ TEST_F(DeviceSequences, HybridAndBatterySequences)
     for (const Case& c : cases)
         EXPECT_EQ(Sent(c.action, 0, c.value), c.writes) << c.what;
 }
+
+TEST_F(DeviceSequences, MaxPowerToEveryInverterInItsOwnScale)
+{
+    // ID 1 counts power in tens of watts (scale word 0x0018), ID 2 in watts; ID 3 gives no scale.
+    bus.SetInput(1, 40988, 3);
+    bus.SetInput(1, 40995, 0x0018);
+    bus.AddInverter(2);
+    bus.SetInput(2, 40988, 3);
+    bus.AddInverter(3);
+    bus.SetStrict(3, true);
+    Found({{1, 1}, {2, 1}, {3, 1}});
+    Named<QLineEdit>("Edit_MaxPower")->setText("5000");
+    window->PowerScale = 7;
+    EXPECT_EQ(Sent(ActSetMaxPower, 33595), (Writes_{{33595, 500}, {33595, 5000}}));
+    EXPECT_EQ(Writes(2), (Writes_{{33595, 5000}}));
+    // The current inverter's scale is kept.
+    EXPECT_EQ(window->PowerScale, 7);
+    EXPECT_EQ(Link().SlaveId, 1);
+}
