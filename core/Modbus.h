@@ -17,6 +17,19 @@ enum TransportModes : std::int32_t {
     TransportPlcNet = 7,
 };
 
+// Readings and reference values of a calibration channel at its low point.
+struct DcGainPoint {
+    std::int32_t RefVoltage = 0, RefCurrent = 0, RefPower = 0;
+    std::int32_t AdcVoltage = 0, AdcCurrent = 0, AdcPower = 0;
+};
+struct AcGainPoint {
+    std::int32_t RefVoltage = 0, RefVoltage2 = 0, RefCurrent = 0, RefPower = 0;
+    std::int32_t AdcVoltage = 0, AdcVoltage2 = 0, AdcCurrent = 0, AdcPower = 0;
+};
+struct BusGainPoint {
+    std::int32_t RefValue = 0, AdcValue = 0;
+};
+
 // The one command a handler leaves for the polling loop.
 struct PendingCommandRecord {
     std::int32_t PendingRegister = 0;
@@ -128,6 +141,9 @@ public:
     LmfClient SocketClient;
     std::int32_t TransportMode = TransportNone;
     QString ComPortName;
+    DcGainPoint DcGainPoints[18];
+    AcGainPoint AcGainPoints[3];
+    BusGainPoint BusGainPoints[2];
     std::int32_t CalibInputChannel = 0;
     std::int32_t CalibOutputChannel = 0;
     std::int32_t CalibBusChannel = 0;

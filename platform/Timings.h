@@ -12,6 +12,7 @@ struct Timings {
     int CommandWaitMs = 500;           // the half-second pauses of the command sequences
     int AutoIdCollectMs = 3000;        // answers to the Auto ID query
     int AutoIdRetryWaitMs = 500;       // before an unacknowledged ID is sent again
+    int StringEnableWaitMs = 2000;     // before the string-current enable is saved
 
     static Timings& Current();
 };

@@ -24,3 +24,5 @@ const CommandCase* FindCommandCase(std::int32_t code);
 void RegisterShellCommands();
 // The fixed setting sequences and bit switches (part of RegisterShellCommands).
 void RegisterDeviceSequences();
+// Gain calibration and the string-current gain check (part of RegisterShellCommands).
+void RegisterCalibration();

@@ -29,6 +29,28 @@ bool Broadcast(const TForm_Main& form)
     return form.Radio_CmdBroadcast && form.Radio_CmdBroadcast->isChecked();
 }
 
+// Commands that address the found inverters one by one rather than the current one.
+bool WalksFoundInverters(std::int32_t code, bool broadcast)
+{
+    switch (code) {
+    case ActCheckScGain:
+    case ActSetMaxPower:
+    case ActSaveGridSettings:
+    case ActOpenGridSettings:
+    case ActExportQuarterLog:
+        return true;
+    case ActWriteCoil:
+    case ActWriteRegister:
+    case ActWriteUnlessBroadcast:
+    case ActGridUnlock:
+    case ActProtocolToSunSpec:
+    case ActProtocolToNative:
+        return broadcast;
+    default:
+        return false;
+    }
+}
+
 int CommandWait()
 {
     return Timings::Current().CommandWaitMs;
@@ -266,6 +288,7 @@ void RegisterShellCommands()
     SetCommandCase(ActSyncClock, SyncClock);
     SetCommandCase(ActSyncMeterClock, SyncMeterClock);
     RegisterDeviceSequences();
+    RegisterCalibration();
 }
 
 void TForm_Main::ForEachFoundInverter(const std::function<void()>& step)
@@ -315,7 +338,8 @@ int TForm_Main::ExecutePendingCommand()
         return 0;
     }
     // No inverter selected on a serial line: ID 0 would reach every inverter on it.
-    if ((link.TransportMode == TransportRs485 || link.TransportMode == TransportPlcSerial) && link.SlaveId == 0) {
+    if ((link.TransportMode == TransportRs485 || link.TransportMode == TransportPlcSerial) && link.SlaveId == 0 &&
+        !WalksFoundInverters(cmd.PendingAction, Broadcast(*this))) {
         Dialogs::Current().Message(QStringLiteral("No inverter selected: the command is not sent."));
         finish();
         return 0;
