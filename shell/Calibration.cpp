@@ -180,16 +180,25 @@ CommandCase HighPoint(Channel kind, Quantity q)
     };
 }
 
+// The chosen AC output's stored values; nullptr (and a message) when the choice is out of range.
+AcGainPoint* ChosenAcPoint(Modbus& link, PendingCommandRecord& cmd)
+{
+    const int ch = link.CalibOutputChannel;
+    if (ch >= 0 && ch < 3)
+        return &link.AcGainPoints[ch];
+    Say("Error - Channel");
+    cmd.PendingAction = ActNone;
+    return nullptr;
+}
+
 int AcVoltageLow(TForm_Main& form, PendingCommandRecord& cmd)
 {
     Modbus& link = form.ModbusLink;
-    const int ch = link.CalibOutputChannel;
-    if (ch < 0 || ch >= 3) {
-        Say("Error - Channel");
-        cmd.PendingAction = ActNone;
+    AcGainPoint* point = ChosenAcPoint(link, cmd);
+    if (!point)
         return 0;
-    }
-    AcGainPoint& p = link.AcGainPoints[ch];
+    AcGainPoint& p = *point;
+    const int ch = link.CalibOutputChannel;
     bool usable = false;
     if (ReadAdc(link, ch, RegAdcWindow, 4, &usable) != 0)
         return 1;
@@ -216,13 +225,11 @@ int AcVoltageLow(TForm_Main& form, PendingCommandRecord& cmd)
 int AcVoltageHigh(TForm_Main& form, PendingCommandRecord& cmd)
 {
     Modbus& link = form.ModbusLink;
-    const int ch = link.CalibOutputChannel;
-    if (ch < 0 || ch >= 3) {
-        Say("Error - Channel");
-        cmd.PendingAction = ActNone;
+    AcGainPoint* point = ChosenAcPoint(link, cmd);
+    if (!point)
         return 0;
-    }
-    AcGainPoint& p = link.AcGainPoints[ch];
+    AcGainPoint& p = *point;
+    const int ch = link.CalibOutputChannel;
     if (cmd.PendingValue < p.RefVoltage) {
         Say("Error - High < Low");
         return 0;

@@ -14,6 +14,12 @@ class TForm_Main;
 // transport and the polling loop ends.
 using CommandCase = std::function<int(TForm_Main& form, PendingCommandRecord& cmd)>;
 
+// Reads one register whose bits a command changes: false without a usable reply
+// (then *failed tells whether the transport failed). The log says why nothing
+// was written when the read was not usable.
+bool ReadForUpdate(Modbus& link, std::int32_t reg, std::uint16_t* word, int* failed);
+void LogNotWritten(Modbus& link, std::int32_t reg);
+
 // The codes with a case, in the order the processor tests them.
 const std::vector<std::int32_t>& CommandOrder();
 // Cases are registered by code; a code without a case is dropped.

@@ -78,16 +78,6 @@ CommandCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingC
 
 std::uint16_t SaveWord() { return AppSettings::Current().Device.SaveConfirmWord; }
 
-// Reads a register whose bits a switch changes; false (nothing to write) without a usable reply.
-bool ReadSwitch(Modbus& link, int reg, std::uint16_t* word, int* failed)
-{
-    *failed = link.Request(reg, 1, 3);
-    if (*failed != 0 || !link.ReplyOk(3))
-        return false;
-    *word = link.ReplyWord(0);
-    return true;
-}
-
 // A read-modify-write switch: the word is written back only after a usable read.
 CommandCase Switch(std::function<int(const PendingCommandRecord&)> reg,
                    std::function<std::uint16_t(std::uint16_t, const PendingCommandRecord&)> change)
@@ -97,13 +87,13 @@ CommandCase Switch(std::function<int(const PendingCommandRecord&)> reg,
         const int r = reg(cmd);
         std::uint16_t word = 0;
         int failed = 0;
-        if (ReadSwitch(link, r, &word, &failed)) {
+        if (ReadForUpdate(link, r, &word, &failed)) {
             if (link.Request(r, change(word, cmd), 6) != 0)
                 return 1;
         } else if (failed != 0) {
             return 1;
         } else {
-            form.AppendLog(LinkDisplay::Log::Event, QStringLiteral("Register %1 not read: nothing written").arg(r));
+            LogNotWritten(link, r);
         }
         cmd.PendingAction = ActNone;
         return 0;
@@ -188,7 +178,7 @@ int DryContactTestOn(TForm_Main& form, PendingCommandRecord& cmd)
     std::uint16_t mode = 0;
     int failed = 0;
     // The relay's own mode is read first, so that the end of the test can put it back.
-    if (!ReadSwitch(link, RegDryContactMode, &mode, &failed)) {
+    if (!ReadForUpdate(link, RegDryContactMode, &mode, &failed)) {
         if (failed != 0)
             return 1;
         Dialogs::Current().Message(QStringLiteral("Relay mode not read: the test is not started"));

@@ -56,21 +56,6 @@ int CommandWait()
     return Timings::Current().CommandWaitMs;
 }
 
-// Reads one register for a read-modify-write; false when the reply is not usable.
-bool ReadForUpdate(Modbus& link, std::int32_t reg, std::uint16_t* word, int* failed)
-{
-    *failed = link.Request(reg, 1, 3);
-    if (*failed != 0 || !link.ReplyOk(3))
-        return false;
-    *word = link.ReplyWord(0);
-    return true;
-}
-
-void ShowSkipped(TForm_Main& form, std::int32_t reg)
-{
-    form.AppendLog(LinkDisplay::Log::Event,
-                   QStringLiteral("Register %1 not read: nothing written").arg(reg));
-}
 
 int WriteCoil(TForm_Main& form, PendingCommandRecord& cmd)
 {
@@ -153,7 +138,7 @@ int WriteBit0(TForm_Main& form, PendingCommandRecord& cmd)
         word = cmd.PendingValue != 0 ? static_cast<std::uint16_t>(word | 1) : static_cast<std::uint16_t>(word & ~1);
         link.Request(cmd.PendingRegister, word, 6);
     } else {
-        ShowSkipped(form, cmd.PendingRegister);
+        LogNotWritten(link, cmd.PendingRegister);
     }
     cmd.PendingAction = ActNone;
     return 0;
@@ -168,7 +153,7 @@ int WriteByte(TForm_Main& form, PendingCommandRecord& cmd)
     if (failed != 0)
         return 1;
     if (!read) {
-        ShowSkipped(form, cmd.PendingRegister);
+        LogNotWritten(link, cmd.PendingRegister);
         cmd.PendingAction = ActNone;
         return 0;
     }
@@ -248,6 +233,20 @@ int SyncMeterClock(TForm_Main& form, PendingCommandRecord& cmd)
     ClockDone(form);
     return 0;
 }
+}
+
+bool ReadForUpdate(Modbus& link, std::int32_t reg, std::uint16_t* word, int* failed)
+{
+    *failed = link.Request(reg, 1, 3);
+    if (*failed != 0 || !link.ReplyOk(3))
+        return false;
+    *word = link.ReplyWord(0);
+    return true;
+}
+
+void LogNotWritten(Modbus& link, std::int32_t reg)
+{
+    link.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Register %1 not read: nothing written").arg(reg));
 }
 
 const std::vector<std::int32_t>& CommandOrder()
