@@ -52,7 +52,7 @@ struct Point {
 };
 
 // The stored values of the chosen channel; nullptr fields when the channel is out of range.
-Point ChosenPoint(Modbus& link, Channel kind, Quantity q)
+Point StoredPoint(Modbus& link, Channel kind, Quantity q)
 {
     switch (kind) {
     case Channel::Dc: {
@@ -81,6 +81,17 @@ Point ChosenPoint(Modbus& link, Channel kind, Quantity q)
     }
     }
     return {nullptr, nullptr, 0};
+}
+
+// The chosen channel's stored values; nullptr fields (and a message) when the choice is out of range.
+Point ChosenPoint(Modbus& link, Channel kind, Quantity q, PendingCommandRecord& cmd)
+{
+    const Point p = StoredPoint(link, kind, q);
+    if (!p.ref) {
+        Say("Error - Channel");
+        cmd.PendingAction = ActNone;
+    }
+    return p;
 }
 
 // Selects the channel's page and reads `words` raw values; 1 on a transport failure.
@@ -121,12 +132,9 @@ CommandCase LowPoint(Channel kind, Quantity q)
 {
     return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
         Modbus& link = form.ModbusLink;
-        const Point p = ChosenPoint(link, kind, q);
-        if (!p.ref) {
-            Say("Error - Channel");
-            cmd.PendingAction = ActNone;
+        const Point p = ChosenPoint(link, kind, q, cmd);
+        if (!p.ref)
             return 0;
-        }
         bool usable = false;
         if (ReadAdc(link, p.code, AdcRegister[q], 1, &usable) != 0)
             return 1;
@@ -151,12 +159,9 @@ CommandCase HighPoint(Channel kind, Quantity q)
 {
     return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
         Modbus& link = form.ModbusLink;
-        const Point p = ChosenPoint(link, kind, q);
-        if (!p.ref) {
-            Say("Error - Channel");
-            cmd.PendingAction = ActNone;
+        const Point p = ChosenPoint(link, kind, q, cmd);
+        if (!p.ref)
             return 0;
-        }
         if (cmd.PendingValue < *p.ref) {
             Say("Error - High < Low");
             return 0;
