@@ -6,17 +6,30 @@
 #include "platform/IniFile.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes taken from one descriptor in one round.
+constexpr std::size_t ReadChunk = 4096;
+// The longest request there is; bytes of no known shape beyond it are garbage.
+constexpr std::size_t MaxFrameBytes = 264;
+// Connections taken from the listen queue in one round.
+constexpr int AcceptsPerRound = 64;
 
 bool IsLoopback(const std::string& host)
 {
@@ -39,119 +52,490 @@ bool SplitHostPort(const std::string& text, std::string* host, std::string* port
     return true;
 }
 
-void AppendCrc(std::vector<std::uint8_t>& frame)
+void AppendCrc(Bytes& frame)
 {
     const std::uint16_t crc = Crc16(frame.data(), frame.size());
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
 }
 
-bool CrcOk(const std::vector<std::uint8_t>& f)
+bool CrcOk(const std::uint8_t* f, std::size_t n)
 {
-    if (f.size() < 4)
+    if (n < 4)
         return false;
-    const std::uint16_t crc = Crc16(f.data(), f.size() - 2);
-    return f[f.size() - 2] == (crc & 0xFF) && f[f.size() - 1] == (crc >> 8);
+    const std::uint16_t crc = Crc16(f, n - 2);
+    return f[n - 2] == (crc & 0xFF) && f[n - 1] == (crc >> 8);
 }
 
-int RemainingMs(Clock::time_point deadline)
+bool CrcOk(const Bytes& f)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    return CrcOk(f.data(), f.size());
 }
 
-// Takes one reply from fd: complete by its length, or what came before an idle gap.
-std::vector<std::uint8_t> ReadReply(int fd, int timeoutMs)
+// Length of the whole request with a good CRC at the start of data; 0 when there is none.
+std::size_t GoodFrameAt(const std::uint8_t* data, std::size_t n)
 {
-    std::vector<std::uint8_t> reply;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        const std::size_t known = RtuReplyLength(reply.data(), reply.size());
-        if (known > 0 && reply.size() >= known) {
-            reply.resize(known);
-            return reply;
-        }
-        const int wait = reply.empty() ? RemainingMs(deadline) : std::min(RemainingMs(deadline), 50);
-        pollfd p {fd, POLLIN, 0};
-        if (wait <= 0 || ::poll(&p, 1, wait) <= 0)
-            return reply;
-        std::uint8_t chunk[512];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n <= 0)
-            return reply;
-        reply.insert(reply.end(), chunk, chunk + n);
+    const std::size_t length = RtuRequestLength(data, n);
+    return length > 0 && length <= n && CrcOk(data, length) ? length : 0;
+}
+
+int MsUntil(Clock::time_point when, Clock::time_point now)
+{
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+}
+
+bool WouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+// Starts a non-blocking connect to a numeric "HOST:PORT"; -1 when it cannot start.
+int StartConnect(const std::string& text, bool* connected)
+{
+    std::string host, port;
+    if (!SplitHostPort(text, &host, &port))
+        return -1;
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        return -1;
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        freeaddrinfo(found);
+        return -1;
     }
+    const int r = ::connect(fd, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    if (r != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    *connected = r == 0;
+    return fd;
 }
 }
 
 struct BleBridge::Impl {
+    enum class Link { Down, Connecting, Up };
+
     struct Client {
-        int fd;
-        std::vector<std::uint8_t> pending;
-        Clock::time_point last;
+        int fd = -1;  // -1 once closed
+        std::uint64_t id = 0;
+        Bytes in;                  // the start of a frame not yet whole
+        std::deque<Bytes> frames;  // whole frames waiting for their turn
+        Bytes out;                 // replies the client has not taken yet
+        Clock::time_point lastByte;
+        Clock::time_point lastActive;
+        bool waiting = false;  // its relayed frame is queued or in flight
     };
+    struct Relay {
+        std::uint64_t client;
+        Bytes frame;
+    };
+
+    explicit Impl(BridgeOptions o) : options(std::move(o)) {}
+
+    BridgeOptions options;
+    std::atomic<bool> relaying {false};
+    std::atomic<int> readyPolls {0};
+    std::atomic<int> clientCount {0};
+
     int listener = -1;
     int port = 0;
-    int targetFd = -1;
-    bool targetIsSocket = true;
-    TermiosDevice serial;
-    bool serialOpen = false;
     std::vector<Client> clients;
+    std::uint64_t nextClientId = 1;
 
-    bool Linked() const { return targetIsSocket ? targetFd >= 0 : serialOpen; }
+    Link link = Link::Down;
+    bool serialTarget = false;
+    int targetFd = -1;     // the socket, or the serial device's descriptor
+    TermiosDevice serial;  // opens and sets up a serial target
+    Clock::time_point connectDeadline;
+    Bytes targetOut;
+    Bytes targetIn;
+    std::deque<Relay> relays;  // waiting for the target, in arrival order
+    bool inFlight = false;
+    std::uint64_t inFlightClient = 0;
+    Clock::time_point replyDeadline;
+    Clock::time_point lastTargetByte;
+
+    ~Impl()
+    {
+        CloseTarget();
+        for (auto& c : clients)
+            if (c.fd >= 0)
+                ::close(c.fd);
+        if (listener >= 0)
+            ::close(listener);
+    }
+
+    Client* Find(std::uint64_t id)
+    {
+        for (auto& c : clients)
+            if (c.id == id && c.fd >= 0)
+                return &c;
+        return nullptr;
+    }
+
+    int OpenClients() const
+    {
+        return static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd >= 0; }));
+    }
+
+    static void Drop(Client& c)
+    {
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = -1;
+    }
+
+    // Sends what the client's buffer holds as far as it takes it; a client that
+    // falls too far behind is dropped rather than waited for.
+    static void Flush(Client& c)
+    {
+        if (c.fd < 0 || c.out.empty())
+            return;
+        const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && !WouldBlock()) {
+            Drop(c);
+            return;
+        }
+        if (n > 0)
+            c.out.erase(c.out.begin(), c.out.begin() + n);
+        if (c.out.size() > MaxClientOutput)
+            Drop(c);
+    }
+
+    static void Reply(Client& c, const Bytes& reply)
+    {
+        if (c.fd < 0 || reply.empty())
+            return;
+        c.out.insert(c.out.end(), reply.begin(), reply.end());
+        Flush(c);
+    }
+
+    // Moves the whole frames at the front of the client's input to its queue.
+    // Bytes that start no good frame (the rest of a broken one, noise) are
+    // skipped up to the next good frame behind them.
+    static void TakeFrames(Client& c)
+    {
+        Bytes& in = c.in;
+        while (!in.empty()) {
+            const std::size_t length = RtuRequestLength(in.data(), in.size());
+            const bool whole = length > 0 && in.size() >= length;
+            if (whole && CrcOk(in.data(), length)) {
+                c.frames.emplace_back(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(length));
+                in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(length));
+                continue;
+            }
+            // A frame still coming is waited for, up to the gap.
+            if (length > 0 && !whole)
+                break;
+            std::size_t skip = 1;
+            while (skip < in.size() && GoodFrameAt(in.data() + skip, in.size() - skip) == 0)
+                ++skip;
+            if (skip < in.size() || whole) {
+                in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(whole ? std::min(skip, length) : skip));
+                continue;
+            }
+            // No known shape and nothing good behind it: a frame of its own, ended by the gap.
+            if (in.size() > MaxFrameBytes)
+                in.clear();
+            break;
+        }
+    }
+
+    // The silence after a frame that is not whole: bytes of no known shape that
+    // check as a frame are taken as one, anything else is dropped.
+    static void EndPartial(Client& c)
+    {
+        if (RtuRequestLength(c.in.data(), c.in.size()) == 0 && CrcOk(c.in))
+            c.frames.push_back(c.in);
+        c.in.clear();
+    }
+
+    static void Receive(Client& c, Clock::time_point now)
+    {
+        std::uint8_t chunk[ReadChunk];
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && !WouldBlock())) {
+            Drop(c);
+            return;
+        }
+        if (n < 0)
+            return;
+        if (!c.in.empty() && now - c.lastByte >= std::chrono::milliseconds(FrameGapMs))
+            EndPartial(c);
+        c.in.insert(c.in.end(), chunk, chunk + n);
+        c.lastByte = c.lastActive = now;
+        TakeFrames(c);
+    }
+
+    void Accept(Clock::time_point now)
+    {
+        for (int i = 0; i < AcceptsPerRound; ++i) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            if (OpenClients() >= options.MaxClients) {
+                ::close(fd);
+                continue;
+            }
+            // A fixed send buffer: what a client leaves unread is bounded there too.
+            const int sendBuffer = static_cast<int>(MaxClientOutput);
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+            Client c;
+            c.fd = fd;
+            c.id = nextClientId++;
+            c.lastByte = c.lastActive = now;
+            clients.push_back(std::move(c));
+        }
+    }
 
     void CloseTarget()
     {
-        if (targetFd >= 0 && targetIsSocket)
+        if (targetFd >= 0 && !serialTarget)
             ::close(targetFd);
-        if (serialOpen)
-            serial.Close();
-        serialOpen = false;
         targetFd = -1;
+        serial.Close();
+        link = Link::Down;
+        targetOut.clear();
+        // A relayed frame in flight gets what came before the link ended.
+        if (inFlight)
+            FinishRelay(Clock::now());
+    }
+
+    void CheckConnect()
+    {
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (getsockopt(targetFd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+            link = Link::Up;
+        else
+            CloseTarget();
+    }
+
+    void StartLink(Clock::time_point now)
+    {
+        const std::string& target = options.Target;
+        serialTarget = target.front() == '/';
+        if (serialTarget) {
+            const int fd = serial.Open(target) && serial.SetSpeed(options.TargetBaud) ? serial.Descriptor() : -1;
+            if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0) {
+                targetFd = fd;
+                link = Link::Up;
+            } else {
+                serial.Close();
+            }
+            return;
+        }
+        bool connected = false;
+        targetFd = StartConnect(target, &connected);
+        if (targetFd < 0)
+            return;
+        link = Link::Connecting;
+        connectDeadline = now + std::chrono::milliseconds(options.ReplyTimeoutMs);
+        // A loopback connect is often complete already.
+        pollfd p {targetFd, POLLOUT, 0};
+        if (connected || ::poll(&p, 1, 0) == 1)
+            CheckConnect();
+    }
+
+    bool FlushTarget()
+    {
+        if (targetOut.empty())
+            return true;
+        const ssize_t n = serialTarget ? ::write(targetFd, targetOut.data(), targetOut.size())
+                                       : ::send(targetFd, targetOut.data(), targetOut.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && !WouldBlock())
+            return false;
+        if (n > 0)
+            targetOut.erase(targetOut.begin(), targetOut.begin() + n);
+        return true;
+    }
+
+    void ReceiveTarget(Clock::time_point now, bool hungUp)
+    {
+        std::uint8_t chunk[ReadChunk];
+        const ssize_t n = serialTarget ? ::read(targetFd, chunk, sizeof chunk) : ::recv(targetFd, chunk, sizeof chunk, MSG_DONTWAIT);
+        // A serial line reads 0 bytes when nothing waits; only a hang-up ends it.
+        const bool ended = n == 0 ? !serialTarget || hungUp : n < 0 && !WouldBlock();
+        if (ended) {
+            CloseTarget();
+            return;
+        }
+        // Bytes that come while nothing is asked (a late reply) are dropped.
+        if (n > 0 && inFlight) {
+            targetIn.insert(targetIn.end(), chunk, chunk + n);
+            lastTargetByte = now;
+        }
+    }
+
+    void FinishRelay(Clock::time_point now)
+    {
+        inFlight = false;
+        Bytes reply;
+        reply.swap(targetIn);
+        const std::size_t known = RtuReplyLength(reply.data(), reply.size());
+        if (known > 0 && reply.size() > known)
+            reply.resize(known);
+        if (Client* c = Find(inFlightClient)) {
+            c->waiting = false;
+            c->lastActive = now;
+            Reply(*c, reply);
+        }
+    }
+
+    // Ends the relayed frame in flight once its reply is whole, the target has
+    // gone quiet after some of it, or its time is up.
+    void CheckRelay(Clock::time_point now)
+    {
+        if (!inFlight)
+            return;
+        const std::size_t known = RtuReplyLength(targetIn.data(), targetIn.size());
+        const bool whole = known > 0 && targetIn.size() >= known;
+        const bool quiet = !targetIn.empty() && now - lastTargetByte >= std::chrono::milliseconds(TargetGapMs);
+        if (whole || quiet || now >= replyDeadline)
+            FinishRelay(now);
+    }
+
+    // Sends the next queued relayed frame when the target is free; true when a
+    // client was released without its frame being sent.
+    bool Dispatch(Clock::time_point now)
+    {
+        bool released = false;
+        while (!inFlight && !relays.empty()) {
+            Relay r = std::move(relays.front());
+            relays.pop_front();
+            Client* c = Find(r.client);
+            if (!c)
+                continue;
+            bool sent = false;
+            if (relaying && link == Link::Up) {
+                // What the target sent unasked is not taken for this reply.
+                if (serialTarget)
+                    serial.Purge(true, false);
+                // Behind the rest of an earlier frame the target has not taken yet.
+                targetOut.insert(targetOut.end(), r.frame.begin(), r.frame.end());
+                sent = FlushTarget();
+                if (!sent)
+                    CloseTarget();
+            }
+            if (!sent) {
+                c->waiting = false;
+                released = true;
+                continue;
+            }
+            inFlight = true;
+            inFlightClient = r.client;
+            targetIn.clear();
+            replyDeadline = now + std::chrono::milliseconds(options.ReplyTimeoutMs);
+        }
+        return released;
+    }
+
+    void Serve(Client& c, const Bytes& frame, Clock::time_point now)
+    {
+        if (frame.size() < 4 || !CrcOk(frame))
+            return;
+        if (frame.size() == 8 && frame[0] == BridgeId) {
+            const std::uint8_t fc = frame[1];
+            const int reg = (frame[2] << 8 | frame[3]) + 1;
+            const int value = frame[4] << 8 | frame[5];
+            if (fc == 3 && reg == ReadyRegister && value == 1) {
+                ++readyPolls;
+                if (link == Link::Down && !options.Target.empty())
+                    StartLink(now);
+                Bytes reply = {BridgeId, 3, 2, 0, static_cast<std::uint8_t>(link == Link::Up ? 1 : 0)};
+                AppendCrc(reply);
+                Reply(c, reply);
+                return;
+            }
+            if (fc == 6 && (reg == StartRegister || reg == StopRegister)) {
+                if (reg == StartRegister && value == 2)
+                    relaying = true;
+                if (reg == StopRegister && value == 1) {
+                    relaying = false;
+                    CloseTarget();
+                }
+                Reply(c, frame);
+                return;
+            }
+        }
+        if (!relaying || link != Link::Up)
+            return;
+        relays.push_back({c.id, frame});
+        c.waiting = true;
+    }
+
+    // Serves every client's queued frames in turn until nothing more can go.
+    void Pump(Clock::time_point now)
+    {
+        bool again = true;
+        while (again) {
+            again = false;
+            for (auto& c : clients) {
+                while (c.fd >= 0 && !c.waiting && !c.frames.empty()) {
+                    const Bytes frame = std::move(c.frames.front());
+                    c.frames.pop_front();
+                    Serve(c, frame, now);
+                    again = true;
+                }
+                if (c.frames.size() > MaxQueuedFrames)
+                    Drop(c);
+            }
+            again = Dispatch(now) || again;
+        }
     }
 };
 
-BleBridge::BleBridge(BridgeOptions options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
+BleBridge::BleBridge(BridgeOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-BleBridge::~BleBridge()
-{
-    impl_->CloseTarget();
-    for (auto& c : impl_->clients)
-        ::close(c.fd);
-    if (impl_->listener >= 0)
-        ::close(impl_->listener);
-}
+BleBridge::~BleBridge() = default;
 
 int BleBridge::Port() const
 {
     return impl_->port;
 }
 
-bool BleBridge::TargetReady() const
+bool BleBridge::Relaying() const
 {
-    return impl_->Linked();
+    return impl_->relaying;
+}
+
+int BleBridge::ReadyPolls() const
+{
+    return impl_->readyPolls;
+}
+
+int BleBridge::Clients() const
+{
+    return impl_->clientCount;
 }
 
 bool BleBridge::Start(std::string* error)
 {
-    if (!IsLoopback(options_.ListenHost)) {
-        *error = "the bridge listens on a loopback address only, not " + options_.ListenHost;
+    const BridgeOptions& options = impl_->options;
+    if (!IsLoopback(options.ListenHost)) {
+        *error = "the bridge listens on a loopback address only, not " + options.ListenHost;
         return false;
     }
     addrinfo hints {};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(options_.ListenPort);
-    if (getaddrinfo(options_.ListenHost.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
-        *error = "bad listen address " + options_.ListenHost;
+    const std::string port = std::to_string(options.ListenPort);
+    if (getaddrinfo(options.ListenHost.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+        *error = "bad listen address " + options.ListenHost;
         return false;
     }
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     if (fd >= 0)
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
+    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         *error = std::string("cannot listen: ") + std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
@@ -168,148 +552,80 @@ bool BleBridge::Start(std::string* error)
     return true;
 }
 
-namespace {
-int ConnectTcp(const std::string& text, int timeoutMs)
-{
-    std::string host, port;
-    if (!SplitHostPort(text, &host, &port))
-        return -1;
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-        return -1;
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        freeaddrinfo(found);
-        return -1;
-    }
-    int r = ::connect(fd, found->ai_addr, found->ai_addrlen);
-    freeaddrinfo(found);
-    if (r != 0 && errno == EINPROGRESS) {
-        pollfd p {fd, POLLOUT, 0};
-        int err = 0;
-        socklen_t len = sizeof err;
-        r = (::poll(&p, 1, timeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) ? 0 : -1;
-    }
-    if (r != 0) {
-        ::close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-}
-
-std::vector<std::uint8_t> BleBridge::Handle(const std::vector<std::uint8_t>& frame)
-{
-    if (frame.size() < 8 || !CrcOk(frame))
-        return {};
-    const std::uint8_t fc = frame[1];
-    const int reg = (frame[2] << 8 | frame[3]) + 1;
-    const int value = frame[4] << 8 | frame[5];
-    if (frame[0] == BridgeId && fc == 3 && reg == ReadyRegister && value == 1) {
-        ++readyPolls_;
-        if (!impl_->Linked() && !options_.Target.empty()) {
-            if (options_.Target.front() == '/') {
-                impl_->targetIsSocket = false;
-                impl_->serialOpen = impl_->serial.Open(options_.Target) && impl_->serial.SetSpeed(options_.TargetBaud);
-                if (!impl_->serialOpen)
-                    impl_->serial.Close();
-            } else {
-                impl_->targetIsSocket = true;
-                impl_->targetFd = ConnectTcp(options_.Target, options_.ReplyTimeoutMs);
-            }
-        }
-        std::vector<std::uint8_t> reply = {BridgeId, 3, 2, 0, static_cast<std::uint8_t>(TargetReady() ? 1 : 0)};
-        AppendCrc(reply);
-        return reply;
-    }
-    if (frame[0] == BridgeId && fc == 6 && (reg == StartRegister || reg == StopRegister)) {
-        if (reg == StartRegister && value == 2)
-            relaying_ = true;
-        if (reg == StopRegister && value == 1) {
-            relaying_ = false;
-            impl_->CloseTarget();
-        }
-        return frame;
-    }
-    if (!relaying_ || !TargetReady())
-        return {};
-    if (impl_->targetIsSocket) {
-        if (::send(impl_->targetFd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
-            impl_->CloseTarget();
-            return {};
-        }
-        std::vector<std::uint8_t> reply = ReadReply(impl_->targetFd, options_.ReplyTimeoutMs);
-        return reply;
-    }
-    if (impl_->serial.Write(frame.data(), static_cast<int>(frame.size())) < 0)
-        return {};
-    // A serial device is read through its queue until the reply is complete.
-    std::vector<std::uint8_t> reply;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.ReplyTimeoutMs);
-    auto lastByte = Clock::now();
-    while (Clock::now() < deadline) {
-        const int waiting = impl_->serial.Queued();
-        if (waiting > 0) {
-            std::vector<std::uint8_t> chunk(static_cast<std::size_t>(waiting));
-            const int n = impl_->serial.Read(chunk.data(), waiting);
-            if (n > 0)
-                reply.insert(reply.end(), chunk.begin(), chunk.begin() + n);
-            lastByte = Clock::now();
-        }
-        const std::size_t known = RtuReplyLength(reply.data(), reply.size());
-        if (known > 0 && reply.size() >= known)
-            break;
-        if (!reply.empty() && Clock::now() - lastByte > std::chrono::milliseconds(50))
-            break;
-        ::usleep(2000);
-    }
-    return reply;
-}
-
 void BleBridge::RunOnce(int timeoutMs)
 {
+    Impl& d = *impl_;
+    using std::chrono::milliseconds;
+    Clock::time_point now = Clock::now();
+
+    int wait = std::max(timeoutMs, 0);
+    const auto due = [&](Clock::time_point when) { wait = std::min(wait, MsUntil(when, now)); };
+    for (const auto& c : d.clients) {
+        if (!c.in.empty())
+            due(c.lastByte + milliseconds(FrameGapMs));
+        if (!c.waiting)
+            due(c.lastActive + milliseconds(d.options.IdleTimeoutMs));
+    }
+    if (d.link == Impl::Link::Connecting)
+        due(d.connectDeadline);
+    if (d.inFlight) {
+        due(d.replyDeadline);
+        if (!d.targetIn.empty())
+            due(d.lastTargetByte + milliseconds(TargetGapMs));
+    }
+
     std::vector<pollfd> fds;
-    fds.push_back({impl_->listener, POLLIN, 0});
-    for (const auto& c : impl_->clients)
-        fds.push_back({c.fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), timeoutMs) < 0)
+    fds.reserve(d.clients.size() + 2);
+    fds.push_back({d.listener, POLLIN, 0});
+    short targetEvents = POLLOUT;
+    if (d.link == Impl::Link::Up)
+        targetEvents = static_cast<short>(POLLIN | (d.targetOut.empty() ? 0 : POLLOUT));
+    fds.push_back({d.targetFd, targetEvents, 0});
+    for (const auto& c : d.clients)
+        fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+    const std::size_t served = d.clients.size();
+
+    if (::poll(fds.data(), fds.size(), wait) < 0)
         return;
-    if (fds[0].revents & POLLIN) {
-        const int fd = ::accept4(impl_->listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            impl_->clients.push_back({fd, {}, Clock::now()});
-    }
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
-        auto& client = impl_->clients[i - 1];
-        std::uint8_t chunk[1024];
-        const ssize_t n = ::recv(client.fd, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            ::close(client.fd);
-            client.fd = -1;
-            continue;
-        }
-        client.pending.insert(client.pending.end(), chunk, chunk + n);
-        // Frames come whole from the program; a frame of unknown shape is taken as it came.
-        while (!client.pending.empty()) {
-            std::size_t length = RtuRequestLength(client.pending.data(), client.pending.size());
-            if (length == 0)
-                length = client.pending.size();
-            if (client.pending.size() < length)
-                break;
-            const std::vector<std::uint8_t> frame(client.pending.begin(), client.pending.begin() + static_cast<std::ptrdiff_t>(length));
-            client.pending.erase(client.pending.begin(), client.pending.begin() + static_cast<std::ptrdiff_t>(length));
-            const std::vector<std::uint8_t> reply = Handle(frame);
-            if (!reply.empty())
-                ::send(client.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    now = Clock::now();
+
+    const short target = fds[1].revents;
+    if (target && d.targetFd >= 0) {
+        if (d.link == Impl::Link::Connecting) {
+            d.CheckConnect();
+        } else {
+            if ((target & POLLOUT) && !d.FlushTarget())
+                d.CloseTarget();
+            if (d.targetFd >= 0 && (target & (POLLIN | POLLHUP | POLLERR)))
+                d.ReceiveTarget(now, target & POLLHUP);
         }
     }
-    std::erase_if(impl_->clients, [](const Impl::Client& c) { return c.fd < 0; });
+    for (std::size_t i = 0; i < served; ++i) {
+        Impl::Client& c = d.clients[i];
+        const short events = fds[i + 2].revents;
+        if (c.fd >= 0 && (events & POLLOUT))
+            Impl::Flush(c);
+        if (c.fd >= 0 && (events & (POLLIN | POLLHUP | POLLERR)))
+            Impl::Receive(c, now);
+    }
+
+    for (auto& c : d.clients) {
+        if (c.fd < 0)
+            continue;
+        if (!c.in.empty() && now - c.lastByte >= milliseconds(FrameGapMs))
+            Impl::EndPartial(c);
+        if (!c.waiting && now - c.lastActive >= milliseconds(d.options.IdleTimeoutMs))
+            Impl::Drop(c);
+    }
+    if (d.link == Impl::Link::Connecting && now >= d.connectDeadline)
+        d.CloseTarget();
+    d.CheckRelay(now);
+    d.Pump(now);
+
+    std::erase_if(d.clients, [](const Impl::Client& c) { return c.fd < 0; });
+    if (fds[0].revents & POLLIN)
+        d.Accept(now);
+    d.clientCount = static_cast<int>(d.clients.size());
 }
 
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
@@ -318,13 +634,18 @@ BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
     const IniFile ini(QString::fromStdString(settingsPath));
     if (!ini.Exists())
         return options;
+    const auto number = [&ini](const char* section, const char* key, int& value, long long low, long long high) {
+        const long long v = ini.ReadNumber(QLatin1String(section), QLatin1String(key), value);
+        if (v >= low && v <= high)
+            value = static_cast<int>(v);
+    };
     options.ListenHost = ini.ReadString("Network", "BridgeAddress", QString::fromStdString(options.ListenHost)).toStdString();
-    const long long port = ini.ReadNumber("Network", "BridgePort", options.ListenPort);
-    if (port > 0 && port < 65536)
-        options.ListenPort = static_cast<int>(port);
+    number("Network", "BridgePort", options.ListenPort, 1, 65535);
     options.Target = ini.ReadString("Bridge", "Target", QString::fromStdString(options.Target)).toStdString();
-    const long long baud = ini.ReadNumber("Bridge", "TargetBaud", options.TargetBaud);
-    if (baud > 0)
-        options.TargetBaud = static_cast<int>(baud);
+    number("Bridge", "TargetBaud", options.TargetBaud, 1, INT_MAX);
+    number("Bridge", "MaxClients", options.MaxClients, 1, 1024);
+    int idleSeconds = options.IdleTimeoutMs / 1000;
+    number("Bridge", "IdleTimeout", idleSeconds, 1, 86'400);
+    options.IdleTimeoutMs = idleSeconds * 1000;
     return options;
 }

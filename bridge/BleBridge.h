@@ -1,15 +1,20 @@
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // The local bridge of the BLE transport: serves RTU frames on a loopback TCP
 // port, answers its own start, stop and readiness registers as ID 255, and
 // relays every other frame to its target (a TCP address or a serial device)
 // while the relay is started.
+//
+// One thread serves every client through one poll() loop; no call in it blocks.
+// Each client has its own input and output buffer; its frames are answered in
+// the order it sent them. Relayed frames go to the one target one at a time in
+// the order they arrived, and the bridge's own registers are answered at once
+// while a relayed frame waits for its reply.
 struct BridgeOptions {
     std::string ListenHost = "127.0.0.1";
     int ListenPort = 5020;
@@ -17,6 +22,10 @@ struct BridgeOptions {
     std::string Target;
     int TargetBaud = 9600;
     int ReplyTimeoutMs = 2000;
+    // Connections served at once; a further one is accepted and closed at once.
+    int MaxClients = 64;
+    // A client that sends nothing for this long is closed.
+    int IdleTimeoutMs = 300'000;
 };
 
 class BleBridge {
@@ -25,6 +34,14 @@ public:
     static constexpr int StopRegister = 100;
     static constexpr int StartRegister = 101;
     static constexpr int ReadyRegister = 102;
+    // Bytes of a client that form no whole frame within this silence are dropped.
+    static constexpr int FrameGapMs = 30;
+    // A reply of the target whose length is unknown ends after this silence.
+    static constexpr int TargetGapMs = 50;
+    // Replies a client has not taken; a client past this is dropped.
+    static constexpr std::size_t MaxClientOutput = 64 * 1024;
+    // Whole frames a client may send ahead while its relayed frame waits; past this it is dropped.
+    static constexpr std::size_t MaxQueuedFrames = 16;
 
     explicit BleBridge(BridgeOptions options);
     ~BleBridge();
@@ -34,25 +51,22 @@ public:
     // Binds and listens; false with a message when it cannot.
     bool Start(std::string* error);
     int Port() const;
-    // Serves clients for up to timeoutMs.
+    // Serves clients for up to timeoutMs (less when something is due sooner).
     void RunOnce(int timeoutMs);
 
-    // One request of a client -> the reply (empty: none).
-    std::vector<std::uint8_t> Handle(const std::vector<std::uint8_t>& frame);
-
-    bool Relaying() const { return relaying_; }
-    bool TargetReady() const;
+    // These may be read from another thread while RunOnce runs.
+    bool Relaying() const;
     // Readiness polls answered so far.
-    int ReadyPolls() const { return readyPolls_; }
+    int ReadyPolls() const;
+    // Connections being served.
+    int Clients() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    BridgeOptions options_;
-    std::atomic<bool> relaying_ {false};
-    std::atomic<int> readyPolls_ {0};
 };
 
-// Reads the bridge's settings ("[Network]" address and port, "[Bridge]" target)
-// from an INI file; keys it lacks keep their defaults.
+// Reads the bridge's settings ("[Network]" address and port, "[Bridge]" target,
+// speed, connection limit and idle time-out) from an INI file; keys it lacks keep
+// their defaults.
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath);

@@ -6,6 +6,9 @@
 #include <QDir>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +26,26 @@ void Usage()
 {
     std::printf(
         "Usage: lumenfold-ble-bridge [--listen HOST:PORT] [--target HOST:PORT | --target DEVICE] [--baud N]\n"
+        "                            [--max-clients N] [--idle-timeout SECONDS]\n"
         "Serves Modbus RTU frames on a loopback TCP port (default from profile/Settings.MMS beside\n"
         "the program: [Network] BridgeAddress and BridgePort, 127.0.0.1:5020) and relays them to\n"
         "the target ([Bridge] Target: a numeric HOST:PORT or a serial device path; [Bridge] TargetBaud).\n"
         "As ID 255 it answers register 102 (1 = target linked), 101 := 2 (start relaying) and\n"
-        "100 := 1 (stop). Bluetooth LE itself is not reached.\n");
+        "100 := 1 (stop). Bluetooth LE itself is not reached.\n"
+        "At most [Bridge] MaxClients connections (64) are served; one that sends nothing for\n"
+        "[Bridge] IdleTimeout seconds (300) is closed.\n");
+}
+
+// A whole decimal number within [low, high], or false.
+bool ParseNumber(const std::string& text, long low, long high, int* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
 }
 }
 
@@ -38,26 +56,37 @@ int main(int argc, char** argv)
     BridgeOptions options = LoadBridgeOptions(settings);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") {
             Usage();
             return 0;
-        } else if (a == "--listen" && hasValue) {
-            const std::string v = argv[++i];
-            const auto colon = v.rfind(':');
-            if (colon == std::string::npos) {
-                std::fprintf(stderr, "--listen wants HOST:PORT\n");
-                return 2;
-            }
-            options.ListenHost = v.substr(0, colon);
-            options.ListenPort = std::atoi(v.c_str() + colon + 1);
-        } else if (a == "--target" && hasValue) {
-            options.Target = argv[++i];
-        } else if (a == "--baud" && hasValue) {
-            options.TargetBaud = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+        }
+        const bool known = a == "--listen" || a == "--target" || a == "--baud" || a == "--max-clients" || a == "--idle-timeout";
+        if (!known || i + 1 >= argc) {
+            std::fprintf(stderr, known ? "%s wants a value\n" : "unknown argument %s\n", a.c_str());
             Usage();
+            return 2;
+        }
+        const std::string v = argv[++i];
+        bool ok = true;
+        if (a == "--listen") {
+            const auto colon = v.rfind(':');
+            ok = colon != std::string::npos && ParseNumber(v.substr(colon + 1), 0, 65535, &options.ListenPort);
+            if (ok)
+                options.ListenHost = v.substr(0, colon);
+        } else if (a == "--target") {
+            options.Target = v;
+        } else if (a == "--baud") {
+            ok = ParseNumber(v, 1, INT_MAX, &options.TargetBaud);
+        } else if (a == "--max-clients") {
+            ok = ParseNumber(v, 1, 1024, &options.MaxClients);
+        } else {
+            int seconds = 0;
+            ok = ParseNumber(v, 1, 86'400, &seconds);
+            if (ok)
+                options.IdleTimeoutMs = seconds * 1000;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "bad value for %s: %s\n", a.c_str(), v.c_str());
             return 2;
         }
     }

@@ -35,6 +35,8 @@ public:
     int Read(std::uint8_t* buffer, int count) override;
     int Write(const std::uint8_t* data, int count) override;
     void Close() override;
+    // The open descriptor, -1 when closed.
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,43 +1,104 @@
-#include "bridge/BleBridge.h"
+#include "tests/bridge/BridgeTestKit.h"
 #include "tests/support/SimHarness.h"
 
-#include <atomic>
-#include <thread>
+#include <fcntl.h>
+
+using namespace bridge_test;
 
 namespace {
-// The bridge serving in a thread of its own, relaying to the simulator.
+// The bridge relaying to the simulator, the master talking to the bridge.
 class BridgeFixture : public MasterFixture {
 protected:
     void StartBridge(const std::string& target)
     {
         BridgeOptions options;
-        options.ListenPort = 0;
         options.Target = target;
         options.ReplyTimeoutMs = 300;
-        bridge = std::make_unique<BleBridge>(options);
-        std::string error;
-        ASSERT_TRUE(bridge->Start(&error)) << error;
+        bridge = std::make_unique<RunningBridge>(options);
         AppSettings::Current().Network.BridgeAddress = QStringLiteral("127.0.0.1");
-        AppSettings::Current().Network.BridgePort = bridge->Port();
+        AppSettings::Current().Network.BridgePort = (*bridge)->Port();
         Timings::Current().BleReceiveTimeoutMs = 600;
-        worker = std::thread([this] {
-            while (!stop)
-                bridge->RunOnce(20);
-        });
         ConnectTcp(TransportBle, 255);
     }
 
-    void TearDown() override
+    // Polls readiness as the connection does, a few times at most.
+    int PollReady()
     {
-        stop = true;
-        if (worker.joinable())
-            worker.join();
+        int ready = 0;
+        for (int i = 0; i < 20 && ready != 1; ++i) {
+            if (master->Request(BleBridge::ReadyRegister, 1, 3) != 0 || !master->ReplyOk(3))
+                return -1;
+            ready = master->ReplyData()[1];
+            if (ready != 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ready;
     }
 
-    std::unique_ptr<BleBridge> bridge;
-    std::thread worker;
-    std::atomic<bool> stop {false};
+    void ExpectRelayedWord(int reg, std::uint16_t word)
+    {
+        ASSERT_EQ(master->Request(reg, 1, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3));
+        EXPECT_EQ(master->ReplyWord(0), word);
+    }
+
+    std::unique_ptr<RunningBridge> bridge;
 };
+
+// A relay target driven by the test: it accepts and answers only when told.
+class ManualTarget {
+public:
+    ManualTarget()
+    {
+        listener_ = Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        EXPECT_EQ(::bind(listener_.fd(), reinterpret_cast<sockaddr*>(&sa), len), 0);
+        EXPECT_EQ(::listen(listener_.fd(), 4), 0);
+        ::getsockname(listener_.fd(), reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    bool Accept()
+    {
+        pollfd p {listener_.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 1000) != 1)
+            return false;
+        conn_ = Socket(::accept(listener_.fd(), nullptr, nullptr));
+        return conn_.fd() >= 0;
+    }
+    const Socket& Conn() const { return conn_; }
+
+private:
+    Socket listener_;
+    Socket conn_;
+    int port_ = 0;
+};
+
+// Asks for readiness until the target is linked, then starts the relay.
+void LinkAndStart(const Socket& client)
+{
+    Bytes reply;
+    for (int i = 0; i < 20 && reply != ReadyReply(true); ++i) {
+        ASSERT_TRUE(client.Send(ReadyPoll()));
+        reply = client.Read(7);
+    }
+    ASSERT_EQ(reply, ReadyReply(true));
+    const Bytes start = Request(BleBridge::BridgeId, 6, BleBridge::StartRegister, 2);
+    ASSERT_TRUE(client.Send(start));
+    ASSERT_EQ(client.Read(8), start);
+}
+
+// Milliseconds from sending a readiness poll to its reply; the reply must be right.
+long long TimedReadyPoll(const Socket& client, bool ready)
+{
+    const auto sent = Clock::now();
+    EXPECT_TRUE(client.Send(ReadyPoll()));
+    EXPECT_EQ(client.Read(7), ReadyReply(ready));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+}
 }
 
 TEST_F(BridgeFixture, HandshakeThenRelayUntilStopped)
@@ -47,11 +108,8 @@ TEST_F(BridgeFixture, HandshakeThenRelayUntilStopped)
     bus.AliasId(255, 1, "tcp");
     ServeTcp();
     StartBridge("127.0.0.1:" + std::to_string(tcp->Port()));
-    AppSettings::Current().Network.BridgePort = bridge->Port();
 
-    ASSERT_EQ(master->Request(102, 1, 3), 0);
-    ASSERT_TRUE(master->ReplyOk(3));
-    EXPECT_EQ(master->ReplyData()[1], 1);
+    ASSERT_EQ(PollReady(), 1);
 
     // Not started yet: nothing is relayed.
     ASSERT_EQ(master->Request(1, 1, 3), 0);
@@ -60,17 +118,37 @@ TEST_F(BridgeFixture, HandshakeThenRelayUntilStopped)
 
     ASSERT_EQ(master->Request(101, 2, 6), 0);
     EXPECT_TRUE(master->ReplyOk(6));
-    ASSERT_EQ(master->Request(1, 1, 3), 0);
-    ASSERT_TRUE(master->ReplyOk(3));
-    EXPECT_EQ(master->ReplyWord(0), 0x4242);
+    ExpectRelayedWord(1, 0x4242);
     EXPECT_EQ(bus.Requests().size(), 1u);
 
     ASSERT_EQ(master->Request(100, 1, 6), 0);
     EXPECT_TRUE(master->ReplyOk(6));
-    EXPECT_FALSE(bridge->Relaying());
+    EXPECT_FALSE((*bridge)->Relaying());
     ASSERT_EQ(master->Request(1, 1, 3), 0);
     EXPECT_EQ(master->ReplyValid, 0);
     EXPECT_EQ(bus.Requests().size(), 1u);
+}
+
+TEST_F(BridgeFixture, RelaysToASerialDevice)
+{
+    bus.AddInverter(1, 19200);
+    bus.SetHolding(1, 7, 0x0707);
+    bus.AliasId(255, 1, "pty");
+    pty = std::make_unique<sim::PtyEndpoint>(bus);
+    ASSERT_TRUE(pty->Ok()) << pty->Error();
+    BridgeOptions options;
+    options.Target = pty->SlavePath();
+    options.TargetBaud = 19200;
+    options.ReplyTimeoutMs = 300;
+    bridge = std::make_unique<RunningBridge>(options);
+    AppSettings::Current().Network.BridgePort = (*bridge)->Port();
+    Timings::Current().BleReceiveTimeoutMs = 600;
+    ConnectTcp(TransportBle, 255);
+
+    ASSERT_EQ(PollReady(), 1);
+    ASSERT_EQ(master->Request(101, 2, 6), 0);
+    ExpectRelayedWord(7, 0x0707);
+    ExpectRelayedWord(7, 0x0707);
 }
 
 TEST_F(BridgeFixture, NotReadyWhileItsTargetIsUnreachable)
@@ -92,4 +170,162 @@ TEST(BleBridge, ListensOnLoopbackOnly)
     std::string error;
     EXPECT_FALSE(bridge.Start(&error));
     EXPECT_NE(error.find("loopback"), std::string::npos);
+}
+
+TEST(BleBridge, ReadyPollIsAnsweredWhileOneClientNeverReadsAndManyIdle)
+{
+    RunningBridge bridge(BridgeOptions {});
+    const Socket poller = Socket::Dial(bridge->Port());
+    TimedReadyPoll(poller, false);
+    const Socket hog = Socket::Dial(bridge->Port(), 4096);
+    ASSERT_GE(hog.fd(), 0);
+    // More than the bridge serves: the excess ones are closed at once.
+    std::vector<Socket> idle;
+    for (int i = 0; i < 200; ++i)
+        idle.push_back(Socket::Dial(bridge->Port()));
+
+    // The hog sends readiness polls and never reads a reply. It stops only on a
+    // frame boundary, so that what it sends later stays in step.
+    ::fcntl(hog.fd(), F_SETFL, ::fcntl(hog.fd(), F_GETFL) | O_NONBLOCK);
+    const Bytes poll = ReadyPoll();
+    Bytes burst;
+    for (int i = 0; i < 512; ++i)
+        burst.insert(burst.end(), poll.begin(), poll.end());
+    std::size_t sent = 0;
+    // Sends until the socket would block (or, with untilDropped, until the bridge drops it).
+    const auto flood = [&](bool untilDropped) {
+        while (sent < (64u << 20)) {
+            const std::size_t at = sent % burst.size();
+            const ssize_t n = ::send(hog.fd(), burst.data() + at, burst.size() - at, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return true;
+            if (!untilDropped && sent % poll.size() == 0)
+                return false;
+            pollfd p {hog.fd(), POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+        }
+        return false;
+    };
+    flood(false);
+    EXPECT_LT(TimedReadyPoll(poller, false), 100);
+    EXPECT_LE(bridge->Clients(), BridgeOptions {}.MaxClients);
+
+    // Its unread replies pile up past the limit and it is dropped.
+    EXPECT_TRUE(flood(true));
+    EXPECT_LT(TimedReadyPoll(poller, false), 100);
+}
+
+TEST(BleBridge, RelayWaitingOnASilentTargetDoesNotDelayReadyPolls)
+{
+    ManualTarget target;
+    BridgeOptions options;
+    options.Target = target.Address();
+    options.ReplyTimeoutMs = 60'000;
+    RunningBridge bridge(options);
+    const Socket relayed = Socket::Dial(bridge->Port());
+    const Socket other = Socket::Dial(bridge->Port());
+    LinkAndStart(relayed);
+    ASSERT_TRUE(target.Accept());
+
+    const Bytes ask = Request(1, 3, 1, 1);
+    ASSERT_TRUE(relayed.Send(ask));
+    ASSERT_EQ(target.Conn().Read(ask.size()), ask);
+    EXPECT_LT(TimedReadyPoll(other, true), 100);
+    // A client waiting for its relayed reply gets its later answers only after that reply.
+    EXPECT_TRUE(relayed.Send(ReadyPoll()));
+    EXPECT_TRUE(relayed.Read(1, 50).empty());
+}
+
+TEST(BleBridge, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArrivalOrder)
+{
+    ManualTarget target;
+    BridgeOptions options;
+    options.Target = target.Address();
+    options.ReplyTimeoutMs = 60'000;
+    RunningBridge bridge(options);
+    std::vector<Socket> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(Socket::Dial(bridge->Port()));
+    LinkAndStart(clients[0]);
+    ASSERT_TRUE(target.Accept());
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clients[i].Send(Request(1, 3, 10 + i, 1)));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(target.Conn().Read(8), Request(1, 3, 10 + i, 1));
+        // Nothing more is sent while this one waits for its reply.
+        EXPECT_TRUE(target.Conn().Read(1, 50).empty());
+        ASSERT_TRUE(target.Conn().Send(WordReply(1, static_cast<std::uint16_t>(0x100 + i))));
+        EXPECT_EQ(clients[i].Read(7), WordReply(1, static_cast<std::uint16_t>(0x100 + i)));
+    }
+}
+
+TEST(BleBridge, BytesThatFormNoFrameWithinTheGapAreDropped)
+{
+    RunningBridge bridge(BridgeOptions {});
+    const Socket client = Socket::Dial(bridge->Port());
+    const Bytes poll = ReadyPoll();
+    const std::vector<Bytes> partials = {
+        Bytes(poll.begin(), poll.begin() + 3),                 // the start of a known frame
+        {0x01, 0x99, 0x00, 0x12},                              // a function of no known shape
+        {0x01, 0x10, 0x00, 0x00, 0x00, 0x02, 0x04, 0x00, 0x01}, // a write that lacks its end
+    };
+    for (const Bytes& partial : partials) {
+        SCOPED_TRACE(partial.size());
+        ASSERT_TRUE(client.Send(partial));
+        std::this_thread::sleep_for(std::chrono::milliseconds(BleBridge::FrameGapMs + 30));
+        ASSERT_TRUE(client.Send(poll));
+        EXPECT_EQ(client.Read(7), ReadyReply(false));
+    }
+}
+
+TEST(BleBridge, IdleClientIsClosed)
+{
+    BridgeOptions options;
+    options.IdleTimeoutMs = 300;
+    RunningBridge bridge(options);
+    const Socket busy = Socket::Dial(bridge->Port());
+    const Socket idle = Socket::Dial(bridge->Port());
+    // The busy client keeps talking while the idle one is closed.
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        ASSERT_TRUE(busy.Send(ReadyPoll()));
+        ASSERT_EQ(busy.Read(7), ReadyReply(false));
+        closed = idle.ClosedByPeer(30);
+    }
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(busy.Send(ReadyPoll()));
+    EXPECT_EQ(busy.Read(7), ReadyReply(false));
+}
+
+TEST(BleBridge, ConnectionLimitHolds)
+{
+    BridgeOptions options;
+    options.MaxClients = 3;
+    RunningBridge bridge(options);
+    std::vector<Socket> served;
+    for (int i = 0; i < 3; ++i) {
+        served.push_back(Socket::Dial(bridge->Port()));
+        ASSERT_TRUE(served.back().Send(ReadyPoll()));
+        ASSERT_EQ(served.back().Read(7), ReadyReply(false));
+    }
+    const Socket excess = Socket::Dial(bridge->Port());
+    EXPECT_TRUE(excess.ClosedByPeer());
+    for (const Socket& s : served) {
+        ASSERT_TRUE(s.Send(ReadyPoll()));
+        EXPECT_EQ(s.Read(7), ReadyReply(false));
+    }
+
+    // A place freed is taken by the next connection.
+    served.pop_back();
+    for (int i = 0; i < 100 && bridge->Clients() > 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Socket next = Socket::Dial(bridge->Port());
+    ASSERT_TRUE(next.Send(ReadyPoll()));
+    EXPECT_EQ(next.Read(7), ReadyReply(false));
 }

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "bridge/BleBridge.h"
+#include "core/Crc.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace bridge_test {
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+inline Bytes WithCrc(Bytes f)
+{
+    const std::uint16_t crc = Crc16(f.data(), f.size());
+    f.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    f.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return f;
+}
+
+// A function 3 or 6 request: register (1-based) and count or value.
+inline Bytes Request(std::uint8_t id, std::uint8_t fc, int reg, int value)
+{
+    return WithCrc({id, fc, static_cast<std::uint8_t>((reg - 1) >> 8), static_cast<std::uint8_t>((reg - 1) & 0xFF),
+                    static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)});
+}
+
+inline Bytes ReadyPoll()
+{
+    return Request(BleBridge::BridgeId, 3, BleBridge::ReadyRegister, 1);
+}
+
+inline Bytes ReadyReply(bool ready)
+{
+    return WithCrc({BleBridge::BridgeId, 3, 2, 0, static_cast<std::uint8_t>(ready ? 1 : 0)});
+}
+
+inline Bytes WordReply(std::uint8_t id, std::uint16_t word)
+{
+    return WithCrc({id, 3, 2, static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)});
+}
+
+// One loopback connection, closed with the object.
+class Socket {
+public:
+    explicit Socket(int fd = -1) : fd_(fd) {}
+    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Socket& operator=(Socket&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Socket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+    // bufferBytes > 0: small socket buffers, so that a client that does not read fills them soon.
+    static Socket Dial(int port, int bufferBytes = 0)
+    {
+        Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (bufferBytes > 0) {
+            ::setsockopt(s.fd_, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+            ::setsockopt(s.fd_, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+        }
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s.fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+            return Socket();
+        return s;
+    }
+
+    bool Send(const Bytes& bytes) const
+    {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // Up to n bytes, waiting at most boundMs; fewer when the time is up or the peer closed.
+    Bytes Read(std::size_t n, int boundMs = 1000) const
+    {
+        Bytes got;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        while (got.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd p {fd_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+                break;
+            std::uint8_t chunk[512];
+            const ssize_t r = ::recv(fd_, chunk, std::min(sizeof chunk, n - got.size()), 0);
+            if (r <= 0)
+                break;
+            got.insert(got.end(), chunk, chunk + r);
+        }
+        return got;
+    }
+
+    // True when the peer closes the connection within boundMs.
+    bool ClosedByPeer(int boundMs = 1000) const
+    {
+        pollfd p {fd_, POLLIN, 0};
+        if (::poll(&p, 1, boundMs) != 1)
+            return false;
+        std::uint8_t byte;
+        const ssize_t r = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
+        return r == 0 || (r < 0 && errno == ECONNRESET);
+    }
+
+private:
+    int fd_;
+};
+
+// The bridge serving in a thread of its own on an ephemeral loopback port.
+class RunningBridge {
+public:
+    explicit RunningBridge(BridgeOptions options) : bridge_(WithEphemeralPort(std::move(options)))
+    {
+        std::string error;
+        started_ = bridge_.Start(&error);
+        EXPECT_TRUE(started_) << error;
+        if (started_)
+            worker_ = std::thread([this] {
+                while (!stop_)
+                    bridge_.RunOnce(20);
+            });
+    }
+    ~RunningBridge()
+    {
+        stop_ = true;
+        if (worker_.joinable())
+            worker_.join();
+    }
+    BleBridge& operator*() { return bridge_; }
+    BleBridge* operator->() { return &bridge_; }
+
+private:
+    static BridgeOptions WithEphemeralPort(BridgeOptions options)
+    {
+        options.ListenPort = 0;
+        return options;
+    }
+    BleBridge bridge_;
+    bool started_ = false;
+    std::atomic<bool> stop_ {false};
+    std::thread worker_;
+};
+}
