@@ -52,7 +52,9 @@ void AppSettings::Load(const QString& path)
     ReadInt(ini, "Network", "GatewayPort", Network.GatewayPort, 1, 65535);
     ReadText(ini, "Network", "BridgeAddress", Network.BridgeAddress);
     ReadInt(ini, "Network", "BridgePort", Network.BridgePort, 1, 65535);
-    ReadText(ini, "Network", "BridgeProgram", Network.BridgeProgram);
+    const QString bridgeProgram = ini.ReadString(QStringLiteral("Network"), QStringLiteral("BridgeProgram")).trimmed();
+    if (!bridgeProgram.isEmpty())
+        Network.BridgeProgram = bridgeProgram;
     ReadText(ini, "Network", "BridgeSha256", Network.BridgeSha256);
     ReadWord(ini, "SaveConfirmWord", Device.SaveConfirmWord);
     ReadWord(ini, "KeySerialConfirmWord", Device.KeySerialConfirmWord);

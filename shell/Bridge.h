@@ -4,6 +4,7 @@
 
 // The bridge program of the BLE transport lies in the program's folder; it is
 // started only from there, and only when its SHA-256 digest is the expected one.
+// Empty when the [Network] BridgeProgram setting is not a bare file name.
 QString BridgeProgramPath();
 // The digest of the bridge built together with the program (set at start-up).
 void SetBuiltBridgeDigest(const QString& sha256Hex);

@@ -42,11 +42,21 @@ constexpr int BridgeStartRegister = 101;
 constexpr int BridgeReadyRegister = 102;
 constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
+
+// The setting names a file in the program's folder: no folder part, no "..", not absolute.
+bool BridgeProgramNameValid(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !QDir::isAbsolutePath(name);
+}
 }
 
 QString BridgeProgramPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(AppSettings::Current().Network.BridgeProgram);
+    const QString name = AppSettings::Current().Network.BridgeProgram;
+    if (!BridgeProgramNameValid(name))
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
 void SetBuiltBridgeDigest(const QString& sha256Hex)
@@ -76,6 +86,11 @@ bool TForm_Main::StartBridgeProgram()
 {
     const QString path = BridgeProgramPath();
     const QString name = AppSettings::Current().Network.BridgeProgram;
+    if (path.isEmpty()) {
+        Dialogs::Current().Message(QStringLiteral("Error - BridgeProgram \"") + name +
+                                   QStringLiteral("\" is not a file name in the program's folder"));
+        return false;
+    }
     if (!QFile::exists(path)) {
         Dialogs::Current().Message(QStringLiteral("Error - No ") + name);
         return false;

@@ -1,11 +1,10 @@
-#include "bridge/BleBridge.h"
+#include "tests/bridge/BridgeTestKit.h"
 #include "shell/Bridge.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -33,30 +32,20 @@ protected:
         AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
         ServeTcp();
         BridgeOptions options;
-        options.ListenPort = 0;
         options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
         options.ReplyTimeoutMs = 300;
-        bridge = std::make_unique<BleBridge>(options);
-        std::string error;
-        ASSERT_TRUE(bridge->Start(&error)) << error;
-        AppSettings::Current().Network.BridgePort = bridge->Port();
-        worker = std::thread([this] {
-            while (!stop)
-                bridge->RunOnce(10);
-        });
+        bridge = std::make_unique<bridge_test::RunningBridge>(options);
+        AppSettings::Current().Network.BridgePort = (*bridge)->Port();
         SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
         ChooseTransport(window->Radio_ComBLE);
     }
     void TearDown() override
     {
-        stop = true;
-        worker.join();
+        bridge.reset();
         SetBuiltBridgeDigest(QString());
     }
 
-    std::unique_ptr<BleBridge> bridge;
-    std::thread worker;
-    std::atomic<bool> stop {false};
+    std::unique_ptr<bridge_test::RunningBridge> bridge;
 };
 }
 
@@ -65,23 +54,23 @@ TEST_F(BleLoop, HandshakePollsUntilReadyStartsTheRelayAndStopsItOnClose)
     // The bridge reaches its target only after a while: readiness is polled until then.
     tcp->SetRefuse(true);
     std::thread later([this] {
-        while (bridge->ReadyPolls() < 2)
+        while ((*bridge)->ReadyPolls() < 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         tcp->SetRefuse(false);
     });
     std::vector<bool> relaying;
-    Connect(2, [&](int) { relaying.push_back(bridge->Relaying()); });
+    Connect(2, [&](int) { relaying.push_back((*bridge)->Relaying()); });
     later.join();
 
     ASSERT_EQ(shell.Calls.size(), 1u);
     EXPECT_EQ(shell.Calls[0].kind, RecordingShell::Call::Start);
     EXPECT_EQ(shell.Calls[0].path, BridgeProgramPath());
     EXPECT_TRUE(QFileInfo(shell.Calls[0].path).isAbsolute());
-    EXPECT_GE(bridge->ReadyPolls(), 3);
+    EXPECT_GE((*bridge)->ReadyPolls(), 3);
     EXPECT_EQ(relaying, (std::vector<bool>{true, true}));
     EXPECT_EQ(RequestsTo(100, 3), 2);
     EXPECT_EQ(TextOf("Label_TestShown"), "1234");
-    EXPECT_FALSE(bridge->Relaying());
+    EXPECT_FALSE((*bridge)->Relaying());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
@@ -92,4 +81,18 @@ TEST_F(BleLoop, BridgeProgramWithAnotherDigestIsNotStarted)
     EXPECT_TRUE(shell.Calls.empty());
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains("RIR_BLE.exe"));
+}
+
+TEST_F(BleLoop, BridgeProgramOutsideTheProgramFolderIsRefused)
+{
+    for (const char* name : {"../x", "/bin/sh", "sub/x", "sub\\x", ".."}) {
+        SCOPED_TRACE(name);
+        AppSettings::Current().Network.BridgeProgram = QString::fromLatin1(name);
+        dialogs.Messages.clear();
+        EXPECT_FALSE(window->StartBridgeProgram());
+        EXPECT_TRUE(shell.Calls.empty());
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0], QStringLiteral("Error - BridgeProgram \"%1\" is not a file name in the program's folder")
+                                           .arg(QString::fromLatin1(name)));
+    }
 }
