@@ -9,10 +9,11 @@ namespace {
 // The bridge relaying to the simulator, the master talking to the bridge.
 class BridgeFixture : public MasterFixture {
 protected:
-    void StartBridge(const std::string& target)
+    void StartBridge(const std::string& target, int targetBaud = 9600)
     {
         BridgeOptions options;
         options.Target = target;
+        options.TargetBaud = targetBaud;
         options.ReplyTimeoutMs = 300;
         bridge = std::make_unique<RunningBridge>(options);
         AppSettings::Current().Network.BridgeAddress = QStringLiteral("127.0.0.1");
@@ -91,6 +92,27 @@ void LinkAndStart(const Socket& client)
     ASSERT_EQ(client.Read(8), start);
 }
 
+// The bridge relaying to a target the test drives, which answers only when told.
+class RelayToManualTarget : public ::testing::Test {
+protected:
+    static BridgeOptions Relaying(const ManualTarget& target)
+    {
+        BridgeOptions options;
+        options.Target = target.Address();
+        options.ReplyTimeoutMs = 60'000;
+        return options;
+    }
+    // Links the bridge to the target and starts the relay through one client.
+    void Link(const Socket& client)
+    {
+        LinkAndStart(client);
+        ASSERT_TRUE(target.Accept());
+    }
+
+    ManualTarget target;
+    RunningBridge bridge {Relaying(target)};
+};
+
 // Milliseconds from sending a readiness poll to its reply; the reply must be right.
 long long TimedReadyPoll(const Socket& client, bool ready)
 {
@@ -136,14 +158,7 @@ TEST_F(BridgeFixture, RelaysToASerialDevice)
     bus.AliasId(255, 1, "pty");
     pty = std::make_unique<sim::PtyEndpoint>(bus);
     ASSERT_TRUE(pty->Ok()) << pty->Error();
-    BridgeOptions options;
-    options.Target = pty->SlavePath();
-    options.TargetBaud = 19200;
-    options.ReplyTimeoutMs = 300;
-    bridge = std::make_unique<RunningBridge>(options);
-    AppSettings::Current().Network.BridgePort = (*bridge)->Port();
-    Timings::Current().BleReceiveTimeoutMs = 600;
-    ConnectTcp(TransportBle, 255);
+    StartBridge(pty->SlavePath(), 19200);
 
     ASSERT_EQ(PollReady(), 1);
     ASSERT_EQ(master->Request(101, 2, 6), 0);
@@ -219,17 +234,11 @@ TEST(BleBridge, ReadyPollIsAnsweredWhileOneClientNeverReadsAndManyIdle)
     EXPECT_LT(TimedReadyPoll(poller, false), 100);
 }
 
-TEST(BleBridge, RelayWaitingOnASilentTargetDoesNotDelayReadyPolls)
+TEST_F(RelayToManualTarget, RelayWaitingOnASilentTargetDoesNotDelayReadyPolls)
 {
-    ManualTarget target;
-    BridgeOptions options;
-    options.Target = target.Address();
-    options.ReplyTimeoutMs = 60'000;
-    RunningBridge bridge(options);
     const Socket relayed = Socket::Dial(bridge->Port());
     const Socket other = Socket::Dial(bridge->Port());
-    LinkAndStart(relayed);
-    ASSERT_TRUE(target.Accept());
+    Link(relayed);
 
     const Bytes ask = Request(1, 3, 1, 1);
     ASSERT_TRUE(relayed.Send(ask));
@@ -240,18 +249,12 @@ TEST(BleBridge, RelayWaitingOnASilentTargetDoesNotDelayReadyPolls)
     EXPECT_TRUE(relayed.Read(1, 50).empty());
 }
 
-TEST(BleBridge, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArrivalOrder)
+TEST_F(RelayToManualTarget, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArrivalOrder)
 {
-    ManualTarget target;
-    BridgeOptions options;
-    options.Target = target.Address();
-    options.ReplyTimeoutMs = 60'000;
-    RunningBridge bridge(options);
     std::vector<Socket> clients;
     for (int i = 0; i < 3; ++i)
         clients.push_back(Socket::Dial(bridge->Port()));
-    LinkAndStart(clients[0]);
-    ASSERT_TRUE(target.Accept());
+    Link(clients[0]);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(clients[i].Send(Request(1, 3, 10 + i, 1)));
