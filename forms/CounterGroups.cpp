@@ -1,33 +1,37 @@
 // Relay operation counters and the derating records.
 #include "forms/Groups.h"
+#include "forms/Widest.h"
 
 namespace forms {
 namespace {
 
+// Counts right of the widest row title's translation (161 px).
+constexpr int RelayTimes = 176;
+
 constexpr Control kInvRelayTimes[] = {
     Caption("DC Relay P1 Times:", 8, 22),
-    Value("Label_TimesDCRelayP1", 140, 22, 100),
+    Value("Label_TimesDCRelayP1", RelayTimes, 22, 84).Holds(widest::Count32),
     Caption("DC Relay N1 Times:", 8, 40),
-    Value("Label_TimesDCRelayN1", 140, 40, 100),
+    Value("Label_TimesDCRelayN1", RelayTimes, 40, 84).Holds(widest::Count32),
     Caption("DC Relay P2 Times:", 8, 58),
-    Value("Label_TimesDCRelayP2", 140, 58, 100),
+    Value("Label_TimesDCRelayP2", RelayTimes, 58, 84).Holds(widest::Count32),
     Caption("DC Relay N2 Times:", 8, 76),
-    Value("Label_TimesDCRelayN2", 140, 76, 100),
+    Value("Label_TimesDCRelayN2", RelayTimes, 76, 84).Holds(widest::Count32),
     Caption("AC Relay Times:", 8, 94),
-    Value("Label_TimesACRelay", 140, 94, 100),
+    Value("Label_TimesACRelay", RelayTimes, 94, 84).Holds(widest::Count32),
 };
 
 constexpr Control kDcRelayAccTimes[] = {
     Caption("P1 Cycles", 8, 22),
-    Value("Label_DCRelayTimesP1", 120, 22, 100),
+    Value("Label_DCRelayTimesP1", 120, 22, 100).Holds(widest::SignedCount32),
     Caption("N1 Cycles", 8, 40),
-    Value("Label_DCRelayTimesN1", 120, 40, 100),
+    Value("Label_DCRelayTimesN1", 120, 40, 100).Holds(widest::SignedCount32),
     Caption("P2 Cycles", 8, 58),
-    Value("Label_DCRelayTimesP2", 120, 58, 100),
+    Value("Label_DCRelayTimesP2", 120, 58, 100).Holds(widest::SignedCount32),
     Caption("N2 Cycles", 8, 76),
-    Value("Label_DCRelayTimesN2", 120, 76, 100),
+    Value("Label_DCRelayTimesN2", 120, 76, 100).Holds(widest::SignedCount32),
     Caption("AC Relay Cycles", 8, 94),
-    Value("Label_AcRelayTimes", 120, 94, 100),
+    Value("Label_AcRelayTimes", 120, 94, 100).Holds(widest::SignedCount32),
 };
 
 // The active derating reasons: silver until the first summary is read.
@@ -49,8 +53,10 @@ constexpr Control kDeratingRecords[] = {
         Caption("Start Time", 40, 22),                                              \
         Caption("Duration", 196, 22),                                               \
         Caption("%02d.", 8, 40).Rows(12, 18, 1),                                    \
-        Value("Label_Records" #word "Start%02d", 40, 40, 150).Rows(12, 18, 1),      \
-        Value("Label_Records" #word "AddUp%02d", 196, 40, 90).Rows(12, 18, 1),      \
+        Value("Label_Records" #word "Start%02d", 40, 40, 150).Rows(12, 18, 1)       \
+            .Holds(widest::DateTime),                                               \
+        Value("Label_Records" #word "AddUp%02d", 196, 40, 90).Rows(12, 18, 1)       \
+            .Holds(widest::Duration),                                               \
     };
 
 LMF_DERATING_RECORDS(Thermal)
@@ -68,9 +74,9 @@ constexpr int kRecordsWidth = 300;
 constexpr int kRecordsTop = 1550;
 
 constexpr Group kGroups[] = {
-    {"Group_InvRelayTimes", "Relay Times", 118, Page::Page2, 0, 1350, 250, kInvRelayTimes},
+    {"Group_InvRelayTimes", "Relay Times", 118, Page::Page2, 0, 1350, 270, kInvRelayTimes},
     {"Group_DcRelayAccTimes", "Relay cycles", 118, Page::Page6, 0, 1200, 230, kDcRelayAccTimes},
-    {"Group_DeratingRecords", "Derating Records", 196, Page::Page2, 260, 1350, 140, kDeratingRecords},
+    {"Group_DeratingRecords", "Derating Records", 196, Page::Page2, 280, 1350, 140, kDeratingRecords},
     {"Group_DeratingRecordsThermal", "Derating Records for Thermal", kRecordsHeight, Page::Page2, 0,
      kRecordsTop, kRecordsWidth, kRecordsThermal},
     {"Group_DeratingRecordsOPV", "Derating Records for OPV", kRecordsHeight, Page::Page2, 310,

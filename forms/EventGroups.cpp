@@ -1,77 +1,93 @@
 // Warnings, event lists and error counters.
 #include "forms/Groups.h"
+#include "forms/Widest.h"
 
 namespace forms {
 namespace {
 
 constexpr Control kWarnEvent[] = {
     Box("GroupBox_WarnEvent", "", 8, 20, 224, 104),
-    Value("Label_WarnEvent%02d", 8, 10, 208).Rows(5, 18, 1).In("GroupBox_WarnEvent"),
+    Value("Label_WarnEvent%02d", 8, 10, 208).Rows(5, 18, 1).In("GroupBox_WarnEvent").Holds(widest::Warning),
 };
+
+// Row numbers, then the event's text and its time.
+constexpr int EventCode = 36;
+constexpr int EventTime = 294;
 
 constexpr Control kErrorEvent[] = {
     Caption("Label_EventGroup", "Error Event", 8, 6).With(Bold),
-    Caption("Code", 40, 28),
-    Caption("Time", 250, 28),
-    Caption("%02d.", 8, 46, 28).Rows(30, 18),
-    Value("Label_Event%d", 40, 46, 205).Rows(30, 18),
-    Value("Label_EventTime%d", 250, 46, 160).Rows(30, 18),
+    Caption("Code", EventCode, 28),
+    Caption("Time", EventTime, 28),
+    Caption("%02d.", 8, 46, 26).Rows(30, 18),
+    Value("Label_Event%d", EventCode, 46, 254).Rows(30, 18).Holds(widest::Event),
+    Value("Label_EventTime%d", EventTime, 46, 132).Rows(30, 18).Holds(widest::DateTime),
     Button("Btn_ClearLog", "Clear Log", 8, 592, 80).Hide(),
 };
 
-// Sixty rows; the reader fills the first thirty.
+// Sixty rows in a scroll box; the reader fills the first thirty.
+constexpr const char* ExtendedRows = "Scroll_ExtendedErrorEvent";
 constexpr Control kExtendedErrorEvent[] = {
-    Caption("Code", 40, 20),
-    Caption("Time", 250, 20),
-    Caption("%02d.", 8, 38, 28).Rows(60, 18),
-    Value("Label_EventExtend%02d", 40, 38, 205).Rows(60, 18),
-    Value("Label_EventTimeExtend%02d", 250, 38, 160).Rows(60, 18),
+    Scroll(ExtendedRows, 4, 22, 452, 598),
+    Caption("Code", EventCode - 4, 4).In(ExtendedRows),
+    Caption("Time", EventTime - 4, 4).In(ExtendedRows),
+    Caption("%02d.", 4, 22, 26).Rows(60, 18).In(ExtendedRows),
+    Value("Label_EventExtend%02d", EventCode - 4, 22, 254).Rows(60, 18).In(ExtendedRows).Holds(widest::Event),
+    Value("Label_EventTimeExtend%02d", EventTime - 4, 22, 132).Rows(60, 18).In(ExtendedRows)
+        .Holds(widest::DateTime),
 };
 
 constexpr Control kJapanErrorList[] = {
     Caption("Label_JapanErrorList", "Error List", 8, 6).With(Bold),
     Caption("コード/說明", 8, 28),
     Caption("日付", 268, 28),
-    Value("Label_Japan_E%02d", 8, 46, 250).Rows(30, 18),
-    Value("Label_ET%02d", 268, 46, 140).Rows(30, 18),
+    Value("Label_Japan_E%02d", 8, 46, 250).Rows(30, 18).Holds(widest::JapanEvent),
+    Value("Label_ET%02d", 268, 46, 140).Rows(30, 18).Holds(widest::DateTime),
 };
 
+// Row titles up to 90 px wide in every language, the day titles up to 67 px.
 constexpr Control kErrorCount[] = {
     Caption("Error:", 8, 24),
-    Value("Label_ErrorCountIndex", 90, 24, 120),
+    Value("Label_ErrorCountIndex", 106, 24, 110).Holds(widest::CounterName),
     Combo("Combo_ErrorCountIndex",
           "OOCP|IOCP|UacDip|DiffIac|LVRT|Reserved1|IodcR|IodcS|IodcT|IodcTotal|F13|F26|F28|F29|"
           "CTtest|INV_FAIL|BOOST_FAIL|FAT_ARC|Ext_FanFail|Int_FanFail|AC_Relay|Reserved3|"
           "Reserved4|Reserved5",
-          216, 20, 110),
+          224, 20, 110),
     Caption("Total Count:", 8, 46),
-    Value("Label_ErrorCount_Total", 90, 46, 80),
+    Value("Label_ErrorCount_Total", 106, 46, 80).Holds(widest::Count16),
     Caption("Date %d:", 8, 70).Rows(7, 18),
-    Value("Label_ErrorCount_Date%d", 60, 70, 90).Rows(7, 18),
-    Caption("Count %d:", 170, 70).Rows(7, 18),
-    Value("Label_ErrorCount%d", 226, 70, 80).Rows(7, 18),
+    Value("Label_ErrorCount_Date%d", 70, 70, 76).Rows(7, 18).Holds(widest::Date),
+    Caption("Count %d:", 154, 70).Rows(7, 18),
+    Value("Label_ErrorCount%d", 226, 70, 60).Rows(7, 18).Holds(widest::Count16),
 };
 
 // One row per counter: name, total, the time a higher total was first seen.
+// Columns past the widest translation of each title.
+constexpr int DovrekName = 60;
+constexpr int DovrekTotalTitle = 116;
+constexpr int DovrekTotal = 212;
+constexpr int DovrekTimeTitle = 266;
+constexpr int DovrekTime = 380;
+
 constexpr Control kErrorCountDovrek[] = {
     Caption("Error:", 8, 22).Rows(3, 20),
-    Caption("Label_ErrorCount_Name_OOCP", "OOCP", 48, 22, 60),
-    Caption("Label_ErrorCount_Name_VacDIP", "Vac_Dip", 48, 42, 60),
-    Caption("Label_ErrorCount_Name_LVRT", "LVRT", 48, 62, 60),
-    Caption("Total Count:", 112, 22).Rows(3, 20),
-    Value("Label_ErrorCount_TotalCount_OOCP", 184, 22, 60),
-    Value("Label_ErrorCount_TotalCount_VacDIP", 184, 42, 60),
-    Value("Label_ErrorCount_TotalCount_LVRT", 184, 62, 60),
-    Caption("Latest time:", 250, 22).Rows(3, 20),
-    Value("Label_ErrorCount_LatestTime_OOCP", 322, 22, 140),
-    Value("Label_ErrorCount_LatestTime_VacDIP", 322, 42, 140),
-    Value("Label_ErrorCount_LatestTime_LVRT", 322, 62, 140),
+    Caption("Label_ErrorCount_Name_OOCP", "OOCP", DovrekName, 22, 52),
+    Caption("Label_ErrorCount_Name_VacDIP", "Vac_Dip", DovrekName, 42, 52),
+    Caption("Label_ErrorCount_Name_LVRT", "LVRT", DovrekName, 62, 52),
+    Caption("Total Count:", DovrekTotalTitle, 22).Rows(3, 20),
+    Value("Label_ErrorCount_TotalCount_OOCP", DovrekTotal, 22, 50).Holds(widest::Count16),
+    Value("Label_ErrorCount_TotalCount_VacDIP", DovrekTotal, 42, 50).Holds(widest::Count16),
+    Value("Label_ErrorCount_TotalCount_LVRT", DovrekTotal, 62, 50).Holds(widest::Count16),
+    Caption("Latest time:", DovrekTimeTitle, 22).Rows(3, 20),
+    Value("Label_ErrorCount_LatestTime_OOCP", DovrekTime, 22, 132).Holds(widest::DateTime),
+    Value("Label_ErrorCount_LatestTime_VacDIP", DovrekTime, 42, 132).Holds(widest::DateTime),
+    Value("Label_ErrorCount_LatestTime_LVRT", DovrekTime, 62, 132).Holds(widest::DateTime),
 };
 
 // Two columns of fifteen counters, in register order.
 #define LF_CODE(label, caption, column, row)                          \
     Caption(caption, 8 + 160 * (column), 28 + 18 * (row)),            \
-        Value("Label_Codes_" label, 56 + 160 * (column), 28 + 18 * (row), 90)
+        Value("Label_Codes_" label, 56 + 160 * (column), 28 + 18 * (row), 90).Holds(widest::Count16)
 
 constexpr Control kErrorCodes[] = {
     Caption("Label_ErrorCodes", "Error Codes", 8, 6).With(Bold),
@@ -92,11 +108,11 @@ constexpr Group kGroups[] = {
     // name, title, Tag (open height), page, left, top, width, controls
     {"Group_WarnEvent", "Warning Display", 136, Page::Page2, 0, 0, 240, kWarnEvent},
     {"Group_ErrorCount", "Error Count", 206, Page::Page2, 0, 146, 340, kErrorCount},
-    {"Group_ErrorCountDovrek", "Error Count for Dovrek", 92, Page::Page2, 0, 362, 470, kErrorCountDovrek},
+    {"Group_ErrorCountDovrek", "Error Count for Dovrek", 92, Page::Page2, 0, 362, 520, kErrorCountDovrek},
     {"Group_ErrorCodes", "", 306, Page::Page2, 0, 464, 330, kErrorCodes},
-    {"Group_ErrorEvent", "", 626, Page::Page2, 480, 0, 420, kErrorEvent},
-    {"Group_ExtendedErrorEvent", "Extended Error Event", 1130, Page::Page2, 910, 0, 420, kExtendedErrorEvent},
-    {"Group_JapanErrorList", "", 594, Page::Page2, 1340, 0, 420, kJapanErrorList},
+    {"Group_ErrorEvent", "", 626, Page::Page2, 530, 0, 440, kErrorEvent},
+    {"Group_ExtendedErrorEvent", "Extended Error Event", 626, Page::Page2, 980, 0, 460, kExtendedErrorEvent},
+    {"Group_JapanErrorList", "", 594, Page::Page2, 1450, 0, 420, kJapanErrorList},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/ScrollBox.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -119,9 +120,18 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
         w = check;
         break;
     }
-    case Kind::Box:
-        w = new QGroupBox(caption, parent);
+    case Kind::Box: {
+        auto* box = new QGroupBox(caption, parent);
+        UsePanelFrame(box);
+        w = box;
         break;
+    }
+    case Kind::Scroll: {
+        auto* scroll = new ScrollBox(parent);
+        scroll->setFrameShape(QFrame::StyledPanel);
+        w = scroll;
+        break;
+    }
     case Kind::Picture:
         w = new ImageControl(parent);
         break;
@@ -143,7 +153,7 @@ int BuildControls(std::span<const Control> table, QWidget* container)
 {
     if (!container)
         return 0;
-    QHash<QString, QWidget*> boxes;
+    QHash<QString, QWidget*> boxes;  // where the controls placed in a box go
     int made = 0;
     for (const Control& c : table) {
         QWidget* parent = container;
@@ -164,14 +174,19 @@ int BuildControls(std::span<const Control> table, QWidget* container)
                 SetTag(w, TranslatedTag);
             if (c.hint)
                 w->setToolTip(QString::fromUtf8(c.hint));
+            if (c.widest)
+                SetWidestText(qobject_cast<QLabel*>(w), QString::fromUtf8(c.widest));
             if (c.flags & Disabled)
                 w->setEnabled(false);
             const int width = c.width > 0 ? c.width : std::max(w->sizeHint().width(), 8);
             const int height = c.height > 0 ? c.height : UsualHeight(c.kind);
             w->setGeometry(c.left + k * c.stepX, c.top + k * c.stepY, width, height);
+            GrowToHoldText(w);
             w->setVisible((c.flags & Hidden) == 0);
             if (c.kind == Kind::Box && !w->objectName().isEmpty())
                 boxes.insert(w->objectName(), w);
+            if (c.kind == Kind::Scroll && !w->objectName().isEmpty())
+                boxes.insert(w->objectName(), static_cast<ScrollBox*>(w)->Canvas());
             ++made;
         }
     }

@@ -31,6 +31,7 @@ enum class Kind : std::uint8_t {
     Radio,
     Check,
     Box,      // group box inside the panel; other controls may lie in it
+    Scroll,   // scroll box inside the panel; its controls scroll up and down
     Picture,  // image control
     Log,      // log view
 };
@@ -62,6 +63,7 @@ struct Control {
     const char* text = nullptr;   // combo's shown text (when not an item) or edit text
     const char* parent = nullptr; // a Box of the same table; nullptr: the container
     const char* hint = nullptr;   // tool tip
+    const char* widest = nullptr; // value label: the widest text it shows in use
     unsigned flags = 0;
     ColourValue colour = ColourBlack;
     int repeat = 0;   // Rows(): number of copies
@@ -74,6 +76,8 @@ struct Control {
     constexpr Control Items(const char* list) const { Control c = *this; c.items = list; return c; }
     constexpr Control Text(const char* t) const { Control c = *this; c.text = t; return c; }
     constexpr Control Hint(const char* h) const { Control c = *this; c.hint = h; return c; }
+    // The widest text a value label shows in use; the label is made wide enough for it.
+    constexpr Control Holds(const char* w) const { Control c = *this; c.widest = w; return c; }
     constexpr Control Colour(ColourValue v) const { Control c = *this; c.colour = v; return c; }
     constexpr Control Height(int h) const { Control c = *this; c.height = h; return c; }
     constexpr Control With(unsigned f) const { Control c = *this; c.flags |= f; return c; }
@@ -137,6 +141,11 @@ constexpr Control Box(const char* name, const char* caption, int left, int top, 
     return {.kind = Kind::Box, .name = name, .caption = caption, .left = left, .top = top,
             .width = width, .height = height};
 }
+constexpr Control Scroll(const char* name, int left, int top, int width, int height)
+{
+    return {.kind = Kind::Scroll, .name = name, .left = left, .top = top, .width = width,
+            .height = height};
+}
 constexpr Control Picture(const char* name, int left, int top, int width, int height)
 {
     return {.kind = Kind::Picture, .name = name, .left = left, .top = top, .width = width,
@@ -166,6 +175,8 @@ struct Group {
 };
 
 // Builds the controls of a table into `container`; returns how many were made.
+// A label or radio button is made wide enough for its caption (a value label
+// for its widest text), a centred one about its centre.
 // Copies made by Rows() count one each.
 int BuildControls(std::span<const Control> table, QWidget* container);
 // Builds a group panel (not yet placed on a page) with its controls.

@@ -1,5 +1,6 @@
 // DC inputs 1 to 12 and the internal meter of the output phases.
 #include "forms/Groups.h"
+#include "forms/Widest.h"
 
 #include <array>
 
@@ -12,11 +13,11 @@ constexpr std::array<Control, 7> DcTable(int k)
     return {{
         Caption("Input %d", 8, 6).With(Bold).Rows(1, 0, k),
         Caption("Voltage", 8, 28),
-        Value("Label_Vdc%d", 80, 28, 90).Rows(1, 0, k),
+        Value("Label_Vdc%d", 80, 28, 90).Rows(1, 0, k).Holds(widest::Volts),
         Caption("Current", 8, 46),
-        Value("Label_Idc%d", 80, 46, 90).Rows(1, 0, k),
+        Value("Label_Idc%d", 80, 46, 90).Rows(1, 0, k).Holds(widest::Amps),
         Caption("Power", 8, 64),
-        Value("Label_Pdc%d", 80, 64, 90).Rows(1, 0, k),
+        Value("Label_Pdc%d", 80, 64, 90).Rows(1, 0, k).Holds(widest::Watts),
     }};
 }
 
@@ -35,16 +36,19 @@ struct MeterNames {
     const char* energyOut;
 };
 
+// Values right of the widest row title's translation (94 px).
+constexpr int MeterValues = 110;
+
 constexpr std::array<Control, 13> MeterTable(const MeterNames& n)
 {
     return {{
         Caption(n.title, 8, 6).With(Bold),
-        Caption("Vac", 8, 28),          Value(n.vac, 90, 28, 100),
-        Caption("Iac", 8, 46),          Value(n.iac, 90, 46, 100),
-        Caption("Pac", 8, 64),          Value(n.pac, 90, 64, 100),
-        Caption("Freq", 8, 82),         Value(n.fac, 90, 82, 100),
-        Caption("Energy(in)", 8, 100),  Value(n.energyIn, 90, 100, 100),
-        Caption("Energy(out)", 8, 118), Value(n.energyOut, 90, 118, 100),
+        Caption("Vac", 8, 28),          Value(n.vac, MeterValues, 28, 100).Holds(widest::Volts),
+        Caption("Iac", 8, 46),          Value(n.iac, MeterValues, 46, 100).Holds(widest::Amps),
+        Caption("Pac", 8, 64),          Value(n.pac, MeterValues, 64, 100).Holds(widest::Watts),
+        Caption("Freq", 8, 82),         Value(n.fac, MeterValues, 82, 100).Holds(widest::Hertz),
+        Caption("Energy(in)", 8, 100),  Value(n.energyIn, MeterValues, 100, 100).Holds(widest::MeterEnergy),
+        Caption("Energy(out)", 8, 118), Value(n.energyOut, MeterValues, 118, 100).Holds(widest::MeterEnergy),
     }};
 }
 
@@ -70,9 +74,9 @@ constexpr Group kGroups[] = {
     {"Group_GetDC10", "", 88, Page::Main, 540, 490, 178, kDc[9]},
     {"Group_GetDC11", "", 88, Page::Main, 720, 490, 178, kDc[10]},
     {"Group_GetDC12", "", 88, Page::Main, 900, 490, 178, kDc[11]},
-    {"Group_InternalMeterPhaseU", "", 140, Page::Main, 0, 580, 200, kMeterU},
-    {"Group_InternalMeterPhaseW", "", 140, Page::Main, 202, 580, 200, kMeterW},
-    {"Group_InternalMeterPhaseUW", "", 140, Page::Main, 404, 580, 200, kMeterUW},
+    {"Group_InternalMeterPhaseU", "", 140, Page::Main, 0, 580, 220, kMeterU},
+    {"Group_InternalMeterPhaseW", "", 140, Page::Main, 222, 580, 220, kMeterW},
+    {"Group_InternalMeterPhaseUW", "", 140, Page::Main, 444, 580, 220, kMeterUW},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/StatusPanels.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,14 +40,16 @@ constexpr const char* kComPorts =
     "Wi-Fi|COM1|COM2|COM3|COM4|COM5|COM6|COM7|COM8|COM9|COM10|COM11|COM12|COM13|COM14|COM15|"
     "COM16|COM17|COM18|COM19|COM20";
 
+// The toolbar's groups side by side; a picture's caption is centred in its
+// slot, as wide as the slot (the translations fit it).
 constexpr Control kTopBar[] = {
-    Box("GroupBox18", "Monitor Mode", 4, 0, 250, 73),
-    Combo("Combo_SelectMode", "", 6, 24, 140).In("GroupBox18"),
-    Caption("Send Command", 154, 16).In("GroupBox18"),
-    Radio("Radio_SendSingle", "Single", 154, 34).In("GroupBox18").Check().WithTag(TranslatedTag),
-    Radio("Radio_CmdBroadcast", "Broadcast", 154, 52).In("GroupBox18").WithTag(TranslatedTag),
+    Box("GroupBox18", "Monitor Mode", 4, 0, 266, 73),
+    Combo("Combo_SelectMode", "", 6, 24, 128).In("GroupBox18"),
+    Caption("Send Command", 140, 16).In("GroupBox18"),
+    Radio("Radio_SendSingle", "Single", 140, 34).In("GroupBox18").Check().WithTag(TranslatedTag),
+    Radio("Radio_CmdBroadcast", "Broadcast", 140, 52).In("GroupBox18").WithTag(TranslatedTag),
 
-    Box("GroupBox41", "", 258, 0, 416, 73),
+    Box("GroupBox41", "", 274, 0, 416, 73),
     Radio("Radio_ComRS485", "RS485", 6, 12).In("GroupBox41").Check(),
     Radio("Radio_ComWifi", "Wi-Fi", 6, 32).In("GroupBox41"),
     Radio("Radio_ComBLE", "BLE", 6, 52).In("GroupBox41"),
@@ -57,32 +60,32 @@ constexpr Control kTopBar[] = {
     Edit("Edit_PLC_IP%d", "", 148, 24, 26).In("GroupBox41").Rows(4, 0, 1, 34).Hide(),
     Caption(" . ", 174, 28, 8).In("GroupBox41").Rows(3, 0, 1, 34).Hide().With(Fixed),
 
-    Box("GroupBox14", "", 678, 0, 330, 73),
-    Picture("Image_SyncClock", 6, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
-    Caption("Label_SyncClock", "Sync Clock", 0, 55, 60).In("GroupBox14").With(Centre),
-    Picture("Image_Firmware", 66, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
-    Caption("Firmware", 60, 55, 60).In("GroupBox14").With(Centre),
-    Picture("Image_Country_USA", 124, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("English"),
-    Picture("Image_Country_French", 158, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("French"),
-    Picture("Image_Country_Genman", 192, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("German"),
-    Caption("Label_SelectLanguage", "English", 124, 36).In("GroupBox14").With(Fixed),
-    Picture("Image_MirvoSun", 230, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture),
-    Picture("Image_SunMirvo", 230, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture).Hide(),
-    Caption("Label_InvProtocol", "???", 230, 44, 40).In("GroupBox14").With(Centre | Fixed),
-    Picture("Image_AutoID", 278, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
-    Caption("Auto ID", 272, 55, 60).In("GroupBox14").With(Centre),
+    Box("GroupBox14", "", 694, 0, 400, 73),
+    Picture("Image_SyncClock", 18, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Caption("Label_SyncClock", "Sync Clock", 0, 55, 84).In("GroupBox14").With(Centre),
+    Picture("Image_Firmware", 102, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Caption("Firmware", 84, 55, 84).In("GroupBox14").With(Centre),
+    Picture("Image_Country_USA", 172, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("English"),
+    Picture("Image_Country_French", 206, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("French"),
+    Picture("Image_Country_Genman", 240, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("German"),
+    Caption("Label_SelectLanguage", "English", 172, 36).In("GroupBox14").With(Fixed).Holds("German"),
+    Picture("Image_MirvoSun", 278, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture),
+    Picture("Image_SunMirvo", 278, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture).Hide(),
+    Caption("Label_InvProtocol", "???", 272, 44, 52).In("GroupBox14").With(Centre | Fixed).Holds("SunSpec"),
+    Picture("Image_AutoID", 344, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Caption("Auto ID", 328, 55, 70).In("GroupBox14").With(Centre),
 
-    Box("GroupBox40", "", 1012, 0, 228, 73),
-    Picture("Image_OpenGridSet", 8, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Load File & Execute"),
-    Picture("Image_SaveGridSet", 54, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Save Setting"),
-    Caption("Grid Set(Load/Save)", 0, 55, 110).In("GroupBox40").With(Centre),
-    Picture("Image_DataLog", 114, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
-    Caption("Datalog", 108, 55, 60).In("GroupBox40").With(Centre),
-    Picture("Image_QuarterLog", 172, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
-    Caption("Pdm log", 166, 55, 60).In("GroupBox40").With(Centre),
+    Box("GroupBox40", "", 1098, 0, 294, 73),
+    Picture("Image_OpenGridSet", 24, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Load File & Execute"),
+    Picture("Image_SaveGridSet", 76, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Save Setting"),
+    Caption("Grid Set(Load/Save)", 0, 55, 140).In("GroupBox40").With(Centre),
+    Picture("Image_DataLog", 151, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
+    Caption("Datalog", 140, 55, 70).In("GroupBox40").With(Centre),
+    Picture("Image_QuarterLog", 226, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
+    Caption("Pdm log", 210, 55, 80).In("GroupBox40").With(Centre),
 
     Button("Btn_Help", "?", 1208, 44, 22, 22),
-    Caption("Label_LeftDownRetract", "<<", 1240, 2, 38).With(Fixed),
+    Caption("Label_LeftDownRetract", "<<", 1240, 2, 40).With(Fixed),
     Caption("Label_TopRetract", "_", 1215, 0, 20).With(Fixed),
 };
 
@@ -213,9 +216,9 @@ void FillTopBar(MainFrameControls& c)
     retract.setPixelSize(24);
     retract.setBold(true);
     c.Label_TopRetract->setFont(retract);
-    c.Label_TopRetract->resize(24, 28);
+    c.Label_TopRetract->resize(24, QFontMetrics(retract).height());
     c.Label_LeftDownRetract->setFont(retract);
-    c.Label_LeftDownRetract->resize(38, 28);
+    c.Label_LeftDownRetract->resize(40, QFontMetrics(retract).height());
 }
 
 void BuildTopBar(MainFrameControls& c, QWidget* central)

@@ -1,5 +1,6 @@
 // The older product line: identity texts and actual values.
 #include "forms/Groups.h"
+#include "forms/Widest.h"
 
 namespace forms {
 namespace {
@@ -11,11 +12,11 @@ constexpr Control kTarnisTest[] = {
     Caption("SAP", 8, 64),
     Caption("Date", 8, 82),
     Caption("Time", 8, 100),
-    Value("Label_TarnisType", 56, 28, 180),
-    Value("Label_TarnisSN", 56, 46, 180),
-    Value("Label_TarnisSAP", 56, 64, 180),
-    Value("Label_TarnisDate", 56, 82, 180),
-    Value("Label_TarnisTime", 56, 100, 180),
+    Value("Label_TarnisType", 56, 28, 180).Holds(widest::ModelName),
+    Value("Label_TarnisSN", 56, 46, 180).Holds(widest::Serial),
+    Value("Label_TarnisSAP", 56, 64, 180).Holds(widest::Serial),
+    Value("Label_TarnisDate", 56, 82, 180).Holds(widest::DayMonthYear),
+    Value("Label_TarnisTime", 56, 100, 180).Holds(widest::TimeOfDay),
 };
 
 // Four rows (voltage, current, power and a fourth value), actual and average columns, units.
@@ -28,14 +29,14 @@ constexpr Control kTarnisTest[] = {
         Caption("Current", 8, 56),                                                    \
         Caption("Power", 8, 74),                                                      \
         Caption(fourth, 8, 92),                                                       \
-        Value("Label_Tarnis" V "Actual" N, 80, 38, 70),                               \
-        Value("Label_Tarnis" I "Actual" N, 80, 56, 70),                               \
-        Value("Label_Tarnis" P "Actual" N, 80, 74, 70),                               \
-        Value("Label_Tarnis" X "Actual" N, 80, 92, 70),                               \
-        Value("Label_Tarnis" V "Ave" N, 160, 38, 70),                                 \
-        Value("Label_Tarnis" I "Ave" N, 160, 56, 70),                                 \
-        Value("Label_Tarnis" P "Ave" N, 160, 74, 70),                                 \
-        Value("Label_Tarnis" X "Ave" N, 160, 92, 70),                                 \
+        Value("Label_Tarnis" V "Actual" N, 80, 38, 70).Holds(widest::Tenths),         \
+        Value("Label_Tarnis" I "Actual" N, 80, 56, 70).Holds(widest::Tenths),         \
+        Value("Label_Tarnis" P "Actual" N, 80, 74, 70).Holds(widest::Tenths),         \
+        Value("Label_Tarnis" X "Actual" N, 80, 92, 70).Holds(widest::Tenths),         \
+        Value("Label_Tarnis" V "Ave" N, 160, 38, 70).Holds(widest::Tenths),           \
+        Value("Label_Tarnis" I "Ave" N, 160, 56, 70).Holds(widest::Tenths),           \
+        Value("Label_Tarnis" P "Ave" N, 160, 74, 70).Holds(widest::Tenths),           \
+        Value("Label_Tarnis" X "Ave" N, 160, 92, 70).Holds(widest::Tenths),           \
         Caption("V", 236, 38),                                                        \
         Caption("A", 236, 56),                                                        \
         Caption("W", 236, 74),                                                        \

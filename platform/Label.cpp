@@ -1,11 +1,26 @@
 #include "platform/Label.h"
 
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QPalette>
+#include <QRadioButton>
 #include <QVariant>
 
 namespace {
 constexpr const char* ColourProperty = "fontColour";
+constexpr const char* WidestProperty = "widestText";
+
+// Moves the left edge so that a centred control keeps its centre.
+void Widen(QWidget* control, int width, bool centred)
+{
+    if (width <= control->width())
+        return;
+    const int left = centred ? control->x() - (width - control->width()) / 2 : control->x();
+    control->setGeometry(left, control->y(), width, control->height());
 }
+}  // namespace
 
 Label::Label(QWidget* parent) : QLabel(parent)
 {
@@ -51,6 +66,40 @@ void SetLabelBold(QLabel* label, bool bold)
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
+}
+
+void SetWidestText(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setProperty(WidestProperty, text);
+}
+
+QString WidestText(const QLabel* label)
+{
+    return label ? label->property(WidestProperty).toString() : QString();
+}
+
+int LabelWidthFor(const QLabel* label, const QString& text)
+{
+    if (!label)
+        return 0;
+    const QFontMetrics fm(label->font());
+    int indent = label->indent();
+    if (indent < 0)
+        indent = label->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    return fm.horizontalAdvance(text) + indent + 2 * (label->margin() + label->frameWidth());
+}
+
+void GrowToHoldText(QWidget* control)
+{
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->wordWrap())
+            return;
+        const int need = std::max(LabelWidthFor(label, label->text()), LabelWidthFor(label, WidestText(label)));
+        Widen(label, need, (label->alignment() & Qt::AlignHCenter) != 0);
+    } else if (qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control)) {
+        Widen(control, control->sizeHint().width(), false);
+    }
 }
 
 int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text)

@@ -23,6 +23,17 @@ void SetLabelColour(QLabel* label, ColourValue colour);
 void SetLabelText(QLabel* label, const QString& text, ColourValue colour);
 void SetLabelBold(QLabel* label, bool bold);
 
+// The widest text a value label is made to hold, kept with the label; empty
+// when none was given.
+void SetWidestText(QLabel* label, const QString& text);
+QString WidestText(const QLabel* label);
+// The width a label needs to show `text` in one line at its font.
+int LabelWidthFor(const QLabel* label, const QString& text);
+// Grows a label (one-line, not wrapping) to hold its text and its widest text,
+// and a radio button or check box to hold its caption; a centred label grows
+// about its centre. Nothing shrinks.
+void GrowToHoldText(QWidget* control);
+
 // Every label under root whose font colour is exactly `from` gets `text` and the
 // colour `to`; returns how many changed.
 int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text);

@@ -1,7 +1,11 @@
 #include "platform/StatusPanels.h"
 
+#include "platform/Label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 StatusPanels::StatusPanels(QWidget* parent) : QFrame(parent)
 {
@@ -13,7 +17,9 @@ StatusPanels::StatusPanels(QWidget* parent) : QFrame(parent)
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setFixedWidth(PanelWidths[static_cast<std::size_t>(i)]);
+        const auto at = static_cast<std::size_t>(i);
+        panel->setFixedWidth(std::max(PanelWidths[at],
+                                      LabelWidthFor(panel, QString::fromLatin1(WidestTexts[at]))));
         row->addWidget(panel, 0);
         panels_[static_cast<std::size_t>(i)] = panel;
     }

@@ -28,10 +28,10 @@ TRANSLATIONS = {
     "Send Command": ("Befehl senden", "Envoyer commande"),
     "Single": ("Einzeln", "Unique"),
     "Broadcast": ("Rundruf", "Diffusion"),
-    "Sync Clock": ("Uhr stellen", "Synchro horloge"),
+    "Sync Clock": ("Uhr stellen", "Sync. horloge"),
     "Firmware": ("Firmware", "Micrologiciel"),
     "Auto ID": ("Auto-ID", "ID auto"),
-    "Grid Set(Load/Save)": ("Netzeinst.(Laden/Speichern)", "Param. réseau(Charger/Enreg.)"),
+    "Grid Set(Load/Save)": ("Netz(Laden/Speich.)", "Réseau(Charg./Enreg.)"),
     "Datalog": ("Datenlog", "Journal"),
     "Pdm log": ("Pdm-Log", "Journal Pdm"),
     "Start ID": ("Start-ID", "ID début"),
@@ -50,7 +50,7 @@ TRANSLATIONS = {
     "Status": ("Status", "État"),
     "State": ("Zustand", "État"),
     "Countdown": ("Countdown", "Décompte"),
-    "Remote ctrl": ("Fernsteuerung", "Commande à distance"),
+    "Remote ctrl": ("Fernsteuerung", "Télécommande"),
     "Max Power": ("Max. Leistung", "Puissance max."),
     "Const Volt.": ("Konst. Spannung", "Tension const."),
     # Input, output, bus.
@@ -139,8 +139,8 @@ TRANSLATIONS = {
     "Actual": ("Aktuell", "Actuel"),
     "Average": ("Mittelwert", "Moyenne"),
     # Remote control and the transport choice.
-    "ON": ("EIN", "MARCHE"),
-    "OFF": ("AUS", "ARRÊT"),
+    "ON": ("EIN", "Marche"),
+    "OFF": ("AUS", "Arrêt"),
     "Net": ("Netz", "Réseau"),
     # Meter phases, insulation and frequency.
     "Output %d": ("Ausgang %d", "Sortie %d"),

@@ -124,17 +124,24 @@ void TForm_Main::LanguageChange(std::int32_t column)
     Grid_MultiLang = ParseLanguageTable(file.readAll());
     file.close();
 
-    // Every label and radio button of the window with Tag 1, in the window's order.
+    // Every label and radio button of the window with Tag 1, in the window's order;
+    // each grows to hold its translation.
     const auto controls = findChildren<QWidget*>();
     for (QWidget* control : controls) {
         if (Tag(control) != 1)
             continue;
         if (auto* label = qobject_cast<QLabel*>(control))
             TranslateCaption(*this, Grid_MultiLang, column, label->text(),
-                             [label](const QString& text) { label->setText(text); });
+                             [label](const QString& text) {
+                                 label->setText(text);
+                                 GrowToHoldText(label);
+                             });
         if (auto* radio = qobject_cast<QRadioButton*>(control))
             TranslateCaption(*this, Grid_MultiLang, column, radio->text(),
-                             [radio](const QString& text) { radio->setText(text); });
+                             [radio](const QString& text) {
+                                 radio->setText(text);
+                                 GrowToHoldText(radio);
+                             });
     }
 }
 

@@ -15,13 +15,13 @@ Height=40
 
 [LN_ST]
 Height=3000
-Top=388
-Left=1258
+Top=436
+Left=452
 
 [SA3P]
 Height=2211
-Top=124
-Left=1258
+Top=436
+Left=236
 
 [Input7]
 Height=40
@@ -94,23 +94,23 @@ Height=40
 
 [RecordOPV]
 Height=6226
-Top=268
-Left=1500
+Top=730
+Left=306
 
 [RecordVin]
 Height=6618
-Top=536
-Left=1500
+Top=730
+Left=612
 
 [RecordOPVLo]
 Height=7535
-Top=804
-Left=1500
+Top=730
+Left=918
 
 [RecordThermal]
 Height=9530
-Top=0
-Left=1500
+Top=730
+Left=0
 
 [JapanErrorEvent]
 Height=40
@@ -231,8 +231,8 @@ Height=40
 
 [TarnisTest]
 Height=7413
-Top=0
-Left=2112
+Top=436
+Left=618
 
 [EnergyClone]
 Height=40
@@ -270,12 +270,12 @@ Height=40
 [MaxOutputVal]
 Height=8778
 Top=144
-Left=256
+Left=276
 
 [MaxInputVal]
 Height=7929
 Top=0
-Left=256
+Left=276
 
 [MaxInputVal2]
 Height=40
@@ -291,8 +291,8 @@ Height=40
 
 [DcRelayAccTimes]
 Height=10289
-Top=0
-Left=1258
+Top=436
+Left=0
 
 [AntiPid]
 Height=40
@@ -343,18 +343,18 @@ Height=40
 
 [InternalMeterPhaseU]
 Height=13580
-Top=132
-Left=2112
+Top=436
+Left=874
 
 [InternalMeterPhaseW]
 Height=13594
-Top=278
-Left=2112
+Top=436
+Left=1100
 
 [InternalMeterPhaseUW]
 Height=14189
-Top=424
-Left=2112
+Top=582
+Left=874
 
 [VoltageSuppression]
 Height=40
@@ -426,23 +426,23 @@ Height=40
 
 [DerateRecordPM]
 Height=9789
-Top=0
-Left=1806
+Top=998
+Left=0
 
 [DerateRecordPF]
 Height=9740
-Top=268
-Left=1806
+Top=998
+Left=306
 
 [DerateRecordRampUp]
 Height=12869
-Top=536
-Left=1806
+Top=998
+Left=612
 
 [DerateRecordOthers]
 Height=13093
-Top=804
-Left=1806
+Top=998
+Left=918
 
 [StringCurrentSetting]
 Height=40
@@ -471,7 +471,7 @@ Height=40
 [MaxMinFreqRecord]
 Height=11219
 Top=234
-Left=256
+Left=276
 
 [RepoweringMode]
 Height=40
@@ -509,17 +509,17 @@ Height=40
 [MaxOutputOccurTime]
 Height=13148
 Top=0
-Left=682
+Left=772
 
 [MaxIntputOccurTime1]
 Height=13396
 Top=148
-Left=682
+Left=772
 
 [MaxIntputOccurTime2]
 Height=13403
 Top=292
-Left=682
+Left=772
 
 [FSM_PofF]
 Height=40

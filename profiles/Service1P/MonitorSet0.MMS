@@ -11,7 +11,7 @@ Left=426
 [Output1]
 Height=5070
 Top=0
-Left=732
+Left=752
 
 [Output2]
 Height=40
@@ -79,7 +79,7 @@ Left=426
 [Temper1]
 Height=4810
 Top=246
-Left=732
+Left=752
 
 [Temper2]
 Height=4889
@@ -92,7 +92,7 @@ Height=40
 [OutputEnergy]
 Height=9031
 Top=134
-Left=732
+Left=752
 
 [Country]
 Height=40
@@ -208,7 +208,7 @@ Height=40
 [InvTime]
 Height=4982
 Top=0
-Left=978
+Left=998
 
 [ErrorCodes]
 Height=40

@@ -150,7 +150,7 @@ Height=40
 [DailyEnergy]
 Height=8137
 Top=0
-Left=772
+Left=792
 
 [JapanSet]
 Height=40
@@ -290,7 +290,7 @@ Height=40
 [MonthlyEnergy]
 Height=9799
 Top=324
-Left=772
+Left=792
 
 [ARCTest]
 Height=40

@@ -105,7 +105,7 @@ Height=40
 [JapanErrorEvent]
 Height=11276
 Top=0
-Left=772
+Left=792
 
 [Insulation]
 Height=40

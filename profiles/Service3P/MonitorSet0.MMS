@@ -11,17 +11,17 @@ Left=426
 [Output1]
 Height=5070
 Top=0
-Left=732
+Left=752
 
 [Output2]
 Height=5077
 Top=134
-Left=732
+Left=752
 
 [Output3]
 Height=5084
 Top=268
-Left=732
+Left=752
 
 [LN_ST]
 Height=40
@@ -107,7 +107,7 @@ Left=426
 [Temper1]
 Height=4810
 Top=112
-Left=978
+Left=998
 
 [Temper2]
 Height=4889
@@ -120,7 +120,7 @@ Height=40
 [OutputEnergy]
 Height=9031
 Top=0
-Left=978
+Left=998
 
 [Country]
 Height=40
@@ -236,7 +236,7 @@ Height=40
 [InvTime]
 Height=4982
 Top=238
-Left=978
+Left=998
 
 [ErrorCodes]
 Height=40

@@ -150,7 +150,7 @@ Height=40
 [DailyEnergy]
 Height=8137
 Top=0
-Left=1108
+Left=792
 
 [JapanSet]
 Height=40
@@ -196,8 +196,8 @@ Height=40
 
 [ErrorCodes]
 Height=7418
-Top=0
-Left=772
+Top=354
+Left=0
 
 [KestrelMM]
 Height=40
@@ -292,7 +292,7 @@ Height=40
 [MonthlyEnergy]
 Height=9799
 Top=324
-Left=1108
+Left=792
 
 [ARCTest]
 Height=40

@@ -256,12 +256,12 @@ Height=40
 [MaxOutputVal]
 Height=8778
 Top=144
-Left=256
+Left=276
 
 [MaxInputVal]
 Height=7929
 Top=0
-Left=256
+Left=276
 
 [MaxInputVal2]
 Height=40
@@ -441,7 +441,7 @@ Height=40
 [MaxMinFreqRecord]
 Height=11219
 Top=234
-Left=256
+Left=276
 
 [RepoweringMode]
 Height=40
@@ -479,17 +479,17 @@ Height=40
 [MaxOutputOccurTime]
 Height=13148
 Top=0
-Left=682
+Left=772
 
 [MaxIntputOccurTime1]
 Height=13396
 Top=148
-Left=682
+Left=772
 
 [MaxIntputOccurTime2]
 Height=13403
 Top=292
-Left=682
+Left=772
 
 [FSM_PofF]
 Height=40

@@ -105,7 +105,7 @@ Height=40
 [JapanErrorEvent]
 Height=11276
 Top=0
-Left=1984
+Left=1708
 
 [Insulation]
 Height=40
@@ -152,7 +152,7 @@ Height=40
 [DailyEnergy]
 Height=8137
 Top=0
-Left=1108
+Left=1258
 
 [JapanSet]
 Height=40
@@ -198,8 +198,8 @@ Height=40
 
 [ErrorCodes]
 Height=7418
-Top=0
-Left=772
+Top=354
+Left=0
 
 [KestrelMM]
 Height=40
@@ -294,7 +294,7 @@ Height=40
 [MonthlyEnergy]
 Height=9799
 Top=324
-Left=1108
+Left=1258
 
 [ARCTest]
 Height=40
@@ -470,13 +470,13 @@ Left=0
 
 [ErrorCountDovrek]
 Height=11726
-Top=600
-Left=1984
+Top=666
+Left=0
 
 [ExtendedErrorEvent]
-Height=14101
+Height=13597
 Top=0
-Left=1558
+Left=792
 
 [TestValueFix]
 Height=40

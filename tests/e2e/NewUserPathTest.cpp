@@ -1,9 +1,12 @@
 // A newcomer's path: the shipped three-phase mode, Wi-Fi to the simulator, connect.
+#include "core/Settings.h"
+#include "monitoring/Events.h"
 #include "monitoring/Register.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -17,6 +20,15 @@ std::string ThreePhaseFixture()
     return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / "three-phase.txt").string();
 }
 
+// The label is shown unless it or a box it lies in (below the group) is hidden.
+bool ShownIn(const QWidget* w, const QWidget* group)
+{
+    for (; w && w != group; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return true;
+}
+
 class NewUserPath : public LoopFixture {
 protected:
     void SetUp() override
@@ -26,6 +38,8 @@ protected:
         bus.AliasId(255, bus.Ids().front(), "tcp");
         ServeTcp();
         RegisterMonitoringReaders();
+        // The harness stands in for a mode chosen earlier: the user's choice comes first here.
+        window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
     }
 
     void ChooseMode(const QString& name)
@@ -37,25 +51,44 @@ protected:
         window->Combo_SelectModeChange();
     }
 
-    // The group panels the Main page shows.
-    std::vector<GroupPanel*> MainGroups() const
+    // The group panels the page of this scroll box shows.
+    static std::vector<GroupPanel*> ShownGroups(const ScrollBox* page)
     {
         std::vector<GroupPanel*> shown;
-        for (GroupPanel* panel : window->Scroll_Page1->findChildren<GroupPanel*>())
+        for (GroupPanel* panel : page->findChildren<GroupPanel*>())
             if (IsShown(panel) && Tag(panel) > 0)
                 shown.push_back(panel);
         return shown;
     }
+
+    // "group/label" of every shown value label (blue) of the groups still showing "??";
+    // `unread` says which labels no reader fills.
+    static QStringList StillUnread(const std::vector<GroupPanel*>& groups,
+                                   const std::function<bool(const QString&)>& unread = {})
+    {
+        QStringList left;
+        for (const GroupPanel* group : groups)
+            for (const QLabel* label : group->findChildren<QLabel*>())
+                if (LabelColour(label) == ColourBlue && ShownIn(label, group) &&
+                    label->text() == QStringLiteral("??") && !(unread && unread(label->objectName())))
+                    left << group->objectName() + QLatin1Char('/') + label->objectName();
+        return left;
+    }
+
+    // The user's click on the tab at this index among the visible tabs.
+    void ChooseTab(int visibleIndex)
+    {
+        const int page = window->PageControl->PageIndexOfVisible(visibleIndex);
+        ASSERT_GE(page, 0);
+        window->PageControl->QTabWidget::setCurrentIndex(page);
+    }
 };
-}
 
 TEST_F(NewUserPath, ThreePhaseModeOverWifiShowsLiveValuesInEveryGroupOfMain)
 {
-    // The harness stands in for a mode chosen earlier: the user's choice comes first here.
-    window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
     ChooseMode(QStringLiteral("Service3P"));
     ASSERT_EQ(window->PageControl->ActivePage(), 0);
-    const auto groups = MainGroups();
+    const auto groups = ShownGroups(window->Scroll_Page1);
     ASSERT_FALSE(groups.empty());
 
     ChooseTransport(window->Radio_ComWifi);
@@ -63,17 +96,7 @@ TEST_F(NewUserPath, ThreePhaseModeOverWifiShowsLiveValuesInEveryGroupOfMain)
 
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     EXPECT_EQ(TextOf("Label_MirvoSN"), "TP25K3A2408017");
-    for (GroupPanel* group : groups) {
-        int live = 0;
-        int values = 0;
-        for (const QLabel* label : group->findChildren<QLabel*>()) {
-            if (LabelColour(label) != ColourBlue)
-                continue;
-            ++values;
-            live += label->text() != QStringLiteral("??");
-        }
-        EXPECT_GT(live, 0) << group->objectName().toStdString() << ": no live value among " << values;
-    }
+    EXPECT_EQ(StillUnread(groups), QStringList());
 
     // With LUMENFOLD_SCREENSHOT set (under a display server), the page is kept as a picture.
     if (const char* path = std::getenv("LUMENFOLD_SCREENSHOT"); path && *path) {
@@ -87,3 +110,75 @@ TEST_F(NewUserPath, ThreePhaseModeOverWifiShowsLiveValuesInEveryGroupOfMain)
         EXPECT_TRUE(shot.save(QString::fromLocal8Bit(path)));
     }
 }
+
+// With LUMENFOLD_SCREENSHOT_DIR set (under a display server), the Main page and the
+// Config and Ctrl pages of access level 3, live from the simulator, are kept as
+// pictures in that folder, in English and in French: screenshot-main-en.png, -fr,
+// screenshot-config3-en.png, ..., screenshot-ctrl3-fr.png. The level-3 pages show
+// a live value in every value label a reader fills.
+class NewUserScreens : public NewUserPath, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NewUserScreens, MainAndCtrlAtLevel3)
+{
+    const char* folder = std::getenv("LUMENFOLD_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "LUMENFOLD_SCREENSHOT_DIR not set";
+    const QString language = QString::fromLatin1(GetParam());
+    if (language == QLatin1String("fr")) {
+        window->LanguageIndex = 2;
+        window->ApplyLanguage();
+    }
+    AccessSettings& access = AppSettings::Current().Access;
+    const AccessSettings savedAccess = access;
+    access.LevelCodes[2] = AccessCodeHash::Make(QStringLiteral("3333"), QByteArray("salt"), 100);
+    access.ForgetLastCode();
+    dialogs.InputAnswers.push_back(QStringLiteral("3333"));
+
+    // The three-counter group stamps a time at the first rise it sees in this program.
+    ForgetErrorCountDovrek();
+    ChooseMode(QStringLiteral("Service3P"));
+    ChooseTransport(window->Radio_ComWifi);
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window->showMaximized();
+    const auto keep = [&](const char* page) {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (shot.isNull() || shot.allGray())
+            shot = window->grab().toImage();
+        EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder))
+                                  .filePath(QStringLiteral("screenshot-%1-%2.png").arg(QLatin1String(page), language))));
+    };
+    // Rows 30 to 59 of the extended event list are never filled.
+    const auto neverFilled = [](const QString& name) {
+        return (name.startsWith(QLatin1String("Label_EventExtend")) ||
+                name.startsWith(QLatin1String("Label_EventTimeExtend"))) &&
+               name.right(2).toInt() >= 30;
+    };
+    const auto shownPage = [this] { return window->PageScrollBox(window->PageControl->ActivePage()); };
+    QStringList unread;
+    Connect(5, [&](int cycle) {
+        if (cycle == 1) {
+            keep("main");
+            ChooseTab(1);
+        } else if (cycle == 3) {
+            keep("config3");
+            unread << StillUnread(ShownGroups(shownPage()), neverFilled);
+            ChooseTab(2);
+        } else if (cycle == 5) {
+            keep("ctrl3");
+            unread << StillUnread(ShownGroups(shownPage()));
+        }
+    });
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(window->CurrentLayoutPath.section(QLatin1Char('/'), -1), QStringLiteral("MonitorSet6.MMS"));
+    EXPECT_EQ(unread, QStringList());
+    // The stored language stays as the program found it.
+    window->LanguageIndex = 0;
+    access = savedAccess;
+    access.ForgetLastCode();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewUserScreens, ::testing::Values("en", "fr"));
+
+}  // namespace

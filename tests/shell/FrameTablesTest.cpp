@@ -4,6 +4,7 @@
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/ScrollBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -122,4 +123,56 @@ TEST(FormTableTest, PageFamiliesHaveTaggedUniquelyNamedGroups)
         }
     }
     EXPECT_TRUE(names.contains(QStringLiteral("Group_Debug")));
+}
+
+TEST(FormTableTest, LabelsGrowToHoldTheirWidestTextsAndScrollBoxesHoldTheirRows)
+{
+    constexpr Control controls[] = {
+        Value("Label_Energy", 10, 20, 20).Holds("999999.999 KWh"),
+        Value("Label_Wide", 10, 40, 300).Holds("1 V"),
+        Caption("Label_Centred", "A rather long caption", 100, 60, 20).With(Centre),
+        Scroll("Scroll_Rows", 10, 80, 200, 60),
+        Value("Label_Row%02d", 4, 4, 80).Rows(10, 18).In("Scroll_Rows").Holds("1 V"),
+    };
+    QWidget container;
+    BuildControls(controls, &container);
+    auto* energy = Get<Label>(&container, "Label_Energy");
+    EXPECT_EQ(WidestText(energy), QStringLiteral("999999.999 KWh"));
+    EXPECT_GE(energy->width(), energy->fontMetrics().horizontalAdvance(WidestText(energy)));
+    EXPECT_EQ(energy->x(), 10);
+    EXPECT_EQ(Get<Label>(&container, "Label_Wide")->width(), 300);  // never narrower than the table says
+    auto* centred = Get<Label>(&container, "Label_Centred");
+    EXPECT_GE(centred->width(), centred->fontMetrics().horizontalAdvance(centred->text()));
+    EXPECT_NEAR(centred->geometry().center().x(), 110, 1);
+
+    // The rows lie on the scroll box's canvas, found by name from the container.
+    auto* rows = Get<ScrollBox>(&container, "Scroll_Rows");
+    ASSERT_NE(rows, nullptr);
+    auto* last = Get<Label>(&container, "Label_Row09");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->parentWidget(), rows->Canvas());
+    EXPECT_GE(rows->Canvas()->height(), last->y() + last->height());
+}
+
+TEST(FormTableTest, ExtendedEventListScrollsItsSixtyRowsInsideItsPanel)
+{
+    const Group* extended = nullptr;
+    for (const auto& family : AllGroupFamilies())
+        for (const Group& g : family)
+            if (QLatin1String(g.name) == QLatin1String("Group_ExtendedErrorEvent"))
+                extended = &g;
+    ASSERT_NE(extended, nullptr);
+    std::unique_ptr<GroupPanel> panel(BuildGroup(*extended));
+    auto* rows = panel->findChild<ScrollBox*>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(panel->rect().contains(rows->geometry()));
+    for (int i = 0; i < 60; ++i)
+        for (const char* kind : {"Label_EventExtend%1", "Label_EventTimeExtend%1"}) {
+            const QString name = QString::fromLatin1(kind).arg(i, 2, 10, QLatin1Char('0'));
+            auto* label = FindControl<Label>(panel.get(), name);
+            ASSERT_NE(label, nullptr) << name.toStdString();
+            EXPECT_EQ(label->parentWidget(), rows->Canvas()) << name.toStdString();
+        }
+    // Taller than the box: the list scrolls.
+    EXPECT_GT(rows->Canvas()->height(), rows->height());
 }

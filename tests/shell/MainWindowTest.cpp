@@ -163,8 +163,13 @@ TEST_F(MainWindowTest, CaptionAndStatusPanels)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumenfold V8.2.2"));
     const int widths[] = {45, 75, 85, 90, 100, 160, 250, 100, 120, 200, 50};
     ASSERT_EQ(StatusPanels::PanelCount, 11);
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(window->StatusBar->PanelWidth(i), widths[i]) << "panel " << i;
+    // Panels 0, 2, 5 and 6 grow where their widest texts need more room.
+    for (int i = 0; i < 11; ++i) {
+        if (i == 0 || i == 2 || i == 5 || i == 6)
+            EXPECT_GE(window->StatusBar->PanelWidth(i), widths[i]) << "panel " << i;
+        else
+            EXPECT_EQ(window->StatusBar->PanelWidth(i), widths[i]) << "panel " << i;
+    }
     // Along the bottom of the window.
     const QRect bar = window->StatusBar->geometry();
     EXPECT_EQ(bar.bottom(), window->centralWidget()->height() - 1);
