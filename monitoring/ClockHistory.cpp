@@ -5,6 +5,7 @@
 #include "monitoring/LiveTexts.h"
 #include "monitoring/PanelLabels.h"
 #include "shell/Main.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 using panel_labels::Panel;

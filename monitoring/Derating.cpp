@@ -4,6 +4,7 @@
 #include "core/Myfunc.h"
 #include "monitoring/LiveTexts.h"
 #include "monitoring/PanelLabels.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 using panel_labels::Paint;

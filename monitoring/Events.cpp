@@ -7,6 +7,7 @@
 #include "platform/Label.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 #include <QComboBox>

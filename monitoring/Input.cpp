@@ -4,6 +4,7 @@
 #include "core/Myfunc.h"
 #include "monitoring/LiveTexts.h"
 #include "shell/Main.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 namespace {

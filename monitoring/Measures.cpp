@@ -5,6 +5,7 @@
 #include "monitoring/LiveTexts.h"
 #include "platform/Colours.h"
 #include "shell/Main.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/Colours.h"
 #include "platform/ImageControl.h"
 #include "shell/Main.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 #include <QCheckBox>

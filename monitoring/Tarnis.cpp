@@ -4,6 +4,7 @@
 #include "core/Myfunc.h"
 #include "platform/Controls.h"
 #include "shell/Main.h"
+#include "monitoring/Legacy.h"
 #include "shell/Readers.h"
 
 #include <QLabel>

@@ -1,5 +1,4 @@
 // A newcomer's path: the shipped three-phase mode, Wi-Fi to the simulator, connect.
-#include "monitoring/Register.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
@@ -25,7 +24,6 @@ protected:
         ASSERT_TRUE(bus.LoadFixtureFile(ThreePhaseFixture(), &error)) << error;
         bus.AliasId(255, bus.Ids().front(), "tcp");
         ServeTcp();
-        RegisterMonitoringReaders();
     }
 
     void ChooseMode(const QString& name)

@@ -160,9 +160,9 @@ TEST_F(ClockHistoryReaders, TransportFailureEndsTheCycle)
 TEST_F(ClockHistoryReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_InvTime, "Group_InvTime", "Inv Time...", 1033},
-        {ReadGroup_DailyEnergy, "Group_DailyEnergy", "Daily Energy...", 784},
-        {ReadGroup_MonthlyEnergy, "Group_MonthlyEnergy", "Month Energy...", 1033},
+        {"ReadGroup_InvTime", "Group_InvTime", "Inv Time...", 1033},
+        {"ReadGroup_DailyEnergy", "Group_DailyEnergy", "Daily Energy...", 784},
+        {"ReadGroup_MonthlyEnergy", "Group_MonthlyEnergy", "Month Energy...", 1033},
     });
 }
 

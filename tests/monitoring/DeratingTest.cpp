@@ -162,17 +162,17 @@ TEST_F(DeratingReaders, TransportFailureEndsTheCycle)
 TEST_F(DeratingReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_InvRelayTimes, "Group_InvRelayTimes", "Relay...", 23050},
-        {ReadGroup_DcRelayAccTimes, "Group_DcRelayAccTimes", "DC Relay...", 24256},
-        {ReadGroup_DeratingRecords, "Group_DeratingRecords", "Derating...", 20991},
-        {ReadGroup_DeratingRecordsThermal, "Group_DeratingRecordsThermal", "D_Thermal...", 21056},
-        {ReadGroup_DeratingRecordsOPV, "Group_DeratingRecordsOPV", "D_OPV...", 21120},
-        {ReadGroup_DeratingRecordsVin, "Group_DeratingRecordsVin", "D_Vin...", 21184},
-        {ReadGroup_DeratingRecordsOPVLo, "Group_DeratingRecordsOPVLo", "OPVLo...", 21248},
-        {ReadGroup_DeratingRecordsPM, "Group_DeratingRecordsPM", "D_PM...", 21312},
-        {ReadGroup_DeratingRecordsPF, "Group_DeratingRecordsPF", "D_PF...", 21376},
-        {ReadGroup_DeratingRecordsRampUp, "Group_DeratingRecordsRampUp", "D_Ramp...", 21440},
-        {ReadGroup_DeratingRecordsOthers, "Group_DeratingRecordsOthers", "D_Others...", 21504},
+        {"ReadGroup_InvRelayTimes", "Group_InvRelayTimes", "Relay...", 23050},
+        {"ReadGroup_DcRelayAccTimes", "Group_DcRelayAccTimes", "DC Relay...", 24256},
+        {"ReadGroup_DeratingRecords", "Group_DeratingRecords", "Derating...", 20991},
+        {"ReadGroup_DeratingRecordsThermal", "Group_DeratingRecordsThermal", "D_Thermal...", 21056},
+        {"ReadGroup_DeratingRecordsOPV", "Group_DeratingRecordsOPV", "D_OPV...", 21120},
+        {"ReadGroup_DeratingRecordsVin", "Group_DeratingRecordsVin", "D_Vin...", 21184},
+        {"ReadGroup_DeratingRecordsOPVLo", "Group_DeratingRecordsOPVLo", "OPVLo...", 21248},
+        {"ReadGroup_DeratingRecordsPM", "Group_DeratingRecordsPM", "D_PM...", 21312},
+        {"ReadGroup_DeratingRecordsPF", "Group_DeratingRecordsPF", "D_PF...", 21376},
+        {"ReadGroup_DeratingRecordsRampUp", "Group_DeratingRecordsRampUp", "D_Ramp...", 21440},
+        {"ReadGroup_DeratingRecordsOthers", "Group_DeratingRecordsOthers", "D_Others...", 21504},
     });
 }
 

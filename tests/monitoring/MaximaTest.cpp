@@ -163,13 +163,13 @@ TEST_F(MaximaReaders, TransportFailureEndsTheCycle)
 TEST_F(MaximaReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_MaxInputValue, "Group_MaxInputValue", "Max in...", 45075},
-        {ReadGroup_MaxInputValue2, "Group_MaxInputValue2", "Max in2...", 45111},
-        {ReadGroup_MaxOutputValue, "Group_MaxOutputValue", "Max out...", 24649},
-        {ReadGroup_MaxOutputOccurTime, "Group_MaxOutputOccurTime", "Max Occ...", 49280},
-        {ReadGroup_MaxInputOccurTime1, "Group_MaxInputOccurTime1", "Max Occ1...", 45312},
-        {ReadGroup_MaxInputOccurTime2, "Group_MaxInputOccurTime2", "Max Occ2...", 45348},
-        {ReadGroup_MaxMinFreqRecord, "Group_MaxMinFreqRecord", "Freq...", 49227},
+        {"ReadGroup_MaxInputValue", "Group_MaxInputValue", "Max in...", 45075},
+        {"ReadGroup_MaxInputValue2", "Group_MaxInputValue2", "Max in2...", 45111},
+        {"ReadGroup_MaxOutputValue", "Group_MaxOutputValue", "Max out...", 24649},
+        {"ReadGroup_MaxOutputOccurTime", "Group_MaxOutputOccurTime", "Max Occ...", 49280},
+        {"ReadGroup_MaxInputOccurTime1", "Group_MaxInputOccurTime1", "Max Occ1...", 45312},
+        {"ReadGroup_MaxInputOccurTime2", "Group_MaxInputOccurTime2", "Max Occ2...", 45348},
+        {"ReadGroup_MaxMinFreqRecord", "Group_MaxMinFreqRecord", "Freq...", 49227},
     });
 }
 

@@ -1,0 +1,55 @@
+#include "monitoring/Module.h"
+
+#include "monitoring/ClockHistory.h"
+#include "monitoring/Derating.h"
+#include "monitoring/Events.h"
+#include "monitoring/Input.h"
+#include "monitoring/Legacy.h"
+#include "monitoring/Maxima.h"
+#include "monitoring/Measures.h"
+#include "monitoring/Output.h"
+#include "monitoring/Status.h"
+#include "monitoring/Tarnis.h"
+#include "monitoring/Version.h"
+#include "shell/Main.h"
+#include "shell/PendingActions.h"
+
+namespace {
+
+class MonitoringModule : public Module {
+public:
+    const char* Name() const override { return "monitoring"; }
+
+    void Register(Wiring& wiring, TForm_Main& form) override
+    {
+        Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
+        RegisterVersionReader(wiring, bind);
+        captions_ = RegisterOutputReaders(wiring, bind);
+        RegisterMaximaReaders();
+        RegisterDeratingReaders();
+        RegisterClockHistoryReaders();
+        // Warnings, event lists, error counters; the older product line.
+        RegisterEventReaders();
+        RegisterTarnisReaders();
+        // Live readings of the main page.
+        RegisterStatusReaders();
+        RegisterInputReaders();
+        RegisterMeasureReaders();
+        MoveLegacyReaders(wiring);
+        ConnectEventControls(form);
+        wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});
+        wiring.Queues(QStringLiteral("Combo_ErrorCountIndex"), {ActWriteRegister});
+        // The three-counter group's memory belongs to one connection.
+        wiring.OnLinkClosed([] { ForgetErrorCountDovrek(); });
+    }
+
+private:
+    std::shared_ptr<const OutputCaptions> captions_;
+};
+
+}  // namespace
+
+std::unique_ptr<Module> MakeMonitoringModule()
+{
+    return std::make_unique<MonitoringModule>();
+}
