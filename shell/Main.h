@@ -99,9 +99,9 @@ public:
     int PollingLoop();
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
-    int RunReaders();
-    int RunPowerMeterDetour();
-    int ExecutePendingCommand();
+    [[nodiscard]] int RunReaders();
+    [[nodiscard]] int RunPowerMeterDetour();
+    [[nodiscard]] int ExecutePendingCommand();
     // Status panel 8: power-factor sign and resolution, lock state.
     void WriteStatusPanel8();
     // Starts the bridge program from the program's folder after checking its digest.
@@ -127,7 +127,7 @@ public:
     // The page control's change by the user (PageControl::PageChanged), and after a mode change.
     void PageControlChange();
     // The access check of the grid-settings buttons: 1 granted, 0 refused.
-    int CheckAccessCode();
+    [[nodiscard]] int CheckAccessCode();
     // 1, 2 or 3 for the level whose code EnteredPassword is, 0 for none.
     int AccessLevel() const;
     // BaseFolder + the selected mode's name + "/"; empty without a selection.

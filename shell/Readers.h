@@ -31,17 +31,17 @@ struct Reader {
     std::vector<const QWidget*> panels;
     QString title;
     ReaderBody body;
-    std::function<int()> extra;
+    std::function<int()> extra = {};
 };
 
 // Entry checks of every reader, then its body. 1: polling stops, or a request
 // failed at the transport. 0: a command is pending or none of its panels is
 // shown (nothing is sent), or the body is done. The title goes to status panel 2
 // before the first request.
-int RunReader(const Reader& reader, ReaderContext& context);
+[[nodiscard]] int RunReader(const Reader& reader, ReaderContext& context);
 
 // A reply the reader may use: valid, and answering the function it asked for.
-bool UsableReply(const Modbus& link, std::uint8_t function);
+[[nodiscard]] bool UsableReply(const Modbus& link, std::uint8_t function);
 
 // Steps of a polling cycle that are not plain readers.
 inline constexpr const char* OutputReadersStep = "<output readers>";

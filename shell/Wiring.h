@@ -35,12 +35,12 @@ public:
     // Readers: one per name; a later one replaces an earlier one. The cycle's
     // order is ReaderOrder(); a step without a reader is skipped.
     void AddReader(Reader reader);
-    const Reader* FindReader(std::string_view name) const;
+    [[nodiscard]] const Reader* FindReader(std::string_view name) const;
     std::vector<std::string> ReaderNames() const;
 
     // Command cases: one per code; a code without a case is dropped by the processor.
     void AddCommand(std::int32_t code, CommandCase run);
-    const CommandCase* FindCommand(std::int32_t code) const;
+    [[nodiscard]] const CommandCase* FindCommand(std::int32_t code) const;
     std::vector<std::int32_t> CommandCodes() const;
 
     // The codes a control's handler queues, with the control's name.
