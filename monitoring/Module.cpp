@@ -26,7 +26,7 @@ public:
         RegisterVersionReader(wiring, bind);
         captions_ = RegisterOutputReaders(wiring, bind);
         RegisterMaximaReaders();
-        RegisterDeratingReaders();
+        RegisterDeratingReaders(wiring, bind);
         RegisterClockHistoryReaders();
         // Warnings, event lists, error counters; the older product line.
         RegisterEventReaders();
