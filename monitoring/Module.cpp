@@ -27,7 +27,7 @@ public:
         captions_ = RegisterOutputReaders(wiring, bind);
         RegisterMaximaReaders();
         RegisterDeratingReaders(wiring, bind);
-        RegisterClockHistoryReaders();
+        RegisterClockHistoryReaders(wiring, bind);
         // Warnings, event lists, error counters; the older product line.
         RegisterEventReaders();
         RegisterTarnisReaders();
