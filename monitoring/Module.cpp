@@ -30,7 +30,7 @@ public:
         RegisterClockHistoryReaders(wiring, bind);
         // Warnings, event lists, error counters; the older product line.
         RegisterEventReaders();
-        RegisterTarnisReaders();
+        RegisterTarnisReaders(wiring, bind);
         // Live readings of the main page.
         RegisterStatusReaders();
         RegisterInputReaders();
