@@ -29,22 +29,22 @@ public:
         RegisterDeratingReaders(wiring, bind);
         RegisterClockHistoryReaders(wiring, bind);
         // Warnings, event lists, error counters; the older product line.
-        RegisterEventReaders();
+        errorCounts_ = RegisterEventReaders(wiring, bind, form.ModbusLink.PendingCommand);
         RegisterTarnisReaders(wiring, bind);
         // Live readings of the main page.
         RegisterStatusReaders();
         RegisterInputReaders();
         RegisterMeasureReaders();
         MoveLegacyReaders(wiring);
-        ConnectEventControls(form);
         wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});
         wiring.Queues(QStringLiteral("Combo_ErrorCountIndex"), {ActWriteRegister});
         // The three-counter group's memory belongs to one connection.
-        wiring.OnLinkClosed([] { ForgetErrorCountDovrek(); });
+        wiring.OnLinkClosed([memory = errorCounts_] { memory->Forget(); });
     }
 
 private:
     std::shared_ptr<const OutputCaptions> captions_;
+    std::shared_ptr<ErrorCountMemory> errorCounts_;
 };
 
 }  // namespace
