@@ -26,25 +26,25 @@ public:
         RegisterVersionReader(wiring, bind);
         captions_ = RegisterOutputReaders(wiring, bind);
         RegisterMaximaReaders();
-        RegisterDeratingReaders();
-        RegisterClockHistoryReaders();
+        RegisterDeratingReaders(wiring, bind);
+        RegisterClockHistoryReaders(wiring, bind);
         // Warnings, event lists, error counters; the older product line.
-        RegisterEventReaders();
-        RegisterTarnisReaders();
+        errorCounts_ = RegisterEventReaders(wiring, bind, form.ModbusLink.PendingCommand);
+        RegisterTarnisReaders(wiring, bind);
         // Live readings of the main page.
         RegisterStatusReaders();
         RegisterInputReaders();
         RegisterMeasureReaders();
         MoveLegacyReaders(wiring);
-        ConnectEventControls(form);
         wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});
         wiring.Queues(QStringLiteral("Combo_ErrorCountIndex"), {ActWriteRegister});
         // The three-counter group's memory belongs to one connection.
-        wiring.OnLinkClosed([] { ForgetErrorCountDovrek(); });
+        wiring.OnLinkClosed([memory = errorCounts_] { memory->Forget(); });
     }
 
 private:
     std::shared_ptr<const OutputCaptions> captions_;
+    std::shared_ptr<ErrorCountMemory> errorCounts_;
 };
 
 }  // namespace
