@@ -32,7 +32,7 @@ public:
         RegisterEventReaders();
         RegisterTarnisReaders();
         // Live readings of the main page.
-        RegisterStatusReaders();
+        RegisterStatusReaders(wiring, bind);
         RegisterInputReaders();
         RegisterMeasureReaders();
         MoveLegacyReaders(wiring);
