@@ -33,7 +33,7 @@ public:
         RegisterTarnisReaders();
         // Live readings of the main page.
         RegisterStatusReaders(wiring, bind);
-        RegisterInputReaders();
+        RegisterInputReaders(wiring, bind);
         RegisterMeasureReaders();
         MoveLegacyReaders(wiring);
         ConnectEventControls(form);
