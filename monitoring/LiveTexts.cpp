@@ -54,4 +54,10 @@ QString FrequencyText(std::uint16_t w)
     return HundredthsText(static_cast<float>(w)) + QStringLiteral(" Hz");
 }
 
+QString TimeText(std::uint16_t low, std::uint16_t high)
+{
+    return RegisterTimeToText(static_cast<std::uint8_t>(low >> 8), static_cast<std::uint8_t>(low),
+                              static_cast<std::uint8_t>(high >> 8), static_cast<std::uint8_t>(high), 0);
+}
+
 }  // namespace live

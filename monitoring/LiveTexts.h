@@ -41,5 +41,8 @@ QString CurrentText(std::uint16_t w, int divisor, std::uint8_t isSigned);
 QString PowerNumber(std::uint16_t w, std::uint8_t isSigned, int scale);
 // Hundredths with two decimals + " Hz".
 QString FrequencyText(std::uint16_t w);
+// Seconds since 1970 in two registers, low word first, as date and time
+// "YYYY/MM/DD HH:MM:SS" (UTC); 0 and 0xFFFFFFFF give "".
+QString TimeText(std::uint16_t low, std::uint16_t high);
 
 }  // namespace live

@@ -34,7 +34,7 @@ public:
         // Live readings of the main page.
         RegisterStatusReaders(wiring, bind);
         RegisterInputReaders(wiring, bind);
-        RegisterMeasureReaders();
+        RegisterMeasureReaders(wiring, bind);
         MoveLegacyReaders(wiring);
         ConnectEventControls(form);
         wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});
