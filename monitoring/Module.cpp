@@ -25,7 +25,7 @@ public:
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         RegisterVersionReader(wiring, bind);
         captions_ = RegisterOutputReaders(wiring, bind);
-        RegisterMaximaReaders();
+        RegisterMaximaReaders(wiring, bind);
         RegisterDeratingReaders();
         RegisterClockHistoryReaders();
         // Warnings, event lists, error counters; the older product line.
