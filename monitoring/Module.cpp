@@ -4,7 +4,6 @@
 #include "monitoring/Derating.h"
 #include "monitoring/Events.h"
 #include "monitoring/Input.h"
-#include "monitoring/Legacy.h"
 #include "monitoring/Maxima.h"
 #include "monitoring/Measures.h"
 #include "monitoring/Output.h"
@@ -25,17 +24,16 @@ public:
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         RegisterVersionReader(wiring, bind);
         captions_ = RegisterOutputReaders(wiring, bind);
-        RegisterMaximaReaders();
+        RegisterMaximaReaders(wiring, bind);
         RegisterDeratingReaders(wiring, bind);
         RegisterClockHistoryReaders(wiring, bind);
         // Warnings, event lists, error counters; the older product line.
         errorCounts_ = RegisterEventReaders(wiring, bind, form.ModbusLink.PendingCommand);
         RegisterTarnisReaders(wiring, bind);
         // Live readings of the main page.
-        RegisterStatusReaders();
-        RegisterInputReaders();
-        RegisterMeasureReaders();
-        MoveLegacyReaders(wiring);
+        RegisterStatusReaders(wiring, bind);
+        RegisterInputReaders(wiring, bind);
+        RegisterMeasureReaders(wiring, bind);
         wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});
         wiring.Queues(QStringLiteral("Combo_ErrorCountIndex"), {ActWriteRegister});
         // The three-counter group's memory belongs to one connection.

@@ -8,9 +8,6 @@ int RunReader(const Reader& reader, ReaderContext& context)
 {
     if (context.stop == 1)
         return 1;
-    // A reader without panels checks its own entry conditions.
-    if (reader.panels.empty())
-        return reader.body(context);
     if (context.link.PendingCommand.PendingAction != 0)
         return 0;
     bool shown = false;

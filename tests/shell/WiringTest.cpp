@@ -19,8 +19,10 @@ const std::set<std::int32_t> CasesNotBuiltYet = {
     ActIvCurveRun,        ActTemperatureCheck,
 };
 
-// Group panels that no reader reads: the communication monitor.
-const QSet<QString> GroupsWithoutReader = {QStringLiteral("Group_Debug")};
+// Group panels that no reader reads: the communication monitor, and the older
+// product line's second and third output, which that line does not report.
+const QSet<QString> GroupsWithoutReader = {QStringLiteral("Group_Debug"), QStringLiteral("Group_TarnisAc2"),
+                                           QStringLiteral("Group_TarnisAc3")};
 
 class ProgramWiring : public WindowFixture {
 protected:
