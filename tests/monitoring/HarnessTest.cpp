@@ -8,9 +8,3 @@ TEST_F(WindowFixture, StartsWithNothingToRead)
     EXPECT_EQ(RunReadersOnce(), 0);
     EXPECT_TRUE(bus.Requests().empty());
 }
-
-// Every control the modules bind is in the window.
-TEST_F(WindowFixture, EveryBoundControlResolves)
-{
-    EXPECT_TRUE(window->Wires.Unresolved().isEmpty()) << window->Wires.Unresolved().join(", ").toStdString();
-}

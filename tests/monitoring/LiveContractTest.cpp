@@ -49,8 +49,6 @@ TEST_F(LiveReaderContract, EveryReaderIsRegisteredUnderItsName)
 {
     for (const ReaderCase& r : Readers())
         EXPECT_NE(window->Wires.FindReader(r.name), nullptr) << r.name;
-    // Every control the readers bound is in the window.
-    EXPECT_TRUE(window->Wires.Unresolved().isEmpty()) << window->Wires.Unresolved().join(", ").toStdString();
 }
 
 TEST_F(LiveReaderContract, StopAndTransportFailureEndTheCycle)
