@@ -1,8 +1,6 @@
-#include "monitoring/Events.h"
-#include "monitoring/Register.h"
+#include "app/Program.h"
 #include "platform/Dialogs.h"
 #include "shell/Bridge.h"
-#include "shell/Commands.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/Mymessage.h"
@@ -37,13 +35,12 @@ int main(int argc, char** argv)
     // Numbers in files and on the wire are written with ".", whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
     SetBuiltBridgeDigest(QString::fromLatin1(BuiltBridgeDigest));
-    RegisterShellCommands();
-    RegisterMonitoringReaders();
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainCaption));
     int result = 0;
+    std::vector<std::unique_ptr<Module>> modules;
     const bool ran = RunShowingExceptions([&] {
         new TForm_Main;
-        ConnectEventControls(*Form_Main);
+        modules = WireProgram(*Form_Main);
         new TForm_Message;
         new TForm_wait;
         Form_Main->setAttribute(Qt::WA_DeleteOnClose);

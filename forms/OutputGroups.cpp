@@ -30,7 +30,7 @@ constexpr std::array<Control, 16> PhaseTable(const PhaseNames& n)
 {
     return {{
         Caption(n.title, n.titleText, 8, 6).With(Bold),
-        Caption(n.voltageTitle, "Voltage", 8, 28),
+        Caption(n.voltageTitle, "Voltage", 8, 28).Holds("Voltage(L-N)"),
         Value(n.gridVoltage, 88, 28, 64).Holds(widest::Volts),
         Caption(n.separator1, " / ", 152, 28, 16).Hide(),
         Value(n.outVoltage, 168, 28, 64).Holds(widest::Volts).Hide(),

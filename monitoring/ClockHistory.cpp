@@ -2,26 +2,48 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
-#include "monitoring/PanelLabels.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "platform/GroupPanel.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
-using panel_labels::Panel;
-using panel_labels::Write;
+#include <memory>
+#include <vector>
 
 namespace {
 
-constexpr std::uint8_t FcHolding = 3;
-constexpr std::uint8_t FcInputs = 4;
-
-constexpr std::int32_t RegClockSeconds = 784;        // high word first
-constexpr std::int32_t RegInverterClock = 1033;      // Y M D h m s
-constexpr std::int32_t RegInstallDate = 1168;        // Y M D; 1970 = none
-constexpr std::int32_t RegDailyEnergyWindow = 2048;  // 32 x 32-bit, low word first
-constexpr std::int32_t RegMonthlyEnergyWindow = 2112; // 24 x 32-bit
 constexpr int NoInstallYear = 1970;
 constexpr int SecondsPerDay = 86400;
+constexpr int DayCount = 32;
+constexpr int DaysPerRead = 16;                        // two words a day
+constexpr std::uint16_t DayWindowWords = 2 * DaysPerRead;
+constexpr int MonthCount = 24;
+
+struct ClockHistoryLabels {
+    GroupPanel* timeGroup;
+    QLabel* clockDate;
+    QLabel* clockTime;
+    QLabel* installDate;
+    GroupPanel* dailyGroup;
+    std::vector<QLabel*> days;
+    GroupPanel* monthlyGroup;
+    std::vector<QLabel*> months;
+};
+
+ClockHistoryLabels BindLabels(Binder& bind)
+{
+    ClockHistoryLabels l{};
+    l.timeGroup = bind.Group("Group_InvTime");
+    l.clockDate = bind.Label("Label_InvYMD");
+    l.clockTime = bind.Label("Label_InvHMS");
+    l.installDate = bind.Label("Label_InstallYMD");
+    l.dailyGroup = bind.Group("Group_DailyEnergy");
+    l.days = bind.Labels("Label_EnergyDay%1", DayCount);
+    l.monthlyGroup = bind.Group("Group_MonthlyEnergy");
+    l.months = bind.Labels("Label_EnergyMonth%1", MonthCount);
+    return l;
+}
 
 // The value of words i (low) and i + 1 (high), as a signed 32-bit number.
 std::int32_t ReplyEnergy(const Modbus& link, int i)
@@ -29,16 +51,71 @@ std::int32_t ReplyEnergy(const Modbus& link, int i)
     return static_cast<std::int32_t>(live::Dword(link.ReplyWord(i), link.ReplyWord(i + 1)));
 }
 
-// Days first..first+15 from the 32 words of the last reply, day i counted back from the clock.
-void WriteDays(const Modbus& link, const QWidget* panel, std::uint32_t clock, int first)
+// Days first .. first + 15 from the last reply, day i counted back from the clock.
+void ShowDays(const ReaderContext& ctx, const ClockHistoryLabels& l, std::uint32_t clock, int first)
 {
-    const std::int32_t multiplier = Form_Main->EnergyLogDivisor;
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < DaysPerRead; ++k) {
         const int day = first + k;
-        const QString text = SecondsToDateText(static_cast<int>(clock), -SecondsPerDay * day) +
-                             QStringLiteral(":  ") + EnergyLogText(ReplyEnergy(link, 2 * k), multiplier);
-        Write(panel, QStringLiteral("Label_EnergyDay%1").arg(day), text);
+        Show(l.days[day], SecondsToDateText(static_cast<int>(clock), -SecondsPerDay * day) + QStringLiteral(":  ") +
+                              EnergyLogText(ReplyEnergy(ctx.link, 2 * k), ctx.station.EnergyLogDivisor));
     }
+}
+
+int ReadInvTime(ReaderContext& ctx, const ClockHistoryLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegInverterClock, 6, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        Show(l.clockDate, YmdWordsText(link.ReplyWord(0), link.ReplyWord(1), link.ReplyWord(2)));
+        Show(l.clockTime, TwoDigitText(link.ReplyWord(3)) + QLatin1Char(':') + TwoDigitText(link.ReplyWord(4)) +
+                              QLatin1Char(':') + TwoDigitText(link.ReplyWord(5)));
+    }
+    if (link.Request(RegInstallDate, 3, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    const int year = link.ReplyWord(0);
+    Show(l.installDate,
+         year == NoInstallYear ? QString() : YmdWordsText(year, link.ReplyWord(1), link.ReplyWord(2)));
+    return 0;
+}
+
+int ReadDailyEnergy(ReaderContext& ctx, const ClockHistoryLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegClockSeconds, 2, FcReadHolding) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadHolding))
+        return 0;
+    // The clock register holds its high word first.
+    const std::uint32_t clock = live::Dword(link.ReplyWord(1), link.ReplyWord(0));
+    for (int first = 0; first < DayCount; first += DaysPerRead) {
+        if (link.Request(RegDailyEnergyWindow + 2 * first, DayWindowWords, FcReadInput) != 0)
+            return 1;
+        if (UsableReply(link, FcReadInput))
+            ShowDays(ctx, l, clock, first);
+    }
+    return 0;
+}
+
+int ReadMonthlyEnergy(ReaderContext& ctx, const ClockHistoryLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegInverterClock, 2, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    const int year = link.ReplyWord(0);
+    const int month = link.ReplyWord(1);
+    if (link.Request(RegMonthlyEnergyWindow, 2 * MonthCount, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int i = 0; i < MonthCount; ++i)
+        Show(l.months[i], YearMonthText(year, month, -i) + QStringLiteral(":  ") +
+                              EnergyLogText(ReplyEnergy(link, 2 * i), ctx.station.EnergyLogDivisor));
+    return 0;
 }
 
 }  // namespace
@@ -54,82 +131,13 @@ QString EnergyLogText(std::int32_t value, std::int32_t multiplier)
     return ThousandthsText(static_cast<float>(product)) + QStringLiteral(" KWh");
 }
 
-int ReadGroup_InvTime(Modbus& link, std::uint8_t stop)
+void RegisterClockHistoryReaders(Wiring& wiring, Binder& bind)
 {
-    const GroupPanel* panel = Panel("Group_InvTime");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Inv Time..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegInverterClock, 6, FcInputs) != 0)
-        return 1;
-    if (UsableReply(link, FcInputs)) {
-        Write(panel, QStringLiteral("Label_InvYMD"),
-              YmdWordsText(link.ReplyWord(0), link.ReplyWord(1), link.ReplyWord(2)));
-        Write(panel, QStringLiteral("Label_InvHMS"),
-              TwoDigitText(link.ReplyWord(3)) + QLatin1Char(':') + TwoDigitText(link.ReplyWord(4)) +
-                  QLatin1Char(':') + TwoDigitText(link.ReplyWord(5)));
-    }
-    if (link.Request(RegInstallDate, 3, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    const int year = link.ReplyWord(0);
-    Write(panel, QStringLiteral("Label_InstallYMD"),
-          year == NoInstallYear ? QString() : YmdWordsText(year, link.ReplyWord(1), link.ReplyWord(2)));
-    return 0;
-}
-
-int ReadGroup_DailyEnergy(Modbus& link, std::uint8_t stop)
-{
-    const GroupPanel* panel = Panel("Group_DailyEnergy");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Daily Energy..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegClockSeconds, 2, FcHolding) != 0)
-        return 1;
-    if (!UsableReply(link, FcHolding))
-        return 0;
-    // The clock register holds its high word first.
-    const std::uint32_t clock = live::Dword(link.ReplyWord(1), link.ReplyWord(0));
-    if (link.Request(RegDailyEnergyWindow, 32, FcInputs) != 0)
-        return 1;
-    if (UsableReply(link, FcInputs))
-        WriteDays(link, panel, clock, 0);
-    if (link.Request(RegDailyEnergyWindow + 32, 32, FcInputs) != 0)
-        return 1;
-    if (UsableReply(link, FcInputs))
-        WriteDays(link, panel, clock, 16);
-    return 0;
-}
-
-int ReadGroup_MonthlyEnergy(Modbus& link, std::uint8_t stop)
-{
-    const GroupPanel* panel = Panel("Group_MonthlyEnergy");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Month Energy..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegInverterClock, 2, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    const int year = link.ReplyWord(0);
-    const int month = link.ReplyWord(1);
-    if (link.Request(RegMonthlyEnergyWindow, 48, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    const std::int32_t multiplier = Form_Main->EnergyLogDivisor;
-    for (int i = 0; i < 24; ++i) {
-        const QString text = YearMonthText(year, month, -i) + QStringLiteral(":  ") +
-                             EnergyLogText(ReplyEnergy(link, 2 * i), multiplier);
-        Write(panel, QStringLiteral("Label_EnergyMonth%1").arg(i), text);
-    }
-    return 0;
-}
-
-void RegisterClockHistoryReaders()
-{
-    SetReader("ReadGroup_InvTime", ReadGroup_InvTime);
-    SetReader("ReadGroup_DailyEnergy", ReadGroup_DailyEnergy);
-    SetReader("ReadGroup_MonthlyEnergy", ReadGroup_MonthlyEnergy);
+    auto l = std::make_shared<const ClockHistoryLabels>(BindLabels(bind));
+    wiring.AddReader({"ReadGroup_InvTime", {l->timeGroup}, QStringLiteral("Inv Time..."),
+                      [l](ReaderContext& ctx) { return ReadInvTime(ctx, *l); }});
+    wiring.AddReader({"ReadGroup_DailyEnergy", {l->dailyGroup}, QStringLiteral("Daily Energy..."),
+                      [l](ReaderContext& ctx) { return ReadDailyEnergy(ctx, *l); }});
+    wiring.AddReader({"ReadGroup_MonthlyEnergy", {l->monthlyGroup}, QStringLiteral("Month Energy..."),
+                      [l](ReaderContext& ctx) { return ReadMonthlyEnergy(ctx, *l); }});
 }

@@ -3,13 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-class Modbus;
-
-// Readers of the inverter's clock, its installation date and its energy
-// history. Each returns 1 when stop is 1 or a request failed on the transport.
-int ReadGroup_InvTime(Modbus& link, std::uint8_t stop);
-int ReadGroup_DailyEnergy(Modbus& link, std::uint8_t stop);
-int ReadGroup_MonthlyEnergy(Modbus& link, std::uint8_t stop);
+class Binder;
+class Wiring;
 
 // "2024/03/07" from year, month and day words (two-digit fields, no range check).
 QString YmdWordsText(int year, int month, int day);
@@ -17,4 +12,7 @@ QString YmdWordsText(int year, int month, int day);
 // The product is taken in 64 bits, so no multiplier overflows it.
 QString EnergyLogText(std::int32_t value, std::int32_t multiplier);
 
-void RegisterClockHistoryReaders();
+// The readers of the inverter's clock and installation date, and of its energy
+// history: the last 32 days counted back from the clock in seconds, the last 24
+// months counted back from the clock's month.
+void RegisterClockHistoryReaders(Wiring& wiring, Binder& bind);

@@ -2,144 +2,155 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
-#include "monitoring/PanelLabels.h"
-#include "shell/Readers.h"
+#include "platform/GroupPanel.h"
+#include "shell/Wiring.h"
 
-using panel_labels::Paint;
-using panel_labels::Panel;
-using panel_labels::ReplyTimeText;
-using panel_labels::Write;
+#include <QByteArray>
+#include <array>
+#include <memory>
 
 namespace {
 
-constexpr std::uint8_t FcInputs = 4;
+constexpr int RelayCounterCount = 5;
+constexpr std::uint16_t RelayCounterWords = 2 * RelayCounterCount;
+constexpr int DeratingReasonCount = 8;
+constexpr int DeratingRecordCount = 12;
+constexpr std::uint16_t DeratingRecordWords = 3 * DeratingRecordCount;
 
-// Five 32-bit counters: DC relays P1, N1, P2, N2 and the AC relay.
-struct RelayCounters {
-    const char* panel;
+// Five 32-bit counters, low word first: DC relays P1, N1, P2, N2 and the AC relay.
+struct RelayCounterNames {
+    const char* reader;
+    const char* group;
     const char* title;
     std::int32_t firstRegister;
-    const char* labels[5];
+    const char* labels[RelayCounterCount];
     bool asSigned;
 };
 
-constexpr RelayCounters kInvRelayTimes{
-    "Group_InvRelayTimes", "Relay...", 23050,
-    {"Label_TimesDCRelayP1", "Label_TimesDCRelayN1", "Label_TimesDCRelayP2", "Label_TimesDCRelayN2",
-     "Label_TimesACRelay"},
-    false};
-constexpr RelayCounters kDcRelayAccTimes{
-    "Group_DcRelayAccTimes", "DC Relay...", 24256,
-    {"Label_DCRelayTimesP1", "Label_DCRelayTimesN1", "Label_DCRelayTimesP2", "Label_DCRelayTimesN2",
-     "Label_AcRelayTimes"},
-    true};
+constexpr RelayCounterNames kRelayCounters[] = {
+    {"ReadGroup_InvRelayTimes", "Group_InvRelayTimes", "Relay...", RegInvRelayTimes,
+     {"Label_TimesDCRelayP1", "Label_TimesDCRelayN1", "Label_TimesDCRelayP2", "Label_TimesDCRelayN2",
+      "Label_TimesACRelay"},
+     false},
+    {"ReadGroup_DcRelayAccTimes", "Group_DcRelayAccTimes", "DC Relay...", RegDcRelayAccTimes,
+     {"Label_DCRelayTimesP1", "Label_DCRelayTimesN1", "Label_DCRelayTimesP2", "Label_DCRelayTimesN2",
+      "Label_AcRelayTimes"},
+     true},
+};
 
-int ReadRelayCounters(Modbus& link, std::uint8_t stop, const RelayCounters& set)
+// Twelve records of one derating reason: start time (2 words, low first) and duration.
+struct DeratingBlockNames {
+    const char* reader;
+    const char* group;
+    const char* word;  // the reason in the label names
+    const char* title;
+    std::int32_t firstRegister;
+};
+
+// In the bit order of the summary word.
+constexpr DeratingBlockNames kDeratingBlocks[DeratingReasonCount] = {
+    {"ReadGroup_DeratingRecordsThermal", "Group_DeratingRecordsThermal", "Thermal", "D_Thermal...", RegDeratingThermal},
+    {"ReadGroup_DeratingRecordsOPV", "Group_DeratingRecordsOPV", "OPV", "D_OPV...", RegDeratingOpv},
+    {"ReadGroup_DeratingRecordsVin", "Group_DeratingRecordsVin", "Vin", "D_Vin...", RegDeratingVin},
+    {"ReadGroup_DeratingRecordsOPVLo", "Group_DeratingRecordsOPVLo", "OPVLo", "OPVLo...", RegDeratingOpvLo},
+    {"ReadGroup_DeratingRecordsPM", "Group_DeratingRecordsPM", "PM", "D_PM...", RegDeratingPm},
+    {"ReadGroup_DeratingRecordsPF", "Group_DeratingRecordsPF", "PF", "D_PF...", RegDeratingPf},
+    {"ReadGroup_DeratingRecordsRampUp", "Group_DeratingRecordsRampUp", "RampUp", "D_Ramp...", RegDeratingRampUp},
+    {"ReadGroup_DeratingRecordsOthers", "Group_DeratingRecordsOthers", "Others", "D_Others...", RegDeratingOthers},
+};
+
+struct RelayCounterLabels {
+    GroupPanel* group;
+    std::array<QLabel*, RelayCounterCount> counters;
+};
+
+struct DeratingBlockLabels {
+    GroupPanel* group;
+    std::vector<QLabel*> starts;
+    std::vector<QLabel*> durations;
+};
+
+struct DeratingSummaryLabels {
+    GroupPanel* group;
+    std::vector<QLabel*> reasons;  // bits 1 to 8
+};
+
+int ReadRelayCounters(ReaderContext& ctx, const RelayCounterNames& names, const RelayCounterLabels& l)
 {
-    const GroupPanel* panel = Panel(set.panel);
-    const int gate = ReaderGate(link, stop, {panel}, QString::fromLatin1(set.title));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(set.firstRegister, 10, FcInputs) != 0)
+    Modbus& link = ctx.link;
+    if (link.Request(names.firstRegister, RelayCounterWords, FcReadInput) != 0)
         return 1;
-    if (!UsableReply(link, FcInputs))
+    if (!UsableReply(link, FcReadInput))
         return 0;
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < RelayCounterCount; ++c) {
         const std::uint32_t value = live::Dword(link.ReplyWord(2 * c), link.ReplyWord(2 * c + 1));
-        const QString text = set.asSigned ? QString::number(static_cast<std::int32_t>(value))
-                                          : QString::number(value);
-        Write(panel, QString::fromLatin1(set.labels[c]), text);
+        Show(l.counters[c], names.asSigned ? QString::number(static_cast<std::int32_t>(value)) : QString::number(value));
     }
     return 0;
 }
 
-// Twelve records of one derating reason: start time (2 words) and duration.
-struct DeratingBlock {
-    const char* panel;
-    const char* word;   // the reason in the label names
-    const char* title;
-    std::int32_t firstRegister;
-};
-
-constexpr DeratingBlock kThermal{"Group_DeratingRecordsThermal", "Thermal", "D_Thermal...", 21056};
-constexpr DeratingBlock kOpv{"Group_DeratingRecordsOPV", "OPV", "D_OPV...", 21120};
-constexpr DeratingBlock kVin{"Group_DeratingRecordsVin", "Vin", "D_Vin...", 21184};
-constexpr DeratingBlock kOpvLo{"Group_DeratingRecordsOPVLo", "OPVLo", "OPVLo...", 21248};
-constexpr DeratingBlock kPm{"Group_DeratingRecordsPM", "PM", "D_PM...", 21312};
-constexpr DeratingBlock kPf{"Group_DeratingRecordsPF", "PF", "D_PF...", 21376};
-constexpr DeratingBlock kRampUp{"Group_DeratingRecordsRampUp", "RampUp", "D_Ramp...", 21440};
-constexpr DeratingBlock kOthers{"Group_DeratingRecordsOthers", "Others", "D_Others...", 21504};
-
-int ReadDeratingBlock(Modbus& link, std::uint8_t stop, const DeratingBlock& block)
+int ReadDeratingSummary(ReaderContext& ctx, const DeratingSummaryLabels& l)
 {
-    const GroupPanel* panel = Panel(block.panel);
-    const int gate = ReaderGate(link, stop, {panel}, QString::fromLatin1(block.title));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(block.firstRegister, 36, FcInputs) != 0)
+    Modbus& link = ctx.link;
+    if (link.Request(RegDeratingFlags, 1, FcReadInput) != 0)
         return 1;
-    if (!UsableReply(link, FcInputs))
+    if (!UsableReply(link, FcReadInput))
         return 0;
-    const QString prefix = QStringLiteral("Label_Records") + QLatin1String(block.word);
-    for (int r = 1; r <= 12; ++r) {
-        const QString nn = QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0'));
-        Write(panel, prefix + QStringLiteral("Start") + nn, ReplyTimeText(link, 3 * r - 3));
-        Write(panel, prefix + QStringLiteral("AddUp") + nn,
-              IntWithUnitText(link.ReplyWord(3 * r - 1), QStringLiteral(" sec")));
+    const std::uint16_t mask = link.ReplyWord(0);
+    for (int b = 1; b <= DeratingReasonCount; ++b)
+        Paint(l.reasons[b - 1], (mask >> b) & 1u ? ColourDerateActive : ColourButtonFace);
+    return 0;
+}
+
+int ReadDeratingBlock(ReaderContext& ctx, const DeratingBlockNames& names, const DeratingBlockLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(names.firstRegister, DeratingRecordWords, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int r = 0; r < DeratingRecordCount; ++r) {
+        const std::uint8_t* start = link.ReplyData() + 2 * (3 * r);
+        Show(l.starts[r], RegisterTimeToText(start[0], start[1], start[2], start[3], 0));
+        Show(l.durations[r], IntWithUnitText(link.ReplyWord(3 * r + 2), QStringLiteral(" sec")));
     }
     return 0;
+}
+
+// Label_Records<reason><field>01 .. 12.
+std::vector<QLabel*> RecordLabels(Binder& bind, const char* word, const char* field)
+{
+    const QByteArray pattern = QByteArray("Label_Records") + word + field + "%1";
+    return bind.Labels(pattern.constData(), DeratingRecordCount, 1, 2);
 }
 
 }  // namespace
 
-int ReadGroup_InvRelayTimes(Modbus& link, std::uint8_t stop)
+void RegisterDeratingReaders(Wiring& wiring, Binder& bind)
 {
-    return ReadRelayCounters(link, stop, kInvRelayTimes);
-}
+    for (const RelayCounterNames& names : kRelayCounters) {
+        auto l = std::make_shared<RelayCounterLabels>();
+        l->group = bind.Group(names.group);
+        for (int c = 0; c < RelayCounterCount; ++c)
+            l->counters[c] = bind.Label(names.labels[c]);
+        wiring.AddReader({names.reader, {l->group}, QString::fromLatin1(names.title),
+                          [&names, l](ReaderContext& ctx) { return ReadRelayCounters(ctx, names, *l); }});
+    }
 
-int ReadGroup_DcRelayAccTimes(Modbus& link, std::uint8_t stop)
-{
-    return ReadRelayCounters(link, stop, kDcRelayAccTimes);
-}
+    auto summary = std::make_shared<DeratingSummaryLabels>();
+    summary->group = bind.Group("Group_DeratingRecords");
+    summary->reasons = bind.Labels("Label_DerateRecord%1", DeratingReasonCount, 1);
+    wiring.AddReader({"ReadGroup_DeratingRecords", {summary->group}, QStringLiteral("Derating..."),
+                      [summary](ReaderContext& ctx) { return ReadDeratingSummary(ctx, *summary); }});
 
-int ReadGroup_DeratingRecords(Modbus& link, std::uint8_t stop)
-{
-    const GroupPanel* panel = Panel("Group_DeratingRecords");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Derating..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(20991, 1, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    const std::uint16_t mask = link.ReplyWord(0);
-    for (int b = 1; b <= 8; ++b)
-        Paint(panel, QStringLiteral("Label_DerateRecord%1").arg(b),
-              (mask >> b) & 1u ? ColourDerateActive : ColourButtonFace);
-    return 0;
-}
-
-int ReadGroup_DeratingRecordsThermal(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kThermal); }
-int ReadGroup_DeratingRecordsOPV(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kOpv); }
-int ReadGroup_DeratingRecordsVin(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kVin); }
-int ReadGroup_DeratingRecordsOPVLo(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kOpvLo); }
-int ReadGroup_DeratingRecordsPM(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kPm); }
-int ReadGroup_DeratingRecordsPF(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kPf); }
-int ReadGroup_DeratingRecordsRampUp(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kRampUp); }
-int ReadGroup_DeratingRecordsOthers(Modbus& link, std::uint8_t stop) { return ReadDeratingBlock(link, stop, kOthers); }
-
-void RegisterDeratingReaders()
-{
-    SetReader("ReadGroup_InvRelayTimes", ReadGroup_InvRelayTimes);
-    SetReader("ReadGroup_DcRelayAccTimes", ReadGroup_DcRelayAccTimes);
-    SetReader("ReadGroup_DeratingRecords", ReadGroup_DeratingRecords);
-    SetReader("ReadGroup_DeratingRecordsThermal", ReadGroup_DeratingRecordsThermal);
-    SetReader("ReadGroup_DeratingRecordsOPV", ReadGroup_DeratingRecordsOPV);
-    SetReader("ReadGroup_DeratingRecordsVin", ReadGroup_DeratingRecordsVin);
-    SetReader("ReadGroup_DeratingRecordsOPVLo", ReadGroup_DeratingRecordsOPVLo);
-    SetReader("ReadGroup_DeratingRecordsPM", ReadGroup_DeratingRecordsPM);
-    SetReader("ReadGroup_DeratingRecordsPF", ReadGroup_DeratingRecordsPF);
-    SetReader("ReadGroup_DeratingRecordsRampUp", ReadGroup_DeratingRecordsRampUp);
-    SetReader("ReadGroup_DeratingRecordsOthers", ReadGroup_DeratingRecordsOthers);
+    for (const DeratingBlockNames& names : kDeratingBlocks) {
+        auto l = std::make_shared<DeratingBlockLabels>();
+        l->group = bind.Group(names.group);
+        l->starts = RecordLabels(bind, names.word, "Start");
+        l->durations = RecordLabels(bind, names.word, "AddUp");
+        wiring.AddReader({names.reader, {l->group}, QString::fromLatin1(names.title),
+                          [&names, l](ReaderContext& ctx) { return ReadDeratingBlock(ctx, names, *l); }});
+    }
 }

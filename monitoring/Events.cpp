@@ -3,58 +3,21 @@
 #include "core/Delay.h"
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
-#include "platform/Controls.h"
+#include "core/Registers.h"
+#include "platform/GroupPanel.h"
 #include "platform/Label.h"
-#include "shell/Main.h"
 #include "shell/PendingActions.h"
-#include "shell/Readers.h"
+#include "shell/Wiring.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <array>
-#include <map>
+#include <vector>
 
 namespace {
 
-constexpr std::uint8_t FcHolding = 3;
-constexpr std::uint8_t FcInputs = 4;
-constexpr std::uint8_t FcWriteRegister = 6;
-
-constexpr std::int32_t RegWarningBits = 53282;
-constexpr std::int32_t RegEventPageSelect = 801;
-constexpr std::int32_t RegEventCodeWindow = 1088;
-constexpr std::int32_t RegEventTimeWindow = 1184;
-constexpr std::int32_t RegErrorCountIndex = 24240;
-constexpr std::int32_t RegErrorCountTotal = 24241;
-constexpr std::int32_t RegInverterClock = 1033;
-constexpr std::int32_t RegErrorCodeCounters = 1152;
-constexpr std::int32_t CoilClearEventLog = 24624;
-
 constexpr int DovrekWaitMs = 200;
 constexpr int DovrekHighlightReads = 20;
-
-QWidget* PanelNamed(const char* name)
-{
-    return FindControl<QWidget>(Form_Main, QString::fromLatin1(name));
-}
-
-QLabel* LabelOf(const QString& name)
-{
-    return FindControl<QLabel>(Form_Main, name);
-}
-
-// The label's text; its colour stays as it is.
-void Write(const QString& name, const QString& text)
-{
-    if (QLabel* label = LabelOf(name))
-        label->setText(text);
-}
-
-void Paint(const QString& name, ColourValue colour)
-{
-    if (QLabel* label = LabelOf(name))
-        SetLabelColour(label, colour);
-}
+constexpr std::uint16_t ClearEventLogOn = 0xFF00;
 
 // ---- warnings ----
 
@@ -72,10 +35,38 @@ constexpr WarningBit WarningBits[] = {
 
 constexpr int WarningLabelCount = 5;
 
+struct WarningLabels {
+    GroupPanel* group;
+    std::vector<QLabel*> lines;
+};
+
+int ReadWarnings(ReaderContext& ctx, const WarningLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegWarningBits, 2, FcReadInput) != 0)
+        return 1;
+    QStringList texts;
+    if (UsableReply(link, FcReadInput)) {
+        const std::uint16_t words[2] = {link.ReplyWord(0), link.ReplyWord(1)};
+        for (const WarningBit& w : WarningBits)
+            if (words[w.word] & (1u << w.bit))
+                texts << QString::fromLatin1(w.text);
+    }
+    // An unusable reply empties them all; a sixth and seventh warning are not shown.
+    for (int i = 0; i < WarningLabelCount; ++i)
+        Show(l.lines[i], i < texts.size() ? texts[i] : QString());
+    return 0;
+}
+
 // ---- event lists ----
 
-struct EventList {
-    const char* panel;
+constexpr int EventPages = 3;
+constexpr int EventsPerPage = 10;
+constexpr int EventRows = EventPages * EventsPerPage;
+
+struct EventListNames {
+    const char* reader;
+    const char* group;
     const char* title;
     std::uint16_t firstPage;
     bool wholeWordEcho;  // else the low byte of the echo word must equal the page
@@ -85,62 +76,59 @@ struct EventList {
     int digits;          // of the row number in the label names
 };
 
-constexpr EventList ErrorEvents{"Group_ErrorEvent", "Event...", 0, false, false,
-                                "Label_Event%1", "Label_EventTime%1", 1};
-constexpr EventList ExtendedErrorEvents{"Group_ExtendedErrorEvent", "Ext. Eve...", 1000, true, false,
-                                        "Label_EventExtend%1", "Label_EventTimeExtend%1", 2};
-constexpr EventList JapanErrorList{"Group_JapanErrorList", "Event...", 0, false, true,
-                                   "Label_Japan_E%1", "Label_ET%1", 2};
+constexpr EventListNames kEventLists[] = {
+    {"ReadGroup_ErrorEvent", "Group_ErrorEvent", "Event...", 0, false, false, "Label_Event%1", "Label_EventTime%1",
+     1},
+    {"ReadGroup_ExtendedErrorEvent", "Group_ExtendedErrorEvent", "Ext. Eve...", 1000, true, false,
+     "Label_EventExtend%1", "Label_EventTimeExtend%1", 2},
+    {"ReadGroup_JapanErrorList", "Group_JapanErrorList", "Event...", 0, false, true, "Label_Japan_E%1", "Label_ET%1",
+     2},
+};
 
-constexpr int EventPages = 3;
-constexpr int EventsPerPage = 10;
+// Rows 0 to 29 of a list (the extended list's rows 30 to 59 are never filled).
+struct EventListLabels {
+    GroupPanel* group;
+    std::vector<QLabel*> codes;
+    std::vector<QLabel*> times;
+};
 
-QString RowName(const char* pattern, int row, int digits)
-{
-    return QString::fromLatin1(pattern).arg(row, digits, 10, QLatin1Char('0'));
-}
-
-QString EventText(const EventList& list, std::uint16_t code, int row)
+QString EventText(const EventListNames& list, std::uint16_t code, int row)
 {
     if (list.japan)
         return QStringLiteral("%1 ").arg(row, 2, 10, QLatin1Char('0')) + JapanEventText(code);
     return EventCodeText(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
 }
 
-int ReadEventList(const EventList& list, Modbus& link, std::uint8_t stop)
+int ReadEventList(ReaderContext& ctx, const EventListNames& list, const EventListLabels& l)
 {
-    const int gate = ReaderGate(link, stop, {PanelNamed(list.panel)}, QString::fromLatin1(list.title));
-    if (gate >= 0)
-        return gate;
+    Modbus& link = ctx.link;
     for (int position = 0; position < EventPages; ++position) {
         const std::uint16_t page = static_cast<std::uint16_t>(list.firstPage + position);
         if (link.Request(RegEventPageSelect, page, FcWriteRegister) != 0)
             return 1;
-        if (link.Request(RegEventCodeWindow, 1 + EventsPerPage, FcInputs) != 0)
+        if (link.Request(RegEventCodeWindow, 1 + EventsPerPage, FcReadInput) != 0)
             return 1;
-        if (!UsableReply(link, FcInputs))
+        if (!UsableReply(link, FcReadInput))
             continue;
         const std::uint16_t echo = link.ReplyWord(0);
         if (list.wholeWordEcho ? echo != page : (echo & 0xFF) != page)
             continue;
-        for (int j = 0; j < EventsPerPage; ++j) {
-            const int row = EventsPerPage * position + j;
-            Write(RowName(list.codeLabel, row, list.digits), EventText(list, link.ReplyWord(1 + j), row));
-        }
-        if (link.Request(RegEventTimeWindow, 2 * EventsPerPage, FcInputs) != 0)
+        const int first = EventsPerPage * position;
+        for (int j = 0; j < EventsPerPage; ++j)
+            Show(l.codes[first + j], EventText(list, link.ReplyWord(1 + j), first + j));
+        if (link.Request(RegEventTimeWindow, 2 * EventsPerPage, FcReadInput) != 0)
             return 1;
-        if (!UsableReply(link, FcInputs))
+        if (!UsableReply(link, FcReadInput))
             continue;
         for (int j = 0; j < EventsPerPage; ++j) {
-            const int row = EventsPerPage * position + j;
             const std::uint8_t* d = link.ReplyData() + 4 * j;  // low word, then high word
-            Write(RowName(list.timeLabel, row, list.digits), RegisterTimeToText(d[0], d[1], d[2], d[3], 0));
+            Show(l.times[first + j], RegisterTimeToText(d[0], d[1], d[2], d[3], 0));
         }
     }
     return 0;
 }
 
-// ---- error counters ----
+// ---- the chosen error counter ----
 
 constexpr std::array<const char*, 24> CounterNames = {
     "0: OOCP",        "1: IOCP",        "2: UacDip",      "3: DiffIac",      "4: LVRT",
@@ -150,57 +138,83 @@ constexpr std::array<const char*, 24> CounterNames = {
     "20: AC_Relay",   "21: Reserved3",  "22: Reserved4",  "23: Reserved5",
 };
 
+constexpr int CounterDays = 7;
+constexpr std::uint16_t CounterBlockWords = 2 + 2 * CounterDays;
+
+struct CounterLabels {
+    GroupPanel* group;
+    QLabel* name;
+    QLabel* total;
+    std::vector<QLabel*> dates;
+    std::vector<QLabel*> counts;
+};
+
+int ReadErrorCount(ReaderContext& ctx, const CounterLabels& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegErrorCountIndex, CounterBlockWords, FcReadHolding) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadHolding))
+        return 0;
+    const std::size_t counter = link.ReplyWord(0) & 0xFF;
+    Show(l.name, counter < CounterNames.size() ? QString::fromLatin1(CounterNames[counter])
+                                               : QString::number(counter));
+    Show(l.total, QString::number(link.ReplyWord(1)));
+    for (int k = 0; k < CounterDays; ++k) {
+        Show(l.dates[k], DayNumberToDateText(link.ReplyWord(2 + 2 * k)));
+        Show(l.counts[k], QString::number(link.ReplyWord(3 + 2 * k)));
+    }
+    Paint(l.name, ColourBlue);
+    return 0;
+}
+
+// ---- the three fixed error counters ----
+
 struct DovrekCounter {
     std::uint16_t number;
     const char* suffix;  // of the label names
     const char* name;    // the name label's fixed text
 };
 
-constexpr DovrekCounter DovrekCounters[] = {{0, "OOCP", "OOCP"}, {2, "VacDIP", "Vac_Dip"}, {4, "LVRT", "LVRT"}};
-constexpr int DovrekCounterCount = 3;
+constexpr DovrekCounter DovrekCounters[ErrorCountMemory::CounterCount] = {
+    {0, "OOCP", "OOCP"}, {2, "VacDIP", "Vac_Dip"}, {4, "LVRT", "LVRT"}};
 
-// What the three-counter group remembers of one inverter.
-struct DovrekMemory {
-    std::array<std::uint32_t, DovrekCounterCount> seenMax{};
-    std::array<int, DovrekCounterCount> highlight{};
-    std::array<QString, DovrekCounterCount> latestTime;  // empty: never stamped
-    std::array<bool, DovrekCounterCount> red{};
+struct DovrekLabels {
+    GroupPanel* group;
+    std::array<QLabel*, ErrorCountMemory::CounterCount> names;
+    std::array<QLabel*, ErrorCountMemory::CounterCount> totals;
+    std::array<QLabel*, ErrorCountMemory::CounterCount> latestTimes;
 };
 
-std::map<std::uint8_t, DovrekMemory>& DovrekMemories()
+DovrekLabels BindDovrekLabels(Binder& bind)
 {
-    static std::map<std::uint8_t, DovrekMemory> memories;
-    return memories;
-}
-
-// The inverter whose memory the labels show; -1 none yet.
-int& DovrekShownId()
-{
-    static int id = -1;
-    return id;
-}
-
-QString DovrekLabel(const char* kind, int i)
-{
-    return QStringLiteral("Label_ErrorCount_%1_%2").arg(QLatin1String(kind), QLatin1String(DovrekCounters[i].suffix));
+    DovrekLabels l{};
+    l.group = bind.Group("Group_ErrorCountDovrek");
+    const auto label = [&bind](const char* kind, const DovrekCounter& counter) {
+        return bind.Label(QStringLiteral("Label_ErrorCount_%1_%2").arg(QLatin1String(kind), QLatin1String(counter.suffix)));
+    };
+    for (std::size_t i = 0; i < l.names.size(); ++i) {
+        l.names[i] = label("Name", DovrekCounters[i]);
+        l.totals[i] = label("TotalCount", DovrekCounters[i]);
+        l.latestTimes[i] = label("LatestTime", DovrekCounters[i]);
+    }
+    return l;
 }
 
 // The name label with its fixed text in the colour of its mark. The text is written again
 // because the lost-link walk turns every red label into a blue "??".
-void ShowDovrekName(const DovrekMemory& memory, int i)
+void ShowDovrekName(const DovrekLabels& l, const ErrorCountMemory::Inverter& memory, std::size_t i)
 {
-    if (QLabel* label = LabelOf(DovrekLabel("Name", i)))
-        SetLabelText(label, QString::fromLatin1(DovrekCounters[i].name),
-                     memory.red[static_cast<std::size_t>(i)] ? ColourRed : ColourBlack);
+    Show(l.names[i], QString::fromLatin1(DovrekCounters[i].name), memory.red[i] ? ColourRed : ColourBlack);
 }
 
 // Another inverter: its own latest times and marks, not those of the one shown before.
-void ShowDovrekMemory(const DovrekMemory& memory)
+void ShowDovrekMemory(const DovrekLabels& l, const ErrorCountMemory::Inverter& memory)
 {
-    for (int i = 0; i < DovrekCounterCount; ++i) {
-        const QString& latest = memory.latestTime[static_cast<std::size_t>(i)];
-        Write(DovrekLabel("LatestTime", i), latest.isEmpty() ? QStringLiteral("??") : latest);
-        ShowDovrekName(memory, i);
+    for (std::size_t i = 0; i < l.names.size(); ++i) {
+        const QString& latest = memory.latestTime[i];
+        Show(l.latestTimes[i], latest.isEmpty() ? QStringLiteral("??") : latest);
+        ShowDovrekName(l, memory, i);
     }
 }
 
@@ -211,173 +225,144 @@ QString ClockText(const Modbus& link)
            QLatin1Char(':') + TwoDigitText(link.ReplyWord(4)) + QLatin1Char(':') + TwoDigitText(link.ReplyWord(5));
 }
 
+int ReadErrorCountDovrek(ReaderContext& ctx, const DovrekLabels& l, ErrorCountMemory& memories)
+{
+    Modbus& link = ctx.link;
+    // Each inverter has its own memory, so one inverter's totals never hide another's rises.
+    bool switched = false;
+    ErrorCountMemory::Inverter& memory = memories.Of(link.SlaveId, &switched);
+    if (switched)
+        ShowDovrekMemory(l, memory);
+    for (std::size_t i = 0; i < l.names.size(); ++i) {
+        if (link.Request(RegErrorCountIndex, DovrekCounters[i].number, FcWriteRegister) != 0)
+            return 1;
+        PlainWait(DovrekWaitMs);
+        if (link.Request(RegErrorCountTotal, 1, FcReadHolding) != 0)
+            return 1;
+        if (!UsableReply(link, FcReadHolding))
+            continue;
+        const std::uint32_t total = link.ReplyWord(0);
+        Show(l.totals[i], QString::number(total));
+        if (total > memory.seenMax[i]) {
+            memory.seenMax[i] = total;
+            if (link.Request(RegInverterClock, 6, FcReadInput) != 0)
+                return 1;
+            if (UsableReply(link, FcReadInput)) {
+                memory.latestTime[i] = ClockText(link);
+                Show(l.latestTimes[i], memory.latestTime[i]);
+            }
+            memory.highlight[i] = DovrekHighlightReads;
+            memory.red[i] = true;
+        }
+        // Red for the read that saw the rise and the 19 valid reads after it.
+        if (memory.highlight[i] >= 0)
+            --memory.highlight[i];
+        if (memory.highlight[i] < 0)
+            memory.red[i] = false;
+        ShowDovrekName(l, memory, i);
+    }
+    return 0;
+}
+
+// ---- error-code counters ----
+
 constexpr const char* ErrorCodeLabels[] = {
     "F00", "F01", "F02", "F03", "F06", "F07", "F08", "F09", "P11", "E15", "d15", "E16", "d16", "E17", "d17",
     "E18", "d19", "d20", "E21", "d21", "E22", "d22", "E23", "d23", "E26", "d26", "E27", "d27", "E28", "d40",
 };
+constexpr int ErrorCodeCount = static_cast<int>(std::size(ErrorCodeLabels));
+
+struct ErrorCodeLabelSet {
+    GroupPanel* group;
+    std::vector<QLabel*> counters;
+};
+
+int ReadErrorCodes(ReaderContext& ctx, const ErrorCodeLabelSet& l)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegErrorCodeCounters, ErrorCodeCount, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int i = 0; i < ErrorCodeCount; ++i)
+        Show(l.counters[i], QString::number(link.ReplyWord(i)));
+    return 0;
+}
+
+// ---- the controls ----
+
+// Btn_ClearLog queues the clearing of the event log; a choice in Combo_ErrorCountIndex
+// queues it into the index register and marks the counter's name red until it is read back.
+void ConnectControls(Binder& bind, PendingCommandRecord& command, QLabel* counterName)
+{
+    PendingCommandRecord* pending = &command;
+    if (auto* button = bind.Get<QPushButton>("Btn_ClearLog"))
+        QObject::connect(button, &QPushButton::clicked, button, [pending] {
+            pending->PendingValue = ClearEventLogOn;
+            pending->PendingRegister = CoilClearEventLog;
+            pending->PendingAction = ActWriteCoil;
+        });
+    if (auto* combo = bind.Get<QComboBox>("Combo_ErrorCountIndex"))
+        QObject::connect(combo, &QComboBox::activated, combo, [pending, combo, counterName] {
+            pending->PendingValue = static_cast<std::uint16_t>(combo->currentIndex());
+            pending->PendingRegister = RegErrorCountIndex;
+            pending->PendingAction = ActWriteRegister;
+            Paint(counterName, ColourRed);
+        });
+}
 
 }  // namespace
 
-int ReadGroup_WarnEvent(Modbus& link, std::uint8_t stop)
+ErrorCountMemory::Inverter& ErrorCountMemory::Of(std::uint8_t id, bool* switched)
 {
-    const int gate = ReaderGate(link, stop, {PanelNamed("Group_WarnEvent")}, QStringLiteral("Warn..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegWarningBits, 2, FcInputs) != 0)
-        return 1;
-    QStringList texts;
-    if (UsableReply(link, FcInputs)) {
-        const std::uint16_t words[2] = {link.ReplyWord(0), link.ReplyWord(1)};
-        for (const WarningBit& w : WarningBits)
-            if (words[w.word] & (1u << w.bit))
-                texts << QString::fromLatin1(w.text);
+    *switched = shownId_ != id;
+    shownId_ = id;
+    return inverters_[id];
+}
+
+void ErrorCountMemory::Forget()
+{
+    inverters_.clear();
+    shownId_ = -1;
+}
+
+std::shared_ptr<ErrorCountMemory> RegisterEventReaders(Wiring& wiring, Binder& bind, PendingCommandRecord& command)
+{
+    auto warnings = std::make_shared<WarningLabels>();
+    warnings->group = bind.Group("Group_WarnEvent");
+    warnings->lines = bind.Labels("Label_WarnEvent%1", WarningLabelCount, 1, 2);
+    wiring.AddReader({"ReadGroup_WarnEvent", {warnings->group}, QStringLiteral("Warn..."),
+                      [warnings](ReaderContext& ctx) { return ReadWarnings(ctx, *warnings); }});
+
+    for (const EventListNames& list : kEventLists) {
+        auto l = std::make_shared<EventListLabels>();
+        l->group = bind.Group(list.group);
+        l->codes = bind.Labels(list.codeLabel, EventRows, 0, list.digits);
+        l->times = bind.Labels(list.timeLabel, EventRows, 0, list.digits);
+        wiring.AddReader({list.reader, {l->group}, QString::fromLatin1(list.title),
+                          [&list, l](ReaderContext& ctx) { return ReadEventList(ctx, list, *l); }});
     }
-    // An unusable reply empties them all; a sixth and seventh warning are not shown.
-    for (int i = 0; i < WarningLabelCount; ++i)
-        Write(QStringLiteral("Label_WarnEvent%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-              i < texts.size() ? texts[i] : QString());
-    return 0;
-}
 
-int ReadGroup_ErrorEvent(Modbus& link, std::uint8_t stop)
-{
-    return ReadEventList(ErrorEvents, link, stop);
-}
+    auto counter = std::make_shared<CounterLabels>();
+    counter->group = bind.Group("Group_ErrorCount");
+    counter->name = bind.Label("Label_ErrorCountIndex");
+    counter->total = bind.Label("Label_ErrorCount_Total");
+    counter->dates = bind.Labels("Label_ErrorCount_Date%1", CounterDays);
+    counter->counts = bind.Labels("Label_ErrorCount%1", CounterDays);
+    wiring.AddReader({"ReadGroup_ErrorCount", {counter->group}, QStringLiteral("Err Count..."),
+                      [counter](ReaderContext& ctx) { return ReadErrorCount(ctx, *counter); }});
+    ConnectControls(bind, command, counter->name);
 
-int ReadGroup_ExtendedErrorEvent(Modbus& link, std::uint8_t stop)
-{
-    return ReadEventList(ExtendedErrorEvents, link, stop);
-}
+    auto memory = std::make_shared<ErrorCountMemory>();
+    auto dovrek = std::make_shared<const DovrekLabels>(BindDovrekLabels(bind));
+    wiring.AddReader({"ReadGroup_ErrorCountDovrek", {dovrek->group}, QStringLiteral("ECDO..."),
+                      [dovrek, memory](ReaderContext& ctx) { return ReadErrorCountDovrek(ctx, *dovrek, *memory); }});
 
-int ReadGroup_JapanErrorList(Modbus& link, std::uint8_t stop)
-{
-    return ReadEventList(JapanErrorList, link, stop);
-}
-
-int ReadGroup_ErrorCount(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {PanelNamed("Group_ErrorCount")}, QStringLiteral("Err Count..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegErrorCountIndex, 16, FcHolding) != 0)
-        return 1;
-    if (!UsableReply(link, FcHolding))
-        return 0;
-    const int counter = link.ReplyWord(0) & 0xFF;
-    Write(QStringLiteral("Label_ErrorCountIndex"),
-          counter < static_cast<int>(CounterNames.size()) ? QString::fromLatin1(CounterNames[static_cast<std::size_t>(counter)])
-                                                          : QString::number(counter));
-    Write(QStringLiteral("Label_ErrorCount_Total"), QString::number(link.ReplyWord(1)));
-    for (int k = 0; k < 7; ++k) {
-        Write(QStringLiteral("Label_ErrorCount_Date%1").arg(k), DayNumberToDateText(link.ReplyWord(2 + 2 * k)));
-        Write(QStringLiteral("Label_ErrorCount%1").arg(k), QString::number(link.ReplyWord(3 + 2 * k)));
-    }
-    Paint(QStringLiteral("Label_ErrorCountIndex"), ColourBlue);
-    return 0;
-}
-
-int ReadGroup_ErrorCountDovrek(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {PanelNamed("Group_ErrorCountDovrek")}, QStringLiteral("ECDO..."));
-    if (gate >= 0)
-        return gate;
-    // Each inverter has its own memory, so one inverter's totals never hide another's rises.
-    DovrekMemory& memory = DovrekMemories()[link.SlaveId];
-    if (DovrekShownId() != link.SlaveId) {
-        DovrekShownId() = link.SlaveId;
-        ShowDovrekMemory(memory);
-    }
-    for (int i = 0; i < DovrekCounterCount; ++i) {
-        const std::size_t s = static_cast<std::size_t>(i);
-        if (link.Request(RegErrorCountIndex, DovrekCounters[i].number, FcWriteRegister) != 0)
-            return 1;
-        PlainWait(DovrekWaitMs);
-        if (link.Request(RegErrorCountTotal, 1, FcHolding) != 0)
-            return 1;
-        if (!UsableReply(link, FcHolding))
-            continue;
-        const std::uint32_t total = link.ReplyWord(0);
-        Write(DovrekLabel("TotalCount", i), QString::number(total));
-        if (total > memory.seenMax[s]) {
-            memory.seenMax[s] = total;
-            if (link.Request(RegInverterClock, 6, FcInputs) != 0)
-                return 1;
-            if (UsableReply(link, FcInputs)) {
-                memory.latestTime[s] = ClockText(link);
-                Write(DovrekLabel("LatestTime", i), memory.latestTime[s]);
-            }
-            memory.highlight[s] = DovrekHighlightReads;
-            memory.red[s] = true;
-        }
-        // Red for the read that saw the rise and the 19 valid reads after it.
-        if (memory.highlight[s] >= 0)
-            --memory.highlight[s];
-        if (memory.highlight[s] < 0)
-            memory.red[s] = false;
-        ShowDovrekName(memory, i);
-    }
-    return 0;
-}
-
-int ReadGroup_ErrorCodes(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {PanelNamed("Group_ErrorCodes")}, QStringLiteral("Error Codes..."));
-    if (gate >= 0)
-        return gate;
-    constexpr int count = static_cast<int>(std::size(ErrorCodeLabels));
-    if (link.Request(RegErrorCodeCounters, count, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    for (int i = 0; i < count; ++i)
-        Write(QStringLiteral("Label_Codes_%1").arg(QLatin1String(ErrorCodeLabels[i])),
-              QString::number(link.ReplyWord(i)));
-    return 0;
-}
-
-void Btn_ClearLogClick(TForm_Main& form)
-{
-    PendingCommandRecord& command = form.ModbusLink.PendingCommand;
-    command.PendingValue = 0xFF00;
-    command.PendingRegister = CoilClearEventLog;
-    command.PendingAction = ActWriteCoil;
-}
-
-void Combo_ErrorCountIndexChange(TForm_Main& form)
-{
-    const auto* combo = FindControl<QComboBox>(&form, QStringLiteral("Combo_ErrorCountIndex"));
-    if (!combo)
-        return;
-    PendingCommandRecord& command = form.ModbusLink.PendingCommand;
-    command.PendingValue = static_cast<std::uint16_t>(combo->currentIndex());
-    command.PendingRegister = RegErrorCountIndex;
-    command.PendingAction = ActWriteRegister;
-    if (QLabel* label = FindControl<QLabel>(&form, QStringLiteral("Label_ErrorCountIndex")))
-        SetLabelColour(label, ColourRed);
-}
-
-void ConnectEventControls(TForm_Main& form)
-{
-    TForm_Main* window = &form;
-    if (auto* button = FindControl<QPushButton>(window, QStringLiteral("Btn_ClearLog")))
-        QObject::connect(button, &QPushButton::clicked, window, [window] { Btn_ClearLogClick(*window); });
-    if (auto* combo = FindControl<QComboBox>(window, QStringLiteral("Combo_ErrorCountIndex")))
-        QObject::connect(combo, &QComboBox::activated, window, [window] { Combo_ErrorCountIndexChange(*window); });
-}
-
-void ForgetErrorCountDovrek()
-{
-    DovrekMemories().clear();
-    DovrekShownId() = -1;
-}
-
-void RegisterEventReaders()
-{
-    SetReader("ReadGroup_WarnEvent", ReadGroup_WarnEvent);
-    SetReader("ReadGroup_ErrorEvent", ReadGroup_ErrorEvent);
-    SetReader("ReadGroup_ExtendedErrorEvent", ReadGroup_ExtendedErrorEvent);
-    SetReader("ReadGroup_JapanErrorList", ReadGroup_JapanErrorList);
-    SetReader("ReadGroup_ErrorCount", ReadGroup_ErrorCount);
-    SetReader("ReadGroup_ErrorCountDovrek", ReadGroup_ErrorCountDovrek);
-    SetReader("ReadGroup_ErrorCodes", ReadGroup_ErrorCodes);
+    auto codes = std::make_shared<ErrorCodeLabelSet>();
+    codes->group = bind.Group("Group_ErrorCodes");
+    for (const char* code : ErrorCodeLabels)
+        codes->counters.push_back(bind.Label(QStringLiteral("Label_Codes_%1").arg(QLatin1String(code))));
+    wiring.AddReader({"ReadGroup_ErrorCodes", {codes->group}, QStringLiteral("Error Codes..."),
+                      [codes](ReaderContext& ctx) { return ReadErrorCodes(ctx, *codes); }});
+    return memory;
 }

@@ -1,28 +1,44 @@
 #pragma once
 
+#include <QString>
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 
-class Modbus;
-class TForm_Main;
+class Binder;
+class Wiring;
+struct PendingCommandRecord;
 
-// Readers of the warnings, the event lists and the error counters. Each returns 1
-// when stop is 1 or a request failed on the transport, else 0.
-int ReadGroup_WarnEvent(Modbus& link, std::uint8_t stop);
-int ReadGroup_ErrorEvent(Modbus& link, std::uint8_t stop);
-int ReadGroup_ExtendedErrorEvent(Modbus& link, std::uint8_t stop);
-int ReadGroup_JapanErrorList(Modbus& link, std::uint8_t stop);
-int ReadGroup_ErrorCount(Modbus& link, std::uint8_t stop);
-int ReadGroup_ErrorCountDovrek(Modbus& link, std::uint8_t stop);
-int ReadGroup_ErrorCodes(Modbus& link, std::uint8_t stop);
+// What the three-counter error group remembers of the inverters of one
+// connection, by inverter ID: the highest total each counter has shown, the
+// countdown of its red mark and the time its last rise was seen.
+class ErrorCountMemory {
+public:
+    static constexpr int CounterCount = 3;
 
-// The handlers: each queues its command for the polling loop.
-void Btn_ClearLogClick(TForm_Main& form);
-void Combo_ErrorCountIndexChange(TForm_Main& form);
-// Connects Btn_ClearLog and the user's choices in Combo_ErrorCountIndex to the handlers.
-void ConnectEventControls(TForm_Main& form);
+    struct Inverter {
+        std::array<std::uint32_t, CounterCount> seenMax{};
+        std::array<int, CounterCount> highlight{};
+        std::array<QString, CounterCount> latestTime;  // empty: never stamped
+        std::array<bool, CounterCount> red{};
+    };
 
-// The three-counter group remembers, for each inverter ID, the highest totals it has
-// shown and the countdown of their red marks; this forgets them all.
-void ForgetErrorCountDovrek();
+    // The memory of inverter `id`; *switched tells whether the group showed
+    // another inverter (or none) before.
+    Inverter& Of(std::uint8_t id, bool* switched);
+    // Forgets every inverter: the link closed, and the next connection (over
+    // TCP every inverter answers as ID 255) starts from nothing.
+    void Forget();
 
-void RegisterEventReaders();
+private:
+    std::map<std::uint8_t, Inverter> inverters_;
+    int shownId_ = -1;
+};
+
+// The readers of the warnings, the three event lists, the error counter
+// chosen in Combo_ErrorCountIndex, the three fixed error counters and the
+// error-code counters; Btn_ClearLog and Combo_ErrorCountIndex queue their
+// writes into `command`. Returns the three-counter group's memory, which the
+// caller forgets when the link closes.
+std::shared_ptr<ErrorCountMemory> RegisterEventReaders(Wiring& wiring, Binder& bind, PendingCommandRecord& command);

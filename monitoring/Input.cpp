@@ -2,43 +2,129 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "platform/Controls.h"
+#include "platform/GroupPanel.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int RegDcInputBlock = 45056;
-constexpr int RegDcInputBlock2 = 45093;
-constexpr int RegInternalMeterBlock = 26176;
+constexpr int InputCount = 12;
+constexpr int InputsPerBlock = 6;
 
-bool AnyShown(int first, int last)
+// The value labels of one meter phase, in the order voltage, current, power,
+// frequency, energy in, energy out.
+using MeterLabels = std::array<QLabel*, 6>;
+
+struct InputControls {
+    std::array<GroupPanel*, InputCount> groups;
+    std::array<QLabel*, InputCount> voltage;
+    std::array<QLabel*, InputCount> current;
+    std::array<QLabel*, InputCount> power;
+    QLabel* totalPower;
+    QLabel* totalCurrent;
+    std::array<GroupPanel*, 3> meterGroups;
+    MeterLabels meterU;
+    MeterLabels meterW;
+    MeterLabels meterUW;
+};
+
+MeterLabels BindMeter(Binder& b, const char* prefix)
 {
-    for (int k = first; k <= last; ++k) {
-        if (live::Shown(QStringLiteral("Group_GetDC%1").arg(k).toLatin1().constData()))
+    static const char* const kKinds[6] = {"Vac", "Iac", "Pac", "Fac", "WacIn", "WacOut"};
+    MeterLabels labels{};
+    for (int i = 0; i < 6; ++i)
+        labels[i] = b.Label(QString::fromLatin1(prefix) + QLatin1String(kKinds[i]));
+    return labels;
+}
+
+InputControls BindControls(Binder& b)
+{
+    InputControls c{};
+    for (int k = 1; k <= InputCount; ++k) {
+        c.groups[k - 1] = b.Get<GroupPanel>(QStringLiteral("Group_GetDC%1").arg(k));
+        c.voltage[k - 1] = b.Label(QStringLiteral("Label_Vdc%1").arg(k));
+        c.current[k - 1] = b.Label(QStringLiteral("Label_Idc%1").arg(k));
+        c.power[k - 1] = b.Label(QStringLiteral("Label_Pdc%1").arg(k));
+    }
+    c.totalPower = b.Label("Label_TotalInputPower");
+    c.totalCurrent = b.Label("Label_TotalInputCurrent");
+    c.meterGroups = {b.Group("Group_InternalMeterPhaseU"), b.Group("Group_InternalMeterPhaseW"),
+                     b.Group("Group_InternalMeterPhaseUW")};
+    c.meterU = BindMeter(b, "Label_IMU_");
+    c.meterW = BindMeter(b, "Label_IMW_");
+    c.meterUW = BindMeter(b, "Label_IMUW_");
+    return c;
+}
+
+// The groups of inputs first .. first + 5 (first counted from 0).
+std::vector<const QWidget*> InputGroups(const InputControls& c, int first)
+{
+    return {c.groups.begin() + first, c.groups.begin() + first + InputsPerBlock};
+}
+
+bool AnyShown(const InputControls& c, int first)
+{
+    for (int k = first; k < first + InputsPerBlock; ++k) {
+        if (IsShown(c.groups[k]))
             return true;
     }
     return false;
 }
 
-// Input k from its voltage, current and power words starting at word `at`.
-void ShowInput(const Modbus& link, int k, int at, TForm_Main& form)
+// Input k (counted from 0) from its voltage, current and power words starting at word `at`.
+void ShowInput(const Modbus& link, const InputControls& c, int k, int at, StationState& s)
 {
-    const QByteArray n = QByteArray::number(k);
-    live::SetText(("Label_Vdc" + n).constData(), live::VoltageText(link.ReplyWord(at), form.VoltageDivisor));
-    live::SetText(("Label_Idc" + n).constData(),
-                  live::CurrentText(link.ReplyWord(at + 1), form.DcCurrentDivisor, form.SignedReadings));
-    form.TotalInputCurrentSum += link.ReplyWord(at + 1);
-    live::SetText(("Label_Pdc" + n).constData(),
-                  live::PowerNumber(link.ReplyWord(at + 2), form.SignedReadings, form.PowerScale)
-                      + QStringLiteral(" W"));
+    Show(c.voltage[k], live::VoltageText(link.ReplyWord(at), s.VoltageDivisor));
+    Show(c.current[k], live::CurrentText(link.ReplyWord(at + 1), s.DcCurrentDivisor, s.SignedReadings));
+    s.TotalInputCurrentSum += link.ReplyWord(at + 1);
+    Show(c.power[k], live::PowerNumber(link.ReplyWord(at + 2), s.SignedReadings, s.PowerScale) + QStringLiteral(" W"));
 }
 
-void ShowTotalInputCurrent(const TForm_Main& form)
+void ShowTotalInputCurrent(const InputControls& c, const StationState& s)
 {
-    live::SetText("Label_TotalInputCurrent",
-                  ScaledIntText(form.TotalInputCurrentSum, form.DcCurrentDivisor, form.SignedReadings)
-                      + QLatin1Char('A'));
+    Show(c.totalCurrent, ScaledIntText(s.TotalInputCurrentSum, s.DcCurrentDivisor, s.SignedReadings) + QLatin1Char('A'));
+}
+
+int ReadInputs1To6(ReaderContext& ctx, const InputControls& c)
+{
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
+    s.TotalInputCurrentSum = 0;
+    if (link.Request(RegDcInputBlock, 19, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    Show(c.totalPower, live::PowerNumber(link.ReplyWord(0), s.SignedReadings, s.PowerScale) + QLatin1Char('W'));
+    for (int k = 0; k < InputsPerBlock; ++k)
+        ShowInput(link, c, k, 3 * k + 1, s);
+    // With inputs 7 to 12 shown, their reader shows the total.
+    if (!AnyShown(c, InputsPerBlock))
+        ShowTotalInputCurrent(c, s);
+    return 0;
+}
+
+int ReadInputs7To12(ReaderContext& ctx, const InputControls& c)
+{
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
+    // Without inputs 1 to 6 shown, their reader did not start the sum.
+    if (!AnyShown(c, 0))
+        s.TotalInputCurrentSum = 0;
+    if (link.Request(RegDcInputBlock2, 18, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int k = 0; k < InputsPerBlock; ++k)
+        ShowInput(link, c, InputsPerBlock + k, 3 * k, s);
+    ShowTotalInputCurrent(c, s);
+    return 0;
 }
 
 // One phase of the meter block: voltage, current, power, frequency, energies.
@@ -48,19 +134,43 @@ struct MeterPhase {
     std::uint32_t energyOut;
 };
 
-MeterPhase ShowMeterPhase(const Modbus& link, int base, int energyAt, const char* const labels[6])
+MeterPhase ShowMeterPhase(const Modbus& link, int base, int energyAt, const MeterLabels& labels)
 {
     MeterPhase m;
     m.power = SignMagnitudeValue(live::Dword(link.ReplyWord(base + 2), link.ReplyWord(base + 3)));
     m.energyIn = live::Dword(link.ReplyWord(energyAt), link.ReplyWord(energyAt + 1));
     m.energyOut = live::Dword(link.ReplyWord(energyAt + 2), link.ReplyWord(energyAt + 3));
-    live::SetText(labels[0], ScaledFloatText(link.ReplyWord(base), 10) + QStringLiteral(" V"));
-    live::SetText(labels[1], ScaledFloatText(link.ReplyWord(base + 1), 100) + QStringLiteral(" A"));
-    live::SetText(labels[2], QString::number(m.power) + QStringLiteral(" W"));
-    live::SetText(labels[3], ScaledFloatText(link.ReplyWord(base + 5), 100) + QStringLiteral(" Hz"));
-    live::SetText(labels[4], ScaledFloatText(static_cast<float>(m.energyIn), 10) + QStringLiteral(" kWh"));
-    live::SetText(labels[5], ScaledFloatText(static_cast<float>(m.energyOut), 10) + QStringLiteral(" kWh"));
+    Show(labels[0], ScaledFloatText(link.ReplyWord(base), 10) + QStringLiteral(" V"));
+    Show(labels[1], ScaledFloatText(link.ReplyWord(base + 1), 100) + QStringLiteral(" A"));
+    Show(labels[2], QString::number(m.power) + QStringLiteral(" W"));
+    Show(labels[3], ScaledFloatText(link.ReplyWord(base + 5), 100) + QStringLiteral(" Hz"));
+    Show(labels[4], ScaledFloatText(static_cast<float>(m.energyIn), 10) + QStringLiteral(" kWh"));
+    Show(labels[5], ScaledFloatText(static_cast<float>(m.energyOut), 10) + QStringLiteral(" kWh"));
     return m;
+}
+
+int ReadInternalMeter(ReaderContext& ctx, const InputControls& c)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegInternalMeterBlock, 20, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    const MeterPhase u = ShowMeterPhase(link, 0, 12, c.meterU);
+    const MeterPhase w = ShowMeterPhase(link, 6, 16, c.meterW);
+    // The sum's current and frequency are those of phase U.
+    Show(c.meterUW[1], ScaledFloatText(link.ReplyWord(1), 100) + QStringLiteral(" A"));
+    Show(c.meterUW[3], ScaledFloatText(link.ReplyWord(5), 100) + QStringLiteral(" Hz"));
+    // Summed wider than 32 bits: two 32-bit energies may not fit 32 bits together.
+    const auto sumText = [](double a, double b) {
+        return ScaledFloatText(static_cast<float>(a + b), 10) + QStringLiteral(" kWh");
+    };
+    Show(c.meterUW[0],
+         ScaledFloatText(static_cast<float>(link.ReplyWord(0) + link.ReplyWord(6)), 10) + QStringLiteral(" V"));
+    Show(c.meterUW[2], QString::number(u.power + w.power) + QStringLiteral(" W"));
+    Show(c.meterUW[4], sumText(u.energyIn, w.energyIn));
+    Show(c.meterUW[5], sumText(u.energyOut, w.energyOut));
+    return 0;
 }
 
 }  // namespace
@@ -71,89 +181,13 @@ long long SignMagnitudeValue(std::uint32_t raw)
     return (raw & 0x80000000u) ? -magnitude : magnitude;
 }
 
-int ReadGroups_GetDC1To6(Modbus& link, std::uint8_t stop)
+void RegisterInputReaders(Wiring& wiring, Binder& bind)
 {
-    const int gate = ReaderGate(link, stop,
-                                {live::Control("Group_GetDC1"), live::Control("Group_GetDC2"),
-                                 live::Control("Group_GetDC3"), live::Control("Group_GetDC4"),
-                                 live::Control("Group_GetDC5"), live::Control("Group_GetDC6")},
-                                QStringLiteral("Input..."));
-    if (gate >= 0)
-        return gate;
-    TForm_Main& form = *Form_Main;
-    form.TotalInputCurrentSum = 0;
-    if (link.Request(RegDcInputBlock, 19, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    live::SetText("Label_TotalInputPower",
-                  live::PowerNumber(link.ReplyWord(0), form.SignedReadings, form.PowerScale) + QLatin1Char('W'));
-    for (int k = 1; k <= 6; ++k)
-        ShowInput(link, k, 3 * k - 2, form);
-    if (!AnyShown(7, 12))
-        ShowTotalInputCurrent(form);
-    return 0;
-}
-
-int ReadGroups_GetDC7To12(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop,
-                                {live::Control("Group_GetDC7"), live::Control("Group_GetDC8"),
-                                 live::Control("Group_GetDC9"), live::Control("Group_GetDC10"),
-                                 live::Control("Group_GetDC11"), live::Control("Group_GetDC12")},
-                                QStringLiteral("I7~12..."));
-    if (gate >= 0)
-        return gate;
-    TForm_Main& form = *Form_Main;
-    if (!AnyShown(1, 6))
-        form.TotalInputCurrentSum = 0;
-    if (link.Request(RegDcInputBlock2, 18, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    for (int k = 7; k <= 12; ++k)
-        ShowInput(link, k, 3 * (k - 7), form);
-    ShowTotalInputCurrent(form);
-    return 0;
-}
-
-int ReadGroups_InternalMeterPhases(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop,
-                                {live::Control("Group_InternalMeterPhaseU"), live::Control("Group_InternalMeterPhaseW"),
-                                 live::Control("Group_InternalMeterPhaseUW")},
-                                QStringLiteral("Meter..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegInternalMeterBlock, 20, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    static const char* const kU[6] = {"Label_IMU_Vac", "Label_IMU_Iac", "Label_IMU_Pac",
-                                      "Label_IMU_Fac", "Label_IMU_WacIn", "Label_IMU_WacOut"};
-    static const char* const kW[6] = {"Label_IMW_Vac", "Label_IMW_Iac", "Label_IMW_Pac",
-                                      "Label_IMW_Fac", "Label_IMW_WacIn", "Label_IMW_WacOut"};
-    const MeterPhase u = ShowMeterPhase(link, 0, 12, kU);
-    const MeterPhase w = ShowMeterPhase(link, 6, 16, kW);
-    // The sum's current and frequency are those of phase U.
-    live::SetText("Label_IMUW_Iac", ScaledFloatText(link.ReplyWord(1), 100) + QStringLiteral(" A"));
-    live::SetText("Label_IMUW_Fac", ScaledFloatText(link.ReplyWord(5), 100) + QStringLiteral(" Hz"));
-    // Summed wider than 32 bits: two 32-bit energies may not fit 32 bits together.
-    const auto sumText = [](double a, double b) {
-        return ScaledFloatText(static_cast<float>(a + b), 10) + QStringLiteral(" kWh");
-    };
-    live::SetText("Label_IMUW_Vac",
-                  ScaledFloatText(static_cast<float>(link.ReplyWord(0) + link.ReplyWord(6)), 10)
-                      + QStringLiteral(" V"));
-    live::SetText("Label_IMUW_Pac", QString::number(u.power + w.power) + QStringLiteral(" W"));
-    live::SetText("Label_IMUW_WacIn", sumText(u.energyIn, w.energyIn));
-    live::SetText("Label_IMUW_WacOut", sumText(u.energyOut, w.energyOut));
-    return 0;
-}
-
-void RegisterInputReaders()
-{
-    SetReader("ReadGroups_GetDC1To6", ReadGroups_GetDC1To6);
-    SetReader("ReadGroups_GetDC7To12", ReadGroups_GetDC7To12);
-    SetReader("ReadGroups_InternalMeterPhases", ReadGroups_InternalMeterPhases);
+    auto c = std::make_shared<const InputControls>(BindControls(bind));
+    wiring.AddReader({"ReadGroups_GetDC1To6", InputGroups(*c, 0), QStringLiteral("Input..."),
+                      [c](ReaderContext& ctx) { return ReadInputs1To6(ctx, *c); }});
+    wiring.AddReader({"ReadGroups_GetDC7To12", InputGroups(*c, InputsPerBlock), QStringLiteral("I7~12..."),
+                      [c](ReaderContext& ctx) { return ReadInputs7To12(ctx, *c); }});
+    wiring.AddReader({"ReadGroups_InternalMeterPhases", {c->meterGroups.begin(), c->meterGroups.end()},
+                      QStringLiteral("Meter..."), [c](ReaderContext& ctx) { return ReadInternalMeter(ctx, *c); }});
 }

@@ -1,38 +1,8 @@
 #include "monitoring/LiveTexts.h"
 
 #include "core/Myfunc.h"
-#include "platform/Controls.h"
-#include "platform/Label.h"
-#include "shell/Main.h"
 
 namespace live {
-
-QWidget* Control(const char* name)
-{
-    return Form_Main ? FindControl<QWidget>(Form_Main, QString::fromLatin1(name)) : nullptr;
-}
-
-QLabel* LabelNamed(const char* name)
-{
-    return Form_Main ? FindControl<QLabel>(Form_Main, QString::fromLatin1(name)) : nullptr;
-}
-
-bool Shown(const char* name)
-{
-    return IsShown(Control(name));
-}
-
-void SetText(const char* name, const QString& text)
-{
-    if (QLabel* label = LabelNamed(name))
-        label->setText(text);
-}
-
-void SetTextColour(const char* name, ColourValue colour)
-{
-    if (QLabel* label = LabelNamed(name))
-        SetLabelColour(label, colour);
-}
 
 QString VoltageText(std::uint16_t w, int divisor)
 {
@@ -52,6 +22,12 @@ QString PowerNumber(std::uint16_t w, std::uint8_t isSigned, int scale)
 QString FrequencyText(std::uint16_t w)
 {
     return HundredthsText(static_cast<float>(w)) + QStringLiteral(" Hz");
+}
+
+QString TimeText(std::uint16_t low, std::uint16_t high)
+{
+    return RegisterTimeToText(static_cast<std::uint8_t>(low >> 8), static_cast<std::uint8_t>(low),
+                              static_cast<std::uint8_t>(high >> 8), static_cast<std::uint8_t>(high), 0);
 }
 
 }  // namespace live

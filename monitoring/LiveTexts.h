@@ -1,26 +1,11 @@
 #pragma once
 
-// Shared pieces of the live-value readers: finding the window's panels and
-// labels by name, and the texts of measured values.
-
-#include "platform/Colours.h"
+// Shared pieces of the live-value readers: the texts of measured values.
 
 #include <QString>
 #include <cstdint>
 
-class QLabel;
-class QWidget;
-
 namespace live {
-
-// The window's control of that name; nullptr without a window or control.
-QWidget* Control(const char* name);
-QLabel* LabelNamed(const char* name);
-// The panel's own Visible flag; false when there is no such panel.
-bool Shown(const char* name);
-// Writes the text of the window's label (the colour stays); no label, no change.
-void SetText(const char* name, const QString& text);
-void SetTextColour(const char* name, ColourValue colour);
 
 // The word as a signed 16-bit value when isSigned is 1, else unsigned.
 inline int Word(std::uint16_t w, std::uint8_t isSigned)
@@ -41,5 +26,8 @@ QString CurrentText(std::uint16_t w, int divisor, std::uint8_t isSigned);
 QString PowerNumber(std::uint16_t w, std::uint8_t isSigned, int scale);
 // Hundredths with two decimals + " Hz".
 QString FrequencyText(std::uint16_t w);
+// Seconds since 1970 in two registers, low word first, as date and time
+// "YYYY/MM/DD HH:MM:SS" (UTC); 0 and 0xFFFFFFFF give "".
+QString TimeText(std::uint16_t low, std::uint16_t high);
 
 }  // namespace live

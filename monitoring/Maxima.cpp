@@ -2,206 +2,227 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
-#include "monitoring/PanelLabels.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "platform/GroupPanel.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
+#include <array>
+#include <memory>
 #include <vector>
-
-using panel_labels::Panel;
-using panel_labels::ReplyTimeText;
-using panel_labels::Write;
 
 namespace {
 
-constexpr std::uint8_t FcCoils = 1;
-constexpr std::uint8_t FcInputs = 4;
-constexpr std::int32_t CoilAcTerminal3P3W = 24649;
 // Line-to-line voltage from the phase voltage.
 constexpr float SqrtThree = 1.73205f;
+constexpr int InputsPerBlock = 6;
 
 // The maxima of six DC inputs: voltage, current, power per input.
 struct InputMaxima {
-    const char* panel;
-    const char* title;
-    std::int32_t firstRegister;
-    int firstInput;
+    GroupPanel* group;
+    std::array<QLabel*, InputsPerBlock> voltage;
+    std::array<QLabel*, InputsPerBlock> current;
+    std::array<QLabel*, InputsPerBlock> power;
 };
-constexpr InputMaxima kInputMaxima1{"Group_MaxInputValue", "Max in...", 45075, 1};
-constexpr InputMaxima kInputMaxima2{"Group_MaxInputValue2", "Max in2...", 45111, 7};
 
-int ReadInputMaxima(Modbus& link, std::uint8_t stop, const InputMaxima& set)
+// The maxima of the three output phases.
+struct OutputMaxima {
+    GroupPanel* group;
+    std::array<QLabel*, 3> voltage;
+    std::array<QLabel*, 3> current;
+    std::array<QLabel*, 3> power;
+    std::array<QLabel*, 3> frequency;
+};
+
+// A block of times, one label for each time in register order.
+struct TimeBlock {
+    GroupPanel* group;
+    std::vector<QLabel*> labels;
+};
+
+struct FrequencyRecord {
+    GroupPanel* group;
+    QLabel* highest;
+    QLabel* lowest;
+    QLabel* highestTime;
+    QLabel* lowestTime;
+};
+
+InputMaxima BindInputMaxima(Binder& b, const char* group, int firstInput)
 {
-    const GroupPanel* panel = Panel(set.panel);
-    const int gate = ReaderGate(link, stop, {panel}, QString::fromLatin1(set.title));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(set.firstRegister, 18, FcInputs) != 0)
+    InputMaxima m{};
+    m.group = b.Group(group);
+    for (int i = 0; i < InputsPerBlock; ++i) {
+        const QString n = QString::number(firstInput + i);
+        m.voltage[i] = b.Label(QStringLiteral("Label_MaxVdc") + n);
+        m.current[i] = b.Label(QStringLiteral("Label_MaxIdc") + n);
+        m.power[i] = b.Label(QStringLiteral("Label_MaxPdc") + n);
+    }
+    return m;
+}
+
+OutputMaxima BindOutputMaxima(Binder& b)
+{
+    OutputMaxima m{};
+    m.group = b.Group("Group_MaxOutputValue");
+    for (int p = 0; p < 3; ++p) {
+        const QString n = QString::number(p + 1);
+        m.voltage[p] = b.Label(QStringLiteral("Label_MaxVac") + n);
+        m.current[p] = b.Label(QStringLiteral("Label_MaxIac") + n);
+        m.power[p] = b.Label(QStringLiteral("Label_MaxPac") + n);
+        m.frequency[p] = b.Label(QStringLiteral("Label_MaxFac") + n);
+    }
+    return m;
+}
+
+// Vdc, Idc, Pdc of each of six inputs.
+TimeBlock BindInputTimes(Binder& b, const char* group, int firstInput)
+{
+    TimeBlock block{b.Group(group), {}};
+    for (int n = firstInput; n < firstInput + InputsPerBlock; ++n)
+        for (const char* kind : {"Vdc", "Idc", "Pdc"})
+            block.labels.push_back(b.Label(QStringLiteral("Label_MaxOccurTime_%1%2").arg(QLatin1String(kind)).arg(n)));
+    return block;
+}
+
+// Vac, Iac, Pac, Fac of each phase, then the highest and the lowest frequency.
+TimeBlock BindOutputTimes(Binder& b)
+{
+    TimeBlock block{b.Group("Group_MaxOutputOccurTime"), {}};
+    for (int n = 1; n <= 3; ++n)
+        for (const char* kind : {"Vac", "Iac", "Pac", "Fac"})
+            block.labels.push_back(b.Label(QStringLiteral("Label_MaxOccurTime%1_%2").arg(n).arg(QLatin1String(kind))));
+    block.labels.push_back(b.Label("Label_MaxOccurTimeDSP_MaxFac"));
+    block.labels.push_back(b.Label("Label_MaxOccurTimeDSP_MinFac"));
+    return block;
+}
+
+FrequencyRecord BindFrequencyRecord(Binder& b)
+{
+    return {b.Group("Group_MaxMinFreqRecord"), b.Label("Label_MaxFreqOccur"), b.Label("Label_MinFreqOccur"),
+            b.Label("Label_MaxFreqOccurTime"), b.Label("Label_MinFreqOccurTime")};
+}
+
+// The time text of words `word` (low) and `word` + 1 (high) of the last reply.
+QString ReplyTime(const Modbus& link, int word)
+{
+    return live::TimeText(link.ReplyWord(word), link.ReplyWord(word + 1));
+}
+
+int ReadInputMaxima(ReaderContext& ctx, const InputMaxima& m, std::int32_t firstRegister)
+{
+    Modbus& link = ctx.link;
+    const StationState& s = ctx.station;
+    if (link.Request(firstRegister, 3 * InputsPerBlock, FcReadInput) != 0)
         return 1;
-    if (!UsableReply(link, FcInputs))
+    if (!UsableReply(link, FcReadInput))
         return 0;
-    const TForm_Main& w = *Form_Main;
-    for (int i = 0; i < 6; ++i) {
-        const QString n = QString::number(set.firstInput + i);
-        Write(panel, QStringLiteral("Label_MaxVdc") + n, live::VoltageText(link.ReplyWord(3 * i), w.VoltageDivisor));
-        Write(panel, QStringLiteral("Label_MaxIdc") + n,
-              live::CurrentText(link.ReplyWord(3 * i + 1), w.DcCurrentDivisor, w.SignedReadings));
+    for (int i = 0; i < InputsPerBlock; ++i) {
+        Show(m.voltage[i], live::VoltageText(link.ReplyWord(3 * i), s.VoltageDivisor));
+        Show(m.current[i], live::CurrentText(link.ReplyWord(3 * i + 1), s.DcCurrentDivisor, s.SignedReadings));
         // The DC power is never signed.
-        Write(panel, QStringLiteral("Label_MaxPdc") + n,
-              live::PowerNumber(link.ReplyWord(3 * i + 2), 0, w.PowerScale) + QStringLiteral(" W"));
+        Show(m.power[i], live::PowerNumber(link.ReplyWord(3 * i + 2), 0, s.PowerScale) + QStringLiteral(" W"));
     }
     return 0;
 }
 
-// A block of times, one label per time in register order.
-struct TimeBlock {
-    const char* panel;
-    const char* title;
-    std::int32_t firstRegister;
-    std::vector<QString> labels;
-};
-
-std::vector<QString> InputTimeLabels(int firstInput)
+int ReadOutputMaxima(ReaderContext& ctx, const OutputMaxima& m)
 {
-    std::vector<QString> labels;
-    for (int n = firstInput; n < firstInput + 6; ++n)
-        for (const char* kind : {"Vdc", "Idc", "Pdc"})
-            labels.push_back(QStringLiteral("Label_MaxOccurTime_%1%2").arg(QLatin1String(kind)).arg(n));
-    return labels;
-}
-
-std::vector<QString> OutputTimeLabels()
-{
-    std::vector<QString> labels;
-    for (int n = 1; n <= 3; ++n)
-        for (const char* kind : {"Vac", "Iac", "Pac", "Fac"})
-            labels.push_back(QStringLiteral("Label_MaxOccurTime%1_%2").arg(n).arg(QLatin1String(kind)));
-    labels.push_back(QStringLiteral("Label_MaxOccurTimeDSP_MaxFac"));
-    labels.push_back(QStringLiteral("Label_MaxOccurTimeDSP_MinFac"));
-    return labels;
-}
-
-const TimeBlock& OutputTimes()
-{
-    static const TimeBlock block{"Group_MaxOutputOccurTime", "Max Occ...", 49280, OutputTimeLabels()};
-    return block;
-}
-const TimeBlock& InputTimes1()
-{
-    static const TimeBlock block{"Group_MaxInputOccurTime1", "Max Occ1...", 45312, InputTimeLabels(1)};
-    return block;
-}
-const TimeBlock& InputTimes2()
-{
-    static const TimeBlock block{"Group_MaxInputOccurTime2", "Max Occ2...", 45348, InputTimeLabels(7)};
-    return block;
-}
-
-int ReadTimeBlock(Modbus& link, std::uint8_t stop, const TimeBlock& block)
-{
-    const GroupPanel* panel = Panel(block.panel);
-    const int gate = ReaderGate(link, stop, {panel}, QString::fromLatin1(block.title));
-    if (gate >= 0)
-        return gate;
-    const int count = static_cast<int>(block.labels.size());
-    if (link.Request(block.firstRegister, static_cast<std::uint16_t>(2 * count), FcInputs) != 0)
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
+    if (link.Request(CoilAcTerminal3P3W, 1, FcReadCoils) != 0)
         return 1;
-    if (!UsableReply(link, FcInputs))
+    // The terminal coil chooses between phase and line voltages only; the
+    // engineer (2) and single-phase (3) modes of the layout stay as they are.
+    if (UsableReply(link, FcReadCoils) && (s.AcDisplayMode == 0 || s.AcDisplayMode == 1))
+        s.AcDisplayMode = link.ReplyData()[0] == 1 ? 1 : 0;
+    if (link.Request(RegMaxOutputValues, 12, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int p = 0; p < 3; ++p) {
+        const std::uint16_t volts = link.ReplyWord(4 * p);
+        Show(m.voltage[p], s.AcDisplayMode == 1 ? ScaledFloatText(static_cast<float>(volts) * SqrtThree, s.VoltageDivisor)
+                                                      + QStringLiteral(" V")
+                                                : live::VoltageText(volts, s.VoltageDivisor));
+        Show(m.current[p], live::CurrentText(link.ReplyWord(4 * p + 1), s.AcCurrentDivisor, s.SignedReadings));
+        Show(m.power[p],
+             live::PowerNumber(link.ReplyWord(4 * p + 2), s.SignedReadings, s.PowerScale) + QStringLiteral(" W"));
+        Show(m.frequency[p], live::FrequencyText(link.ReplyWord(4 * p + 3)));
+    }
+    return 0;
+}
+
+int ReadTimeBlock(ReaderContext& ctx, const TimeBlock& block, std::int32_t firstRegister)
+{
+    Modbus& link = ctx.link;
+    const int count = static_cast<int>(block.labels.size());
+    if (link.Request(firstRegister, static_cast<std::uint16_t>(2 * count), FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
         return 0;
     for (int k = 0; k < count; ++k)
-        Write(panel, block.labels[static_cast<std::size_t>(k)], ReplyTimeText(link, 2 * k));
+        Show(block.labels[static_cast<std::size_t>(k)], ReplyTime(link, 2 * k));
+    return 0;
+}
+
+int ReadFrequencyRecord(ReaderContext& ctx, const FrequencyRecord& r)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegMaxMinFrequency, 2, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        Show(r.highest, live::FrequencyText(link.ReplyWord(0)));
+        Show(r.lowest, live::FrequencyText(link.ReplyWord(1)));
+    }
+    // The times are read also after an unusable frequency reply.
+    if (link.Request(RegMaxMinFrequencyTimes, 4, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        Show(r.highestTime, ReplyTime(link, 0));
+        Show(r.lowestTime, ReplyTime(link, 2));
+    }
     return 0;
 }
 
 }  // namespace
 
-int ReadGroup_MaxInputValue(Modbus& link, std::uint8_t stop)
+void RegisterMaximaReaders(Wiring& wiring, Binder& bind)
 {
-    return ReadInputMaxima(link, stop, kInputMaxima1);
-}
-
-int ReadGroup_MaxInputValue2(Modbus& link, std::uint8_t stop)
-{
-    return ReadInputMaxima(link, stop, kInputMaxima2);
-}
-
-int ReadGroup_MaxOutputValue(Modbus& link, std::uint8_t stop)
-{
-    const GroupPanel* panel = Panel("Group_MaxOutputValue");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Max out..."));
-    if (gate >= 0)
-        return gate;
-    TForm_Main& w = *Form_Main;
-    if (link.Request(CoilAcTerminal3P3W, 1, FcCoils) != 0)
-        return 1;
-    // The terminal coil chooses between phase and line voltages only; the
-    // engineer (2) and single-phase (3) modes of the layout stay as they are.
-    if (UsableReply(link, FcCoils) && (w.AcDisplayMode == 0 || w.AcDisplayMode == 1))
-        w.AcDisplayMode = link.ReplyData()[0] == 1 ? 1 : 0;
-    if (link.Request(49215, 12, FcInputs) != 0)
-        return 1;
-    if (!UsableReply(link, FcInputs))
-        return 0;
-    for (int p = 0; p < 3; ++p) {
-        const QString n = QString::number(p + 1);
-        const std::uint16_t volts = link.ReplyWord(4 * p);
-        const QString voltage = w.AcDisplayMode == 1
-            ? ScaledFloatText(static_cast<float>(volts) * SqrtThree, w.VoltageDivisor) + QStringLiteral(" V")
-            : live::VoltageText(volts, w.VoltageDivisor);
-        Write(panel, QStringLiteral("Label_MaxVac") + n, voltage);
-        Write(panel, QStringLiteral("Label_MaxIac") + n,
-              live::CurrentText(link.ReplyWord(4 * p + 1), w.AcCurrentDivisor, w.SignedReadings));
-        Write(panel, QStringLiteral("Label_MaxPac") + n,
-              live::PowerNumber(link.ReplyWord(4 * p + 2), w.SignedReadings, w.PowerScale) + QStringLiteral(" W"));
-        Write(panel, QStringLiteral("Label_MaxFac") + n, live::FrequencyText(link.ReplyWord(4 * p + 3)));
+    const struct {
+        const char* reader;
+        const char* group;
+        const char* title;
+        std::int32_t firstRegister;
+        int firstInput;
+    } inputValues[] = {
+        {"ReadGroup_MaxInputValue", "Group_MaxInputValue", "Max in...", RegMaxInputValues1, 1},
+        {"ReadGroup_MaxInputValue2", "Group_MaxInputValue2", "Max in2...", RegMaxInputValues2, 7},
+    }, inputTimes[] = {
+        {"ReadGroup_MaxInputOccurTime1", "Group_MaxInputOccurTime1", "Max Occ1...", RegMaxInputTimes1, 1},
+        {"ReadGroup_MaxInputOccurTime2", "Group_MaxInputOccurTime2", "Max Occ2...", RegMaxInputTimes2, 7},
+    };
+    for (const auto& set : inputValues) {
+        auto m = std::make_shared<const InputMaxima>(BindInputMaxima(bind, set.group, set.firstInput));
+        const std::int32_t reg = set.firstRegister;
+        wiring.AddReader({set.reader, {m->group}, QString::fromLatin1(set.title),
+                          [m, reg](ReaderContext& ctx) { return ReadInputMaxima(ctx, *m, reg); }});
     }
-    return 0;
-}
-
-int ReadGroup_MaxOutputOccurTime(Modbus& link, std::uint8_t stop)
-{
-    return ReadTimeBlock(link, stop, OutputTimes());
-}
-
-int ReadGroup_MaxInputOccurTime1(Modbus& link, std::uint8_t stop)
-{
-    return ReadTimeBlock(link, stop, InputTimes1());
-}
-
-int ReadGroup_MaxInputOccurTime2(Modbus& link, std::uint8_t stop)
-{
-    return ReadTimeBlock(link, stop, InputTimes2());
-}
-
-int ReadGroup_MaxMinFreqRecord(Modbus& link, std::uint8_t stop)
-{
-    const GroupPanel* panel = Panel("Group_MaxMinFreqRecord");
-    const int gate = ReaderGate(link, stop, {panel}, QStringLiteral("Freq..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(49227, 2, FcInputs) != 0)
-        return 1;
-    if (UsableReply(link, FcInputs)) {
-        Write(panel, QStringLiteral("Label_MaxFreqOccur"), live::FrequencyText(link.ReplyWord(0)));
-        Write(panel, QStringLiteral("Label_MinFreqOccur"), live::FrequencyText(link.ReplyWord(1)));
+    for (const auto& set : inputTimes) {
+        auto block = std::make_shared<const TimeBlock>(BindInputTimes(bind, set.group, set.firstInput));
+        const std::int32_t reg = set.firstRegister;
+        wiring.AddReader({set.reader, {block->group}, QString::fromLatin1(set.title),
+                          [block, reg](ReaderContext& ctx) { return ReadTimeBlock(ctx, *block, reg); }});
     }
-    if (link.Request(49304, 4, FcInputs) != 0)
-        return 1;
-    if (UsableReply(link, FcInputs)) {
-        Write(panel, QStringLiteral("Label_MaxFreqOccurTime"), ReplyTimeText(link, 0));
-        Write(panel, QStringLiteral("Label_MinFreqOccurTime"), ReplyTimeText(link, 2));
-    }
-    return 0;
-}
 
-void RegisterMaximaReaders()
-{
-    SetReader("ReadGroup_MaxInputValue", ReadGroup_MaxInputValue);
-    SetReader("ReadGroup_MaxInputValue2", ReadGroup_MaxInputValue2);
-    SetReader("ReadGroup_MaxOutputValue", ReadGroup_MaxOutputValue);
-    SetReader("ReadGroup_MaxOutputOccurTime", ReadGroup_MaxOutputOccurTime);
-    SetReader("ReadGroup_MaxInputOccurTime1", ReadGroup_MaxInputOccurTime1);
-    SetReader("ReadGroup_MaxInputOccurTime2", ReadGroup_MaxInputOccurTime2);
-    SetReader("ReadGroup_MaxMinFreqRecord", ReadGroup_MaxMinFreqRecord);
+    auto output = std::make_shared<const OutputMaxima>(BindOutputMaxima(bind));
+    wiring.AddReader({"ReadGroup_MaxOutputValue", {output->group}, QStringLiteral("Max out..."),
+                      [output](ReaderContext& ctx) { return ReadOutputMaxima(ctx, *output); }});
+    auto outputTimes = std::make_shared<const TimeBlock>(BindOutputTimes(bind));
+    wiring.AddReader({"ReadGroup_MaxOutputOccurTime", {outputTimes->group}, QStringLiteral("Max Occ..."),
+                      [outputTimes](ReaderContext& ctx) { return ReadTimeBlock(ctx, *outputTimes, RegMaxOutputTimes); }});
+    auto record = std::make_shared<const FrequencyRecord>(BindFrequencyRecord(bind));
+    wiring.AddReader({"ReadGroup_MaxMinFreqRecord", {record->group}, QStringLiteral("Freq..."),
+                      [record](ReaderContext& ctx) { return ReadFrequencyRecord(ctx, *record); }});
 }

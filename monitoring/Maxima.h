@@ -1,17 +1,9 @@
 #pragma once
 
-#include <cstdint>
+class Binder;
+class Wiring;
 
-class Modbus;
-
-// Readers of the maxima the inverter records and the times they occurred.
-// Each returns 1 when stop is 1 or a request failed on the transport, else 0.
-int ReadGroup_MaxInputValue(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxInputValue2(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxOutputValue(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxOutputOccurTime(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxInputOccurTime1(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxInputOccurTime2(Modbus& link, std::uint8_t stop);
-int ReadGroup_MaxMinFreqRecord(Modbus& link, std::uint8_t stop);
-
-void RegisterMaximaReaders();
+// The readers of the maxima the inverter records and the times they occurred:
+// the maxima of the DC inputs and output phases, their times, and the highest
+// and lowest grid frequency with their times.
+void RegisterMaximaReaders(Wiring& wiring, Binder& bind);

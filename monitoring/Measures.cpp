@@ -2,52 +2,110 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
 #include "platform/Colours.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "platform/Controls.h"
+#include "platform/GroupPanel.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int RegStringCurrents1 = 53776;
-constexpr int RegStringCurrents2 = 53800;
-constexpr int RegMeasurementPageSelect = 800;
-constexpr int RegMeasurementWindow = 1056;
-constexpr int RegEnergyBlock = 1072;
-constexpr int RegTemperatures = 1080;
-constexpr int RegTemperatureMaxima = 1152;
-constexpr int RegNtcTemperatures = 1232;
-constexpr int RegNtcMaximumTimes = 1216;
-constexpr int RegTotalInputPower = 45056;
-constexpr int RegTotalOutputPower = 49152;
-constexpr int RegReactivePower = 49248;
 constexpr int PagePBus = 64;
 constexpr int PageNBus = 65;
 constexpr int PageTotalBus = 66;
+constexpr int StringsPerBlock = 24;
 
-QByteArray Numbered(const char* prefix, int k)
+// One side of the total power: its own group, and the total's labels.
+struct TotalSide {
+    QWidget* group;
+    std::int32_t reg;
+    QLabel* power;
+    QLabel* current;
+};
+
+struct MeasureControls {
+    GroupPanel* strings1;
+    GroupPanel* strings2;
+    std::vector<QLabel*> strings;  // 1 .. 48
+    GroupPanel* vbus;
+    QLabel* pBus;
+    QLabel* nBus;
+    GroupPanel* totalBus;
+    QLabel* totalBusVoltage;
+    QLabel* adcCount;  // of the ADC group
+    GroupPanel* energy;
+    QLabel* todayWh;
+    QLabel* runtime;
+    QLabel* totalWh;
+    QLabel* totalRuntime;
+    GroupPanel* temper1;
+    std::vector<QLabel*> temperatures;  // 11 .. 14
+    std::vector<QLabel*> maxTemperatures;
+    GroupPanel* temper2;
+    std::vector<QLabel*> ntc;  // 1 .. 8
+    std::vector<QLabel*> maxNtc;
+    std::vector<QLabel*> maxNtcTimes;
+    GroupPanel* totalPower;
+    std::array<TotalSide, 2> sides;  // input, output
+    QLabel* reactivePower;
+    QLabel* powerFactor;
+};
+
+MeasureControls BindControls(Binder& b)
 {
-    return QByteArray(prefix) + QByteArray::number(k);
+    MeasureControls c{};
+    c.strings1 = b.Group("Group_StringCurr");
+    c.strings2 = b.Group("Group_StringCurr2");
+    c.strings = b.Labels("Label_StringCurr%1", 2 * StringsPerBlock, 1);
+    c.vbus = b.Group("Group_GetVbus");
+    c.pBus = b.Label("Label_PBus");
+    c.nBus = b.Label("Label_NBus");
+    c.totalBus = b.Group("Group_GetTotalBus");
+    c.totalBusVoltage = b.Label("Label_TotalBus");
+    c.adcCount = b.Find<QLabel>("Label_PbusAdcVolt");
+    c.energy = b.Group("Group_OutputPower");
+    c.todayWh = b.Label("Label_TodayWh");
+    c.runtime = b.Label("Label_Runtime");
+    c.totalWh = b.Label("Label_TotalWh");
+    c.totalRuntime = b.Label("Label_TotalRuntime");
+    c.temper1 = b.Group("Group_Temper1");
+    c.temperatures = b.Labels("Label_Temperature%1", 4, 11);
+    c.maxTemperatures = b.Labels("Label_MaxTemp%1", 4, 11);
+    c.temper2 = b.Group("Group_Temper2");
+    c.ntc = b.Labels("Label_TemperatureNTC%1", 8, 1);
+    c.maxNtc = b.Labels("Label_TemperatureMaxNTC%1", 8, 1);
+    c.maxNtcTimes = b.Labels("Label_MaxTempNTCOccur%1", 8, 1);
+    c.totalPower = b.Group("Group_TotalPower");
+    c.sides = {{
+        {b.Group("Group_GetDC1"), RegDcInputBlock, b.Label("Label_TotalInputPower"), b.Label("Label_TotalInputCurrent")},
+        {b.Group("Group_GetAC1"), RegOutputBlock, b.Label("Label_TotalOutputPower"), b.Label("Label_TotalOutputCurrent")},
+    }};
+    c.reactivePower = b.Label("Label_Q_Sum");
+    c.powerFactor = b.Label("Label_PowerFactor");
+    return c;
 }
 
-// 24 string currents from `reg` into labels first..first+23; group 1 repaints them blue.
-int ReadStrings(Modbus& link, std::uint8_t stop, const char* group, int reg, int first, bool repaint)
+// 24 string currents from `reg` into labels from `first` (counted from 0); the
+// first block repaints them blue after every completed request.
+int ReadStrings(ReaderContext& ctx, const MeasureControls& c, std::int32_t reg, int first, bool repaint)
 {
-    const int gate = ReaderGate(link, stop, {live::Control(group)}, QStringLiteral("CS..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    if (link.Request(reg, 24, 4) != 0)
+    Modbus& link = ctx.link;
+    if (link.Request(reg, StringsPerBlock, FcReadInput) != 0)
         return 1;
-    const bool usable = UsableReply(link, 4);
-    for (int k = 0; k < 24; ++k) {
-        const QByteArray name = Numbered("Label_StringCurr", first + k);
+    const bool usable = UsableReply(link, FcReadInput);
+    for (int k = 0; k < StringsPerBlock; ++k) {
+        QLabel* label = c.strings[static_cast<std::size_t>(first + k)];
         if (usable)
-            live::SetText(name.constData(),
-                          ScaledFloatText(static_cast<std::int16_t>(link.ReplyWord(k)), form.DcCurrentDivisor)
-                              + QStringLiteral(" A"));
+            Show(label, ScaledFloatText(static_cast<std::int16_t>(link.ReplyWord(k)), ctx.station.DcCurrentDivisor)
+                            + QStringLiteral(" A"));
         if (repaint)
-            live::SetTextColour(name.constData(), ColourBlue);
+            Paint(label, ColourBlue);
     }
     return 0;
 }
@@ -57,17 +115,131 @@ int ReadStrings(Modbus& link, std::uint8_t stop, const char* group, int reg, int
 int ReadPage(Modbus& link, int page, int count, bool& usable)
 {
     usable = false;
-    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(page), 6) != 0)
+    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(page), FcWriteRegister) != 0)
         return 1;
-    if (link.Request(RegMeasurementWindow, static_cast<std::uint16_t>(count), 4) != 0)
+    if (link.Request(RegMeasurementWindow, static_cast<std::uint16_t>(count), FcReadInput) != 0)
         return 1;
-    usable = UsableReply(link, 4) && (link.ReplyWord(0) & 0xFF) == page;
+    usable = UsableReply(link, FcReadInput) && (link.ReplyWord(0) & 0xFF) == page;
     return 0;
 }
 
-QString SignedPowerText(std::uint16_t w, const TForm_Main& form)
+int ReadBus(ReaderContext& ctx, const MeasureControls& c)
 {
-    return live::PowerNumber(w, form.SignedReadings, form.PowerScale) + QStringLiteral(" W");
+    Modbus& link = ctx.link;
+    const int divisor = ctx.station.VoltageDivisor;
+    bool usable = false;
+    if (ReadPage(link, PagePBus, 2, usable) != 0)
+        return 1;
+    if (usable)
+        Show(c.pBus, live::VoltageText(link.ReplyWord(1), divisor));
+    if (ReadPage(link, PageNBus, 2, usable) != 0)
+        return 1;
+    if (usable)
+        Show(c.nBus, live::VoltageText(link.ReplyWord(1), divisor));
+    return 0;
+}
+
+int ReadTotalBus(ReaderContext& ctx, const MeasureControls& c)
+{
+    Modbus& link = ctx.link;
+    bool usable = false;
+    if (ReadPage(link, PageTotalBus, 14, usable) != 0)
+        return 1;
+    if (usable) {
+        Show(c.totalBusVoltage, live::VoltageText(link.ReplyWord(1), ctx.station.VoltageDivisor));
+        Show(c.adcCount, QString::number(link.ReplyWord(12)));
+    }
+    return 0;
+}
+
+int ReadEnergy(ReaderContext& ctx, const MeasureControls& c)
+{
+    Modbus& link = ctx.link;
+    const int scale = ctx.station.EnergyDivisor;
+    if (link.Request(RegEnergyBlock, 8, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        const auto dword = [&link](int at) { return live::Dword(link.ReplyWord(at), link.ReplyWord(at + 1)); };
+        Show(c.todayWh, EnergyText(dword(0), scale));
+        Show(c.runtime, RunTimeText(static_cast<std::int32_t>(dword(2))));
+        Show(c.totalWh, EnergyText(dword(4), scale));
+        Show(c.totalRuntime, RunTimeText(static_cast<std::int32_t>(dword(6))));
+    }
+    // Undoes the red of a pending lifetime-energy write.
+    Paint(c.totalWh, ColourBlue);
+    return 0;
+}
+
+// Temperature texts of the words from `first` on, one for each label.
+void ShowTemperatures(const Modbus& link, const std::vector<QLabel*>& labels, int first)
+{
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        Show(labels[k], TemperatureText(link.ReplyWord(first + static_cast<int>(k))));
+}
+
+int ReadTemperatures(ReaderContext& ctx, const MeasureControls& c)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegTemperatures, 4, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput))
+        ShowTemperatures(link, c.temperatures, 0);
+    if (link.Request(RegTemperatureMaxima, 4, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput))
+        ShowTemperatures(link, c.maxTemperatures, 0);
+    return 0;
+}
+
+int ReadNtcTemperatures(ReaderContext& ctx, const MeasureControls& c)
+{
+    Modbus& link = ctx.link;
+    if (link.Request(RegNtcTemperatures, 16, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        ShowTemperatures(link, c.ntc, 0);
+        ShowTemperatures(link, c.maxNtc, 8);
+    }
+    if (link.Request(RegNtcMaximumTimes, 16, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        for (std::size_t k = 0; k < c.maxNtcTimes.size(); ++k) {
+            const int at = 2 * static_cast<int>(k);
+            Show(c.maxNtcTimes[k], live::TimeText(link.ReplyWord(at), link.ReplyWord(at + 1)));
+        }
+    }
+    return 0;
+}
+
+int ReadTotalPower(ReaderContext& ctx, const MeasureControls& c)
+{
+    Modbus& link = ctx.link;
+    const StationState& s = ctx.station;
+
+    // While the input and output groups are shown, their readers fill the totals.
+    for (const TotalSide& side : c.sides) {
+        if (IsShown(side.group))
+            continue;
+        if (link.Request(side.reg, 1, FcReadInput) != 0)
+            return 1;
+        if (UsableReply(link, FcReadInput))
+            Show(side.power, live::PowerNumber(link.ReplyWord(0), s.SignedReadings, s.PowerScale) + QStringLiteral(" W"));
+        Show(side.current, QString());
+    }
+
+    const QString positive = s.CosPhiPolarity == 0 ? QStringLiteral("Ind ") : QStringLiteral("Cap ");
+    const QString negative = s.CosPhiPolarity == 0 ? QStringLiteral("Cap ") : QStringLiteral("Ind ");
+    if (link.Request(RegReactivePower, 2, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        const int q = static_cast<std::int16_t>(link.ReplyWord(0));
+        const long long var = static_cast<long long>(q) * s.PowerScale;
+        Show(c.reactivePower,
+             (q >= 0 ? positive : negative) + QString::number(q >= 0 ? var : -var) + QStringLiteral(" Var"));
+        const int f = static_cast<std::int16_t>(link.ReplyWord(1));
+        Show(c.powerFactor, (f >= 0 ? positive : negative) + HundredthsText(static_cast<float>(f >= 0 ? f : -f)));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -91,169 +263,24 @@ QString TemperatureText(std::uint16_t w)
     return QString::number(static_cast<std::int16_t>(w)) + QStringLiteral(" \u00B0C");
 }
 
-int ReadGroup_StringCurr(Modbus& link, std::uint8_t stop)
+void RegisterMeasureReaders(Wiring& wiring, Binder& bind)
 {
-    return ReadStrings(link, stop, "Group_StringCurr", RegStringCurrents1, 1, true);
-}
-
-int ReadGroup_StringCurr2(Modbus& link, std::uint8_t stop)
-{
-    return ReadStrings(link, stop, "Group_StringCurr2", RegStringCurrents2, 25, false);
-}
-
-int ReadGroup_GetVbus(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_GetVbus")}, QStringLiteral("BUS..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    bool usable = false;
-    if (ReadPage(link, PagePBus, 2, usable) != 0)
-        return 1;
-    if (usable)
-        live::SetText("Label_PBus", live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-    if (ReadPage(link, PageNBus, 2, usable) != 0)
-        return 1;
-    if (usable)
-        live::SetText("Label_NBus", live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-    return 0;
-}
-
-int ReadGroup_GetTotalBus(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_GetTotalBus")}, QStringLiteral("Total BUS..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    bool usable = false;
-    if (ReadPage(link, PageTotalBus, 14, usable) != 0)
-        return 1;
-    if (usable) {
-        live::SetText("Label_TotalBus", live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-        live::SetText("Label_PbusAdcVolt", QString::number(link.ReplyWord(12)));
-    }
-    return 0;
-}
-
-int ReadGroup_OutputPower(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_OutputPower")}, QStringLiteral("OutP..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    if (link.Request(RegEnergyBlock, 8, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        const auto dword = [&link](int at) { return live::Dword(link.ReplyWord(at), link.ReplyWord(at + 1)); };
-        live::SetText("Label_TodayWh", EnergyText(dword(0), form.EnergyDivisor));
-        live::SetText("Label_Runtime", RunTimeText(static_cast<std::int32_t>(dword(2))));
-        live::SetText("Label_TotalWh", EnergyText(dword(4), form.EnergyDivisor));
-        live::SetText("Label_TotalRuntime", RunTimeText(static_cast<std::int32_t>(dword(6))));
-    }
-    // Undoes the red of a pending lifetime-energy write.
-    live::SetTextColour("Label_TotalWh", ColourBlue);
-    return 0;
-}
-
-int ReadGroup_Temper1(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_Temper1")}, QStringLiteral("Temper1..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegTemperatures, 4, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        for (int k = 0; k < 4; ++k)
-            live::SetText(Numbered("Label_Temperature", 11 + k).constData(), TemperatureText(link.ReplyWord(k)));
-    }
-    if (link.Request(RegTemperatureMaxima, 4, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        for (int k = 0; k < 4; ++k)
-            live::SetText(Numbered("Label_MaxTemp", 11 + k).constData(), TemperatureText(link.ReplyWord(k)));
-    }
-    return 0;
-}
-
-int ReadGroup_Temper2(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_Temper2")}, QStringLiteral("Temp NTC..."));
-    if (gate >= 0)
-        return gate;
-    if (link.Request(RegNtcTemperatures, 16, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        for (int k = 1; k <= 8; ++k) {
-            live::SetText(Numbered("Label_TemperatureNTC", k).constData(), TemperatureText(link.ReplyWord(k - 1)));
-            live::SetText(Numbered("Label_TemperatureMaxNTC", k).constData(),
-                          TemperatureText(link.ReplyWord(k + 7)));
-        }
-    }
-    if (link.Request(RegNtcMaximumTimes, 16, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        const std::uint8_t* d = link.ReplyData();
-        for (int k = 1; k <= 8; ++k) {
-            const std::uint8_t* t = d + 4 * (k - 1);
-            live::SetText(Numbered("Label_MaxTempNTCOccur", k).constData(),
-                          RegisterTimeToText(t[0], t[1], t[2], t[3], 0));
-        }
-    }
-    return 0;
-}
-
-int ReadGroup_TotalPower(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_TotalPower")}, QStringLiteral("Total Pow..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-
-    // While the input and output groups are shown, their readers fill the totals.
-    struct Side {
-        const char* group;
-        int reg;
-        const char* power;
-        const char* current;
-    };
-    static const Side kSides[] = {
-        {"Group_GetDC1", RegTotalInputPower, "Label_TotalInputPower", "Label_TotalInputCurrent"},
-        {"Group_GetAC1", RegTotalOutputPower, "Label_TotalOutputPower", "Label_TotalOutputCurrent"},
-    };
-    for (const Side& side : kSides) {
-        if (live::Shown(side.group))
-            continue;
-        if (link.Request(side.reg, 1, 4) != 0)
-            return 1;
-        if (UsableReply(link, 4))
-            live::SetText(side.power, SignedPowerText(link.ReplyWord(0), form));
-        live::SetText(side.current, QString());
-    }
-
-    const QString positive = form.CosPhiPolarity == 0 ? QStringLiteral("Ind ") : QStringLiteral("Cap ");
-    const QString negative = form.CosPhiPolarity == 0 ? QStringLiteral("Cap ") : QStringLiteral("Ind ");
-    if (link.Request(RegReactivePower, 2, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        const int q = static_cast<std::int16_t>(link.ReplyWord(0));
-        const long long var = static_cast<long long>(q) * form.PowerScale;
-        live::SetText("Label_Q_Sum", (q >= 0 ? positive : negative) + QString::number(q >= 0 ? var : -var)
-                                         + QStringLiteral(" Var"));
-        const int f = static_cast<std::int16_t>(link.ReplyWord(1));
-        live::SetText("Label_PowerFactor",
-                      (f >= 0 ? positive : negative) + HundredthsText(static_cast<float>(f >= 0 ? f : -f)));
-    }
-    return 0;
-}
-
-void RegisterMeasureReaders()
-{
-    SetReader("ReadGroup_StringCurr", ReadGroup_StringCurr);
-    SetReader("ReadGroup_StringCurr2", ReadGroup_StringCurr2);
-    SetReader("ReadGroup_GetVbus", ReadGroup_GetVbus);
-    SetReader("ReadGroup_GetTotalBus", ReadGroup_GetTotalBus);
-    SetReader("ReadGroup_OutputPower", ReadGroup_OutputPower);
-    SetReader("ReadGroup_Temper1", ReadGroup_Temper1);
-    SetReader("ReadGroup_Temper2", ReadGroup_Temper2);
-    SetReader("ReadGroup_TotalPower", ReadGroup_TotalPower);
+    auto c = std::make_shared<const MeasureControls>(BindControls(bind));
+    wiring.AddReader({"ReadGroup_StringCurr", {c->strings1}, QStringLiteral("CS..."),
+                      [c](ReaderContext& ctx) { return ReadStrings(ctx, *c, RegStringCurrents1, 0, true); }});
+    wiring.AddReader({"ReadGroup_StringCurr2", {c->strings2}, QStringLiteral("CS..."), [c](ReaderContext& ctx) {
+                          return ReadStrings(ctx, *c, RegStringCurrents2, StringsPerBlock, false);
+                      }});
+    wiring.AddReader({"ReadGroup_GetVbus", {c->vbus}, QStringLiteral("BUS..."),
+                      [c](ReaderContext& ctx) { return ReadBus(ctx, *c); }});
+    wiring.AddReader({"ReadGroup_GetTotalBus", {c->totalBus}, QStringLiteral("Total BUS..."),
+                      [c](ReaderContext& ctx) { return ReadTotalBus(ctx, *c); }});
+    wiring.AddReader({"ReadGroup_OutputPower", {c->energy}, QStringLiteral("OutP..."),
+                      [c](ReaderContext& ctx) { return ReadEnergy(ctx, *c); }});
+    wiring.AddReader({"ReadGroup_Temper1", {c->temper1}, QStringLiteral("Temper1..."),
+                      [c](ReaderContext& ctx) { return ReadTemperatures(ctx, *c); }});
+    wiring.AddReader({"ReadGroup_Temper2", {c->temper2}, QStringLiteral("Temp NTC..."),
+                      [c](ReaderContext& ctx) { return ReadNtcTemperatures(ctx, *c); }});
+    wiring.AddReader({"ReadGroup_TotalPower", {c->totalPower}, QStringLiteral("Total Pow..."),
+                      [c](ReaderContext& ctx) { return ReadTotalPower(ctx, *c); }});
 }

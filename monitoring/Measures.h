@@ -3,7 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-class Modbus;
+class Binder;
+class Wiring;
 
 // Energy registers times the energy scale (Wh), in kWh with three decimals
 // + " KWh". The product is taken in 64 bits.
@@ -13,13 +14,6 @@ QString RunTimeText(std::int32_t seconds);
 // A signed 16-bit temperature + " °C".
 QString TemperatureText(std::uint16_t w);
 
-int ReadGroup_StringCurr(Modbus& link, std::uint8_t stop);
-int ReadGroup_StringCurr2(Modbus& link, std::uint8_t stop);
-int ReadGroup_GetVbus(Modbus& link, std::uint8_t stop);
-int ReadGroup_GetTotalBus(Modbus& link, std::uint8_t stop);
-int ReadGroup_OutputPower(Modbus& link, std::uint8_t stop);
-int ReadGroup_Temper1(Modbus& link, std::uint8_t stop);
-int ReadGroup_Temper2(Modbus& link, std::uint8_t stop);
-int ReadGroup_TotalPower(Modbus& link, std::uint8_t stop);
-
-void RegisterMeasureReaders();
+// The readers of the string currents, bus voltages, energy and run time,
+// temperatures and the total power with Q and the power factor.
+void RegisterMeasureReaders(Wiring& wiring, Binder& bind);

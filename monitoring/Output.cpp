@@ -2,24 +2,18 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 #include "shell/Main.h"
-#include "shell/Readers.h"
-
-#include <QLabel>
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
 namespace {
 
-constexpr int CoilAcTerminal3P3W = 24649;
-constexpr int RegOutputBlock = 49152;
-constexpr int RegMeasurementPageSelect = 800;
-constexpr int RegMeasurementWindow = 1056;
-constexpr int RegStandAloneBlock = 49167;
-constexpr int RegLnStBlock = 3328;
-
-// The controls of one phase.
-struct Phase {
+// The names of one phase group's controls.
+struct PhaseNames {
     const char* group;
     const char* title;
     const char* voltageTitle;
@@ -39,7 +33,7 @@ struct Phase {
     bool readsTotalPower;
 };
 
-constexpr Phase kPhases[3] = {
+constexpr PhaseNames kPhases[3] = {
     {"Group_GetAC1", "Label_GetAC1", "Label19", "Label_VacR_Grid", "Label_IacR", "Label_PacR",
      "Label_FacR", "Label_VacR_GridRed", "Label_FacR_Red", "Label_VacR_Out", "Label_VacR_OutRed",
      {"Label_VacR_GridRed", "Label_VacR_Out", "Label_VacR_OutRed", "Label_FacR_Red", "Label45",
@@ -57,65 +51,196 @@ constexpr Phase kPhases[3] = {
      "AC_3...", 2, 18, false},
 };
 
-QString PowerText(std::uint16_t w, const TForm_Main& form)
+// The value labels of one phase group.
+struct PhaseLabels {
+    GroupPanel* group;
+    QLabel* gridVoltage;
+    QLabel* current;
+    QLabel* power;
+    QLabel* frequency;
+    QLabel* gridVoltageRed;
+    QLabel* frequencyRed;
+    QLabel* outVoltage;
+    QLabel* outVoltageRed;
+};
+
+struct OutputLabels {
+    std::array<PhaseLabels, 3> phases;
+    GroupPanel* totalPowerGroup;
+    QLabel* totalOutputPower;
+    QLabel* totalOutputCurrent;
+    // Stand-alone pairs U-W, U-O, W-O: voltage, current, power, frequency.
+    GroupPanel* standAlone;
+    std::array<std::array<QLabel*, 4>, 3> pairs;
+    GroupPanel* lnSt;
+    QLabel* l1n;
+    QLabel* l2n;
+    QLabel* st;
+};
+
+OutputLabels BindLabels(Binder& bind)
 {
-    return live::PowerNumber(w, form.SignedReadings, form.PowerScale) + QStringLiteral(" W");
+    OutputLabels l{};
+    for (int k = 0; k < 3; ++k) {
+        const PhaseNames& n = kPhases[k];
+        l.phases[k] = {bind.Group(n.group), bind.Label(n.gridVoltage), bind.Label(n.current), bind.Label(n.power),
+                       bind.Label(n.frequency), bind.Label(n.gridVoltageRed), bind.Label(n.frequencyRed),
+                       bind.Label(n.outVoltage), bind.Label(n.outVoltageRed)};
+    }
+    l.totalPowerGroup = bind.Group("Group_TotalPower");
+    l.totalOutputPower = bind.Label("Label_TotalOutputPower");
+    l.totalOutputCurrent = bind.Label("Label_TotalOutputCurrent");
+    l.standAlone = bind.Group("Group_StandAlone3P");
+    static const char* const kPairs[3][4] = {
+        {"Label_UW_voltage", "Label_UW_current", "Label_UW_Power", "Label_UW_frequency"},
+        {"Label_UO_voltage", "Label_UO_current", "Label_UO_power", "Label_UO_frequency"},
+        {"Label_WO_voltage", "Label_WO_current", "Label_WO_power", "Label_WO_frequency"},
+    };
+    for (int k = 0; k < 3; ++k)
+        for (int q = 0; q < 4; ++q)
+            l.pairs[k][q] = bind.Label(kPairs[k][q]);
+    l.lnSt = bind.Group("Group_LN_ST");
+    l.l1n = bind.Label("Label_OutL1_N");
+    l.l2n = bind.Label("Label_OutL2_N");
+    l.st = bind.Label("Label_Out_ST");
+    return l;
 }
 
-int ReadPhasePage(Modbus& link, std::uint8_t stop, const Phase& phase)
+QString PowerText(std::uint16_t w, const StationState& station)
 {
-    const int gate = ReaderGate(link, stop, {live::Control(phase.group)}, QString::fromLatin1(phase.status));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
+    return live::PowerNumber(w, station.SignedReadings, station.PowerScale) + QStringLiteral(" W");
+}
 
-    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(phase.gridPage), 6) != 0)
+int ReadPhasePage(ReaderContext& ctx, const OutputLabels& l, int k)
+{
+    const PhaseNames& n = kPhases[k];
+    const PhaseLabels& phase = l.phases[k];
+    Modbus& link = ctx.link;
+    const StationState& s = ctx.station;
+
+    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(n.gridPage), FcWriteRegister) != 0)
         return 1;
-    if (link.Request(RegMeasurementWindow, 8, 4) != 0)
+    if (link.Request(RegMeasurementWindow, 8, FcReadInput) != 0)
         return 1;
-    if (UsableReply(link, 4) && (link.ReplyWord(0) & 0xFF) == phase.gridPage) {
-        live::SetText(phase.gridVoltage, live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-        live::SetText(phase.current,
-                      live::CurrentText(link.ReplyWord(2), form.AcCurrentDivisor, form.SignedReadings));
-        live::SetText(phase.power, PowerText(link.ReplyWord(3), form));
-        live::SetText(phase.frequency, live::FrequencyText(link.ReplyWord(4)));
-        live::SetText(phase.gridVoltageRed, live::VoltageText(link.ReplyWord(6), form.VoltageDivisor));
-        live::SetText(phase.frequencyRed, live::FrequencyText(link.ReplyWord(7)));
+    if (UsableReply(link, FcReadInput) && (link.ReplyWord(0) & 0xFF) == n.gridPage) {
+        Show(phase.gridVoltage, live::VoltageText(link.ReplyWord(1), s.VoltageDivisor));
+        Show(phase.current, live::CurrentText(link.ReplyWord(2), s.AcCurrentDivisor, s.SignedReadings));
+        Show(phase.power, PowerText(link.ReplyWord(3), s));
+        Show(phase.frequency, live::FrequencyText(link.ReplyWord(4)));
+        Show(phase.gridVoltageRed, live::VoltageText(link.ReplyWord(6), s.VoltageDivisor));
+        Show(phase.frequencyRed, live::FrequencyText(link.ReplyWord(7)));
     }
 
-    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(phase.outputPage), 6) != 0)
+    if (link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(n.outputPage), FcWriteRegister) != 0)
         return 1;
-    if (link.Request(RegMeasurementWindow, 7, 4) != 0)
+    if (link.Request(RegMeasurementWindow, 7, FcReadInput) != 0)
         return 1;
-    if (!UsableReply(link, 4) || (link.ReplyWord(0) & 0xFF) != phase.outputPage)
+    if (!UsableReply(link, FcReadInput) || (link.ReplyWord(0) & 0xFF) != n.outputPage)
         return 0;
-    live::SetText(phase.outVoltage, live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-    live::SetText(phase.outVoltageRed, live::VoltageText(link.ReplyWord(6), form.VoltageDivisor));
+    Show(phase.outVoltage, live::VoltageText(link.ReplyWord(1), s.VoltageDivisor));
+    Show(phase.outVoltageRed, live::VoltageText(link.ReplyWord(6), s.VoltageDivisor));
 
-    if (!phase.readsTotalPower || !live::Shown("Group_TotalPower"))
+    if (!n.readsTotalPower || !IsShown(l.totalPowerGroup))
         return 0;
-    if (link.Request(RegOutputBlock, 1, 4) != 0)
+    if (link.Request(RegOutputBlock, 1, FcReadInput) != 0)
         return 1;
-    if (UsableReply(link, 4))
-        live::SetText("Label_TotalOutputPower", PowerText(link.ReplyWord(0), form));
+    if (UsableReply(link, FcReadInput))
+        Show(l.totalOutputPower, PowerText(link.ReplyWord(0), s));
+    return 0;
+}
+
+int ReadWholeBlock(ReaderContext& ctx, const OutputLabels& l, const OutputCaptions& captions)
+{
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
+    if (link.Request(CoilAcTerminal3P3W, 1, FcReadCoils) != 0)
+        return 1;
+    // Only the automatic modes follow the terminal; a mode chosen by the user stays.
+    if (UsableReply(link, FcReadCoils) && (s.AcDisplayMode == 0 || s.AcDisplayMode == 1)) {
+        s.AcDisplayMode = link.ReplyData()[0] == 1 ? 1 : 0;
+        captions.ApplyShowAcMode(s.AcDisplayMode);
+    }
+
+    if (link.Request(RegOutputBlock, 30, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    Show(l.totalOutputPower, live::PowerNumber(link.ReplyWord(0), s.SignedReadings, s.PowerScale) + QLatin1Char('W'));
+    int currentSum = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const PhaseLabels& phase = l.phases[k - 1];
+        Show(phase.gridVoltage, live::VoltageText(link.ReplyWord(4 * k - 3), s.VoltageDivisor));
+        Show(phase.current, live::CurrentText(link.ReplyWord(4 * k - 2), s.AcCurrentDivisor, s.SignedReadings));
+        currentSum += link.ReplyWord(4 * k - 2);
+        Show(phase.power, PowerText(link.ReplyWord(4 * k - 1), s));
+        Show(phase.frequency, live::FrequencyText(link.ReplyWord(4 * k)));
+    }
+    if (s.AcDisplayMode == 1) {
+        for (int k = 0; k < 3; ++k)
+            Show(l.phases[k].gridVoltage, live::VoltageText(link.ReplyWord(27 + k), s.VoltageDivisor));
+    }
+    Show(l.totalOutputCurrent, ScaledIntText(currentSum, s.AcCurrentDivisor, s.SignedReadings) + QLatin1Char('A'));
+    return 0;
+}
+
+int ReadStandAlone(ReaderContext& ctx, const OutputLabels& l)
+{
+    Modbus& link = ctx.link;
+    const StationState& s = ctx.station;
+    if (link.Request(RegStandAloneBlock, 16, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::uint16_t current = link.ReplyWord(4 * k + 1);
+        Show(l.pairs[k][0], live::VoltageText(link.ReplyWord(4 * k), s.VoltageDivisor));
+        Show(l.pairs[k][1], ScaledFloatText(static_cast<std::int16_t>(current), s.AcCurrentDivisor) + QStringLiteral(" A"));
+        Show(l.pairs[k][2], live::PowerNumber(link.ReplyWord(4 * k + 2), 1, s.PowerScale) + QStringLiteral(" W"));
+        Show(l.pairs[k][3], live::FrequencyText(link.ReplyWord(4 * k + 3)));
+    }
+    return 0;
+}
+
+int ReadLnSt(ReaderContext& ctx, const OutputLabels& l)
+{
+    Modbus& link = ctx.link;
+    const StationState& s = ctx.station;
+    if (link.Request(RegLnStBlock, 6, FcReadInput) != 0)
+        return 1;
+    if (!UsableReply(link, FcReadInput))
+        return 0;
+    const int l1l2 = link.ReplyWord(0);
+    const int l1n = link.ReplyWord(1);
+    Show(l.l1n, live::VoltageText(link.ReplyWord(1), s.VoltageDivisor));
+    Show(l.l2n, TenthsText(static_cast<float>(l1l2 - l1n)) + QStringLiteral(" V"));
+    Show(l.st, live::VoltageText(link.ReplyWord(5), s.VoltageDivisor));
     return 0;
 }
 
 }  // namespace
 
-int ApplyShowAcTitle(TForm_Main& form, int style)
+OutputCaptions::OutputCaptions(Binder& bind)
+{
+    for (int k = 0; k < 3; ++k) {
+        const PhaseNames& n = kPhases[k];
+        phases_[k].title = bind.Label(n.title);
+        phases_[k].voltageTitle = bind.Label(n.voltageTitle);
+        for (int i = 0; i < 7; ++i)
+            phases_[k].engineerOnly[i] = bind.Get(n.engineerOnly[i]);
+    }
+}
+
+int OutputCaptions::ApplyShowAcTitle(int style) const
 {
     static const char* const kTitles[2][3] = {{"Output 1", "Output 2", "Output 3"}, {"VAB", "VBC", "VAC"}};
     if (style != 0 && style != 1)
         return 0;
-    for (int k = 0; k < 3; ++k) {
-        if (auto* label = FindControl<QLabel>(&form, QString::fromLatin1(kPhases[k].title)))
-            label->setText(QString::fromLatin1(kTitles[style][k]));
-    }
+    for (int k = 0; k < 3; ++k)
+        Show(phases_[k].title, QString::fromLatin1(kTitles[style][k]));
     return 0;
 }
 
-int ApplyShowAcMode(TForm_Main& form, int type)
+int OutputCaptions::ApplyShowAcMode(int type) const
 {
     const char* title = nullptr;
     switch (type) {
@@ -132,124 +257,33 @@ int ApplyShowAcMode(TForm_Main& form, int type)
     default:
         return 0;
     }
-    for (const Phase& phase : kPhases) {
-        if (auto* label = FindControl<QLabel>(&form, QString::fromLatin1(phase.voltageTitle)))
-            label->setText(QString::fromLatin1(title));
-        for (const char* name : phase.engineerOnly)
-            SetShown(FindControl<QWidget>(&form, QString::fromLatin1(name)), type == 2);
+    for (const Phase& phase : phases_) {
+        Show(phase.voltageTitle, QString::fromLatin1(title));
+        for (QWidget* control : phase.engineerOnly)
+            SetShown(control, type == 2);
     }
     return 0;
 }
 
-int ReadGroups_GetAC1To3(Modbus& link, std::uint8_t stop)
+std::shared_ptr<const OutputCaptions> RegisterOutputReaders(Wiring& wiring, Binder& bind)
 {
-    const int gate = ReaderGate(link, stop,
-                                {live::Control("Group_GetAC1"), live::Control("Group_GetAC2"),
-                                 live::Control("Group_GetAC3")},
-                                QStringLiteral("Output..."));
-    if (gate >= 0)
-        return gate;
-    TForm_Main& form = *Form_Main;
-
-    if (link.Request(CoilAcTerminal3P3W, 1, 1) != 0)
-        return 1;
-    // Only the automatic modes follow the terminal; a mode chosen by the user stays.
-    if (UsableReply(link, 1) && (form.AcDisplayMode == 0 || form.AcDisplayMode == 1)) {
-        form.AcDisplayMode = link.ReplyData()[0] == 1 ? 1 : 0;
-        ApplyShowAcMode(form, form.AcDisplayMode);
-    }
-
-    if (link.Request(RegOutputBlock, 30, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    live::SetText("Label_TotalOutputPower",
-                  live::PowerNumber(link.ReplyWord(0), form.SignedReadings, form.PowerScale) + QLatin1Char('W'));
-    int currentSum = 0;
-    for (int k = 1; k <= 3; ++k) {
-        const Phase& phase = kPhases[k - 1];
-        live::SetText(phase.gridVoltage, live::VoltageText(link.ReplyWord(4 * k - 3), form.VoltageDivisor));
-        live::SetText(phase.current,
-                      live::CurrentText(link.ReplyWord(4 * k - 2), form.AcCurrentDivisor, form.SignedReadings));
-        currentSum += link.ReplyWord(4 * k - 2);
-        live::SetText(phase.power, PowerText(link.ReplyWord(4 * k - 1), form));
-        live::SetText(phase.frequency, live::FrequencyText(link.ReplyWord(4 * k)));
-    }
-    if (form.AcDisplayMode == 1) {
-        for (int k = 0; k < 3; ++k)
-            live::SetText(kPhases[k].gridVoltage, live::VoltageText(link.ReplyWord(27 + k), form.VoltageDivisor));
-    }
-    live::SetText("Label_TotalOutputCurrent",
-                  ScaledIntText(currentSum, form.AcCurrentDivisor, form.SignedReadings) + QLatin1Char('A'));
-    return 0;
-}
-
-int ReadGroup_GetAC1Page(Modbus& link, std::uint8_t stop)
-{
-    return ReadPhasePage(link, stop, kPhases[0]);
-}
-
-int ReadGroup_GetAC2Page(Modbus& link, std::uint8_t stop)
-{
-    return ReadPhasePage(link, stop, kPhases[1]);
-}
-
-int ReadGroup_GetAC3Page(Modbus& link, std::uint8_t stop)
-{
-    return ReadPhasePage(link, stop, kPhases[2]);
-}
-
-int ReadGroup_StandAlone3P(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_StandAlone3P")}, QStringLiteral("SA..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    if (link.Request(RegStandAloneBlock, 16, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    static const char* const kLabels[3][4] = {
-        {"Label_UW_voltage", "Label_UW_current", "Label_UW_Power", "Label_UW_frequency"},
-        {"Label_UO_voltage", "Label_UO_current", "Label_UO_power", "Label_UO_frequency"},
-        {"Label_WO_voltage", "Label_WO_current", "Label_WO_power", "Label_WO_frequency"},
-    };
-    for (int k = 0; k < 3; ++k) {
-        const std::uint16_t current = link.ReplyWord(4 * k + 1);
-        live::SetText(kLabels[k][0], live::VoltageText(link.ReplyWord(4 * k), form.VoltageDivisor));
-        live::SetText(kLabels[k][1], ScaledFloatText(static_cast<std::int16_t>(current), form.AcCurrentDivisor)
-                                         + QStringLiteral(" A"));
-        live::SetText(kLabels[k][2], live::PowerNumber(link.ReplyWord(4 * k + 2), 1, form.PowerScale)
-                                         + QStringLiteral(" W"));
-        live::SetText(kLabels[k][3], live::FrequencyText(link.ReplyWord(4 * k + 3)));
-    }
-    return 0;
-}
-
-int ReadGroup_LN_ST(Modbus& link, std::uint8_t stop)
-{
-    const int gate = ReaderGate(link, stop, {live::Control("Group_LN_ST")}, QStringLiteral("LN&&ST..."));
-    if (gate >= 0)
-        return gate;
-    const TForm_Main& form = *Form_Main;
-    if (link.Request(RegLnStBlock, 6, 4) != 0)
-        return 1;
-    if (!UsableReply(link, 4))
-        return 0;
-    const int l1l2 = link.ReplyWord(0);
-    const int l1n = link.ReplyWord(1);
-    live::SetText("Label_OutL1_N", live::VoltageText(link.ReplyWord(1), form.VoltageDivisor));
-    live::SetText("Label_OutL2_N", TenthsText(static_cast<float>(l1l2 - l1n)) + QStringLiteral(" V"));
-    live::SetText("Label_Out_ST", live::VoltageText(link.ReplyWord(5), form.VoltageDivisor));
-    return 0;
-}
-
-void RegisterOutputReaders()
-{
-    SetReader("ReadGroups_GetAC1To3", ReadGroups_GetAC1To3);
-    SetReader("ReadGroup_GetAC1Page", ReadGroup_GetAC1Page);
-    SetReader("ReadGroup_GetAC2Page", ReadGroup_GetAC2Page);
-    SetReader("ReadGroup_GetAC3Page", ReadGroup_GetAC3Page);
-    SetReader("ReadGroup_StandAlone3P", ReadGroup_StandAlone3P);
-    SetReader("ReadGroup_LN_ST", ReadGroup_LN_ST);
+    auto captions = std::make_shared<const OutputCaptions>(bind);
+    auto l = std::make_shared<const OutputLabels>(BindLabels(bind));
+    const auto& p = l->phases;
+    wiring.AddReader({"ReadGroups_GetAC1To3", {p[0].group, p[1].group, p[2].group}, QStringLiteral("Output..."),
+                      [l, captions](ReaderContext& ctx) { return ReadWholeBlock(ctx, *l, *captions); }});
+    const char* const pageReaders[3] = {"ReadGroup_GetAC1Page", "ReadGroup_GetAC2Page", "ReadGroup_GetAC3Page"};
+    for (int k = 0; k < 3; ++k)
+        wiring.AddReader({pageReaders[k], {p[k].group}, QString::fromLatin1(kPhases[k].status),
+                          [l, k](ReaderContext& ctx) { return ReadPhasePage(ctx, *l, k); }});
+    wiring.AddReader({"ReadGroup_StandAlone3P", {l->standAlone}, QStringLiteral("SA..."),
+                      [l](ReaderContext& ctx) { return ReadStandAlone(ctx, *l); }});
+    wiring.AddReader({"ReadGroup_LN_ST", {l->lnSt}, QStringLiteral("LN&&ST..."),
+                      [l](ReaderContext& ctx) { return ReadLnSt(ctx, *l); }});
+    // The mode's display options: voltage titles, engineer labels, then the group titles.
+    wiring.AddModeStep(16, [captions](TForm_Main& form) {
+        captions->ApplyShowAcMode(form.AcDisplayMode);
+        captions->ApplyShowAcTitle(form.AcTitleStyle);
+    });
+    return captions;
 }

@@ -2,23 +2,19 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
-#include "monitoring/LiveTexts.h"
+#include "core/Registers.h"
 #include "platform/Colours.h"
+#include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
 #include <QCheckBox>
 #include <QPainter>
+#include <memory>
 
 namespace {
 
-constexpr int CoilRemoteOn = 24576;
-constexpr int RegStateBlock = 1048;
-constexpr int RegConstVoltBlock = 825;
-constexpr int RegMaxPower = 33595;
-constexpr int RegGridLockBits = 25411;
-constexpr int RegGridLockState = 48384;
 constexpr int LampWidth = 60;
 constexpr int LampHeight = 20;
 
@@ -69,16 +65,44 @@ QImage BuiltInLamp(bool on)
     return image;
 }
 
-// Copies the top left 60 x 20 of the ON or OFF picture onto the remote lamp.
-void ShowRemoteLamp(bool on)
+struct StatusControls {
+    GroupPanel* group;
+    ImageControl* lamp;
+    // The string-wiring group's hidden lamp pictures.
+    const ImageControl* lampOn;
+    const ImageControl* lampOff;
+    QLabel* state;
+    QLabel* reclosure;
+    QCheckBox* constVoltOn;
+    QLabel* constVolt;
+    QLabel* maxPower;
+    QLabel* lock;
+};
+
+StatusControls BindControls(Binder& b)
 {
-    auto* lamp = qobject_cast<ImageControl*>(live::Control("Image_InvRemote"));
-    if (!lamp)
+    StatusControls c{};
+    c.group = b.Group("Group_Status");
+    c.lamp = b.Get<ImageControl>("Image_InvRemote");
+    c.lampOn = b.Find<ImageControl>("Image_StringSwitchON");
+    c.lampOff = b.Find<ImageControl>("Image_StringSwitchOFF");
+    c.state = b.Label("Label_InvStatus");
+    c.reclosure = b.Label("Label_ReclosureT");
+    c.constVoltOn = b.Get<QCheckBox>("Check_ConstVolt");
+    c.constVolt = b.Label("Label_ConstVolt");
+    c.maxPower = b.Label("Label_MaxPower");
+    c.lock = b.Label("Label_WarningOccur");
+    return c;
+}
+
+// Copies the top left 60 x 20 of the ON or OFF picture onto the remote lamp.
+void ShowRemoteLamp(const StatusControls& c, bool on)
+{
+    if (!c.lamp)
         return;
-    const auto* source = qobject_cast<ImageControl*>(
-        live::Control(on ? "Image_StringSwitchON" : "Image_StringSwitchOFF"));
+    const ImageControl* source = on ? c.lampOn : c.lampOff;
     const QImage from = source && !source->Picture().isNull() ? source->Picture() : BuiltInLamp(on);
-    QImage to = lamp->Picture();
+    QImage to = c.lamp->Picture();
     if (to.width() < LampWidth || to.height() < LampHeight) {
         QImage larger(std::max(to.width(), LampWidth), std::max(to.height(), LampHeight),
                       QImage::Format_ARGB32);
@@ -92,7 +116,57 @@ void ShowRemoteLamp(bool on)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), from, QRect(0, 0, LampWidth, LampHeight));
     }
-    lamp->SetPicture(to);
+    c.lamp->SetPicture(to);
+}
+
+int ReadStatus(ReaderContext& ctx, const StatusControls& c)
+{
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
+
+    if (link.Request(CoilRemoteOn, 1, FcReadCoils) != 0)
+        return 1;
+    if (UsableReply(link, FcReadCoils)) {
+        const bool on = link.ReplyData()[0] == 1;
+        s.RemoteOn = on ? 1 : 0;
+        ShowRemoteLamp(c, on);
+    }
+
+    if (link.Request(RegStateBlock, 2, FcReadInput) != 0)
+        return 1;
+    if (UsableReply(link, FcReadInput)) {
+        const int code = link.ReplyWord(0);
+        Show(c.state, InverterStateText(s.SinglePhaseLayout, code) + QLatin1Char('(') + QString::number(code)
+                          + QLatin1Char(')'));
+        Show(c.reclosure, QString::number(link.ReplyWord(1)) + QStringLiteral(" s"));
+    }
+
+    if (link.Request(RegConstVoltBlock, 5, FcReadHolding) != 0)
+        return 1;
+    if (UsableReply(link, FcReadHolding)) {
+        if (c.constVoltOn)
+            c.constVoltOn->setChecked(link.ReplyWord(0) == 0x0400);
+        Show(c.constVolt, ScaledFloatText(static_cast<float>(link.ReplyWord(4)), 10) + QLatin1Char('V'), ColourBlue);
+    }
+
+    if (link.Request(RegMaxPower, 1, FcReadHolding) != 0)
+        return 1;
+    if (UsableReply(link, FcReadHolding)) {
+        const long long watts = static_cast<long long>(link.ReplyWord(0)) * s.PowerScale;
+        Show(c.maxPower, MaxPowerText(watts) + QStringLiteral(" W"), ColourBlue);
+    }
+
+    if (link.Request(RegGridLockBits, 1, FcReadHolding) != 0)
+        return 1;
+    if (UsableReply(link, FcReadHolding))
+        Show(c.lock, (link.ReplyWord(0) & 1) ? QStringLiteral("Lock") : QString());
+
+    // Either register shows the lock; this one never clears it.
+    if (link.Request(RegGridLockState, 1, FcReadHolding) != 0)
+        return 1;
+    if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) == 1)
+        Show(c.lock, QStringLiteral("Lock"));
+    return 0;
 }
 
 }  // namespace
@@ -114,61 +188,9 @@ QString MaxPowerText(long long watts)
          + QStringLiteral("%1").arg(watts % 1000, 3, 10, QLatin1Char('0'));
 }
 
-int ReadGroup_Status(Modbus& link, std::uint8_t stop)
+void RegisterStatusReaders(Wiring& wiring, Binder& bind)
 {
-    const int gate = ReaderGate(link, stop, {live::Control("Group_Status")}, QStringLiteral("Status..."));
-    if (gate >= 0)
-        return gate;
-    TForm_Main& form = *Form_Main;
-
-    if (link.Request(CoilRemoteOn, 1, 1) != 0)
-        return 1;
-    if (UsableReply(link, 1)) {
-        const bool on = link.ReplyData()[0] == 1;
-        form.RemoteOn = on ? 1 : 0;
-        ShowRemoteLamp(on);
-    }
-
-    if (link.Request(RegStateBlock, 2, 4) != 0)
-        return 1;
-    if (UsableReply(link, 4)) {
-        const int code = link.ReplyWord(0);
-        live::SetText("Label_InvStatus", InverterStateText(form.SinglePhaseLayout, code)
-                                             + QLatin1Char('(') + QString::number(code) + QLatin1Char(')'));
-        live::SetText("Label_ReclosureT", QString::number(link.ReplyWord(1)) + QStringLiteral(" s"));
-    }
-
-    if (link.Request(RegConstVoltBlock, 5, 3) != 0)
-        return 1;
-    if (UsableReply(link, 3)) {
-        if (auto* check = qobject_cast<QCheckBox*>(live::Control("Check_ConstVolt")))
-            check->setChecked(link.ReplyWord(0) == 0x0400);
-        live::SetText("Label_ConstVolt", ScaledFloatText(static_cast<float>(link.ReplyWord(4)), 10)
-                                             + QLatin1Char('V'));
-        live::SetTextColour("Label_ConstVolt", ColourBlue);
-    }
-
-    if (link.Request(RegMaxPower, 1, 3) != 0)
-        return 1;
-    if (UsableReply(link, 3)) {
-        const long long watts = static_cast<long long>(link.ReplyWord(0)) * form.PowerScale;
-        live::SetText("Label_MaxPower", MaxPowerText(watts) + QStringLiteral(" W"));
-        live::SetTextColour("Label_MaxPower", ColourBlue);
-    }
-
-    if (link.Request(RegGridLockBits, 1, 3) != 0)
-        return 1;
-    if (UsableReply(link, 3))
-        live::SetText("Label_WarningOccur", (link.ReplyWord(0) & 1) ? QStringLiteral("Lock") : QString());
-
-    if (link.Request(RegGridLockState, 1, 3) != 0)
-        return 1;
-    if (UsableReply(link, 3) && link.ReplyWord(0) == 1)
-        live::SetText("Label_WarningOccur", QStringLiteral("Lock"));
-    return 0;
-}
-
-void RegisterStatusReaders()
-{
-    SetReader("ReadGroup_Status", ReadGroup_Status);
+    auto c = std::make_shared<const StatusControls>(BindControls(bind));
+    wiring.AddReader({"ReadGroup_Status", {c->group}, QStringLiteral("Status..."),
+                      [c](ReaderContext& ctx) { return ReadStatus(ctx, *c); }});
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 
-class Modbus;
+class Binder;
+class Wiring;
 
 // The state text of a code: layout 0 the three-phase table, 1 the single-phase
 // table ("Unknown" for a code without an entry); other layouts give "".
@@ -12,8 +12,6 @@ QString InverterStateText(int layout, int code);
 // before the last three digits (5000 -> "5,000", 1234567 -> "1234,567").
 QString MaxPowerText(long long watts);
 
-// Group_Status: remote ON/OFF lamp, state, countdown, constant voltage, maximum
-// power and the lock indicator.
-int ReadGroup_Status(Modbus& link, std::uint8_t stop);
-
-void RegisterStatusReaders();
+// The reader of Group_Status: remote ON/OFF lamp, state, countdown, constant
+// voltage, maximum power and the lock indicator.
+void RegisterStatusReaders(Wiring& wiring, Binder& bind);

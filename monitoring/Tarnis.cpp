@@ -2,12 +2,12 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
-#include "platform/Controls.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "platform/GroupPanel.h"
+#include "shell/Wiring.h"
 
-#include <QLabel>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -33,7 +33,8 @@ struct Field {
 };
 
 struct LineReader {
-    const char* panel;
+    const char* reader;
+    const char* group;
     const char* title;
     std::span<const Field> fields;
 };
@@ -56,10 +57,18 @@ constexpr Field Ac1Fields[] = {
     {16, 9, Decode::Word, "Label_TarnisPacActual1"}, {16, 10, Decode::Word, "Label_TarnisFacActual1"},
 };
 
-constexpr LineReader TestReader{"Group_TarnisTest", "Tarnis...", TestFields};
-constexpr LineReader Dc1Reader{"Group_TarnisDc1", "Dc1...", Dc1Fields};
-constexpr LineReader Dc2Reader{"Group_TarnisDc2", "Dc2...", Dc2Fields};
-constexpr LineReader Ac1Reader{"Group_TarnisAc1", "Ac1...", Ac1Fields};
+constexpr LineReader kLineReaders[] = {
+    {"ReadGroup_TarnisTest", "Group_TarnisTest", "Tarnis...", TestFields},
+    {"ReadGroup_TarnisDc1", "Group_TarnisDc1", "Dc1...", Dc1Fields},
+    {"ReadGroup_TarnisDc2", "Group_TarnisDc2", "Dc2...", Dc2Fields},
+    {"ReadGroup_TarnisAc1", "Group_TarnisAc1", "Ac1...", Ac1Fields},
+};
+
+// A reader's group and the label of each of its fields, in the fields' order.
+struct LineLabels {
+    GroupPanel* group;
+    std::vector<QLabel*> fields;
+};
 
 // `count` characters from byte `from`, one a byte; only bytes that arrived as data are
 // taken, whatever the length byte claims.
@@ -110,53 +119,33 @@ bool FieldText(const Modbus& link, Decode decode, QString* text)
     return false;
 }
 
-int ReadLine(const LineReader& reader, Modbus& link, std::uint8_t stop)
+int ReadLine(ReaderContext& ctx, const LineReader& reader, const LineLabels& l)
 {
-    const int gate = ReaderGate(link, stop, {FindControl<QWidget>(Form_Main, QString::fromLatin1(reader.panel))},
-                                QString::fromLatin1(reader.title));
-    if (gate >= 0)
-        return gate;
-    for (const Field& field : reader.fields) {
+    Modbus& link = ctx.link;
+    for (std::size_t i = 0; i < reader.fields.size(); ++i) {
+        const Field& field = reader.fields[i];
         if (link.ProductLineRequest(field.command, field.subCommand) != 0)
             return 1;
         // Acknowledged and whole; a negative acknowledge or a corrupt reply changes nothing.
         if (!UsableReply(link, Acknowledge))
             continue;
         QString text;
-        if (!FieldText(link, field.decode, &text))
-            continue;
-        if (auto* label = FindControl<QLabel>(Form_Main, QString::fromLatin1(field.label)))
-            label->setText(text);
+        if (FieldText(link, field.decode, &text))
+            Show(l.fields[i], text);
     }
     return 0;
 }
 
 }  // namespace
 
-int ReadGroup_TarnisTest(Modbus& link, std::uint8_t stop)
+void RegisterTarnisReaders(Wiring& wiring, Binder& bind)
 {
-    return ReadLine(TestReader, link, stop);
-}
-
-int ReadGroup_TarnisDc1(Modbus& link, std::uint8_t stop)
-{
-    return ReadLine(Dc1Reader, link, stop);
-}
-
-int ReadGroup_TarnisDc2(Modbus& link, std::uint8_t stop)
-{
-    return ReadLine(Dc2Reader, link, stop);
-}
-
-int ReadGroup_TarnisAc1(Modbus& link, std::uint8_t stop)
-{
-    return ReadLine(Ac1Reader, link, stop);
-}
-
-void RegisterTarnisReaders()
-{
-    SetReader("ReadGroup_TarnisTest", ReadGroup_TarnisTest);
-    SetReader("ReadGroup_TarnisDc1", ReadGroup_TarnisDc1);
-    SetReader("ReadGroup_TarnisDc2", ReadGroup_TarnisDc2);
-    SetReader("ReadGroup_TarnisAc1", ReadGroup_TarnisAc1);
+    for (const LineReader& reader : kLineReaders) {
+        auto l = std::make_shared<LineLabels>();
+        l->group = bind.Group(reader.group);
+        for (const Field& field : reader.fields)
+            l->fields.push_back(bind.Label(field.label));
+        wiring.AddReader({reader.reader, {l->group}, QString::fromLatin1(reader.title),
+                          [&reader, l](ReaderContext& ctx) { return ReadLine(ctx, reader, *l); }});
+    }
 }

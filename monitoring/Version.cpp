@@ -3,61 +3,102 @@
 
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "platform/Colours.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
-#include "shell/Main.h"
-#include "shell/Readers.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
-#include <initializer_list>
+#include <array>
+#include <memory>
 
 namespace {
 
-constexpr std::int32_t RegProtocolSelect = 802;
-constexpr std::int32_t RegVersionBlock = 40963;
 constexpr std::uint16_t VersionBlockWords = 33;
-constexpr std::int32_t RegModelName = 44032;
 constexpr std::uint16_t ModelNameWords = 8;
-constexpr std::int32_t RegModelWord = 25338;
-constexpr std::int32_t RegSerialNumber = 24832;
 constexpr std::uint16_t SerialNumberWords = 7;
-constexpr std::int32_t RegSub1GVersion = 60673;
-constexpr std::int32_t RegWifiVersion = 60434;
 
 constexpr std::uint16_t SerialInSerialRegisters = 0x1107;
 constexpr int SerialLength = 14;
 constexpr int ModelNameLength = 13;
 
-constexpr std::uint8_t ReadHolding = 3;
-constexpr std::uint8_t ReadInput = 4;
+// The controls the reader writes: its group's and a few of the window's.
+struct VersionControls {
+    GroupPanel* group;
+    QLabel* displayRev;
+    QLabel* commDate;
+    QLabel* dspRev;
+    QLabel* dspDate;
+    QLabel* redundantRev;
+    QLabel* redDate;
+    QLabel* arcRev;
+    QLabel* arcDate;
+    QLabel* scmRev;
+    QLabel* arcTitle;
+    QLabel* scmTitle;
+    std::array<QWidget*, 8> dateLabels;
+    QLabel* modelName;
+    QLabel* serial;
+    QLabel* radioTitle;
+    QLabel* radioRev;
+    // The top bar's protocol label and pictures.
+    QLabel* protocol;
+    ImageControl* mirvoSun;
+    ImageControl* sunMirvo;
+    // Controls of groups of other subsystems.
+    QLabel* thisSunSpec;
+    QLabel* modelName2;
+    QLabel* serial1;
+    QWidget* meterOutput2;
+    QWidget* meterOutput3;
+    QWidget* meterGainRecord;
+    QWidget* meterInfoLabel;
+    QWidget* meterInfo;
+};
 
-QString Name(const char* name)
+VersionControls BindControls(Binder& b)
 {
-    return QString::fromLatin1(name);
+    VersionControls c{};
+    c.group = b.Group("Group_Version");
+    c.displayRev = b.Label("Label_Display_Rev");
+    c.commDate = b.Label("Label_COMM_Date");
+    c.dspRev = b.Label("Label_DSP_Rev");
+    c.dspDate = b.Label("Label_DSP_Date");
+    c.redundantRev = b.Label("Label_Redundant_Rev");
+    c.redDate = b.Label("Label_RED_Date");
+    c.arcRev = b.Label("Label_ARC_Rev");
+    c.arcDate = b.Label("Label_ARC_Date");
+    c.scmRev = b.Label("Label_SCM_Rev");
+    c.arcTitle = b.Label("Label482");
+    c.scmTitle = b.Label("Label486");
+    const char* const dates[8] = {"Label_COMM_Date", "Label_RED_Date", "Label_DSP_Date", "Label_ARC_Date",
+                                  "Label1022",       "Label1023",      "Label1024",      "Label1426"};
+    for (int i = 0; i < 8; ++i)
+        c.dateLabels[i] = b.Get(dates[i]);
+    c.modelName = b.Label("Label_ModelName");
+    c.serial = b.Label("Label_MirvoSN");
+    c.radioTitle = b.Label("Label783");
+    c.radioRev = b.Label("Label_Sub1G_Rev");
+    c.protocol = b.Label("Label_InvProtocol");
+    c.mirvoSun = b.Get<ImageControl>("Image_MirvoSun");
+    c.sunMirvo = b.Get<ImageControl>("Image_SunMirvo");
+    c.thisSunSpec = b.Label("Label_ThisSunSpec");
+    c.modelName2 = b.Find<QLabel>("Label_ModelName2");
+    c.serial1 = b.Find<QLabel>("Label_MirvoSN1");
+    c.meterOutput2 = b.Find("Group_PowerMeterOutput2");
+    c.meterOutput3 = b.Find("Group_PowerMeterOutput3");
+    c.meterGainRecord = b.Find("Group_PowerMeterGainReocrd");
+    c.meterInfoLabel = b.Find("Label_PowerMeterInfo");
+    c.meterInfo = b.Find("Group_PowerMeterInfo");
+    return c;
 }
 
-QLabel* LabelIn(const QWidget* root, const char* name)
+void SetWidth(QWidget* control, int width)
 {
-    return FindControl<QLabel>(root, Name(name));
-}
-
-void SetText(const QWidget* root, const char* name, const QString& text)
-{
-    if (QLabel* label = LabelIn(root, name))
-        label->setText(text);
-}
-
-void Show(const QWidget* root, const char* name, bool shown)
-{
-    if (QWidget* control = FindControl<QWidget>(root, Name(name)))
-        SetShown(control, shown);
-}
-
-void SetWidth(const QWidget* root, const char* name, int width)
-{
-    if (QWidget* control = FindControl<QWidget>(root, Name(name)))
+    if (control)
         control->resize(width, control->height());
 }
 
@@ -82,83 +123,82 @@ QString BytesText(const std::uint8_t* bytes, int count)
 }
 
 // The protocol word: the toolbar's text and picture, the main page's note.
-void ShowProtocol(TForm_Main& form, std::uint16_t protocol)
+void ShowProtocol(const VersionControls& c, std::uint16_t protocol)
 {
     if (protocol == 0) {
-        form.Label_InvProtocol->setText(QStringLiteral("Mirvo"));
-        SetText(&form, "Label_ThisSunSpec", QString());
-        SetShown(form.Image_MirvoSun, true);
-        SetShown(form.Image_SunMirvo, false);
+        Show(c.protocol, QStringLiteral("Mirvo"));
+        Show(c.thisSunSpec, QString());
+        SetShown(c.mirvoSun, true);
+        SetShown(c.sunMirvo, false);
     } else if (protocol == 5) {
-        form.Label_InvProtocol->setText(QStringLiteral("SunSpec"));
-        SetText(&form, "Label_ThisSunSpec", QStringLiteral("SunSpec"));
-        SetShown(form.Image_MirvoSun, false);
-        SetShown(form.Image_SunMirvo, true);
+        Show(c.protocol, QStringLiteral("SunSpec"));
+        Show(c.thisSunSpec, QStringLiteral("SunSpec"));
+        SetShown(c.mirvoSun, false);
+        SetShown(c.sunMirvo, true);
     } else {
-        form.Label_InvProtocol->setText(QStringLiteral("???"));
-        SetShown(form.Image_MirvoSun, false);
-        SetShown(form.Image_SunMirvo, true);
+        Show(c.protocol, QStringLiteral("???"));
+        SetShown(c.mirvoSun, false);
+        SetShown(c.sunMirvo, true);
     }
-    SetLabelColour(form.Label_InvProtocol, ColourGreen);
+    Paint(c.protocol, ColourGreen);
 }
 
-void ShowVersionBlock(TForm_Main& form, const QWidget* group, const Modbus& link, QString& serial)
+void ShowVersionBlock(const VersionControls& c, StationState& s, const Modbus& link, QString& serial)
 {
     const auto word = [&link](int i) { return link.ReplyWord(i); };
-    SetText(group, "Label_Display_Rev", RevisionText(word(0)));
-    SetText(group, "Label_COMM_Date", DateCodeText(word(1)));
-    SetText(group, "Label_DSP_Rev", RevisionText(word(2)));
-    SetText(group, "Label_DSP_Date", DateCodeText(word(3)));
-    SetText(group, "Label_Redundant_Rev", RevisionText(word(4)));
-    SetText(group, "Label_RED_Date", DateCodeText(word(5)));
+    Show(c.displayRev, RevisionText(word(0)));
+    Show(c.commDate, DateCodeText(word(1)));
+    Show(c.dspRev, RevisionText(word(2)));
+    Show(c.dspDate, DateCodeText(word(3)));
+    Show(c.redundantRev, RevisionText(word(4)));
+    Show(c.redDate, DateCodeText(word(5)));
 
-    const bool dates = form.ShowVersionDateCode != 0;
-    for (const char* name : {"Label_COMM_Date", "Label_RED_Date", "Label_DSP_Date", "Label_ARC_Date",
-                             "Label1022", "Label1023", "Label1024", "Label1426"})
-        Show(group, name, dates);
+    const bool dates = s.ShowVersionDateCode != 0;
+    for (QWidget* label : c.dateLabels)
+        SetShown(label, dates);
 
-    if (form.PowerMeterPhases == 3 || form.PowerMeterPhases == 1) {
-        const bool three = form.PowerMeterPhases == 3;
-        Show(&form, "Group_PowerMeterOutput2", three);
-        Show(&form, "Group_PowerMeterOutput3", three);
-        SetWidth(&form, "Group_PowerMeterGainReocrd", three ? 370 : 120);
-        SetWidth(&form, "Label_PowerMeterInfo", three ? 500 : 270);
-        SetWidth(&form, "Group_PowerMeterInfo", three ? 500 : 270);
+    if (s.PowerMeterPhases == 3 || s.PowerMeterPhases == 1) {
+        const bool three = s.PowerMeterPhases == 3;
+        SetShown(c.meterOutput2, three);
+        SetShown(c.meterOutput3, three);
+        SetWidth(c.meterGainRecord, three ? 370 : 120);
+        SetWidth(c.meterInfoLabel, three ? 500 : 270);
+        SetWidth(c.meterInfo, three ? 500 : 270);
     }
 
     if ((word(6) >> 8) == 0xFF) {
-        SetText(group, "Label_ARC_Rev", QStringLiteral("."));
-        SetText(group, "Label_ARC_Date", QString());
-        Show(group, "Label482", false);
+        Show(c.arcRev, QStringLiteral("."));
+        Show(c.arcDate, QString());
+        SetShown(c.arcTitle, false);
     } else {
-        SetText(group, "Label_ARC_Rev", RevisionText(word(6)));
-        SetText(group, "Label_ARC_Date", DateCodeText(word(7)));
-        Show(group, "Label482", true);
+        Show(c.arcRev, RevisionText(word(6)));
+        Show(c.arcDate, DateCodeText(word(7)));
+        SetShown(c.arcTitle, true);
     }
     if ((word(8) >> 8) == 0xFF) {
-        SetText(group, "Label_SCM_Rev", QStringLiteral("."));
-        Show(group, "Label486", false);
+        Show(c.scmRev, QStringLiteral("."));
+        SetShown(c.scmTitle, false);
     } else {
-        SetText(group, "Label_SCM_Rev", RevisionText(word(8)));
-        Show(group, "Label486", true);
+        Show(c.scmRev, RevisionText(word(8)));
+        SetShown(c.scmTitle, true);
     }
 
     serial = VersionSerialText(link.ReplyData() + 2 * 12, SerialLength);
 
-    form.DcInputCount = word(23);
-    form.PhaseCount = word(24);
+    s.DcInputCount = word(23);
+    s.PhaseCount = word(24);
 
-    if (form.UseProfileScale != 0) {
-        form.PowerScale = form.ProfileScaleFactors[0];
-        form.DcCurrentDivisor = form.ProfileScaleFactors[1];
-        form.AcCurrentDivisor = form.ProfileScaleFactors[2];
-        form.VoltageDivisor = form.ProfileScaleFactors[3];
-        form.EnergyDivisor = form.ProfileScaleFactors[4];
-        form.EnergyLogDivisor = form.ProfileScaleFactors[5];
+    if (s.UseProfileScale != 0) {
+        s.PowerScale = s.ProfileScaleFactors[0];
+        s.DcCurrentDivisor = s.ProfileScaleFactors[1];
+        s.AcCurrentDivisor = s.ProfileScaleFactors[2];
+        s.VoltageDivisor = s.ProfileScaleFactors[3];
+        s.EnergyDivisor = s.ProfileScaleFactors[4];
+        s.EnergyLogDivisor = s.ProfileScaleFactors[5];
     } else {
-        DecodeScaleWord(word(32), form.PhaseCount, form.DcCurrentDivisor, form.PowerScale, form.EnergyDivisor,
-                        form.AcCurrentDivisor, form.VoltageDivisor);
-        form.EnergyLogDivisor = form.EnergyDivisor;
+        DecodeScaleWord(word(32), s.PhaseCount, s.DcCurrentDivisor, s.PowerScale, s.EnergyDivisor,
+                        s.AcCurrentDivisor, s.VoltageDivisor);
+        s.EnergyLogDivisor = s.EnergyDivisor;
     }
 }
 
@@ -199,80 +239,84 @@ bool SignedModelWord(std::uint16_t modelWord)
     return high == 0x2000 || high == 0x2100 || high == 0x3000 || high == 0x3100;
 }
 
-int ReadGroup_Version(Modbus& link, std::uint8_t stop)
+namespace {
+
+int ReadVersion(ReaderContext& ctx, const VersionControls& c)
 {
-    TForm_Main* form = Form_Main;
-    const QWidget* group = form ? FindControl<GroupPanel>(form, QStringLiteral("Group_Version")) : nullptr;
-    if (stop == 1)
-        return 1;
-    if (!form)
-        return 0;
-    const int gate = ReaderGate(link, stop, {group}, QStringLiteral("Version..."));
-    if (gate >= 0)
-        return gate;
+    Modbus& link = ctx.link;
+    StationState& s = ctx.station;
     QString serial;
 
-    if (link.Request(RegProtocolSelect, 1, ReadHolding) != 0)
+    if (link.Request(RegProtocolSelect, 1, FcReadHolding) != 0)
         return 1;
-    if (UsableReply(link, ReadHolding))
-        ShowProtocol(*form, link.ReplyWord(0));
+    if (UsableReply(link, FcReadHolding))
+        ShowProtocol(c, link.ReplyWord(0));
 
-    if (link.Request(RegVersionBlock, VersionBlockWords, ReadInput) != 0)
+    if (link.Request(RegVersionBlock, VersionBlockWords, FcReadInput) != 0)
         return 1;
-    if (UsableReply(link, ReadInput))
-        ShowVersionBlock(*form, group, link, serial);
+    if (UsableReply(link, FcReadInput))
+        ShowVersionBlock(c, s, link, serial);
 
-    if (link.Request(RegModelName, ModelNameWords, ReadHolding) != 0)
+    if (link.Request(RegModelName, ModelNameWords, FcReadHolding) != 0)
         return 1;
-    if (UsableReply(link, ReadHolding)) {
+    if (UsableReply(link, FcReadHolding)) {
         const QString model = BytesText(link.ReplyData(), ModelNameLength);
-        SetText(group, "Label_ModelName", model);
-        SetText(form, "Label_ModelName2", model);
+        Show(c.modelName, model);
+        Show(c.modelName2, model);
     }
 
-    form->SignedReadings = 0;
+    s.SignedReadings = 0;
     std::uint16_t modelWord = 0;
-    if (link.Request(RegModelWord, 1, ReadHolding) != 0)
+    if (link.Request(RegModelWord, 1, FcReadHolding) != 0)
         return 1;
-    if (UsableReply(link, ReadHolding)) {
+    if (UsableReply(link, FcReadHolding)) {
         modelWord = link.ReplyWord(0);
-        form->SignedReadings = SignedModelWord(modelWord) ? 1 : 0;
+        s.SignedReadings = SignedModelWord(modelWord) ? 1 : 0;
         if (modelWord == SerialInSerialRegisters) {
-            if (link.Request(RegSerialNumber, SerialNumberWords, ReadHolding) != 0)
+            if (link.Request(RegSerialNumber, SerialNumberWords, FcReadHolding) != 0)
                 return 1;
-            if (UsableReply(link, ReadHolding))
+            if (UsableReply(link, FcReadHolding))
                 serial = SwappedSerialText(link.ReplyData(), 2 * SerialNumberWords);
         }
     }
-    if (QLabel* label = LabelIn(group, "Label_MirvoSN"))
-        SetLabelText(label, serial, ColourBlue);
-    SetText(form, "Label_MirvoSN1", serial);
+    Show(c.serial, serial, ColourBlue);
+    Show(c.serial1, serial);
 
-    if (link.Request(RegSub1GVersion, 1, ReadHolding) != 0)
+    if (link.Request(RegSub1GVersion, 1, FcReadHolding) != 0)
         return 1;
-    if (UsableReply(link, ReadHolding)) {
-        Show(group, "Label783", true);
-        Show(group, "Label_Sub1G_Rev", true);
-        SetText(group, "Label_Sub1G_Rev", RevisionText(link.ReplyWord(0)));
+    if (UsableReply(link, FcReadHolding)) {
+        SetShown(c.radioTitle, true);
+        SetShown(c.radioRev, true);
+        Show(c.radioRev, RevisionText(link.ReplyWord(0)));
     }
 
-    if (link.Request(RegWifiVersion, 1, ReadHolding) != 0)
+    if (link.Request(RegWifiVersion, 1, FcReadHolding) != 0)
         return 1;
-    if (UsableReply(link, ReadHolding) && link.ReplyWord(0) != 0) {
-        Show(group, "Label783", true);
-        SetText(group, "Label783", QStringLiteral("Wi-Fi FW Version"));
-        Show(group, "Label_Sub1G_Rev", true);
-        SetText(group, "Label_Sub1G_Rev", RevisionText(link.ReplyWord(0)));
+    if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) != 0) {
+        SetShown(c.radioTitle, true);
+        Show(c.radioTitle, QStringLiteral("Wi-Fi FW Version"));
+        SetShown(c.radioRev, true);
+        Show(c.radioRev, RevisionText(link.ReplyWord(0)));
     }
 
-    form->SetStatusPanel(6, QStringLiteral("Idc:%1 ; P:%2 ; E:%3 ; Iac:%4 ; V:%5 ; EL:%6")
-                                .arg(form->DcCurrentDivisor)
-                                .arg(form->PowerScale)
-                                .arg(form->EnergyDivisor)
-                                .arg(form->AcCurrentDivisor)
-                                .arg(form->VoltageDivisor)
-                                .arg(form->EnergyLogDivisor));
-    form->SetStatusPanel(7, QStringLiteral("Type:0x") +
-                                QStringLiteral("%1").arg(modelWord, 4, 16, QLatin1Char('0')).toUpper());
+    LinkDisplay& display = link.Display();
+    display.SetStatusPanel(6, QStringLiteral("Idc:%1 ; P:%2 ; E:%3 ; Iac:%4 ; V:%5 ; EL:%6")
+                                  .arg(s.DcCurrentDivisor)
+                                  .arg(s.PowerScale)
+                                  .arg(s.EnergyDivisor)
+                                  .arg(s.AcCurrentDivisor)
+                                  .arg(s.VoltageDivisor)
+                                  .arg(s.EnergyLogDivisor));
+    display.SetStatusPanel(7, QStringLiteral("Type:0x") +
+                                  QStringLiteral("%1").arg(modelWord, 4, 16, QLatin1Char('0')).toUpper());
     return 0;
+}
+
+}  // namespace
+
+void RegisterVersionReader(Wiring& wiring, Binder& bind)
+{
+    auto c = std::make_shared<const VersionControls>(BindControls(bind));
+    wiring.AddReader({"ReadGroup_Version", {c->group}, QStringLiteral("Version..."),
+                      [c](ReaderContext& ctx) { return ReadVersion(ctx, *c); }});
 }

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-class Modbus;
+class Binder;
+class Wiring;
 
 // Texts of a version-block word: "V" hi "." lo/10 lo%10 (V2.07, V2.123) and
 // "Y" hi "W" lo/10 lo%10 (Y15W07).
@@ -23,5 +24,5 @@ bool SignedModelWord(std::uint16_t modelWord);
 
 // The reader of Group_Version, first of every polling cycle: revisions, serial
 // number, model name, protocol, radio modules; sets the scale members of the
-// window and status panels 6 and 7. 1 when stop is 1 or the transport failed.
-int ReadGroup_Version(Modbus& link, std::uint8_t stop);
+// station and status panels 6 and 7.
+void RegisterVersionReader(Wiring& wiring, Binder& bind);

@@ -1,4 +1,5 @@
 // Gain calibration of the measurement channels and the string-current gain check.
+#include "shell/Cases.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
@@ -112,7 +113,7 @@ int Write(Modbus& link, int reg, long long value)
     return link.Request(reg, static_cast<std::uint16_t>(value), 6);
 }
 
-CommandCase ChooseChannel(Channel kind)
+LegacyCase ChooseChannel(Channel kind)
 {
     return [kind](TForm_Main& form, PendingCommandRecord& cmd) {
         Modbus& link = form.ModbusLink;
@@ -128,7 +129,7 @@ CommandCase ChooseChannel(Channel kind)
     };
 }
 
-CommandCase LowPoint(Channel kind, Quantity q)
+LegacyCase LowPoint(Channel kind, Quantity q)
 {
     return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
         Modbus& link = form.ModbusLink;
@@ -155,7 +156,7 @@ CommandCase LowPoint(Channel kind, Quantity q)
     };
 }
 
-CommandCase HighPoint(Channel kind, Quantity q)
+LegacyCase HighPoint(Channel kind, Quantity q)
 {
     return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
         Modbus& link = form.ModbusLink;
@@ -318,7 +319,7 @@ int CheckScGain(TForm_Main& form, PendingCommandRecord& cmd)
         else
             SetLabelText(result, QStringLiteral("Pass"), ColourBlue);
     }
-    form.RestoreCurrentInverter(current);
+    form.CommandContextFor(cmd).RestoreCurrentInverter(current);
     Say("Done");
     cmd.PendingAction = ActNone;
     return 0;
@@ -337,34 +338,35 @@ int Steps(Modbus& link, std::initializer_list<std::pair<int, int>> writes)
 }
 }
 
-void RegisterCalibration()
+void RegisterCalibration(Wiring& wiring, TForm_Main& form)
 {
-    SetCommandCase(ActGainSelectInput, ChooseChannel(Channel::Dc));
-    SetCommandCase(ActGainSelectOutput, ChooseChannel(Channel::Ac));
-    SetCommandCase(ActGainSelectBus, ChooseChannel(Channel::Bus));
-    SetCommandCase(ActGainVdcLow, LowPoint(Channel::Dc, Voltage));
-    SetCommandCase(ActGainIdcLow, LowPoint(Channel::Dc, Current));
-    SetCommandCase(ActGainPdcLow, LowPoint(Channel::Dc, Power));
-    SetCommandCase(ActGainVacLow, AcVoltageLow);
-    SetCommandCase(ActGainIacLow, LowPoint(Channel::Ac, Current));
-    SetCommandCase(ActGainPacLow, LowPoint(Channel::Ac, Power));
-    SetCommandCase(ActGainPbusLow, LowPoint(Channel::Bus, Voltage));
-    SetCommandCase(ActGainVdcHigh, HighPoint(Channel::Dc, Voltage));
-    SetCommandCase(ActGainIdcHigh, HighPoint(Channel::Dc, Current));
-    SetCommandCase(ActGainPdcHigh, HighPoint(Channel::Dc, Power));
-    SetCommandCase(ActGainVacHigh, AcVoltageHigh);
-    SetCommandCase(ActGainIacHigh, HighPoint(Channel::Ac, Current));
-    SetCommandCase(ActGainPacHigh, HighPoint(Channel::Ac, Power));
-    SetCommandCase(ActGainPbusHigh, HighPoint(Channel::Bus, Voltage));
-    SetCommandCase(ActCheckScGain, CheckScGain);
+    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
+    Set(ActGainSelectInput, ChooseChannel(Channel::Dc));
+    Set(ActGainSelectOutput, ChooseChannel(Channel::Ac));
+    Set(ActGainSelectBus, ChooseChannel(Channel::Bus));
+    Set(ActGainVdcLow, LowPoint(Channel::Dc, Voltage));
+    Set(ActGainIdcLow, LowPoint(Channel::Dc, Current));
+    Set(ActGainPdcLow, LowPoint(Channel::Dc, Power));
+    Set(ActGainVacLow, AcVoltageLow);
+    Set(ActGainIacLow, LowPoint(Channel::Ac, Current));
+    Set(ActGainPacLow, LowPoint(Channel::Ac, Power));
+    Set(ActGainPbusLow, LowPoint(Channel::Bus, Voltage));
+    Set(ActGainVdcHigh, HighPoint(Channel::Dc, Voltage));
+    Set(ActGainIdcHigh, HighPoint(Channel::Dc, Current));
+    Set(ActGainPdcHigh, HighPoint(Channel::Dc, Power));
+    Set(ActGainVacHigh, AcVoltageHigh);
+    Set(ActGainIacHigh, HighPoint(Channel::Ac, Current));
+    Set(ActGainPacHigh, HighPoint(Channel::Ac, Power));
+    Set(ActGainPbusHigh, HighPoint(Channel::Bus, Voltage));
+    Set(ActCheckScGain, CheckScGain);
     const auto save = [] { return static_cast<int>(AppSettings::Current().Device.SaveConfirmWord); };
-    SetCommandCase(ActCaliRepairOn, [](TForm_Main& f, PendingCommandRecord&) {
+    Set(ActCaliRepairOn, [](TForm_Main& f, PendingCommandRecord&) {
         if (f.ModbusLink.Request(CoilRepairMode, 0xFF00, 5) != 0)
             return 1;
         PlainWait(Timings::Current().CommandWaitMs);
         return f.ModbusLink.Request(48930, 0, 6);
     });
-    SetCommandCase(ActCaliRepairOff, [save](TForm_Main& f, PendingCommandRecord&) {
+    Set(ActCaliRepairOff, [save](TForm_Main& f, PendingCommandRecord&) {
         if (f.ModbusLink.Request(CoilRepairMode, 0, 5) != 0)
             return 1;
         PlainWait(Timings::Current().CommandWaitMs);
@@ -373,10 +375,10 @@ void RegisterCalibration()
         Say("Done");
         return 0;
     });
-    SetCommandCase(ActCalibrateScLow, [](TForm_Main& f, PendingCommandRecord& c) {
+    Set(ActCalibrateScLow, [](TForm_Main& f, PendingCommandRecord& c) {
         return Steps(f.ModbusLink, {{48929, c.PendingValue - 1}, {48930, c.PendingValue2}});
     });
-    SetCommandCase(ActStringCurrentEnableDc12, [save](TForm_Main& f, PendingCommandRecord& c) {
+    Set(ActStringCurrentEnableDc12, [save](TForm_Main& f, PendingCommandRecord& c) {
         if (Steps(f.ModbusLink, {{48931, 2313}, {48932, 0}, {48933, 0}, {-1, Timings::Current().StringEnableWaitMs},
                                  {RegSaveSettings, save()}}) != 0)
             return 1;

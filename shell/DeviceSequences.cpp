@@ -1,5 +1,6 @@
 // Command cases that set, reset or switch something in the inverter with a
 // fixed sequence of coil and register writes.
+#include "shell/Cases.h"
 #include "shell/Commands.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
@@ -63,7 +64,7 @@ int Run(Modbus& link, const std::vector<Step>& steps)
 }
 
 // A case that is one fixed sequence and then clears the command.
-CommandCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingCommandRecord&)> steps,
+LegacyCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingCommandRecord&)> steps,
                      const char* done = nullptr)
 {
     return [steps = std::move(steps), done](TForm_Main& form, PendingCommandRecord& cmd) {
@@ -79,7 +80,7 @@ CommandCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingC
 std::uint16_t SaveWord() { return AppSettings::Current().Device.SaveConfirmWord; }
 
 // A read-modify-write switch: the word is written back only after a usable read.
-CommandCase Switch(std::function<int(const PendingCommandRecord&)> reg,
+LegacyCase Switch(std::function<int(const PendingCommandRecord&)> reg,
                    std::function<std::uint16_t(std::uint16_t, const PendingCommandRecord&)> change)
 {
     return [reg = std::move(reg), change = std::move(change)](TForm_Main& form, PendingCommandRecord& cmd) {
@@ -149,7 +150,7 @@ int ProtocolSwitch(TForm_Main& form, PendingCommandRecord& cmd, std::uint16_t va
             if (link.Request(RegProtocolSelect, value, 6) != 0)
                 return 1;
         }
-        form.RestoreCurrentInverter(current);
+        form.CommandContextFor(cmd).RestoreCurrentInverter(current);
     }
     Dialogs::Current().Message(QStringLiteral("Check Protocol Please"));
     cmd.PendingAction = ActNone;
@@ -164,9 +165,9 @@ int GridUnlock(TForm_Main& form, PendingCommandRecord& cmd)
         Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
     } else {
         const std::uint8_t current = link.SlaveId;
-        form.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, 6); });
-        form.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, 6); });
-        form.RestoreCurrentInverter(current);
+        form.CommandContextFor(cmd).ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, 6); });
+        form.CommandContextFor(cmd).ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, 6); });
+        form.CommandContextFor(cmd).RestoreCurrentInverter(current);
     }
     cmd.PendingAction = ActNone;
     return 0;
@@ -198,7 +199,7 @@ int StringSwitch(TForm_Main& form, PendingCommandRecord& cmd)
         Form_wait->show();
     cmd.PendingRegister = RegStringSwitchBits + cmd.PendingValue / 16;
     const int bit = cmd.PendingValue % 16;
-    const CommandCase toggle = Switch([](const PendingCommandRecord& c) { return c.PendingRegister; },
+    const LegacyCase toggle = Switch([](const PendingCommandRecord& c) { return c.PendingRegister; },
                                       [bit](std::uint16_t w, const PendingCommandRecord&) {
                                           return static_cast<std::uint16_t>(w ^ (1u << bit));
                                       });
@@ -240,7 +241,7 @@ int SetMaxPower(TForm_Main& form, PendingCommandRecord& cmd)
     int dc = form.DcCurrentDivisor, power = form.PowerScale, energy = form.EnergyDivisor;
     int ac = form.AcCurrentDivisor, voltage = form.VoltageDivisor;
     const int typed = TextToInt(EditText(form, "Edit_MaxPower"));
-    form.ForEachFoundInverter([&] {
+    form.CommandContextFor(cmd).ForEachFoundInverter([&] {
         link.Request(40988, 8, 4);
         if (!link.ReplyOk(4)) {
             form.AppendLog(LinkDisplay::Log::Event,
@@ -252,7 +253,7 @@ int SetMaxPower(TForm_Main& form, PendingCommandRecord& cmd)
         const int value = typed / (p != 0 ? p : 1);
         link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(value), 6);
     });
-    form.RestoreCurrentInverter(current);
+    form.CommandContextFor(cmd).RestoreCurrentInverter(current);
     form.DcCurrentDivisor = dc;
     form.PowerScale = power;
     form.EnergyDivisor = energy;
@@ -275,27 +276,28 @@ std::vector<Step> CheckedWrites(std::initializer_list<std::pair<int, int>> write
     return s;
 }
 
-void RegisterHybridSequences()
+void RegisterHybridSequences(Wiring& wiring, TForm_Main& form)
 {
+    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
     using Cmd = const PendingCommandRecord&;
-    SetCommandCase(ActHybridInitSet, Sequence([](TForm_Main&, Cmd) {
+    Set(ActHybridInitSet, Sequence([](TForm_Main&, Cmd) {
                        return CheckedWrites({{32785, 1}, {32789, 1}, {32790, 1}, {32782, 1}, {32781, 0},
                                              {32788, 0}, {32793, 0}},
                                             200, true);
                    }));
-    SetCommandCase(ActHybridCommTest, Sequence([](TForm_Main&, Cmd) {
+    Set(ActHybridCommTest, Sequence([](TForm_Main&, Cmd) {
                        return CheckedWrites({{32781, 1}, {32782, 1}, {32793, 1}, {32788, 0}}, 200, false);
                    }));
-    SetCommandCase(ActHybridRelayTest, Sequence([](TForm_Main&, Cmd) {
+    Set(ActHybridRelayTest, Sequence([](TForm_Main&, Cmd) {
                        return CheckedWrites({{32781, 0}, {32782, 1}, {32793, 0}, {32788, 1}}, 200, false);
                    }));
-    SetCommandCase(ActHybridReset, Sequence([](TForm_Main&, Cmd) {
+    Set(ActHybridReset, Sequence([](TForm_Main&, Cmd) {
                        return CheckedWrites({{33597, 0}, {25617, 0}, {25619, 0}, {25620, 1}, {25621, 30000},
                                              {48496, 0}, {48497, 0}, {48498, 0}, {48499, 0}, {25627, 0},
                                              {25367, 1}, {25368, 1}, {25369, 1}, {25372, 0}, {25374, 0}},
                                             0, false);
                    }));
-    SetCommandCase(ActHybridDefaults, Sequence([](TForm_Main&, Cmd) {
+    Set(ActHybridDefaults, Sequence([](TForm_Main&, Cmd) {
                        std::vector<Step> s = CheckedWrites(
                            {{33597, 0}, {25659, 0}, {24896, 0}, {25350, 3}, {25627, 0}}, 200, true);
                        for (int coil : {24628, 24629, 24643, 24624}) {
@@ -304,7 +306,7 @@ void RegisterHybridSequences()
                        }
                        return s;
                    }));
-    SetCommandCase(ActHybridModelType, Sequence([](TForm_Main&, Cmd c) {
+    Set(ActHybridModelType, Sequence([](TForm_Main&, Cmd c) {
                        struct Model {
                            int type, coupled, battery;
                        };
@@ -319,24 +321,25 @@ void RegisterHybridSequences()
 }
 }
 
-void RegisterDeviceSequences()
+void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
 {
-    RegisterHybridSequences();
+    RegisterHybridSequences(wiring, form);
+    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
     using Cmd = const PendingCommandRecord&;
-    SetCommandCase(ActConstVoltReset, Sequence([](TForm_Main&, Cmd) {
+    Set(ActConstVoltReset, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(824, 0), Write(825, 1024)};
                    }));
-    SetCommandCase(ActConstVoltApply, Sequence([](TForm_Main&, Cmd c) {
+    Set(ActConstVoltApply, Sequence([](TForm_Main&, Cmd c) {
                        return std::vector<Step>{Write(824, 16), Pause(200), Write(825, 512), Pause(200),
                                                 Write(827, c.PendingValue)};
                    }));
-    SetCommandCase(ActProtocolRegisterClear, Sequence([](TForm_Main&, Cmd) {
+    Set(ActProtocolRegisterClear, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(RegProtocolSelect, 0), Pause(100)};
                    }));
-    SetCommandCase(ActEnergyReset, Sequence([](TForm_Main&, Cmd) {
+    Set(ActEnergyReset, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{On(24628), Pause(HalfSecond()), On(24629)};
                    }));
-    SetCommandCase(ActClearCloudRegisters, Sequence([](TForm_Main&, Cmd) {
+    Set(ActClearCloudRegisters, Sequence([](TForm_Main&, Cmd) {
                        std::vector<Step> s;
                        for (int coil : {24628, 24629, 24624, 24597, 24643}) {
                            s.push_back(On(coil));
@@ -348,7 +351,7 @@ void RegisterDeviceSequences()
                            s.insert(s.end(), {Write(60566, n), Write(60567, 0)});
                        return s;
                    }));
-    SetCommandCase(ActPowerLimit2500, Sequence([](TForm_Main&, Cmd) {
+    Set(ActPowerLimit2500, Sequence([](TForm_Main&, Cmd) {
                        std::vector<Step> s{Write(RegMaxPower, 2500), Pause(200)};
                        for (const Step& w : TextWords(RegModelName, QByteArrayLiteral("Q2.5_608"), 4, false, false)) {
                            s.push_back(w);
@@ -358,88 +361,88 @@ void RegisterDeviceSequences()
                            s.push_back(Write(r, 0));
                        return s;
                    }));
-    SetCommandCase(ActSetAllFlags, Sequence([](TForm_Main&, Cmd) {
+    Set(ActSetAllFlags, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{On(24592), Pause(200), On(24593), Pause(200), On(24594),
                                                 Pause(200), On(24596), Pause(HalfSecond()),
                                                 Write(RegSaveSettings, SaveWord())};
                    }, "OK"));
-    SetCommandCase(ActReturnToDefault, Sequence([](TForm_Main&, Cmd) {
+    Set(ActReturnToDefault, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{On(24597, true), On(24645, true)};
                    }));
-    SetCommandCase(ActSaveSettings, Sequence([](TForm_Main&, Cmd) {
+    Set(ActSaveSettings, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(RegSaveSettings, SaveWord(), true)};
                    }, "Save"));
-    SetCommandCase(ActMaxApparentPower, Sequence([](TForm_Main&, Cmd c) {
+    Set(ActMaxApparentPower, Sequence([](TForm_Main&, Cmd c) {
                        std::vector<Step> s{Off(24593, true), Pause(200), Off(24594, true), Pause(HalfSecond())};
                        if (c.PendingValue <= 2)
                            s.push_back(Write(24858, 1241 + c.PendingValue, true));
                        s.insert(s.end(), {Pause(HalfSecond()), On(24593, true), Pause(200), On(24594, true)});
                        return s;
                    }));
-    SetCommandCase(ActFanOn, Sequence([](TForm_Main& f, Cmd) {
+    Set(ActFanOn, Sequence([](TForm_Main& f, Cmd) {
                        return std::vector<Step>{Write(824, 32, true), Pause(200),
                                                 Write(807, (f.FanDuty + 0x8000) & 0xFFFF, true)};
                    }));
-    SetCommandCase(ActFanOff, Sequence([](TForm_Main&, Cmd) {
+    Set(ActFanOff, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(807, 0, true), Pause(200), Write(824, 0, true)};
                    }));
-    SetCommandCase(ActEnterServiceMode, [](TForm_Main& f, PendingCommandRecord&) {
+    Set(ActEnterServiceMode, [](TForm_Main& f, PendingCommandRecord&) {
         return Run(f.ModbusLink, {Write(48160, 2, true), Pause(HalfSecond()),
                                   Write(48160, AppSettings::Current().Device.ServiceEntryWord, true)});
     });
-    SetCommandCase(ActDryContactTestOn, DryContactTestOn);
-    SetCommandCase(ActDryContactTestOff, Sequence([](TForm_Main&, Cmd) {
+    Set(ActDryContactTestOn, DryContactTestOn);
+    Set(ActDryContactTestOff, Sequence([](TForm_Main&, Cmd) {
                        return std::vector<Step>{Write(RegDryContactMode, DryContactSavedMode, true),
                                                 Write(52742, 0, true), Write(797, 0, true)};
                    }));
-    SetCommandCase(ActSetLogicCountry, Sequence([](TForm_Main& f, Cmd c) {
+    Set(ActSetLogicCountry, Sequence([](TForm_Main& f, Cmd c) {
                        std::vector<Step> s;
                        if (c.PendingValue < TForm_Main::CountryTableSize)
                            s.push_back(Write(48161, f.SortedCountryIds[c.PendingValue]));
                        return s;
                    }));
-    SetCommandCase(ActWriteLifeEnergy, Sequence([](TForm_Main&, Cmd c) {
+    Set(ActWriteLifeEnergy, Sequence([](TForm_Main&, Cmd c) {
                        const auto v = static_cast<std::uint32_t>(c.PendingValue32);
                        return std::vector<Step>{Write(44224, v & 0xFFFF), Write(44225, v >> 16)};
                    }));
-    SetCommandCase(ActWriteKeySn, Sequence([](TForm_Main& f, Cmd) {
+    Set(ActWriteKeySn, Sequence([](TForm_Main& f, Cmd) {
                        const QByteArray text = EditText(f, "Edit_KeySN").toLatin1().left(13);
                        std::vector<Step> s = TextWords(RegSerialNumber, text, 7, false, false);
                        s.push_back(Write(RegSaveSettings, AppSettings::Current().Device.KeySerialConfirmWord));
                        return s;
                    }));
-    SetCommandCase(ActWifiToggle, Switch([](Cmd) { return 60417; },
+    Set(ActWifiToggle, Switch([](Cmd) { return 60417; },
                                          [](std::uint16_t w, Cmd) { return static_cast<std::uint16_t>(w ^ 0x40); }));
-    SetCommandCase(ActJapanRunState, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
+    Set(ActJapanRunState, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
                        static const std::uint16_t bits[4] = {0, 13, 2, 15};
                        const std::uint16_t low = c.PendingValue < 4 ? bits[c.PendingValue] : 0;
                        return static_cast<std::uint16_t>((w & ~0x0F) | low);
                    }));
-    SetCommandCase(ActIslandingMode, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
+    Set(ActIslandingMode, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
                        return static_cast<std::uint16_t>((w & ~0x07) + c.PendingValue);
                    }));
-    SetCommandCase(ActAcCouplingTestMode, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
+    Set(ActAcCouplingTestMode, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
                        return WithBit(w, 0x0800, c.PendingValue);
                    }));
-    SetCommandCase(ActReleasePermanentFault, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
+    Set(ActReleasePermanentFault, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
                        return WithBit(w, 0x8000, c.PendingValue);
                    }));
-    SetCommandCase(ActFanNoiseSwitch, Switch([](Cmd c) { return c.PendingRegister; }, [](std::uint16_t w, Cmd c) {
+    Set(ActFanNoiseSwitch, Switch([](Cmd c) { return c.PendingRegister; }, [](std::uint16_t w, Cmd c) {
                        return WithBit(w, 0x8000, c.PendingValue == 1 ? 1 : 0);
                    }));
-    SetCommandCase(ActFanNoiseLevel, [](TForm_Main& f, PendingCommandRecord& c) {
+    Set(ActFanNoiseLevel, [](TForm_Main& f, PendingCommandRecord& c) {
         const int value = c.PendingValue * 20 + (Checked(f, "Radio_FanNoiseCtrl_ON", false) ? 0x8000 : 0);
         return Run(f.ModbusLink, {Write(c.PendingRegister, value, true)});
     });
-    SetCommandCase(ActStringSwitch, StringSwitch);
-    SetCommandCase(ActSetMaxPower, SetMaxPower);
-    SetCommandCase(ActProtocolToSunSpec, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 5); });
-    SetCommandCase(ActProtocolToNative, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 0); });
-    SetCommandCase(ActGridUnlock, GridUnlock);
-    SetCommandCase(ActWriteSerialNumber, [](TForm_Main& f, PendingCommandRecord& c) {
+    Set(ActStringSwitch, StringSwitch);
+    Set(ActSetMaxPower, SetMaxPower);
+    Set(ActProtocolToSunSpec, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 5); });
+    Set(ActProtocolToNative, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 0); });
+    Set(ActGridUnlock, GridUnlock);
+    Set(ActWriteSerialNumber, [](TForm_Main& f, PendingCommandRecord& c) {
         return WriteIdentityText(f, c, true);
     });
-    SetCommandCase(ActWriteModelName, [](TForm_Main& f, PendingCommandRecord& c) {
+    Set(ActWriteModelName, [](TForm_Main& f, PendingCommandRecord& c) {
         return WriteIdentityText(f, c, false);
     });
 }

@@ -85,7 +85,7 @@ void SelectText(QLineEdit* edit, const QString& text)
 
 }  // namespace
 
-void BuildFoundIdList(TForm_Main& list, const std::int32_t (&scanIds)[Modbus::IdCount],
+void BuildFoundIdList(StationState& list, const std::int32_t (&scanIds)[Modbus::IdCount],
                       const std::int32_t (&scanBaudCodes)[Modbus::IdCount])
 {
     list.FoundIdCount = 0;

@@ -150,8 +150,6 @@ void TForm_Main::OnDropFiles(const QStringList& paths)
     if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
         return;
     Edit_HEXPath->setText(first);
-    if (LoadFirmwareImage)
-        LoadFirmwareImage();
 }
 
 void TForm_Main::Image_FirmwareClick()
@@ -172,8 +170,6 @@ void TForm_Main::Image_FirmwareClick()
         const QSignalBlocker quiet(Combo_SelectMode);
         Combo_SelectMode->setCurrentIndex(-1);
     }
-    if (HandOverToUpgrade)
-        HandOverToUpgrade(ModbusLink);
 }
 
 void TForm_Main::dragEnterEvent(QDragEnterEvent* event)

@@ -3,6 +3,8 @@
 #include "core/LinkDisplay.h"
 #include "core/Modbus.h"
 #include "forms/MainFrame.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,17 +31,14 @@ extern QString DataLogFileName;
 // Which model-name register the serial-number group reads (0 or 1).
 extern std::int32_t CsSnSinglePhase;
 
-// The program's one window: the frame with every control, and the state that
-// all subsystems share.
-class TForm_Main : public QMainWindow, public MainFrameControls, public LinkDisplay {
+// The program's one window: the frame with every control, the state that all
+// subsystems share, and the wiring through which the subsystems' modules plug
+// into the shell.
+class TForm_Main : public QMainWindow, public MainFrameControls, public LinkDisplay, public StationState {
     Q_OBJECT
 public:
-    static constexpr int FoundIdSlots = 255;
-    static constexpr int CountryTableSize = 512;
     static constexpr int PictureColumns = 47;
     static constexpr int PictureRows = 48;
-    static constexpr int WiringFlagCount = 128;
-    static constexpr int WiringInputCount = 16;
 
     explicit TForm_Main(QWidget* parent = nullptr);
     ~TForm_Main() override;
@@ -54,80 +53,25 @@ public:
     // the tree's root made, the pictures decorated and kept.
     void FormShow();
     // The dropped-files message: the first file, when its name ends in "hex"
-    // (any case), goes into Edit_HEXPath and to the firmware image loader.
+    // (any case), goes into Edit_HEXPath.
     void OnDropFiles(const QStringList& paths);
-    // The firmware image: hands the open link over to the upgrade page.
+    // The firmware image: ends polling with the link open, for the upgrade page.
     void Image_FirmwareClick();
     void Timer_RecordTimer() {}
 
-    // Where the firmware upgrade plugs in: the image loader (reads Edit_HEXPath)
-    // and the taker of the link after a hand-over.
-    std::function<void()> LoadFirmwareImage;
-    std::function<void(Modbus&)> HandOverToUpgrade;
+    // What the modules plug in: readers, command cases, mode steps, link events.
+    Wiring Wires;
 
-    // Shared members, in the order of the window's definition.
+    // Members of the window itself (the shared device and station state is in StationState).
     QTreeWidgetItem* IdTreeRoot = nullptr;
     std::uint8_t StopPolling = 1;
-    std::int32_t ReclosureRate = 10;
-    std::int32_t CosPhiPolarity = 0;
-    std::int32_t CosPhiResolution = 0;
-    std::int32_t SinglePhaseLayout = 0;
-    std::uint8_t ShowConstVolt = 0;
-    std::int32_t JapanUserSettingVariant = 0;
-    std::int32_t VacProtectLayout = 0;
-    std::uint8_t DesignMode = 0;
     std::int32_t CurrentTabIndex = -1;
-    std::uint8_t ShowActiveSlope = 0;
-    std::int32_t RelayAlarmMask = 0;
-    std::uint8_t ShowLanguageRow = 0;
-    std::uint8_t ShowStartUpTimeRow = 0;
-    std::int32_t AcDisplayMode = 0;
-    std::int32_t AcTitleStyle = 0;
-    std::int32_t FreqProtectLabelStyle = 0;
-    std::int32_t QofULabelStyle = 0;
-    std::int32_t ReactiveModeStyle = 0;
-    std::int32_t ShowVersionDateCode = 0;
-    std::int32_t PowerMeterPhases = 0;
-    std::int32_t UseProfileScale = 0;
-    std::int32_t PowerScale = 1;
-    std::int32_t DcCurrentDivisor = 100;
-    std::int32_t AcCurrentDivisor = 100;
-    std::int32_t VoltageDivisor = 10;
-    std::int32_t EnergyDivisor = 10;
-    std::int32_t EnergyLogDivisor = 0;
-    std::array<std::int32_t, 6> ProfileScaleFactors{};
-    std::int32_t PhaseCount = 0;
-    std::int32_t DcInputCount = 0;
-    std::int32_t MppCount = 0;
-    std::int32_t TotalInputCurrentSum = 0;
-    std::uint8_t SignedReadings = 0;
-    std::uint8_t WriteLock = 0;
-    std::int32_t JapanFunctionMask = 0;
-    std::int32_t JapanFunctionMask2 = 0;
     std::int32_t LanguageIndex = 0;
     QString EnteredPassword;
     Modbus ModbusLink;
-    std::int32_t FoundIdCount = 0;
-    std::array<std::int32_t, FoundIdSlots> FoundIds{};
-    std::array<std::int32_t, FoundIdSlots> FoundIdBaudCodes{};
     std::array<std::array<std::uint32_t, PictureRows>, PictureColumns> AutoIdImagePixels{};
     std::array<std::array<std::uint32_t, PictureRows>, PictureColumns> QuarterLogImagePixels{};
     std::uint8_t HandOver = 0;
-    std::array<QString, CountryTableSize> CountryListNames;
-    std::array<std::int32_t, CountryTableSize> CountryListLines{};
-    std::array<std::int32_t, CountryTableSize> LogicCountryFlags{};
-    std::array<QString, CountryTableSize> LogicIdNames;
-    std::array<std::int32_t, CountryTableSize> LogicIdLines{};
-    std::array<QString, CountryTableSize> SortedCountryNames;
-    std::array<std::int32_t, CountryTableSize> SortedCountryIds{};
-    std::int32_t LogicIdCount = 0;
-    std::array<std::uint8_t, WiringFlagCount> WiringStringFlags{};
-    std::int32_t RemoteOn = 0;
-    std::array<std::int32_t, WiringInputCount> WiringInputValues{};
-    std::int32_t WiringModelWord = 0;
-    std::int32_t FanFailRange = 0;
-    std::int32_t HideConfigTabs = 0;
-    std::int32_t FanDuty = 0;
     QString BaseFolder;
 
     // --- Inverter ID list, tree and ID scan page (shell/IdList.cpp) ---
@@ -155,25 +99,22 @@ public:
     int PollingLoop();
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
-    int RunReaders();
-    int RunPowerMeterDetour();
-    int ExecutePendingCommand();
+    [[nodiscard]] int RunReaders();
+    [[nodiscard]] int RunPowerMeterDetour();
+    [[nodiscard]] int ExecutePendingCommand();
     // Status panel 8: power-factor sign and resolution, lock state.
     void WriteStatusPanel8();
     // Starts the bridge program from the program's folder after checking its digest.
     bool StartBridgeProgram();
     bool Polling() const { return PollingDepth > 0; }
-    // Broadcast walks: every found inverter in turn, then back to the current one.
-    void ForEachFoundInverter(const std::function<void()>& step);
-    void RestoreCurrentInverter(std::uint8_t id);
+    // The context of a command case run on the current link.
+    CommandContext CommandContextFor(PendingCommandRecord& cmd);
     int PollingDepth = 0;
     // Set by closing the window while polling: the window closes once the loop has unwound.
     bool ClosePending = false;
     // Called where each polling cycle pumps the window messages after its readers,
-    // as a user's action would run (tests queue commands and stop the loop with it).
+    // as a user's action would run there (tests act as the user through it).
     std::function<void(int cycle)> CycleEndHook;
-    // One data-log row per cycle while logging is on (the data log plugs in here).
-    std::function<void(TForm_Main&)> AppendDataLogRow;
 
     // --- Monitor modes, access levels, settings files, showing and closing
     //     (shell/Modes.cpp, shell/ModeSettings.cpp, shell/PreviousSet.cpp, shell/ShowClose.cpp) ---
@@ -186,7 +127,7 @@ public:
     // The page control's change by the user (PageControl::PageChanged), and after a mode change.
     void PageControlChange();
     // The access check of the grid-settings buttons: 1 granted, 0 refused.
-    int CheckAccessCode();
+    [[nodiscard]] int CheckAccessCode();
     // 1, 2 or 3 for the level whose code EnteredPassword is, 0 for none.
     int AccessLevel() const;
     // BaseFolder + the selected mode's name + "/"; empty without a selection.
@@ -274,7 +215,7 @@ bool RunShowingExceptions(const std::function<void()>& work);
 
 // Rebuilds FoundIdCount, FoundIds and FoundIdBaudCodes from the scan tables:
 // every ID 1..254 whose scanIds entry is the ID itself, in ascending order.
-void BuildFoundIdList(TForm_Main& list, const std::int32_t (&scanIds)[Modbus::IdCount],
+void BuildFoundIdList(StationState& list, const std::int32_t (&scanIds)[Modbus::IdCount],
                       const std::int32_t (&scanBaudCodes)[Modbus::IdCount]);
 
 // --- Language table, serial ports and guide (shell/Language.cpp, shell/Toolbar.cpp) ---

@@ -16,32 +16,22 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
+#include <memory>
 
 namespace {
 
 constexpr int kLayoutPages = 7;
+// The mode change's steps that modules add: the options after the settings
+// are read, and what follows once the first page is shown.
+constexpr int FirstOptionStep = 5;
+constexpr int LastOptionStep = 13;
+constexpr int FirstShownStep = 16;
+constexpr int LastShownStep = 16;
 
 QString ModeSettingsFile()
 {
     return QStringLiteral("MonitorSet.MMS");
-}
-
-void ShowNamed(TForm_Main& form, const QString& name, bool shown)
-{
-    if (QWidget* w = FindControl(&form, name))
-        SetShown(w, shown);
-}
-
-void SetWidth(TForm_Main& form, const QString& name, int width)
-{
-    if (QWidget* w = FindControl(&form, name))
-        w->resize(width, w->height());
-}
-
-void Run(const std::function<void(TForm_Main&, int)>& service, TForm_Main& form, int value)
-{
-    if (service)
-        service(form, value);
 }
 
 // Asks for an access code with the masked input box; a cancelled box enters
@@ -51,57 +41,6 @@ QString AskAccessCode()
     const std::optional<QString> answer = Dialogs::Current().InputText(
         QStringLiteral("Input Password Please"), QString(), QStringLiteral("Password"), true);
     return answer ? *answer : QStringLiteral("Password");
-}
-
-// The display options of the mode that this window applies itself.
-void ApplyModeOptions(TForm_Main& form)
-{
-    // NTC rows of Group_Temper2: a title "None" hides its row.
-    for (int k = 1; k <= 8; ++k) {
-        const auto* title = FindControl<QLabel>(&form, QStringLiteral("Label_TemperTitle2%1").arg(k));
-        const bool shown = !title || title->text() != QStringLiteral("None");
-        ShowNamed(form, QStringLiteral("Label_TemperTitle2%1").arg(k), shown);
-        ShowNamed(form, QStringLiteral("Label_TemperatureNTC%1").arg(k), shown);
-        ShowNamed(form, QStringLiteral("Label_TemperatureMaxNTC%1").arg(k), shown);
-        ShowNamed(form, QStringLiteral("Label_MaxTempNTCOccur%1").arg(k), shown);
-    }
-    ShowNamed(form, QStringLiteral("Group_ConstVolt"), form.ShowConstVolt == 1);
-
-    ModeServices& services = ModeServices::Current();
-    Run(services.ApplyJapanUserSettingMode, form, form.JapanUserSettingVariant);
-
-    if (form.PowerMeterPhases == 3 || form.PowerMeterPhases == 1) {
-        const bool three = form.PowerMeterPhases == 3;
-        ShowNamed(form, QStringLiteral("Group_PowerMeterOutput2"), three);
-        ShowNamed(form, QStringLiteral("Group_PowerMeterOutput3"), three);
-        SetWidth(form, QStringLiteral("Group_PowerMeterGainReocrd"), three ? 370 : 120);
-        SetWidth(form, QStringLiteral("Label_PowerMeterInfo"), three ? 500 : 270);
-        SetWidth(form, QStringLiteral("Group_PowerMeterInfo"), three ? 500 : 270);
-    }
-
-    if (form.VacProtectLayout >= 0 && form.VacProtectLayout <= 3) {
-        const int width = form.VacProtectLayout == 0 ? 255 : 520;
-        SetWidth(form, QStringLiteral("Group_UacProtection"), width);
-        SetWidth(form, QStringLiteral("Label_UacProtection"), width);
-        static constexpr int kCaptionSet[4] = {0, 0, 1, 2};
-        Run(services.ApplyVacProtectSet, form, kCaptionSet[form.VacProtectLayout]);
-        if (form.VacProtectLayout != 0)
-            ShowNamed(form, QStringLiteral("GroupBox39"), form.VacProtectLayout == 1);
-    }
-
-    Run(services.ApplyShowGsFacMode, form, form.FreqProtectLabelStyle);
-    Run(services.ApplyShowQofUMode, form, form.QofULabelStyle);
-    Run(services.ApplyFanFailOption, form, form.FanFailRange);
-
-    if (form.ReactiveModeStyle == 0 || form.ReactiveModeStyle == 1) {
-        ShowNamed(form, QStringLiteral("Combo_ReactiveMode"), form.ReactiveModeStyle == 0);
-        ShowNamed(form, QStringLiteral("Combo_ReactiveModeForJapan"), form.ReactiveModeStyle == 1);
-    }
-
-    for (const char* name : {"Label_ShowLang", "Label_LanguageSelect", "Combo_LanguageSelect"})
-        ShowNamed(form, QLatin1String(name), form.ShowLanguageRow == 1);
-    for (const char* name : {"Label_StartUpTime_Title", "Label_StartUpTime", "Edit_StartUpTime"})
-        ShowNamed(form, QLatin1String(name), form.ShowStartUpTimeRow == 1);
 }
 
 // Right-click on the pages opens the layout menu only in design mode.
@@ -115,12 +54,6 @@ void SetLayoutMenuPopup(TForm_Main& form, bool on)
 }
 
 }  // namespace
-
-ModeServices& ModeServices::Current()
-{
-    static ModeServices services;
-    return services;
-}
 
 QString FindFileNoCase(const QString& path)
 {
@@ -247,9 +180,8 @@ void TForm_Main::Combo_SelectModeChange()
     if (ReadModeSettings(*this, CurrentLayoutPath) != 0)
         Dialogs::Current().Message(QStringLiteral("No Found Setting File1"));
 
-    ApplyModeOptions(*this);
-    if (ModeServices::Current().ReadCountryListFile)
-        ModeServices::Current().ReadCountryListFile(*this, FindFileNoCase(BaseFolder + mode));
+    // The mode's options, each by the subsystem whose groups it changes.
+    Wires.RunModeSteps(*this, FirstOptionStep, LastOptionStep);
 
     const std::uint8_t wasDesign = DesignMode;
     DesignMode = privileged ? 1 : 0;
@@ -278,8 +210,7 @@ void TForm_Main::Combo_SelectModeChange()
     if (entering)
         DesignMode = 1;
 
-    Run(ModeServices::Current().ApplyShowAcMode, *this, AcDisplayMode);
-    Run(ModeServices::Current().ApplyShowAcTitle, *this, AcTitleStyle);
+    Wires.RunModeSteps(*this, FirstShownStep, LastShownStep);
     // A link to the one inverter of an access point, the bridge or the gateway
     // keeps its fixed address; on a serial line the first found inverter is polled.
     const bool connected = !OpenPort->isEnabled();
@@ -331,4 +262,101 @@ int TForm_Main::CheckAccessCode()
         return 1;
     Dialogs::Current().Message(QStringLiteral("Password Error"));
     return 0;
+}
+
+namespace {
+
+void SetWidth(QWidget* control, int width)
+{
+    if (control)
+        control->resize(width, control->height());
+}
+
+// The controls of the mode options that the shell applies itself.
+struct ModeOptionControls {
+    std::array<std::array<QWidget*, 4>, 8> temperatureRows;  // title, value, maximum, time
+    std::array<QLabel*, 8> temperatureTitles;
+    QWidget* constVolt;
+    QWidget* meterOutput2;
+    QWidget* meterOutput3;
+    QWidget* meterGainRecord;
+    QWidget* meterInfoLabel;
+    QWidget* meterInfo;
+    QWidget* uacProtection;
+    QWidget* uacProtectionLabel;
+    QWidget* slowStage2;
+    QWidget* reactiveMode;
+    QWidget* reactiveModeJapan;
+    std::array<QWidget*, 3> languageRow;
+    std::array<QWidget*, 3> startUpTimeRow;
+};
+
+}  // namespace
+
+void RegisterModeOptions(Wiring& wiring, TForm_Main& form)
+{
+    Binder b = wiring.Bind(&form, QStringLiteral("mode options"));
+    auto c = std::make_shared<ModeOptionControls>();
+    for (int k = 0; k < 8; ++k) {
+        c->temperatureTitles[k] = b.Label(QStringLiteral("Label_TemperTitle2%1").arg(k + 1));
+        c->temperatureRows[k] = {c->temperatureTitles[k], b.Label(QStringLiteral("Label_TemperatureNTC%1").arg(k + 1)),
+                                 b.Label(QStringLiteral("Label_TemperatureMaxNTC%1").arg(k + 1)),
+                                 b.Label(QStringLiteral("Label_MaxTempNTCOccur%1").arg(k + 1))};
+    }
+    c->constVolt = b.Get("Group_ConstVolt");
+    c->meterOutput2 = b.Find("Group_PowerMeterOutput2");
+    c->meterOutput3 = b.Find("Group_PowerMeterOutput3");
+    c->meterGainRecord = b.Find("Group_PowerMeterGainReocrd");
+    c->meterInfoLabel = b.Find("Label_PowerMeterInfo");
+    c->meterInfo = b.Find("Group_PowerMeterInfo");
+    c->uacProtection = b.Find("Group_UacProtection");
+    c->uacProtectionLabel = b.Find("Label_UacProtection");
+    c->slowStage2 = b.Find("GroupBox39");
+    c->reactiveMode = b.Find("Combo_ReactiveMode");
+    c->reactiveModeJapan = b.Find("Combo_ReactiveModeForJapan");
+    c->languageRow = {b.Find("Label_ShowLang"), b.Find("Label_LanguageSelect"), b.Find("Combo_LanguageSelect")};
+    c->startUpTimeRow = {b.Find("Label_StartUpTime_Title"), b.Find("Label_StartUpTime"), b.Find("Edit_StartUpTime")};
+
+    // NTC rows of Group_Temper2: a title "None" hides its row.
+    wiring.AddModeStep(5, [c](TForm_Main&) {
+        for (int k = 0; k < 8; ++k) {
+            const QLabel* title = c->temperatureTitles[k];
+            const bool shown = !title || title->text() != QStringLiteral("None");
+            for (QWidget* control : c->temperatureRows[k])
+                SetShown(control, shown);
+        }
+    });
+    wiring.AddModeStep(6, [c](TForm_Main& f) { SetShown(c->constVolt, f.ShowConstVolt == 1); });
+    wiring.AddModeStep(8, [c](TForm_Main& f) {
+        if (f.PowerMeterPhases != 3 && f.PowerMeterPhases != 1)
+            return;
+        const bool three = f.PowerMeterPhases == 3;
+        SetShown(c->meterOutput2, three);
+        SetShown(c->meterOutput3, three);
+        SetWidth(c->meterGainRecord, three ? 370 : 120);
+        SetWidth(c->meterInfoLabel, three ? 500 : 270);
+        SetWidth(c->meterInfo, three ? 500 : 270);
+    });
+    // The widths of the voltage-protection group; its captions are the grid settings'.
+    wiring.AddModeStep(9, [c](TForm_Main& f) {
+        if (f.VacProtectLayout < 0 || f.VacProtectLayout > 3)
+            return;
+        const int width = f.VacProtectLayout == 0 ? 255 : 520;
+        SetWidth(c->uacProtection, width);
+        SetWidth(c->uacProtectionLabel, width);
+        if (f.VacProtectLayout != 0)
+            SetShown(c->slowStage2, f.VacProtectLayout == 1);
+    });
+    wiring.AddModeStep(11, [c](TForm_Main& f) {
+        if (f.ReactiveModeStyle != 0 && f.ReactiveModeStyle != 1)
+            return;
+        SetShown(c->reactiveMode, f.ReactiveModeStyle == 0);
+        SetShown(c->reactiveModeJapan, f.ReactiveModeStyle == 1);
+    });
+    wiring.AddModeStep(12, [c](TForm_Main& f) {
+        for (QWidget* control : c->languageRow)
+            SetShown(control, f.ShowLanguageRow == 1);
+        for (QWidget* control : c->startUpTimeRow)
+            SetShown(control, f.ShowStartUpTimeRow == 1);
+    });
 }

@@ -2,9 +2,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class TForm_Main;
+class Wiring;
 
 // Monitor modes: the sub-folders of the base folder that hold a "MonitorSet.MMS".
 
@@ -20,21 +20,8 @@ QStringList ListModeFolders(const QString& base, int slotCount, bool* ok = nullp
 // case of its names (profile folders made on Windows); `path` itself when none does.
 QString FindFileNoCase(const QString& path);
 
-// The services of other subsystems that a mode change runs, each with the
-// member it applies; a service not plugged in is skipped.
-struct ModeServices {
-    std::function<void(TForm_Main&, int)> ApplyJapanUserSettingMode;
-    std::function<void(TForm_Main&, int)> ApplyVacProtectSet;
-    std::function<void(TForm_Main&, int)> ApplyShowGsFacMode;
-    std::function<void(TForm_Main&, int)> ApplyShowQofUMode;
-    std::function<void(TForm_Main&, int)> ApplyFanFailOption;
-    std::function<void(TForm_Main&, int)> ApplyShowAcMode;
-    std::function<void(TForm_Main&, int)> ApplyShowAcTitle;
-    // The mode folder without its trailing separator.
-    std::function<void(TForm_Main&, const QString&)> ReadCountryListFile;
-
-    static ModeServices& Current();
-};
+// The mode options that the shell applies itself (steps 5, 6, 8, 9, 11 and 12 of a mode change).
+void RegisterModeOptions(Wiring& wiring, TForm_Main& form);
 
 // The layout file's number for visible page `tab` at access level `level`
 // outside design mode: 0 Main, 1/3/5 Config, 2/4/6 Ctrl; in design mode the tab itself.

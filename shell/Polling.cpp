@@ -3,6 +3,7 @@
 
 #include "core/Delay.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -11,7 +12,6 @@
 #include "platform/Timings.h"
 #include "shell/Bridge.h"
 #include "shell/Formwait.h"
-#include "shell/Readers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,12 +36,11 @@ struct DepthGuard {
     int& depth_;
 };
 
-constexpr int WifiGuardRegister = 60515;
-constexpr int BridgeStopRegister = 100;
-constexpr int BridgeStartRegister = 101;
-constexpr int BridgeReadyRegister = 102;
 constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
+constexpr std::uint16_t BridgeRelayOn = 2;
+constexpr std::uint16_t BridgeRelayOff = 1;
+constexpr int PowerMeterBaudCode = 2;
 
 // The setting names a file in the program's folder: no folder part, no "..", not absolute.
 bool BridgeProgramNameValid(const QString& name)
@@ -185,21 +184,21 @@ int TForm_Main::PollingLoop()
     if (link.TransportMode == TransportBle) {
         PlainWait(timings.BridgeStartWaitMs);
         while (true) {
-            if (link.Request(BridgeReadyRegister, 1, 3) != 0)
+            if (link.Request(RegBridgeReady, 1, FcReadHolding) != 0)
                 break;
-            if (link.ReplyOk(3) && link.ReplyData()[1] == 1)
+            if (link.ReplyOk(FcReadHolding) && link.ReplyData()[1] == 1)
                 break;
             if (StopPolling == 1)
                 break;
             PlainWait(timings.BridgePollWaitMs);
         }
-        link.Request(BridgeStartRegister, 2, 6);
+        link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
     }
 
     int cycle = 0;
     while (true) {
         if (link.TransportMode == TransportWifi &&
-            link.Request(WifiGuardRegister, AppSettings::Current().Device.SaveConfirmWord, 6) != 0)
+            link.Request(RegWifiCycleGuard, AppSettings::Current().Device.SaveConfirmWord, FcWriteRegister) != 0)
             break;
         if (RunReaders() != 0)
             break;
@@ -213,8 +212,6 @@ int TForm_Main::PollingLoop()
         if (DataLogOn == 1) {
             ++DataLogRowCount;
             SetStatusPanel(9, QStringLiteral("Report: %1").arg(DataLogRowCount));
-            if (AppendDataLogRow)
-                AppendDataLogRow(*this);
         }
         if (StopPolling == 1) {
             DataLogOn = 0;
@@ -231,10 +228,10 @@ int TForm_Main::PollingLoop()
 
 int TForm_Main::RunReaders()
 {
-    Modbus& link = ModbusLink;
+    ReaderContext context{ModbusLink, *this, StopPolling};
     auto run = [&](const std::string& name) {
-        const ReaderFn* reader = FindReader(name);
-        return reader ? (*reader)(link, StopPolling) : 0;
+        const Reader* reader = Wires.FindReader(name);
+        return reader ? RunReader(*reader, context) : 0;
     };
     for (const std::string& step : ReaderOrder()) {
         if (step == OutputReadersStep) {
@@ -245,12 +242,12 @@ int TForm_Main::RunReaders()
             if (RunPowerMeterDetour() != 0)
                 return 1;
         } else if (step == DrawStringNumSetStep || step == DrawPVArrayWiringStep) {
-            const bool wiring = step == DrawPVArrayWiringStep;
-            const QWidget* group = FindControl<QWidget>(this, wiring ? QStringLiteral("Group_PVArrayWiring")
-                                                                     : QStringLiteral("Group_StringNumSet"));
-            if (group && IsShown(group) && FindReader(step)) {
-                run(step);
-                if (wiring && Form_wait)
+            // Drawings send nothing and run while their group is shown; the wiring
+            // drawing closes the wait window of a string switch.
+            const Reader* draw = Wires.FindReader(step);
+            if (draw && !draw->panels.empty() && IsShown(draw->panels.front())) {
+                draw->body(context);
+                if (step == DrawPVArrayWiringStep && Form_wait)
                     Form_wait->hide();
             }
         } else if (run(step) != 0) {
@@ -262,16 +259,16 @@ int TForm_Main::RunReaders()
 
 int TForm_Main::RunPowerMeterDetour()
 {
-    const QWidget* group = FindControl<QWidget>(this, QStringLiteral("Group_PowerMeterInfo"));
-    const QComboBox* meterId = FindControl<QComboBox>(this, QStringLiteral("Combo_PowerMeter_ID"));
-    const ReaderFn* reader = FindReader("ReadGroup_PowerMeterInfo");
-    if (!group || !meterId || !reader || group->height() <= PowerMeterMinHeight)
+    const Reader* reader = Wires.FindReader("ReadGroup_PowerMeterInfo");
+    if (!reader || reader->panels.empty() || !reader->panels.front() ||
+        reader->panels.front()->height() <= PowerMeterMinHeight)
         return 0;
     Modbus& link = ModbusLink;
     const std::uint8_t kept = link.SlaveId;
-    link.SetBaudCode(2);
-    link.SlaveId = static_cast<std::uint8_t>(TextToInt(meterId->currentText()) & 0xFF);
-    if ((*reader)(link, StopPolling) != 0)
+    link.SetBaudCode(PowerMeterBaudCode);
+    link.SlaveId = static_cast<std::uint8_t>(reader->extra ? reader->extra() : 0);
+    ReaderContext context{link, *this, StopPolling};
+    if (RunReader(*reader, context) != 0)
         return 1;
     link.SlaveId = kept;
     link.SetBaudCode(link.ScanBaudCodes[kept]);
@@ -285,7 +282,7 @@ void TForm_Main::CloseConnection()
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
     if (link.TransportMode == TransportBle)
-        link.Request(BridgeStopRegister, 1, 6);
+        link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {
         link.SocketClient.CloseAll();
@@ -295,4 +292,5 @@ void TForm_Main::CloseConnection()
         link.SerialPort.Close();
         SetStatusPanel(4, QStringLiteral("COM Close"));
     }
+    Wires.LinkClosed();
 }

@@ -1,10 +1,12 @@
 // The pending-command processor: runs the one queued command between two polling cycles.
+#include "shell/Cases.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
 
 #include "core/Delay.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
@@ -12,17 +14,8 @@
 
 #include <QComboBox>
 #include <QRadioButton>
-#include <map>
 
 namespace {
-std::map<std::int32_t, CommandCase>& Cases()
-{
-    static std::map<std::int32_t, CommandCase> cases;
-    return cases;
-}
-
-constexpr int FanRegister822 = 822;
-constexpr int FanCoil24693 = 24693;
 
 bool Broadcast(const TForm_Main& form)
 {
@@ -56,87 +49,93 @@ int CommandWait()
     return Timings::Current().CommandWaitMs;
 }
 
+constexpr int FanSettingWaitMs = 250;
 
-int WriteCoil(TForm_Main& form, PendingCommandRecord& cmd)
+
+int WriteCoil(CommandContext& c)
 {
+    PendingCommandRecord& cmd = c.cmd;
     if (cmd.PendingValue == 1)
         cmd.PendingValue = 0xFF00;
-    if (Broadcast(form)) {
+    if (c.broadcast) {
         cmd.PendingAction = ActBroadcastCoil;
     } else {
-        form.ModbusLink.Request(cmd.PendingRegister, cmd.PendingValue, 5);
+        c.link.Request(cmd.PendingRegister, cmd.PendingValue, FcWriteCoil);
         cmd.PendingAction = ActNone;
     }
     PlainWait(CommandWait());
     return 0;
 }
 
-int WriteRegister(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteRegister(CommandContext& c)
 {
-    if (Broadcast(form)) {
+    PendingCommandRecord& cmd = c.cmd;
+    if (c.broadcast) {
         cmd.PendingAction = ActBroadcastRegister;
         return 0;
     }
-    Modbus& link = form.ModbusLink;
-    link.Request(cmd.PendingRegister, cmd.PendingValue, 6);
-    if (cmd.PendingRegister == FanRegister822) {
-        PlainWait(250);
-        link.Request(FanCoil24693, 0, 5);
-        PlainWait(250);
+    Modbus& link = c.link;
+    link.Request(cmd.PendingRegister, cmd.PendingValue, FcWriteRegister);
+    if (cmd.PendingRegister == RegFanSetting) {
+        PlainWait(FanSettingWaitMs);
+        link.Request(CoilFanSettingApply, 0, FcWriteCoil);
+        PlainWait(FanSettingWaitMs);
     }
     cmd.PendingAction = ActNone;
     return 0;
 }
 
-int WriteUnlessBroadcast(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteUnlessBroadcast(CommandContext& c)
 {
-    if (Broadcast(form))
+    if (c.broadcast)
         return 0;
-    form.ModbusLink.Request(cmd.PendingRegister, cmd.PendingValue, 6);
-    cmd.PendingAction = ActNone;
+    c.link.Request(c.cmd.PendingRegister, c.cmd.PendingValue, FcWriteRegister);
+    c.cmd.PendingAction = ActNone;
     PlainWait(CommandWait());
     return 0;
 }
 
-int BroadcastWrite(TForm_Main& form, PendingCommandRecord& cmd, std::uint8_t function)
+int BroadcastWrite(CommandContext& c, std::uint8_t function)
 {
-    Modbus& link = form.ModbusLink;
+    Modbus& link = c.link;
+    PendingCommandRecord& cmd = c.cmd;
     const std::uint8_t current = link.SlaveId;
-    form.ForEachFoundInverter([&] {
+    c.ForEachFoundInverter([&] {
         link.Request(cmd.PendingRegister, cmd.PendingValue, function);
-        if (function == 6 && cmd.PendingRegister == FanRegister822)
-            link.Request(FanCoil24693, 0, 5);
+        if (function == FcWriteRegister && cmd.PendingRegister == RegFanSetting)
+            link.Request(CoilFanSettingApply, 0, FcWriteCoil);
     });
-    form.RestoreCurrentInverter(current);
+    c.RestoreCurrentInverter(current);
     cmd.PendingAction = ActNone;
     return 0;
 }
 
-int WriteRegisterPair(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteRegisterPair(CommandContext& c)
 {
-    form.ModbusLink.Request(cmd.PendingRegister, cmd.PendingValue, 6);
-    form.ModbusLink.Request(cmd.PendingRegister + 1, cmd.PendingValue2, 6);
-    cmd.PendingAction = ActNone;
+    c.link.Request(c.cmd.PendingRegister, c.cmd.PendingValue, FcWriteRegister);
+    c.link.Request(c.cmd.PendingRegister + 1, c.cmd.PendingValue2, FcWriteRegister);
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int WriteDouble(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteDouble(CommandContext& c)
 {
-    const std::int32_t value = static_cast<std::int16_t>(cmd.PendingValue);
-    form.ModbusLink.WriteDoubleRegister(cmd.PendingRegister, static_cast<std::uint32_t>(value));
-    cmd.PendingAction = ActNone;
+    const std::int32_t value = static_cast<std::int16_t>(c.cmd.PendingValue);
+    c.link.WriteDoubleRegister(c.cmd.PendingRegister, static_cast<std::uint32_t>(value));
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int WriteBit0(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteBit0(CommandContext& c)
 {
-    Modbus& link = form.ModbusLink;
+    Modbus& link = c.link;
+    PendingCommandRecord& cmd = c.cmd;
     std::uint16_t word = 0;
     int failed = 0;
     // Without a usable read the other bits are unknown: nothing is written.
     if (ReadForUpdate(link, cmd.PendingRegister, &word, &failed)) {
         word = cmd.PendingValue != 0 ? static_cast<std::uint16_t>(word | 1) : static_cast<std::uint16_t>(word & ~1);
-        link.Request(cmd.PendingRegister, word, 6);
+        link.Request(cmd.PendingRegister, word, FcWriteRegister);
     } else {
         LogNotWritten(link, cmd.PendingRegister);
     }
@@ -144,9 +143,10 @@ int WriteBit0(TForm_Main& form, PendingCommandRecord& cmd)
     return 0;
 }
 
-int WriteByte(TForm_Main& form, PendingCommandRecord& cmd)
+int WriteByte(CommandContext& c)
 {
-    Modbus& link = form.ModbusLink;
+    Modbus& link = c.link;
+    PendingCommandRecord& cmd = c.cmd;
     std::uint16_t word = 0;
     int failed = 0;
     const bool read = ReadForUpdate(link, cmd.PendingRegister, &word, &failed);
@@ -162,83 +162,92 @@ int WriteByte(TForm_Main& form, PendingCommandRecord& cmd)
     const std::uint16_t low = word & 0xFF;
     const std::uint16_t byte = cmd.PendingValue & 0xFF;
     if (cmd.PendingValue2 == 2) {
-        if (link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(byte << 8 | low), 6) != 0)
+        if (link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(byte << 8 | low), FcWriteRegister) != 0)
             return 1;
     } else if (cmd.PendingValue2 == 1) {
-        if (link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(high << 8 | byte), 6) != 0)
+        if (link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(high << 8 | byte), FcWriteRegister) != 0)
             return 1;
     }
     cmd.PendingAction = ActNone;
     return 0;
 }
 
-int ScanIds(TForm_Main& form, PendingCommandRecord& cmd)
-{
-    form.RunIdScan();
-    cmd.PendingAction = ActNone;
-    return 0;
-}
+// The scan and the two clock settings act on the window's own lists and labels.
+class ShellCases {
+public:
+    ShellCases(TForm_Main& form, const QComboBox* meterId) : form_(form), meterId_(meterId) {}
 
-void ClockDone(TForm_Main& form)
-{
-    Dialogs::Current().Message(QStringLiteral("Sync Clock Done"));
-    if (form.Label_SyncClock)
-        SetLabelColour(form.Label_SyncClock, ColourGreen);
-}
+    int ScanIds(CommandContext& c)
+    {
+        form_.RunIdScan();
+        c.cmd.PendingAction = ActNone;
+        return 0;
+    }
 
-int SyncClock(TForm_Main& form, PendingCommandRecord& cmd)
-{
-    Modbus& link = form.ModbusLink;
-    const auto fail = [] { Dialogs::Current().Message(QStringLiteral("Sync Clock Fail")); };
-    switch (link.TransportMode) {
-    case TransportRs485:
-    case TransportPlcSerial:
-    case TransportPlcNet: {
-        const std::uint8_t current = link.SlaveId;
-        form.ForEachFoundInverter([&] {
+    int SyncClock(CommandContext& c)
+    {
+        Modbus& link = c.link;
+        const auto fail = [] { Dialogs::Current().Message(QStringLiteral("Sync Clock Fail")); };
+        switch (link.TransportMode) {
+        case TransportRs485:
+        case TransportPlcSerial:
+        case TransportPlcNet: {
+            const std::uint8_t current = link.SlaveId;
+            c.ForEachFoundInverter([&] {
+                if (link.SyncInverterClock() != 0)
+                    fail();
+            });
+            c.RestoreCurrentInverter(current);
+            break;
+        }
+        case TransportWifi:
             if (link.SyncInverterClock() != 0)
                 fail();
-        });
-        form.RestoreCurrentInverter(current);
-        break;
-    }
-    case TransportWifi:
-        if (link.SyncInverterClock() != 0)
+            break;
+        default:
+            // Over the bridge no clock is set: say so rather than claim it was.
+            c.cmd.PendingAction = ActNone;
             fail();
-        break;
-    default:
-        // Over the bridge no clock is set: say so rather than claim it was.
-        cmd.PendingAction = ActNone;
-        fail();
+            return 0;
+        }
+        c.cmd.PendingAction = ActNone;
+        ClockDone();
         return 0;
     }
-    cmd.PendingAction = ActNone;
-    ClockDone(form);
-    return 0;
-}
 
-int SyncMeterClock(TForm_Main& form, PendingCommandRecord& cmd)
-{
-    Modbus& link = form.ModbusLink;
-    const QComboBox* meter = FindControl<QComboBox>(&form, QStringLiteral("Combo_PowerMeter_ID"));
-    const std::uint8_t kept = link.SlaveId;
-    link.SlaveId = static_cast<std::uint8_t>(TextToInt(meter ? meter->currentText() : QStringLiteral("252")) & 0xFF);
-    const int failed = link.SyncPowerMeterClock();
-    link.SlaveId = kept;
-    cmd.PendingAction = ActNone;
-    if (failed != 0) {
-        Dialogs::Current().Message(QStringLiteral("Sync Clock Fail"));
+    int SyncMeterClock(CommandContext& c)
+    {
+        Modbus& link = c.link;
+        const std::uint8_t kept = link.SlaveId;
+        link.SlaveId = static_cast<std::uint8_t>(
+            TextToInt(meterId_ ? meterId_->currentText() : QStringLiteral("252")) & 0xFF);
+        const int failed = link.SyncPowerMeterClock();
+        link.SlaveId = kept;
+        c.cmd.PendingAction = ActNone;
+        if (failed != 0) {
+            Dialogs::Current().Message(QStringLiteral("Sync Clock Fail"));
+            return 0;
+        }
+        ClockDone();
         return 0;
     }
-    ClockDone(form);
-    return 0;
-}
+
+private:
+    void ClockDone()
+    {
+        Dialogs::Current().Message(QStringLiteral("Sync Clock Done"));
+        SetLabelColour(form_.Label_SyncClock, ColourGreen);
+    }
+
+    TForm_Main& form_;
+    const QComboBox* meterId_;
+};
 }
 
 bool ReadForUpdate(Modbus& link, std::int32_t reg, std::uint16_t* word, int* failed)
 {
-    *failed = link.Request(reg, 1, 3);
-    if (*failed != 0 || !link.ReplyOk(3))
+    *failed = link.Request(reg, 1, FcReadHolding);
+    if (*failed != 0 || !link.ReplyOk(FcReadHolding))
         return false;
     *word = link.ReplyWord(0);
     return true;
@@ -261,50 +270,49 @@ const std::vector<std::int32_t>& CommandOrder()
     return order;
 }
 
-void SetCommandCase(std::int32_t code, CommandCase run)
+const std::vector<std::int32_t>& EarlyCommands()
 {
-    Cases()[code] = std::move(run);
+    static const std::vector<std::int32_t> early = {ActScanIds, ActSyncClock, ActSyncMeterClock};
+    return early;
 }
 
-const CommandCase* FindCommandCase(std::int32_t code)
+void RegisterProcessorCases(Wiring& wiring, TForm_Main& form)
 {
-    const auto it = Cases().find(code);
-    return it == Cases().end() || !it->second ? nullptr : &it->second;
+    wiring.AddCommand(ActWriteCoil, WriteCoil);
+    wiring.AddCommand(ActWriteRegister, WriteRegister);
+    wiring.AddCommand(ActWriteUnlessBroadcast, WriteUnlessBroadcast);
+    wiring.AddCommand(ActWriteDoubleRegister, WriteDouble);
+    wiring.AddCommand(ActBroadcastCoil, [](CommandContext& c) { return BroadcastWrite(c, FcWriteCoil); });
+    wiring.AddCommand(ActBroadcastRegister, [](CommandContext& c) { return BroadcastWrite(c, FcWriteRegister); });
+    wiring.AddCommand(ActWriteRegisterPair, WriteRegisterPair);
+    wiring.AddCommand(ActWriteBit0, WriteBit0);
+    wiring.AddCommand(ActWriteByte, WriteByte);
+    Binder bind = wiring.Bind(&form, QStringLiteral("processor"));
+    auto shell = std::make_shared<ShellCases>(form, bind.Find<QComboBox>("Combo_PowerMeter_ID"));
+    wiring.AddCommand(ActScanIds, [shell](CommandContext& c) { return shell->ScanIds(c); });
+    wiring.AddCommand(ActSyncClock, [shell](CommandContext& c) { return shell->SyncClock(c); });
+    wiring.AddCommand(ActSyncMeterClock, [shell](CommandContext& c) { return shell->SyncMeterClock(c); });
 }
 
-void RegisterShellCommands()
+void CommandContext::ForEachFoundInverter(const std::function<void()>& step)
 {
-    SetCommandCase(ActWriteCoil, WriteCoil);
-    SetCommandCase(ActWriteRegister, WriteRegister);
-    SetCommandCase(ActWriteUnlessBroadcast, WriteUnlessBroadcast);
-    SetCommandCase(ActWriteDoubleRegister, WriteDouble);
-    SetCommandCase(ActBroadcastCoil, [](TForm_Main& f, PendingCommandRecord& c) { return BroadcastWrite(f, c, 5); });
-    SetCommandCase(ActBroadcastRegister, [](TForm_Main& f, PendingCommandRecord& c) { return BroadcastWrite(f, c, 6); });
-    SetCommandCase(ActWriteRegisterPair, WriteRegisterPair);
-    SetCommandCase(ActWriteBit0, WriteBit0);
-    SetCommandCase(ActWriteByte, WriteByte);
-    SetCommandCase(ActScanIds, ScanIds);
-    SetCommandCase(ActSyncClock, SyncClock);
-    SetCommandCase(ActSyncMeterClock, SyncMeterClock);
-    RegisterDeviceSequences();
-    RegisterCalibration();
-}
-
-void TForm_Main::ForEachFoundInverter(const std::function<void()>& step)
-{
-    Modbus& link = ModbusLink;
-    const int count = std::clamp(FoundIdCount, 0, FoundIdSlots);
+    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
     for (int i = 0; i < count; ++i) {
-        link.SlaveId = static_cast<std::uint8_t>(FoundIds[i] & 0xFF);
-        link.SetBaudCode(FoundIdBaudCodes[i]);
+        link.SlaveId = static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF);
+        link.SetBaudCode(station.FoundIdBaudCodes[i]);
         step();
     }
 }
 
-void TForm_Main::RestoreCurrentInverter(std::uint8_t id)
+void CommandContext::RestoreCurrentInverter(std::uint8_t id)
 {
-    ModbusLink.SlaveId = id;
-    ModbusLink.SetBaudCode(ModbusLink.ScanBaudCodes[id]);
+    link.SlaveId = id;
+    link.SetBaudCode(link.ScanBaudCodes[id]);
+}
+
+CommandContext TForm_Main::CommandContextFor(PendingCommandRecord& cmd)
+{
+    return CommandContext{ModbusLink, *this, cmd, Broadcast(*this)};
 }
 
 int TForm_Main::ExecutePendingCommand()
@@ -318,17 +326,18 @@ int TForm_Main::ExecutePendingCommand()
             link.PendingCommand.PendingAction = ActNone;
     };
 
-    for (std::int32_t early : {ActScanIds, ActSyncClock, ActSyncMeterClock}) {
+    CommandContext context = CommandContextFor(cmd);
+    for (std::int32_t early : EarlyCommands()) {
         if (cmd.PendingAction == early) {
-            if (const CommandCase* run = FindCommandCase(early))
-                (*run)(*this, cmd);
+            if (const CommandCase* run = Wires.FindCommand(early))
+                (*run)(context);
             finish();
             return 0;
         }
     }
     if (cmd.PendingAction == ActTemperatureCheck) {
-        if (const CommandCase* run = FindCommandCase(ActTemperatureCheck)) {
-            if ((*run)(*this, cmd) != 0)
+        if (const CommandCase* run = Wires.FindCommand(ActTemperatureCheck)) {
+            if ((*run)(context) != 0)
                 return 1;
         }
     }
@@ -338,7 +347,7 @@ int TForm_Main::ExecutePendingCommand()
     }
     // No inverter selected on a serial line: ID 0 would reach every inverter on it.
     if ((link.TransportMode == TransportRs485 || link.TransportMode == TransportPlcSerial) && link.SlaveId == 0 &&
-        !WalksFoundInverters(cmd.PendingAction, Broadcast(*this))) {
+        !WalksFoundInverters(cmd.PendingAction, context.broadcast)) {
         Dialogs::Current().Message(QStringLiteral("No inverter selected: the command is not sent."));
         finish();
         return 0;
@@ -346,11 +355,16 @@ int TForm_Main::ExecutePendingCommand()
     for (std::int32_t code : CommandOrder()) {
         if (cmd.PendingAction != code)
             continue;
-        if (const CommandCase* run = FindCommandCase(code)) {
-            if ((*run)(*this, cmd) != 0)
+        if (const CommandCase* run = Wires.FindCommand(code)) {
+            if ((*run)(context) != 0)
                 return 1;
         }
     }
     finish();
     return 0;
+}
+
+CommandCase FromLegacy(TForm_Main& form, LegacyCase run)
+{
+    return [&form, run = std::move(run)](CommandContext& c) { return run(form, c.cmd); };
 }

@@ -3,21 +3,21 @@
 #include "core/Modbus.h"
 #include "platform/Controls.h"
 
-#include <map>
 
-int ReaderGate(Modbus& link, std::uint8_t stop, std::initializer_list<const QWidget*> panels, const QString& title)
+int RunReader(const Reader& reader, ReaderContext& context)
 {
-    if (stop == 1)
+    if (context.stop == 1)
         return 1;
-    if (link.PendingCommand.PendingAction != 0)
+    if (context.link.PendingCommand.PendingAction != 0)
         return 0;
     bool shown = false;
-    for (const QWidget* panel : panels)
-        shown = shown || (panel && IsShown(panel));
+    for (const QWidget* panel : reader.panels)
+        shown = shown || IsShown(panel);
     if (!shown)
         return 0;
-    link.Display().SetStatusPanel(2, title);
-    return -1;
+    context.link.Display().SetStatusPanel(2, reader.title);
+    context.extra = reader.extra ? reader.extra() : 0;
+    return reader.body(context);
 }
 
 bool UsableReply(const Modbus& link, std::uint8_t function)
@@ -90,26 +90,3 @@ std::vector<std::string> OutputReaders(int acDisplayMode)
     }
 }
 
-namespace {
-std::map<std::string, ReaderFn>& Registry()
-{
-    static std::map<std::string, ReaderFn> readers;
-    return readers;
-}
-}
-
-void SetReader(const std::string& name, ReaderFn reader)
-{
-    Registry()[name] = std::move(reader);
-}
-
-const ReaderFn* FindReader(const std::string& name)
-{
-    const auto it = Registry().find(name);
-    return it == Registry().end() || !it->second ? nullptr : &it->second;
-}
-
-void ClearReaders()
-{
-    Registry().clear();
-}

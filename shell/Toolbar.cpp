@@ -318,8 +318,6 @@ void TForm_Main::ConnectToolbar()
     connect(Image_SyncClock, &ImageControl::clicked, this, [this] { Image_SyncClockClick(); });
     connect(Image_MirvoSun, &ImageControl::clicked, this, [this] { Image_MirvoSunClick(); });
     connect(Image_SunMirvo, &ImageControl::clicked, this, [this] { Image_SunMirvoClick(); });
-    connect(Image_SaveGridSet, &ImageControl::clicked, this, [this] { Image_SaveGridSetClick(); });
-    connect(Image_OpenGridSet, &ImageControl::clicked, this, [this] { Image_OpenGridSetClick(); });
 
     connect(Image_Country_USA, &ImageControl::clicked, this, [this] { Image_Country_USAClick(); });
     connect(Image_Country_Genman, &ImageControl::clicked, this, [this] { Image_Country_GenmanClick(); });

@@ -1,7 +1,5 @@
 // A newcomer's path: the shipped three-phase mode, Wi-Fi to the simulator, connect.
 #include "core/Settings.h"
-#include "monitoring/Events.h"
-#include "monitoring/Register.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
@@ -37,7 +35,6 @@ protected:
         ASSERT_TRUE(bus.LoadFixtureFile(ThreePhaseFixture(), &error)) << error;
         bus.AliasId(255, bus.Ids().front(), "tcp");
         ServeTcp();
-        RegisterMonitoringReaders();
         // The harness stands in for a mode chosen earlier: the user's choice comes first here.
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
     }
@@ -134,8 +131,6 @@ TEST_P(NewUserScreens, MainAndCtrlAtLevel3)
     access.ForgetLastCode();
     dialogs.InputAnswers.push_back(QStringLiteral("3333"));
 
-    // The three-counter group stamps a time at the first rise it sees in this program.
-    ForgetErrorCountDovrek();
     ChooseMode(QStringLiteral("Service3P"));
     ChooseTransport(window->Radio_ComWifi);
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

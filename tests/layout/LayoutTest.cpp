@@ -211,6 +211,7 @@ TEST_F(ShippedProfiles, AShippedModeShowsItsMainPage)
     if (!QFileInfo::exists(shipped + "profile/PreviousSet.MMS"))
         GTEST_SKIP() << "no shipped profile beside the test program";
     window = std::make_unique<TForm_Main>();
+    modules = WireProgram(*window);
     window->ProgramFolderOverride = shipped;
     window->show();
     window->FormShow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Program.h"
 #include "core/Settings.h"
 #include "layout/Designmode.h"
 #include "platform/Controls.h"
@@ -115,6 +116,7 @@ protected:
     void Start()
     {
         window = std::make_unique<TForm_Main>();
+        modules = WireProgram(*window);
         window->ProgramFolderOverride = folder.Base();
         window->resize(1400, 900);
         window->show();
@@ -178,4 +180,5 @@ protected:
     ScopedScriptedDialogs dialogs;
     AccessSettings savedAccess;
     std::unique_ptr<TForm_Main> window;
+    std::vector<std::unique_ptr<Module>> modules;
 };

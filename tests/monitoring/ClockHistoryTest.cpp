@@ -64,7 +64,7 @@ TEST_F(ClockHistoryReaders, ClockAndInstallationTexts)
             bus.SetInput(1, static_cast<std::uint16_t>(1033 + i), c.clock[i]);
         for (std::size_t i = 0; i < c.install.size(); ++i)
             bus.SetInput(1, static_cast<std::uint16_t>(1168 + i), c.install[i]);
-        EXPECT_EQ(ReadGroup_InvTime(Link(), 0), 0);
+        EXPECT_EQ(Read("ReadGroup_InvTime"), 0);
         EXPECT_EQ(TextOf("Label_InvYMD"), QString::fromLatin1(c.ymd));
         EXPECT_EQ(TextOf("Label_InvHMS"), QString::fromLatin1(c.hms));
         EXPECT_EQ(TextOf("Label_InstallYMD"), QString::fromLatin1(c.installed));
@@ -76,15 +76,15 @@ TEST_F(ClockHistoryReaders, UnusableClockReplies)
     ShowOnly({"Group_InvTime", "Group_DailyEnergy", "Group_MonthlyEnergy"});
     // The inverter clock: its labels stay, the installation date is still read.
     bus.SetFault(1, {.kind = sim::FaultKind::Exception, .count = 1});
-    EXPECT_EQ(ReadGroup_InvTime(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_InvTime"), 0);
     ExpectTexts({{"Label_InvYMD", "??"}, {"Label_InvHMS", "??"}, {"Label_InstallYMD", "2021/11/05"}});
 
     // Without the clock no history is read.
     bus.ClearRequests();
     bus.SetFault(1, {.kind = sim::FaultKind::BadCrc, .count = 1});
-    EXPECT_EQ(ReadGroup_DailyEnergy(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DailyEnergy"), 0);
     bus.SetFault(1, {.kind = sim::FaultKind::Exception, .count = 1});
-    EXPECT_EQ(ReadGroup_MonthlyEnergy(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_MonthlyEnergy"), 0);
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{784, 3}, {1033, 4}}));
     ExpectTexts({{"Label_EnergyDay0", "??"}, {"Label_EnergyDay31", "??"}, {"Label_EnergyMonth0", "??"}});
 }
@@ -106,7 +106,7 @@ TEST_F(ClockHistoryReaders, SecondDayWindowIsReadAfterAnUnusableFirst)
     Link().SlaveId = 1;
     window->EnergyLogDivisor = 1;
     ShowOnly({"Group_DailyEnergy"});
-    EXPECT_EQ(ReadGroup_DailyEnergy(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DailyEnergy"), 0);
     ExpectTexts({
         {"Label_EnergyDay0", "??"},
         {"Label_EnergyDay15", "??"},
@@ -120,7 +120,7 @@ TEST_F(ClockHistoryReaders, MonthsCrossYears)
     bus.SetInput(1, 1033, 2024);
     bus.SetInput(1, 1034, 1);
     ShowOnly({"Group_MonthlyEnergy"});
-    EXPECT_EQ(ReadGroup_MonthlyEnergy(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_MonthlyEnergy"), 0);
     ExpectTexts({
         {"Label_EnergyMonth0", "2024/01:  12.340 KWh"},
         {"Label_EnergyMonth1", "2023/12:  0.100 KWh"},
@@ -151,8 +151,8 @@ TEST_F(ClockHistoryReaders, TransportFailureEndsTheCycle)
 {
     ShowOnly({"Group_InvTime", "Group_DailyEnergy", "Group_MonthlyEnergy"});
     Link().SerialPort.Close();
-    for (auto reader : {ReadGroup_InvTime, ReadGroup_DailyEnergy, ReadGroup_MonthlyEnergy})
-        EXPECT_EQ(reader(Link(), 0), 1);
+    for (const char* reader : {"ReadGroup_InvTime", "ReadGroup_DailyEnergy", "ReadGroup_MonthlyEnergy"})
+        EXPECT_EQ(Read(reader), 1) << reader;
     EXPECT_EQ(RunReadersOnce(), 1);
     EXPECT_EQ(TextOf("Label_InvYMD"), QStringLiteral("??"));
 }
@@ -160,9 +160,9 @@ TEST_F(ClockHistoryReaders, TransportFailureEndsTheCycle)
 TEST_F(ClockHistoryReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_InvTime, "Group_InvTime", "Inv Time...", 1033},
-        {ReadGroup_DailyEnergy, "Group_DailyEnergy", "Daily Energy...", 784},
-        {ReadGroup_MonthlyEnergy, "Group_MonthlyEnergy", "Month Energy...", 1033},
+        {"ReadGroup_InvTime", "Group_InvTime", "Inv Time...", 1033},
+        {"ReadGroup_DailyEnergy", "Group_DailyEnergy", "Daily Energy...", 784},
+        {"ReadGroup_MonthlyEnergy", "Group_MonthlyEnergy", "Month Energy...", 1033},
     });
 }
 

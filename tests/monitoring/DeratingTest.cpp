@@ -61,7 +61,7 @@ TEST_F(DeratingReaders, SummaryPaintsActiveReasons)
     // Silver until the first usable reply, also after an unusable one.
     EXPECT_EQ(SummaryColours(), std::vector<ColourValue>(8, ColourSilver));
     bus.SetFault(1, {.kind = sim::FaultKind::Exception, .count = 1});
-    EXPECT_EQ(ReadGroup_DeratingRecords(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DeratingRecords"), 0);
     EXPECT_EQ(SummaryColours(), std::vector<ColourValue>(8, ColourSilver));
 
     const struct {
@@ -76,12 +76,12 @@ TEST_F(DeratingReaders, SummaryPaintsActiveReasons)
     };
     for (const auto& c : cases) {
         bus.SetInput(1, 20991, c.mask);
-        EXPECT_EQ(ReadGroup_DeratingRecords(Link(), 0), 0);
+        EXPECT_EQ(Read("ReadGroup_DeratingRecords"), 0);
         EXPECT_EQ(SummaryColours(), c.colours) << std::hex << c.mask;
     }
     // An unusable reply keeps the colours; the captions never change.
     bus.SetFault(1, {.kind = sim::FaultKind::BadCrc, .count = 1});
-    EXPECT_EQ(ReadGroup_DeratingRecords(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DeratingRecords"), 0);
     EXPECT_EQ(ColourOf("Label_DerateRecord8"), R);
     EXPECT_EQ(TextOf("Label_DerateRecord6"), QStringLiteral("P(F)"));
     EXPECT_EQ(TextOf("Label_DerateRecord7"), QStringLiteral("Ramp up"));
@@ -110,14 +110,14 @@ TEST_F(DeratingReaders, RecordsShowStartAndDuration)
     // A block of zeros blanks all 24 labels; an unusable reply leaves them.
     for (int reg = 21056; reg < 21056 + 36; ++reg)
         bus.SetInput(1, static_cast<std::uint16_t>(reg), 0);
-    EXPECT_EQ(ReadGroup_DeratingRecordsThermal(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DeratingRecordsThermal"), 0);
     for (int r = 1; r <= 12; ++r) {
         EXPECT_EQ(TextOf(QStringLiteral("Label_RecordsThermalStart%1").arg(r, 2, 10, QLatin1Char('0'))), QString());
         EXPECT_EQ(TextOf(QStringLiteral("Label_RecordsThermalAddUp%1").arg(r, 2, 10, QLatin1Char('0'))), QString());
     }
     bus.SetInput(1, 21058, 9);
     bus.SetFault(1, {.kind = sim::FaultKind::Exception, .count = 1});
-    EXPECT_EQ(ReadGroup_DeratingRecordsThermal(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_DeratingRecordsThermal"), 0);
     EXPECT_EQ(TextOf("Label_RecordsThermalAddUp01"), QString());
 }
 
@@ -152,9 +152,9 @@ TEST_F(DeratingReaders, TransportFailureEndsTheCycle)
     ShowOnly({"Group_InvRelayTimes", "Group_DcRelayAccTimes", "Group_DeratingRecords",
               "Group_DeratingRecordsOPV", "Group_DeratingRecordsOthers"});
     Link().SerialPort.Close();
-    for (auto reader : {ReadGroup_InvRelayTimes, ReadGroup_DcRelayAccTimes, ReadGroup_DeratingRecords,
-                        ReadGroup_DeratingRecordsOPV, ReadGroup_DeratingRecordsOthers})
-        EXPECT_EQ(reader(Link(), 0), 1);
+    for (const char* reader : {"ReadGroup_InvRelayTimes", "ReadGroup_DcRelayAccTimes", "ReadGroup_DeratingRecords",
+                               "ReadGroup_DeratingRecordsOPV", "ReadGroup_DeratingRecordsOthers"})
+        EXPECT_EQ(Read(reader), 1) << reader;
     EXPECT_EQ(ColourOf("Label_DerateRecord1"), ColourSilver);
     EXPECT_EQ(TextOf("Label_TimesACRelay"), QStringLiteral("??"));
 }
@@ -162,17 +162,17 @@ TEST_F(DeratingReaders, TransportFailureEndsTheCycle)
 TEST_F(DeratingReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_InvRelayTimes, "Group_InvRelayTimes", "Relay...", 23050},
-        {ReadGroup_DcRelayAccTimes, "Group_DcRelayAccTimes", "DC Relay...", 24256},
-        {ReadGroup_DeratingRecords, "Group_DeratingRecords", "Derating...", 20991},
-        {ReadGroup_DeratingRecordsThermal, "Group_DeratingRecordsThermal", "D_Thermal...", 21056},
-        {ReadGroup_DeratingRecordsOPV, "Group_DeratingRecordsOPV", "D_OPV...", 21120},
-        {ReadGroup_DeratingRecordsVin, "Group_DeratingRecordsVin", "D_Vin...", 21184},
-        {ReadGroup_DeratingRecordsOPVLo, "Group_DeratingRecordsOPVLo", "OPVLo...", 21248},
-        {ReadGroup_DeratingRecordsPM, "Group_DeratingRecordsPM", "D_PM...", 21312},
-        {ReadGroup_DeratingRecordsPF, "Group_DeratingRecordsPF", "D_PF...", 21376},
-        {ReadGroup_DeratingRecordsRampUp, "Group_DeratingRecordsRampUp", "D_Ramp...", 21440},
-        {ReadGroup_DeratingRecordsOthers, "Group_DeratingRecordsOthers", "D_Others...", 21504},
+        {"ReadGroup_InvRelayTimes", "Group_InvRelayTimes", "Relay...", 23050},
+        {"ReadGroup_DcRelayAccTimes", "Group_DcRelayAccTimes", "DC Relay...", 24256},
+        {"ReadGroup_DeratingRecords", "Group_DeratingRecords", "Derating...", 20991},
+        {"ReadGroup_DeratingRecordsThermal", "Group_DeratingRecordsThermal", "D_Thermal...", 21056},
+        {"ReadGroup_DeratingRecordsOPV", "Group_DeratingRecordsOPV", "D_OPV...", 21120},
+        {"ReadGroup_DeratingRecordsVin", "Group_DeratingRecordsVin", "D_Vin...", 21184},
+        {"ReadGroup_DeratingRecordsOPVLo", "Group_DeratingRecordsOPVLo", "OPVLo...", 21248},
+        {"ReadGroup_DeratingRecordsPM", "Group_DeratingRecordsPM", "D_PM...", 21312},
+        {"ReadGroup_DeratingRecordsPF", "Group_DeratingRecordsPF", "D_PF...", 21376},
+        {"ReadGroup_DeratingRecordsRampUp", "Group_DeratingRecordsRampUp", "D_Ramp...", 21440},
+        {"ReadGroup_DeratingRecordsOthers", "Group_DeratingRecordsOthers", "D_Others...", 21504},
     });
 }
 

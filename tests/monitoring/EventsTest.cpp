@@ -1,6 +1,6 @@
-#include "monitoring/Events.h"
 #include "shell/PendingActions.h"
 #include "tests/monitoring/LiveFixture.h"
+#include "tests/support/LoopHarness.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -96,11 +96,11 @@ TEST_F(EventLists, HiddenGroupsAndPendingCommandsSendNothing)
 
     ShowOnly({"Group_ErrorEvent", "Group_WarnEvent", "Group_ErrorCount", "Group_ErrorCountDovrek",
               "Group_ErrorCodes", "Group_ExtendedErrorEvent", "Group_JapanErrorList"});
-    Btn_ClearLogClick(*window);
+    Named<QPushButton>("Btn_ClearLog")->click();
     EXPECT_EQ(Cycle(), 0);
     EXPECT_TRUE(bus.Requests().empty());
     EXPECT_EQ(Cycle(), 0);
-    EXPECT_EQ(ReadGroup_ErrorEvent(Link(), 1), 1);  // the stop flag
+    EXPECT_EQ(Read("ReadGroup_ErrorEvent", 1), 1);  // the stop flag
     EXPECT_TRUE(bus.Requests().empty());
 }
 
@@ -108,12 +108,12 @@ TEST_F(EventLists, LostLineEndsTheCycleAndKeepsTheTexts)
 {
     ShowOnly({"Group_ErrorEvent", "Group_WarnEvent", "Group_ErrorCount", "Group_ErrorCountDovrek",
               "Group_ErrorCodes", "Group_ExtendedErrorEvent", "Group_JapanErrorList"});
-    ASSERT_EQ(ReadGroup_ErrorEvent(Link(), 0), 0);
+    ASSERT_EQ(Read("ReadGroup_ErrorEvent"), 0);
     pty.reset();
-    for (auto reader : {ReadGroup_WarnEvent, ReadGroup_ErrorEvent, ReadGroup_ExtendedErrorEvent,
-                        ReadGroup_JapanErrorList, ReadGroup_ErrorCount, ReadGroup_ErrorCountDovrek,
-                        ReadGroup_ErrorCodes})
-        EXPECT_EQ(reader(Link(), 0), 1);
+    for (const char* reader : {"ReadGroup_WarnEvent", "ReadGroup_ErrorEvent", "ReadGroup_ExtendedErrorEvent",
+                               "ReadGroup_JapanErrorList", "ReadGroup_ErrorCount", "ReadGroup_ErrorCountDovrek",
+                               "ReadGroup_ErrorCodes"})
+        EXPECT_EQ(Read(reader), 1) << reader;
     EXPECT_EQ(TextOf("Label_Event0"), "SF05-Temperature High");
     EXPECT_EQ(TextOf("Label_WarnEvent01"), "??");
 }
@@ -163,7 +163,6 @@ protected:
         : LiveFixture("holding 24240 0x0103 77 19000 4 0xFFFF 9 0 0 0 0 0 0 0 0 0 65535\n"
                       "input 1152 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 65535\n")
     {
-        ConnectEventControls(*window);
     }
 };
 
@@ -268,12 +267,7 @@ input 1033 2025 12 31 23 59 58
 
 class Dovrek : public LiveFixture {
 protected:
-    Dovrek() : LiveFixture(kDovrek)
-    {
-        ForgetErrorCountDovrek();
-        ShowOnly({"Group_ErrorCountDovrek"});
-    }
-    ~Dovrek() override { ForgetErrorCountDovrek(); }
+    Dovrek() : LiveFixture(kDovrek) { ShowOnly({"Group_ErrorCountDovrek"}); }
 
     std::vector<ColourValue> NameColours() const
     {
@@ -362,4 +356,61 @@ TEST_F(Dovrek, SharedIndexRegisterEndsAtTheLastCounter)
     EXPECT_EQ(TextOf("Label_ErrorCountIndex"), "9: IodcTotal");
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(TextOf("Label_ErrorCountIndex"), "4: LVRT");
+}
+
+namespace {
+
+// Over the access point every inverter answers as ID 255: two connections, one
+// inverter behind each.
+class DovrekOverTcp : public LoopFixture {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(bus.LoadFixture(std::string("inverter 1\n") + kDovrek, &error)) << error;
+        ServeTcp();
+        ChooseTransport(window->Radio_ComWifi);
+        ShowOnly({"Group_ErrorCountDovrek"});
+    }
+
+    void ConnectTo(std::uint8_t id)
+    {
+        bus.AliasId(255, id, "tcp");
+        Connect(1);
+    }
+
+    struct Row {
+        const char* counter;
+        const char* total;
+        const char* latest;
+        ColourValue name;
+    };
+    void ExpectRows(std::initializer_list<Row> rows) const
+    {
+        for (const Row& r : rows) {
+            const QString counter = QString::fromLatin1(r.counter);
+            EXPECT_EQ(TextOf("Label_ErrorCount_TotalCount_" + counter), r.total) << r.counter;
+            EXPECT_EQ(TextOf("Label_ErrorCount_LatestTime_" + counter), r.latest) << r.counter;
+            EXPECT_EQ(ColourOf("Label_ErrorCount_Name_" + counter), r.name) << r.counter;
+        }
+    }
+};
+
+}  // namespace
+
+// The memory belongs to one connection: the next one does not take over the
+// previous inverter's highest totals, latest times or red marks.
+TEST_F(DovrekOverTcp, ANewConnectionStartsWithoutThePreviousInvertersMemory)
+{
+    ConnectTo(1);
+    EXPECT_EQ(Link().SlaveId, 255);
+    ExpectRows({{"OOCP", "5", "2024/01/01 08:00:03", ColourRed},
+                {"VacDIP", "5", "2024/01/01 08:00:03", ColourRed},
+                {"LVRT", "5", "2024/01/01 08:00:03", ColourRed}});
+
+    ConnectTo(2);
+    EXPECT_EQ(Link().SlaveId, 255);
+    ExpectRows({{"OOCP", "3", "2025/12/31 23:59:58", ColourRed},  // its own first rise
+                {"VacDIP", "0", "??", ColourBlack},
+                {"LVRT", "0", "??", ColourBlack}});
 }

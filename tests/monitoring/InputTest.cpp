@@ -25,7 +25,7 @@ protected:
 TEST_F(InputReaders, BothSetsShownSumAllTwelveInputs)
 {
     ShowOnly({"Group_GetDC1", "Group_GetDC7"});
-    EXPECT_EQ(ReadGroups_GetDC1To6(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroups_GetDC1To6"), 0);
     EXPECT_EQ(TextOf("Label_TotalInputCurrent"), "??");  // left to the second reader
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(SentRequests(), (std::vector<Sent>{{4, 45056, 19}, {4, 45093, 18}}));
@@ -92,8 +92,8 @@ TEST_F(InputReaders, InternalMeterUsesFixedScalesAndSignMagnitude)
 TEST_F(InputReaders, HiddenGroupsSendNothing)
 {
     ShowOnly({"Group_TotalPower"});
-    for (auto reader : {ReadGroups_GetDC1To6, ReadGroups_GetDC7To12, ReadGroups_InternalMeterPhases})
-        EXPECT_EQ(reader(Link(), 0), 0);
+    for (const char* reader : {"ReadGroups_GetDC1To6", "ReadGroups_GetDC7To12", "ReadGroups_InternalMeterPhases"})
+        EXPECT_EQ(Read(reader), 0) << reader;
     EXPECT_TRUE(bus.Requests().empty());
 }
 

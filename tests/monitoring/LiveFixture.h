@@ -1,6 +1,5 @@
 #pragma once
 
-#include "monitoring/Register.h"
 #include "platform/StatusPanels.h"
 #include "tests/support/WindowHarness.h"
 
@@ -23,8 +22,6 @@ protected:
         std::string error;
         EXPECT_TRUE(bus.LoadFixture("inverter 1\n" + fixture, &error)) << error;
         ConnectSerial(1);
-        ClearReaders();
-        RegisterMonitoringReaders();
     }
 
     std::vector<Sent> SentRequests() const

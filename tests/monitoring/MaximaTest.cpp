@@ -93,7 +93,7 @@ TEST_F(MaximaReaders, TerminalCoilSetsOnlyPhaseOrLineMode)
     for (const auto& c : cases) {
         bus.SetCoil(1, 24649, c.coil);
         window->AcDisplayMode = c.modeBefore;
-        EXPECT_EQ(ReadGroup_MaxOutputValue(Link(), 0), 0);
+        EXPECT_EQ(Read("ReadGroup_MaxOutputValue"), 0);
         EXPECT_EQ(window->AcDisplayMode, c.modeAfter) << c.modeBefore << " coil " << c.coil;
         EXPECT_EQ(TextOf("Label_MaxVac1"), QString::fromLatin1(c.vac1)) << c.modeBefore << " coil " << c.coil;
     }
@@ -108,7 +108,7 @@ TEST_F(MaximaReaders, UnusableRepliesChangeNothing)
     // Exception replies to the coil and to the block: the mode stays, no label changes,
     // and the block is still asked for after the unusable coil reply.
     bus.SetFault(1, {.kind = sim::FaultKind::Exception, .count = 2});
-    EXPECT_EQ(ReadGroup_MaxOutputValue(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_MaxOutputValue"), 0);
     EXPECT_EQ(window->AcDisplayMode, 1);
     EXPECT_EQ(TextOf("Label_MaxVac1"), QStringLiteral("??"));
     EXPECT_EQ(TextOf("Label_MaxPac3"), QStringLiteral("??"));
@@ -116,7 +116,7 @@ TEST_F(MaximaReaders, UnusableRepliesChangeNothing)
     EXPECT_EQ(Sent(), expected);
 
     bus.SetFault(1, {.kind = sim::FaultKind::BadCrc, .count = 1});
-    EXPECT_EQ(ReadGroup_MaxInputOccurTime1(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_MaxInputOccurTime1"), 0);
     EXPECT_EQ(TextOf("Label_MaxOccurTime_Vdc1"), QStringLiteral("??"));
 }
 
@@ -138,9 +138,9 @@ TEST_F(MaximaReaders, FrequencyTimesAreReadAfterAnUnusableFrequencyReply)
 TEST_F(MaximaReaders, NothingIsReadWhileStoppedOrACommandIsPending)
 {
     ShowOnly({"Group_MaxInputValue", "Group_MaxOutputValue"});
-    EXPECT_EQ(ReadGroup_MaxInputValue(Link(), 1), 1);
+    EXPECT_EQ(Read("ReadGroup_MaxInputValue", 1), 1);
     Link().PendingCommand.PendingAction = 5;
-    EXPECT_EQ(ReadGroup_MaxOutputValue(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_MaxOutputValue"), 0);
     Link().PendingCommand.PendingAction = 0;
     EXPECT_TRUE(bus.Requests().empty());
     EXPECT_EQ(TextOf("Label_MaxVdc1"), QStringLiteral("??"));
@@ -152,10 +152,10 @@ TEST_F(MaximaReaders, TransportFailureEndsTheCycle)
               "Group_MaxOutputOccurTime", "Group_MaxInputOccurTime1", "Group_MaxInputOccurTime2",
               "Group_MaxMinFreqRecord"});
     Link().SerialPort.Close();
-    for (auto reader : {ReadGroup_MaxInputValue, ReadGroup_MaxInputValue2, ReadGroup_MaxOutputValue,
-                        ReadGroup_MaxOutputOccurTime, ReadGroup_MaxInputOccurTime1,
-                        ReadGroup_MaxInputOccurTime2, ReadGroup_MaxMinFreqRecord})
-        EXPECT_EQ(reader(Link(), 0), 1);
+    for (const char* reader : {"ReadGroup_MaxInputValue", "ReadGroup_MaxInputValue2", "ReadGroup_MaxOutputValue",
+                               "ReadGroup_MaxOutputOccurTime", "ReadGroup_MaxInputOccurTime1",
+                               "ReadGroup_MaxInputOccurTime2", "ReadGroup_MaxMinFreqRecord"})
+        EXPECT_EQ(Read(reader), 1) << reader;
     EXPECT_TRUE(bus.Requests().empty());
     EXPECT_EQ(TextOf("Label_MaxVac1"), QStringLiteral("??"));
 }
@@ -163,13 +163,13 @@ TEST_F(MaximaReaders, TransportFailureEndsTheCycle)
 TEST_F(MaximaReaders, EachReaderReadsItsOwnPanelUnderItsTitle)
 {
     ExpectEntries({
-        {ReadGroup_MaxInputValue, "Group_MaxInputValue", "Max in...", 45075},
-        {ReadGroup_MaxInputValue2, "Group_MaxInputValue2", "Max in2...", 45111},
-        {ReadGroup_MaxOutputValue, "Group_MaxOutputValue", "Max out...", 24649},
-        {ReadGroup_MaxOutputOccurTime, "Group_MaxOutputOccurTime", "Max Occ...", 49280},
-        {ReadGroup_MaxInputOccurTime1, "Group_MaxInputOccurTime1", "Max Occ1...", 45312},
-        {ReadGroup_MaxInputOccurTime2, "Group_MaxInputOccurTime2", "Max Occ2...", 45348},
-        {ReadGroup_MaxMinFreqRecord, "Group_MaxMinFreqRecord", "Freq...", 49227},
+        {"ReadGroup_MaxInputValue", "Group_MaxInputValue", "Max in...", 45075},
+        {"ReadGroup_MaxInputValue2", "Group_MaxInputValue2", "Max in2...", 45111},
+        {"ReadGroup_MaxOutputValue", "Group_MaxOutputValue", "Max out...", 24649},
+        {"ReadGroup_MaxOutputOccurTime", "Group_MaxOutputOccurTime", "Max Occ...", 49280},
+        {"ReadGroup_MaxInputOccurTime1", "Group_MaxInputOccurTime1", "Max Occ1...", 45312},
+        {"ReadGroup_MaxInputOccurTime2", "Group_MaxInputOccurTime2", "Max Occ2...", 45348},
+        {"ReadGroup_MaxMinFreqRecord", "Group_MaxMinFreqRecord", "Freq...", 49227},
     });
 }
 

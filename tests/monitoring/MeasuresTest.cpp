@@ -1,5 +1,6 @@
 #include "monitoring/Measures.h"
 #include "platform/Label.h"
+#include "shell/Wiring.h"
 #include "tests/monitoring/LiveFixture.h"
 
 namespace {
@@ -85,8 +86,11 @@ TEST_F(MeasureReaders, OnlyTheFirstStringBlockTurnsBlueAfterAMissingReply)
 
 TEST_F(MeasureReaders, BusVoltagesCheckThePageEcho)
 {
-    auto* adc = new ::Label(QStringLiteral("??"), window.get());  // stands in for Group_ADC's label
+    // Stands in for the ADC group's label; the readers are wired again to find it.
+    auto* adc = new ::Label(QStringLiteral("??"), window.get());
     adc->setObjectName(QStringLiteral("Label_PbusAdcVolt"));
+    Binder bind = window->Wires.Bind(window.get(), QStringLiteral("test"));
+    RegisterMeasureReaders(window->Wires, bind);
     ShowOnly({"Group_GetVbus", "Group_GetTotalBus"});
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(SentRequests(), (std::vector<Sent>{{6, 800, 64}, {4, 1056, 2}, {6, 800, 65}, {4, 1056, 2},
@@ -181,7 +185,7 @@ TEST_F(MeasureReaders, TotalPowerReadsTheSidesWhoseGroupsAreHidden)
     // Both groups shown: only Q and PF.
     ShowOnly({"Group_TotalPower", "Group_GetDC1", "Group_GetAC1"});
     bus.ClearRequests();
-    EXPECT_EQ(ReadGroup_TotalPower(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_TotalPower"), 0);
     EXPECT_EQ(SentRequests(), (std::vector<Sent>{{4, 49248, 2}}));
 }
 
@@ -206,7 +210,7 @@ TEST_F(MeasureReaders, ReactivePowerAndPowerFactorPrefixes)
         window->CosPhiPolarity = k.polarity;
         bus.SetInput(1, 49248, k.q);
         bus.SetInput(1, 49249, k.pf);
-        EXPECT_EQ(ReadGroup_TotalPower(Link(), 0), 0);
+        EXPECT_EQ(Read("ReadGroup_TotalPower"), 0);
         EXPECT_EQ(TextOf("Label_Q_Sum"), k.qText) << k.polarity << "/" << k.q;
         EXPECT_EQ(TextOf("Label_PowerFactor"), k.pfText) << k.polarity << "/" << k.pf;
     }
@@ -217,21 +221,22 @@ TEST_F(MeasureReaders, InputCurrentEmptiedEvenWhenThePowerReplyIsUnusable)
     ShowOnly({"Group_TotalPower", "Group_GetAC1"});
     SetLabelText(Named<QLabel>("Label_TotalInputCurrent"), QStringLiteral("3.00A"), ColourBlue);
     bus.SetFault(1, Once(sim::FaultKind::Exception));
-    EXPECT_EQ(ReadGroup_TotalPower(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_TotalPower"), 0);
     ExpectTexts({{"Label_TotalInputPower", "??"}, {"Label_TotalInputCurrent", ""}, {"Label_Q_Sum", "Cap 50 Var"}});
 }
 
 TEST_F(MeasureReaders, HiddenGroupsSendNothing)
 {
     ShowOnly({"Group_GetDC5"});
-    for (auto reader : {ReadGroup_StringCurr, ReadGroup_StringCurr2, ReadGroup_GetVbus, ReadGroup_GetTotalBus,
-                        ReadGroup_OutputPower, ReadGroup_Temper1, ReadGroup_Temper2, ReadGroup_TotalPower})
-        EXPECT_EQ(reader(Link(), 0), 0);
+    for (const char* reader : {"ReadGroup_StringCurr", "ReadGroup_StringCurr2", "ReadGroup_GetVbus",
+                               "ReadGroup_GetTotalBus", "ReadGroup_OutputPower", "ReadGroup_Temper1",
+                               "ReadGroup_Temper2", "ReadGroup_TotalPower"})
+        EXPECT_EQ(Read(reader), 0) << reader;
     EXPECT_TRUE(bus.Requests().empty());
     // A pending command also holds them back.
     ShowOnly({"Group_TotalPower"});
     Link().PendingCommand.PendingAction = 5;
-    EXPECT_EQ(ReadGroup_TotalPower(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_TotalPower"), 0);
     EXPECT_TRUE(bus.Requests().empty());
     Link().PendingCommand.PendingAction = 0;
 }

@@ -28,6 +28,13 @@ protected:
     {
     }
 
+    // The display mode as a mode change applies it.
+    void ApplyModeOptions(int mode)
+    {
+        window->AcDisplayMode = mode;
+        window->Wires.RunModeSteps(*window, 16, 16);
+    }
+
     QStringList VoltageTitles() const { return {TextOf("Label19"), TextOf("Label153"), TextOf("Label54")}; }
     int ShownEngineerLabels() const
     {
@@ -78,10 +85,9 @@ TEST_F(OutputReaders, ThreeWireTerminalShowsLineToLineUnsigned)
     EXPECT_EQ(TextOf("Label_VacR_Grid"), "230.5 V");
 
     // A display mode the user chose (engineer) does not follow the coil.
-    window->AcDisplayMode = 2;
-    ApplyShowAcMode(*window, 2);
+    ApplyModeOptions(2);
     bus.SetCoil(1, 24649, true);
-    EXPECT_EQ(ReadGroups_GetAC1To3(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroups_GetAC1To3"), 0);
     EXPECT_EQ(window->AcDisplayMode, 2);
     EXPECT_EQ(ShownEngineerLabels(), 21);
 }
@@ -89,8 +95,7 @@ TEST_F(OutputReaders, ThreeWireTerminalShowsLineToLineUnsigned)
 TEST_F(OutputReaders, EngineerDisplayReadsThreePagesAndTheTotal)
 {
     ShowOnly({"Group_GetAC1", "Group_GetAC2", "Group_GetAC3", "Group_TotalPower"});
-    window->AcDisplayMode = 2;
-    ApplyShowAcMode(*window, 2);
+    ApplyModeOptions(2);
     EXPECT_EQ(ShownEngineerLabels(), 21);
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(window->AcDisplayMode, 2);
@@ -142,7 +147,7 @@ TEST_F(OutputReaders, StandAloneAlwaysSignedAndSplitPhaseDifference)
         {"Label_WO_power", "-10 W"},
         {"Label_OutL1_N", "231.0 V"}, {"Label_OutL2_N", "-1.0 V"}, {"Label_Out_ST", "220.0 V"},
     });
-    EXPECT_EQ(ReadGroup_LN_ST(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_LN_ST"), 0);
     EXPECT_EQ(Panel(2), "LN&&ST...");
 }
 
@@ -151,36 +156,63 @@ TEST_F(OutputReaders, HiddenGroupsSendNothing)
     ShowOnly({"Group_TotalPower"});  // shown, but not one of these readers' groups
     for (int mode : {0, 2, 3}) {
         window->AcDisplayMode = mode;
-        for (auto reader : {ReadGroups_GetAC1To3, ReadGroup_GetAC1Page, ReadGroup_GetAC2Page,
-                            ReadGroup_GetAC3Page, ReadGroup_StandAlone3P, ReadGroup_LN_ST})
-            EXPECT_EQ(reader(Link(), 0), 0);
+        for (const char* reader : {"ReadGroups_GetAC1To3", "ReadGroup_GetAC1Page", "ReadGroup_GetAC2Page",
+                                   "ReadGroup_GetAC3Page", "ReadGroup_StandAlone3P", "ReadGroup_LN_ST"})
+            EXPECT_EQ(Read(reader), 0) << reader;
     }
     EXPECT_TRUE(bus.Requests().empty());
     // The stop flag ends at once.
     ShowOnly({"Group_GetAC1"});
-    EXPECT_EQ(ReadGroups_GetAC1To3(Link(), 1), 1);
+    EXPECT_EQ(Read("ReadGroups_GetAC1To3", 1), 1);
     EXPECT_TRUE(bus.Requests().empty());
+}
+
+TEST_F(OutputReaders, ModeChangeAppliesTheCaptionsOfItsOptions)
+{
+    struct Case {
+        int mode, title;
+        QStringList voltage, titles;
+        int engineer;
+    };
+    const QStringList ln = {"Voltage(L-N)", "Voltage(L-N)", "Voltage(L-N)"};
+    const QStringList ll = {"Voltage(L-L)", "Voltage(L-L)", "Voltage(L-L)"};
+    const QStringList outputs = {"Output 1", "Output 2", "Output 3"};
+    const Case cases[] = {
+        {0, 0, ln, outputs, 0},
+        {1, 1, ll, {"VAB", "VBC", "VAC"}, 0},
+        {2, 0, ln, outputs, 21},
+        {3, 0, ln, outputs, 21},  // no caption for the single-phase display: unchanged
+    };
+    for (const Case& c : cases) {
+        window->AcTitleStyle = c.title;
+        ApplyModeOptions(c.mode);
+        EXPECT_EQ(VoltageTitles(), c.voltage) << c.mode;
+        EXPECT_EQ(QStringList({TextOf("Label_GetAC1"), TextOf("Label_GetAC2"), TextOf("Label_GetAC3")}), c.titles);
+        EXPECT_EQ(ShownEngineerLabels(), c.engineer) << c.mode;
+    }
 }
 
 TEST_F(OutputReaders, CaptionFunctions)
 {
-    ApplyShowAcTitle(*window, 1);
+    Binder bind = window->Wires.Bind(window.get(), QStringLiteral("test"));
+    const OutputCaptions captions(bind);
+    captions.ApplyShowAcTitle(1);
     EXPECT_EQ(QStringList({TextOf("Label_GetAC1"), TextOf("Label_GetAC2"), TextOf("Label_GetAC3")}),
               QStringList({"VAB", "VBC", "VAC"}));
-    ApplyShowAcTitle(*window, 2);  // unknown style: unchanged
+    captions.ApplyShowAcTitle(2);  // unknown style: unchanged
     EXPECT_EQ(TextOf("Label_GetAC3"), "VAC");
-    ApplyShowAcTitle(*window, 0);
+    captions.ApplyShowAcTitle(0);
     EXPECT_EQ(TextOf("Label_GetAC1"), "Output 1");
 
-    ApplyShowAcMode(*window, 2);
+    captions.ApplyShowAcMode(2);
     EXPECT_EQ(VoltageTitles(), QStringList({"Voltage(L-N)", "Voltage(L-N)", "Voltage(L-N)"}));
     EXPECT_EQ(ShownEngineerLabels(), 21);
-    ApplyShowAcMode(*window, 3);  // unchanged
+    captions.ApplyShowAcMode(3);  // unchanged
     EXPECT_EQ(ShownEngineerLabels(), 21);
-    ApplyShowAcMode(*window, 1);
+    captions.ApplyShowAcMode(1);
     EXPECT_EQ(VoltageTitles(), QStringList({"Voltage(L-L)", "Voltage(L-L)", "Voltage(L-L)"}));
     EXPECT_EQ(ShownEngineerLabels(), 0);
-    ApplyShowAcMode(*window, -1);
+    captions.ApplyShowAcMode(-1);
     EXPECT_EQ(VoltageTitles(), QStringList({"Voltage", "Voltage", "Voltage"}));
 }
 

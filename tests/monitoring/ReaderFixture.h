@@ -1,6 +1,5 @@
 #pragma once
 
-#include "monitoring/Register.h"
 #include "platform/StatusPanels.h"
 #include "tests/support/WindowHarness.h"
 
@@ -16,7 +15,7 @@ struct Expected {
 
 // A reader, its group, its status title and the first register it asks for.
 struct ReaderEntry {
-    ReaderFn reader;
+    const char* reader;
     const char* group;
     const char* title;
     int firstRegister;
@@ -27,7 +26,6 @@ class ReaderFixture : public WindowFixture {
 protected:
     void Start(const char* fixture, std::uint8_t id = 1)
     {
-        RegisterMonitoringReaders();
         const std::string path =
             (std::filesystem::path(__FILE__).parent_path() / "../../sim/fixtures" / fixture).lexically_normal().string();
         std::string error;
@@ -60,7 +58,7 @@ protected:
             ShowOnly({row.group});
             bus.ClearRequests();
             window->StatusBar->SetPanel(2, QString());
-            EXPECT_EQ(row.reader(Link(), 0), 0) << row.group;
+            EXPECT_EQ(Read(row.reader), 0) << row.group;
             EXPECT_EQ(window->StatusBar->Panel(2), QString::fromLatin1(row.title)) << row.group;
             const auto sent = bus.Requests();
             ASSERT_FALSE(sent.empty()) << row.group;

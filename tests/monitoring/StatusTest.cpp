@@ -1,5 +1,6 @@
 #include "monitoring/Status.h"
 #include "platform/ImageControl.h"
+#include "shell/Wiring.h"
 #include "tests/monitoring/LiveFixture.h"
 
 #include <QCheckBox>
@@ -19,7 +20,8 @@ protected:
         ShowOnly({"Group_Status"});
     }
 
-    // Hidden picture sources standing in for the string-wiring group's lamps.
+    // Hidden picture sources standing in for the string-wiring group's lamps;
+    // the reader is wired again to find them, as it would with that group built.
     void AddLampPictures(QRgb on, QRgb off)
     {
         for (const auto& [name, colour] : {std::pair{"Image_StringSwitchON", on}, std::pair{"Image_StringSwitchOFF", off}}) {
@@ -30,6 +32,8 @@ protected:
             image->SetPicture(picture);
             image->hide();
         }
+        Binder bind = window->Wires.Bind(window.get(), QStringLiteral("test"));
+        RegisterStatusReaders(window->Wires, bind);
     }
     QRgb LampPixel() const { return Named<ImageControl>("Image_InvRemote")->Picture().pixel(30, 10); }
 };

@@ -1,4 +1,3 @@
-#include "monitoring/Tarnis.h"
 #include "tests/monitoring/LiveFixture.h"
 
 namespace {
@@ -147,7 +146,7 @@ TEST_F(OlderLine, TransportFailureEndsTheCycleAndKeepsTheTexts)
     ShowOnly({"Group_TarnisTest", "Group_TarnisDc1"});
     EXPECT_EQ(Cycle(), 0);
     pty.reset();  // the line is gone
-    EXPECT_EQ(ReadGroup_TarnisTest(Link(), 0), 1);
-    EXPECT_EQ(ReadGroup_TarnisDc1(Link(), 0), 1);
+    EXPECT_EQ(Read("ReadGroup_TarnisTest"), 1);
+    EXPECT_EQ(Read("ReadGroup_TarnisDc1"), 1);
     ExpectTexts({{"Label_TarnisType", "TL5000"}, {"Label_TarnisVdcActual1", "350"}});
 }

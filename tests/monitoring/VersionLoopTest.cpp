@@ -1,4 +1,3 @@
-#include "monitoring/Register.h"
 #include "tests/support/LoopHarness.h"
 
 #include <filesystem>
@@ -17,7 +16,6 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(bus.LoadFixtureFile(VersionFixture(), &error)) << error;
-        RegisterMonitoringReaders();
         Found({{5, 1}});
         ChooseSerial(window->Radio_ComRS485);
     }

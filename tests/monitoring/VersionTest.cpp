@@ -1,4 +1,3 @@
-#include "monitoring/Register.h"
 #include "monitoring/Version.h"
 #include "platform/ImageControl.h"
 #include "platform/StatusPanels.h"
@@ -90,7 +89,7 @@ TEST(VersionTexts, SignedModelWords)
 TEST_F(VersionReader, OneCallReadsTheGroupAndSetsTheScale)
 {
     window->PhaseCount = 0;
-    ASSERT_EQ(ReadGroup_Version(Link(), 0), 0);
+    ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
 
     EXPECT_EQ(SentRequests(), PlainRequests);
     for (const sim::RequestRecord& r : bus.Requests())
@@ -142,7 +141,6 @@ TEST_F(VersionReader, OneCallReadsTheGroupAndSetsTheScale)
 
 TEST_F(VersionReader, RunsFirstInTheCycleAndShowsDatesWhenAsked)
 {
-    RegisterMonitoringReaders();
     window->ShowVersionDateCode = 1;
     ASSERT_EQ(RunReadersOnce(), 0);
     ASSERT_FALSE(bus.Requests().empty());
@@ -161,7 +159,7 @@ TEST_F(VersionReader, SerialRegistersOfModel1107GiveAllFourteenCharacters)
         bus.SetHolding(InverterId, static_cast<std::uint16_t>(24832 + i),
                        static_cast<std::uint16_t>(serial[2 * i + 1] << 8 | serial[2 * i]));
     bus.SetInput(InverterId, 40975, 0);  // the version block's copy differs
-    ASSERT_EQ(ReadGroup_Version(Link(), 0), 0);
+    ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
 
     std::vector<Sent> expected = PlainRequests;
     expected.insert(expected.begin() + 4, Sent{3, 24832, 7});
@@ -181,7 +179,7 @@ TEST_F(VersionReader, ProtocolWordAndProfileScale)
     for (const Case& c : {Case{5, "SunSpec", true}, Case{3, "???", true}, Case{0, "Mirvo", false}}) {
         bus.SetHolding(InverterId, 802, c.protocol);
         SetLabelText(window->Label_InvProtocol, QStringLiteral("x"), ColourRed);
-        ASSERT_EQ(ReadGroup_Version(Link(), 0), 0);
+        ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
         EXPECT_EQ(TextOf("Label_InvProtocol"), c.shown) << c.protocol;
         EXPECT_EQ(ColourOf("Label_InvProtocol"), ColourGreen) << c.protocol;
         EXPECT_EQ(IsShown(window->Image_SunMirvo), c.sunSide) << c.protocol;
@@ -191,7 +189,7 @@ TEST_F(VersionReader, ProtocolWordAndProfileScale)
     // The profile's factors replace the scale word; the energy log factor may differ.
     window->UseProfileScale = 1;
     window->ProfileScaleFactors = {10, 1, 100, 10, 1000, 100};
-    ASSERT_EQ(ReadGroup_Version(Link(), 0), 0);
+    ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
     EXPECT_EQ(window->PowerScale, 10);
     EXPECT_EQ(window->DcCurrentDivisor, 1);
     EXPECT_EQ(window->AcCurrentDivisor, 100);
@@ -207,12 +205,12 @@ TEST_F(VersionReader, SkipsWhenHiddenPendingOrStopped)
     window->PowerScale = 7;
 
     ShowOnly({});
-    EXPECT_EQ(ReadGroup_Version(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_Version", 0), 0);
     ShowOnly({"Group_Version"});
     Link().PendingCommand.PendingAction = 6;
-    EXPECT_EQ(ReadGroup_Version(Link(), 0), 0);
+    EXPECT_EQ(Read("ReadGroup_Version", 0), 0);
     Link().PendingCommand.PendingAction = 0;
-    EXPECT_EQ(ReadGroup_Version(Link(), 1), 1);
+    EXPECT_EQ(Read("ReadGroup_Version", 1), 1);
 
     EXPECT_TRUE(bus.Requests().empty());
     EXPECT_EQ(GroupTexts(), texts);
@@ -222,7 +220,7 @@ TEST_F(VersionReader, SkipsWhenHiddenPendingOrStopped)
 
 TEST_F(VersionReader, UnusableRepliesLeaveTheValuesShown)
 {
-    ASSERT_EQ(ReadGroup_Version(Link(), 0), 0);
+    ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
     const auto texts = GroupTexts();
     const QString protocol = TextOf("Label_InvProtocol");
 
@@ -230,7 +228,7 @@ TEST_F(VersionReader, UnusableRepliesLeaveTheValuesShown)
         bus.SetFault(InverterId, sim::Fault{.kind = kind});
         bus.SetInput(InverterId, 40963, 0x0909);
         bus.SetInput(InverterId, 40995, 0);
-        ASSERT_EQ(ReadGroup_Version(Link(), 0), 0) << static_cast<int>(kind);
+        ASSERT_EQ(Read("ReadGroup_Version", 0), 0) << static_cast<int>(kind);
 
         // Everything stays but the serial labels, which show no serial without a valid block.
         for (const auto& [name, text] : GroupTexts()) {
@@ -256,7 +254,7 @@ TEST_F(VersionReader, TransportFailureEndsTheCycleAtOnce)
     // A closed port fails the first request: nothing after it runs.
     Link().SerialPort.Close();
     window->SetStatusPanel(6, QStringLiteral("before"));
-    EXPECT_EQ(ReadGroup_Version(Link(), 0), 1);
+    EXPECT_EQ(Read("ReadGroup_Version", 0), 1);
     EXPECT_EQ(Panel(6), "before");
     EXPECT_EQ(TextOf("Label_Display_Rev"), "V xx.xx");
 }

@@ -56,10 +56,8 @@ TEST_F(Polling, WriteQueuedMidCycleRunsAfterTheCycleAndIsReadBack)
     ShowOnly({"Group_TestShown", "Group_TestSecond"});
     // A handler runs during the first reader's request: it queues a write and paints the label red.
     bool queued = false;
-    SetReader("ReadGroup_Version", [this, &queued](Modbus& link, std::uint8_t stop) {
-        const int gate = ReaderGate(link, stop, {Named("Group_TestShown")}, "Test...");
-        if (gate >= 0)
-            return gate;
+    window->Wires.AddReader({"ReadGroup_Version", {Named("Group_TestShown")}, "Test...", [this, &queued](ReaderContext& c) {
+        Modbus& link = c.link;
         if (link.Request(100, 1, 3) != 0)
             return 1;
         if (UsableReply(link, 3))
@@ -70,7 +68,7 @@ TEST_F(Polling, WriteQueuedMidCycleRunsAfterTheCycleAndIsReadBack)
             SetLabelColour(Named<::Label>("Label_TestShown"), ColourRed);
         }
         return 0;
-    });
+    }});
     AddReader("ReadGroup_Temper1", "Group_TestSecond", "Label_TestSecond", 200);
     ChooseSerial(window->Radio_ComRS485);
     std::vector<ColourValue> colours;

@@ -258,16 +258,16 @@ TEST_F(ToolbarWindow, ImagesQueueTheirActionsAndPaintTheirLabelRed)
 TEST_F(ToolbarWindow, GridSettingsImagesQueueOnlyAfterTheAccessCheck)
 {
     window->DesignMode = 1;
-    emit window->Image_SaveGridSet->clicked();
+    window->Image_SaveGridSetClick();
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActSaveGridSettings);
-    emit window->Image_OpenGridSet->clicked();
+    window->Image_OpenGridSetClick();
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActOpenGridSettings);
 
     window->DesignMode = 0;
     window->EnteredPassword.clear();
     Link().PendingCommand.PendingAction = ActNone;
     dialogs.InputAnswers.push_back(QStringLiteral("0000"));
-    emit window->Image_SaveGridSet->clicked();
+    window->Image_SaveGridSetClick();
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Password Error")});
 }

@@ -21,7 +21,6 @@ class LoopFixture : public WindowFixture {
 protected:
     LoopFixture()
     {
-        RegisterShellCommands();
         Timings& t = Timings::Current();
         t.BridgeStartWaitMs = 20;
         t.BridgePollWaitMs = 20;
@@ -29,7 +28,6 @@ protected:
         window->Combo_SelectMode->addItem(QStringLiteral("Test"));
         window->Combo_SelectMode->setCurrentIndex(0);
     }
-    ~LoopFixture() override { ClearReaders(); }
 
     // Connects with the chosen transport and stops after `cycles` cycles; `each`
     // runs after the readers of every cycle, before its pending command.
@@ -91,19 +89,26 @@ protected:
         return group;
     }
 
-    // A reader of register `reg` for group `group` that shows the value in `label`.
+    // A reader of register `reg` for group `group` that shows the value in `label`;
+    // it takes the place of the wiring's reader of that name.
     void AddReader(const std::string& reader, const QString& group, const QString& label, int reg)
     {
-        SetReader(reader, [this, group, label, reg](Modbus& link, std::uint8_t stop) {
-            const int gate = ReaderGate(link, stop, {Named(group)}, group + QStringLiteral("..."));
-            if (gate >= 0)
-                return gate;
-            if (link.Request(reg, 1, 3) != 0)
-                return 1;
-            if (UsableReply(link, 3))
-                SetLabelText(Named<::Label>(label), QString::number(link.ReplyWord(0)), ColourBlue);
-            return 0;
-        });
+        QLabel* value = Named<QLabel>(label);
+        window->Wires.AddReader({reader, {Named(group)}, group + QStringLiteral("..."),
+                                 [value, reg](ReaderContext& c) {
+                                     if (c.link.Request(reg, 1, 3) != 0)
+                                         return 1;
+                                     if (UsableReply(c.link, 3))
+                                         SetLabelText(value, QString::number(c.link.ReplyWord(0)), ColourBlue);
+                                     return 0;
+                                 }});
+    }
+
+    // Leaves only the test's own readers in the cycle.
+    void DropWiredReaders()
+    {
+        for (const std::string& name : window->Wires.ReaderNames())
+            window->Wires.AddReader({name, {}, QString(), {}});
     }
 
     // What was written (function 5, 6 or 16) to which register, in order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Program.h"
 #include "core/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -16,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// The main window offscreen, as the program starts it, with a simulated line:
-// the base of the tests that drive readers, handlers and the polling loop.
+// The main window offscreen, wired as the program starts it, with a simulated
+// line: the base of the tests that drive readers, handlers and the polling loop.
 class WindowFixture : public ::testing::Test {
 protected:
     WindowFixture()
@@ -25,6 +26,7 @@ protected:
         savedNetwork = AppSettings::Current().Network;
         savedTimings = Timings::Current();
         window = std::make_unique<TForm_Main>();
+        modules = WireProgram(*window);
         window->resize(1400, 900);
         window->show();
         window->FormShow();
@@ -83,19 +85,28 @@ protected:
     // Serves the bus on a loopback TCP port and points every network address at it.
     void ServeTcp() { ServeBusOnLoopback(bus, tcp, 500); }
 
-    // Runs every registered reader once, in the cycle's order (without the loop).
+    // Runs one reader of the wiring, as the polling loop does (entry checks first);
+    // -1 when there is no such reader.
+    int Read(const std::string& name, std::uint8_t stop = 0)
+    {
+        const Reader* reader = window->Wires.FindReader(name);
+        if (!reader)
+            return -1;
+        window->StopPolling = stop;
+        ReaderContext context{Link(), *window, window->StopPolling};
+        return RunReader(*reader, context);
+    }
+
+    // Runs every reader of the wiring once, in the cycle's order (without the loop).
     int RunReadersOnce()
     {
         for (const std::string& step : ReaderOrder()) {
             std::vector<std::string> names = {step};
             if (step == OutputReadersStep)
                 names = OutputReaders(window->AcDisplayMode);
-            for (const std::string& name : names) {
-                if (const ReaderFn* reader = FindReader(name)) {
-                    if ((*reader)(Link(), window->StopPolling = 0) != 0)
-                        return 1;
-                }
-            }
+            for (const std::string& name : names)
+                if (Read(name) == 1)
+                    return 1;
         }
         return 0;
     }
@@ -106,6 +117,7 @@ protected:
     std::unique_ptr<sim::PtyEndpoint> pty;
     std::unique_ptr<sim::TcpEndpoint> tcp;
     std::unique_ptr<TForm_Main> window;
+    std::vector<std::unique_ptr<Module>> modules;
     NetworkSettings savedNetwork;
     Timings savedTimings;
 };

@@ -1,0 +1,21 @@
+#include "app/Program.h"
+
+#include "monitoring/Module.h"
+#include "shell/Main.h"
+#include "shell/ShellModule.h"
+
+std::vector<std::unique_ptr<Module>> ProgramModules()
+{
+    std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(MakeShellModule());
+    modules.push_back(MakeMonitoringModule());
+    return modules;
+}
+
+std::vector<std::unique_ptr<Module>> WireProgram(TForm_Main& form)
+{
+    std::vector<std::unique_ptr<Module>> modules = ProgramModules();
+    for (const auto& module : modules)
+        module->Register(form.Wires, form);
+    return modules;
+}

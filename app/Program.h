@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class Module;
+class TForm_Main;
+
+// The subsystems of the program, in the order they are wired.
+std::vector<std::unique_ptr<Module>> ProgramModules();
+
+// Wires every module of the program into the window, as the program starts it;
+// the modules returned must outlive the window's use of its wiring.
+std::vector<std::unique_ptr<Module>> WireProgram(TForm_Main& form);

@@ -1,0 +1,112 @@
+#pragma once
+
+// The inverter's registers and coils that the program uses, each defined once.
+// Numbers are the 1-based register numbers of the requests (the frame carries
+// the number minus one). Blocks and windows name their first register.
+
+#include <cstdint>
+
+// Modbus function codes.
+enum FunctionCode : std::uint8_t {
+    FcReadCoils = 1,
+    FcReadHolding = 3,
+    FcReadInput = 4,
+    FcWriteCoil = 5,
+    FcWriteRegister = 6,
+    FcWriteRegisters = 16,
+};
+
+// ---- Page selectors and their windows ----
+inline constexpr std::int32_t RegMeasurementPageSelect = 800;  // page shown in RegMeasurementWindow
+inline constexpr std::int32_t RegEventPageSelect = 801;        // page of RegEventCodeWindow / RegEventTimeWindow
+inline constexpr std::int32_t RegProtocolSelect = 802;         // 0 native, 5 the alternative protocol
+inline constexpr std::int32_t RegMeasurementWindow = 1056;     // word 0 echoes the page
+inline constexpr std::int32_t RegAdcWindow = 1068;             // word 12 of the measurement window
+inline constexpr std::int32_t RegEventCodeWindow = 1088;       // word 0 echoes the page, then 10 codes
+inline constexpr std::int32_t RegEventTimeWindow = 1184;       // 10 times, low word first
+
+// ---- Identity and version ----
+inline constexpr std::int32_t RegVersionBlock = 40963;
+inline constexpr std::int32_t RegModelWord = 25338;
+inline constexpr std::int32_t RegSerialNumber = 0x6100;  // 24832, 7 registers
+inline constexpr std::int32_t RegModelName = 0xAC00;     // 44032, 8 registers
+inline constexpr std::int32_t RegModelName1P = 0x6108;   // model name of the single-phase layout
+inline constexpr std::int32_t RegSub1GVersion = 60673;
+inline constexpr std::int32_t RegWifiVersion = 60434;
+
+// ---- Live values ----
+inline constexpr std::int32_t CoilRemoteOn = 24576;
+inline constexpr std::int32_t CoilAcTerminal3P3W = 24649;  // 1: three-wire terminal
+inline constexpr std::int32_t RegStateBlock = 1048;        // state code, reclosure time
+inline constexpr std::int32_t RegConstVoltBlock = 825;
+inline constexpr std::int32_t RegMaxPower = 33595;
+inline constexpr std::int32_t RegGridLockBits = 25411;
+inline constexpr std::int32_t RegGridLockState = 0xBD00;  // 48384
+inline constexpr std::int32_t RegOutputBlock = 49152;     // total output power, then the phases
+inline constexpr std::int32_t RegStandAloneBlock = 49167;
+inline constexpr std::int32_t RegLnStBlock = 3328;
+inline constexpr std::int32_t RegReactivePower = 49248;
+inline constexpr std::int32_t RegDcInputBlock = 45056;  // total input power, then the inputs
+inline constexpr std::int32_t RegDcInputBlock2 = 45093;
+inline constexpr std::int32_t RegInternalMeterBlock = 26176;
+inline constexpr std::int32_t RegStringCurrents1 = 53776;
+inline constexpr std::int32_t RegStringCurrents2 = 53800;
+inline constexpr std::int32_t RegEnergyBlock = 1072;
+inline constexpr std::int32_t RegTemperatures = 1080;
+inline constexpr std::int32_t RegTemperatureMaxima = 1152;
+inline constexpr std::int32_t RegNtcMaximumTimes = 1216;
+inline constexpr std::int32_t RegNtcTemperatures = 1232;
+
+// ---- Maxima and their times ----
+inline constexpr std::int32_t RegMaxInputValues1 = 45075;
+inline constexpr std::int32_t RegMaxInputValues2 = 45111;
+inline constexpr std::int32_t RegMaxInputTimes1 = 45312;
+inline constexpr std::int32_t RegMaxInputTimes2 = 45348;
+inline constexpr std::int32_t RegMaxOutputValues = 49215;
+inline constexpr std::int32_t RegMaxOutputTimes = 49280;
+inline constexpr std::int32_t RegMaxMinFrequency = 49227;
+inline constexpr std::int32_t RegMaxMinFrequencyTimes = 49304;
+
+// ---- Relay counters and derating records ----
+inline constexpr std::int32_t RegInvRelayTimes = 23050;
+inline constexpr std::int32_t RegDcRelayAccTimes = 24256;
+inline constexpr std::int32_t RegDeratingFlags = 20991;
+inline constexpr std::int32_t RegDeratingThermal = 21056;
+inline constexpr std::int32_t RegDeratingOpv = 21120;
+inline constexpr std::int32_t RegDeratingVin = 21184;
+inline constexpr std::int32_t RegDeratingOpvLo = 21248;
+inline constexpr std::int32_t RegDeratingPm = 21312;
+inline constexpr std::int32_t RegDeratingPf = 21376;
+inline constexpr std::int32_t RegDeratingRampUp = 21440;
+inline constexpr std::int32_t RegDeratingOthers = 21504;
+
+// ---- Clocks and energy history ----
+inline constexpr std::int32_t RegClockSeconds = 784;         // seconds since 1970, high word first
+inline constexpr std::int32_t RegInverterClock = 1033;       // year, month, day, hour, minute, second
+inline constexpr std::int32_t RegInstallDate = 1168;         // year, month, day; 1970: none
+inline constexpr std::int32_t RegDailyEnergyWindow = 2048;   // 32-bit values, low word first
+inline constexpr std::int32_t RegMonthlyEnergyWindow = 2112;
+inline constexpr std::int32_t RegMeterClockSeconds = 3584;   // the power meter's clock, high word first
+inline constexpr std::int32_t RegMeterClock = 3586;          // year, month, day, hour, minute, second
+
+// ---- Warnings, events and error counters ----
+inline constexpr std::int32_t RegWarningBits = 53282;
+inline constexpr std::int32_t RegErrorCountIndex = 24240;
+inline constexpr std::int32_t RegErrorCountTotal = 24241;
+inline constexpr std::int32_t RegErrorCodeCounters = 1152;
+inline constexpr std::int32_t CoilClearEventLog = 24624;
+
+// ---- Settings ----
+inline constexpr std::int32_t RegSaveSettings = 24665;  // the confirm word makes the settings permanent
+inline constexpr std::int32_t RegFanSetting = 822;       // a write is followed by CoilFanSettingApply off
+inline constexpr std::int32_t CoilFanSettingApply = 24693;
+
+// ---- Connection ----
+inline constexpr std::int32_t RegWifiCycleGuard = 60515;  // written every cycle over the access point
+inline constexpr std::int32_t RegBridgeStop = 100;         // the bridge program's own registers
+inline constexpr std::int32_t RegBridgeStart = 101;
+inline constexpr std::int32_t RegBridgeReady = 102;
+
+// ---- Device setting sequences, hybrid and battery sequences ----
+
+// ---- Gain calibration and string-current checks ----

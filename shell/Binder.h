@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Colours.h"
+#include "platform/Controls.h"
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class GroupPanel;
+
+// Finds the controls a module works on once, when the module is wired, so that
+// nothing is looked up by name while polling. A name that does not resolve is
+// recorded with its owner (the program's wiring test fails on any) and gives
+// nullptr; the null-safe helpers below then change nothing.
+class Binder {
+public:
+    Binder(const QObject* root, QString owner, QStringList* missing, QStringList* absent);
+
+    template <class T = QWidget>
+    T* Get(const QString& name)
+    {
+        T* control = FindControl<T>(root_, name);
+        if (!control)
+            Miss(name);
+        return control;
+    }
+    template <class T = QWidget>
+    T* Get(const char* name)
+    {
+        return Get<T>(QString::fromLatin1(name));
+    }
+    // A control of a group that another subsystem defines: nullptr while that
+    // group is not in the window (recorded apart, not as a miss).
+    template <class T = QWidget>
+    T* Find(const char* name)
+    {
+        T* control = FindControl<T>(root_, QString::fromLatin1(name));
+        if (!control && absent_)
+            absent_->append(owner_ + QStringLiteral(": ") + QString::fromLatin1(name));
+        return control;
+    }
+
+    QLabel* Label(const char* name) { return Get<QLabel>(name); }
+    QLabel* Label(const QString& name) { return Get<QLabel>(name); }
+    GroupPanel* Group(const char* name);
+    // Numbered controls: "%1" of the pattern replaced by first .. first + count - 1,
+    // zero-padded to `digits` places.
+    std::vector<QLabel*> Labels(const char* pattern, int count, int first = 0, int digits = 0);
+
+    const QString& Owner() const { return owner_; }
+
+private:
+    void Miss(const QString& name);
+
+    const QObject* root_;
+    QString owner_;
+    QStringList* missing_;
+    QStringList* absent_;
+};
+
+// Null-safe writes to a bound label: the text alone (the colour stays), the
+// colour alone, or both.
+void Show(QLabel* label, const QString& text);
+void Paint(QLabel* label, ColourValue colour);
+void Show(QLabel* label, const QString& text, ColourValue colour);

@@ -1,0 +1,38 @@
+#include "shell/ShellModule.h"
+
+#include "platform/Controls.h"
+#include "platform/ImageControl.h"
+#include "shell/Cases.h"
+#include "shell/Main.h"
+#include "shell/Modes.h"
+#include "shell/PendingActions.h"
+
+namespace {
+
+class ShellModule : public Module {
+public:
+    const char* Name() const override { return "shell"; }
+
+    void Register(Wiring& wiring, TForm_Main& form) override
+    {
+        RegisterProcessorCases(wiring, form);
+        RegisterDeviceSequences(wiring, form);
+        RegisterCalibration(wiring, form);
+        RegisterModeOptions(wiring, form);
+        wiring.Queues(QStringLiteral("Btn_ScanID"), {ActScanIds});
+        wiring.Queues(QStringLiteral("Image_SyncClock"), {ActSyncClock});
+        wiring.Queues(QStringLiteral("Image_MirvoSun"), {ActProtocolToSunSpec});
+        wiring.Queues(QStringLiteral("Image_SunMirvo"), {ActProtocolToNative});
+        // Saving and applying grid settings come with the module that writes and
+        // reads their files; until then their images are not offered.
+        SetShown(form.Image_SaveGridSet, false);
+        SetShown(form.Image_OpenGridSet, false);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Module> MakeShellModule()
+{
+    return std::make_unique<ShellModule>();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/Binder.h"
+#include "shell/Commands.h"
+#include "shell/Readers.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TForm_Main;
+class Wiring;
+
+// A subsystem: everything it adds to the program goes through Register, called
+// once after the main window is built and before it is shown. The module keeps
+// its own state; what it registers may refer to it for the module's lifetime.
+class Module {
+public:
+    virtual ~Module() = default;
+    virtual const char* Name() const = 0;
+    virtual void Register(Wiring& wiring, TForm_Main& form) = 0;
+};
+
+// What the modules plug into the shell: readers by name, command cases by
+// code, the codes that controls queue, the steps they add to a mode change and
+// what they do when a link closes. The shell calls only what is here,
+// and every list it calls has a module behind it in the program.
+class Wiring {
+public:
+    // Readers: one per name; a later one replaces an earlier one. The cycle's
+    // order is ReaderOrder(); a step without a reader is skipped.
+    void AddReader(Reader reader);
+    [[nodiscard]] const Reader* FindReader(std::string_view name) const;
+    std::vector<std::string> ReaderNames() const;
+
+    // Command cases: one per code; a code without a case is dropped by the processor.
+    void AddCommand(std::int32_t code, CommandCase run);
+    [[nodiscard]] const CommandCase* FindCommand(std::int32_t code) const;
+    std::vector<std::int32_t> CommandCodes() const;
+
+    // The codes a control's handler queues, with the control's name.
+    void Queues(const QString& control, std::initializer_list<std::int32_t> codes);
+    const std::multimap<std::int32_t, QString>& QueuedCodes() const { return queued_; }
+
+    // Steps of a mode change, numbered as the mode change counts them: steps 5
+    // to 13 apply the mode's options after its settings are read; steps from 16
+    // run once its first page is shown. Steps of one number run in the order added.
+    void AddModeStep(int step, std::function<void(TForm_Main&)> run);
+    void RunModeSteps(TForm_Main& form, int first, int last) const;
+    std::vector<int> ModeSteps() const;
+
+    // What modules do when a link is closed.
+    void OnLinkClosed(std::function<void()> run);
+    void LinkClosed() const;
+    std::size_t LinkClosedCount() const { return closed_.size(); }
+
+    // Resolves controls under `root` for `owner`; names that do not resolve are
+    // collected in Unresolved(), controls of groups that are not in the window
+    // yet in Absent().
+    Binder Bind(const QObject* root, const QString& owner);
+    const QStringList& Unresolved() const { return unresolved_; }
+    const QStringList& Absent() const { return absent_; }
+
+private:
+    std::map<std::string, Reader, std::less<>> readers_;
+    std::map<std::int32_t, CommandCase> commands_;
+    std::multimap<std::int32_t, QString> queued_;
+    std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
+    std::vector<std::function<void()>> closed_;
+    QStringList unresolved_;
+    QStringList absent_;
+};
