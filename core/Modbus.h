@@ -17,19 +17,6 @@ enum TransportModes : std::int32_t {
     TransportPlcNet = 7,
 };
 
-// Readings and reference values of a calibration channel at its low point.
-struct DcGainPoint {
-    std::int32_t RefVoltage = 0, RefCurrent = 0, RefPower = 0;
-    std::int32_t AdcVoltage = 0, AdcCurrent = 0, AdcPower = 0;
-};
-struct AcGainPoint {
-    std::int32_t RefVoltage = 0, RefVoltage2 = 0, RefCurrent = 0, RefPower = 0;
-    std::int32_t AdcVoltage = 0, AdcVoltage2 = 0, AdcCurrent = 0, AdcPower = 0;
-};
-struct BusGainPoint {
-    std::int32_t RefValue = 0, AdcValue = 0;
-};
-
 // The one command a handler leaves for the polling loop.
 struct PendingCommandRecord {
     std::int32_t PendingRegister = 0;
@@ -141,20 +128,9 @@ public:
     LmfClient SocketClient;
     std::int32_t TransportMode = TransportNone;
     QString ComPortName;
-    DcGainPoint DcGainPoints[18];
-    AcGainPoint AcGainPoints[3];
-    BusGainPoint BusGainPoints[2];
-    std::int32_t CalibInputChannel = 0;
-    std::int32_t CalibOutputChannel = 0;
-    std::int32_t CalibBusChannel = 0;
-    std::int32_t CalibChannelCode = 0;
     std::int32_t PlcIpOctets[4] = {};
     std::int32_t RequestLength = 0;
     std::int32_t ReplyLength = 0;
-    std::int32_t DailyEnergyHistory[732] = {};
-    std::int32_t MonthlyEnergyHistory[240] = {};
-    std::int32_t SavedLifetimeEnergy[4] = {};
-    std::int32_t SavedSerialWords[7] = {};
 
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;
