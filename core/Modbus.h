@@ -33,7 +33,6 @@ class Modbus {
 public:
     static constexpr int ReplyBufferSize = 8192;
     static constexpr int IdCount = 256;
-    static constexpr int AutoIdSlots = 32;
     static constexpr int LostAfterMissing = 10;
 
     explicit Modbus(std::unique_ptr<SerialDevice> device = nullptr);
@@ -71,15 +70,6 @@ public:
     int SyncPowerMeterClock();
     int ProductLineRequest(std::uint8_t command, std::uint8_t subCommand);
 
-    // Auto ID: broadcast query, collection of serial numbers, ID assignment.
-    int AutoIdClear();
-    int AutoIdBroadcast();
-    int AutoIdCollect();
-    int AutoIdAssign();
-    // The serial number of a slot as shown: up to the first byte that is not
-    // 0x00, a blank or 0x30..0xA5 (the slot keeps all 16 bytes it received).
-    QString AutoIdSerialText(int slot) const;
-
     void LogTx();
     void LogRx();
     void LogTxCommission();
@@ -113,10 +103,6 @@ public:
     std::int32_t ScanProductIds[IdCount] = {};
     std::int32_t ScanUpgradeOnlyIfOlder[IdCount] = {};
     std::int32_t ScanAuxValues[IdCount] = {};
-    std::uint8_t AutoIdSerials[AutoIdSlots][17] = {};
-    std::int32_t AutoIdAssignedIds[AutoIdSlots] = {};
-    std::uint8_t AutoIdSetOk[AutoIdSlots] = {};
-    std::int32_t AutoIdCount = 0;
     std::uint8_t ReplyValid = 0;
     std::int32_t ScanEndId = 32;
     std::int32_t ScanStartId = 0;
