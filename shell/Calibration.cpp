@@ -396,20 +396,23 @@ void RegisterCalibration(Wiring& wiring, TForm_Main& form)
     wiring.AddCommand(ActGainSelectInput, ChooseChannel(state, Channel::Dc));
     wiring.AddCommand(ActGainSelectOutput, ChooseChannel(state, Channel::Ac));
     wiring.AddCommand(ActGainSelectBus, ChooseChannel(state, Channel::Bus));
-    wiring.AddCommand(ActGainVdcLow, LowPoint(state, Channel::Dc, Voltage));
-    wiring.AddCommand(ActGainIdcLow, LowPoint(state, Channel::Dc, Current));
-    wiring.AddCommand(ActGainPdcLow, LowPoint(state, Channel::Dc, Power));
+    // The low and high point of every channel and quantity; an AC output's voltage has its own pair.
+    struct Points {
+        std::int32_t low, high;
+        Channel kind;
+        Quantity q;
+    };
+    static const Points points[] = {
+        {ActGainVdcLow, ActGainVdcHigh, Channel::Dc, Voltage}, {ActGainIdcLow, ActGainIdcHigh, Channel::Dc, Current},
+        {ActGainPdcLow, ActGainPdcHigh, Channel::Dc, Power},   {ActGainIacLow, ActGainIacHigh, Channel::Ac, Current},
+        {ActGainPacLow, ActGainPacHigh, Channel::Ac, Power},   {ActGainPbusLow, ActGainPbusHigh, Channel::Bus, Voltage},
+    };
+    for (const Points& p : points) {
+        wiring.AddCommand(p.low, LowPoint(state, p.kind, p.q));
+        wiring.AddCommand(p.high, HighPoint(state, p.kind, p.q));
+    }
     wiring.AddCommand(ActGainVacLow, [state](CommandContext& c) { return AcVoltageLow(c, *state); });
-    wiring.AddCommand(ActGainIacLow, LowPoint(state, Channel::Ac, Current));
-    wiring.AddCommand(ActGainPacLow, LowPoint(state, Channel::Ac, Power));
-    wiring.AddCommand(ActGainPbusLow, LowPoint(state, Channel::Bus, Voltage));
-    wiring.AddCommand(ActGainVdcHigh, HighPoint(state, Channel::Dc, Voltage));
-    wiring.AddCommand(ActGainIdcHigh, HighPoint(state, Channel::Dc, Current));
-    wiring.AddCommand(ActGainPdcHigh, HighPoint(state, Channel::Dc, Power));
     wiring.AddCommand(ActGainVacHigh, [state](CommandContext& c) { return AcVoltageHigh(c, *state); });
-    wiring.AddCommand(ActGainIacHigh, HighPoint(state, Channel::Ac, Current));
-    wiring.AddCommand(ActGainPacHigh, HighPoint(state, Channel::Ac, Power));
-    wiring.AddCommand(ActGainPbusHigh, HighPoint(state, Channel::Bus, Voltage));
     wiring.AddCommand(ActCheckScGain, [controls](CommandContext& c) { return CheckScGain(c, controls); });
     wiring.AddCommand(ActCaliRepairOn, [](CommandContext& c) {
         if (c.link.Request(CoilRepairMode, 0xFF00, FcWriteCoil) != 0)
