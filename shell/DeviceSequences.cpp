@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -125,10 +126,13 @@ int ReadModifyWrite(CommandContext& c, std::int32_t reg, const WordChange& chang
     return 0;
 }
 
+// The register of a switch whose command names it.
+constexpr std::int32_t CommandRegister = 0;
+
 CommandCase Switch(std::int32_t reg, WordChange change, SwitchChecks checks)
 {
     return [reg, change = std::move(change), checks](CommandContext& c) {
-        const std::int32_t r = reg != 0 ? reg : c.cmd.PendingRegister;
+        const std::int32_t r = reg != CommandRegister ? reg : c.cmd.PendingRegister;
         if (ReadModifyWrite(c, r, change, checks) != 0)
             return 1;
         c.cmd.PendingAction = ActNone;
@@ -379,8 +383,7 @@ void RegisterSwitches(Wiring& wiring)
     wiring.AddCommand(ActReleasePermanentFault, Switch(RegAcCouplingBits, [](std::uint16_t w, Cmd c) {
                           return WithBit(w, 0x8000, c.PendingValue);
                       }, WriteChecked));
-    // The register comes with the command.
-    wiring.AddCommand(ActFanNoiseSwitch, Switch(0, [](std::uint16_t w, Cmd c) {
+    wiring.AddCommand(ActFanNoiseSwitch, Switch(CommandRegister, [](std::uint16_t w, Cmd c) {
                           return WithBit(w, 0x8000, c.PendingValue == 1 ? 1 : 0);
                       }, BothChecked));
     wiring.AddCommand(ActStringSwitch, StringSwitch);
