@@ -1,5 +1,6 @@
 // Auto ID: inverters without an ID answer a broadcast with their serial numbers
 // and take the IDs sent back to them.
+#include "core/AutoId.h"
 #include "core/Crc.h"
 #include "core/Delay.h"
 #include "core/Modbus.h"
@@ -12,7 +13,8 @@
 namespace {
 constexpr std::uint8_t Query[4] = {0x55, 0xAA, 0xAC, 0x0F};
 constexpr int AnswerLength = 20;
-constexpr int SerialLength = 16;
+constexpr int SerialLength = AutoIdTable::SerialLength;
+constexpr int AutoIdSlots = AutoIdTable::AutoIdSlots;
 constexpr int SetFrameLength = 21;
 constexpr int AssignTries = 5;
 constexpr int AckWaitMs = 200;
@@ -28,15 +30,14 @@ bool SlotFree(const std::uint8_t* slot)
 }
 }
 
-int Modbus::AutoIdClear()
+void AutoIdTable::AutoIdClear()
 {
     std::memset(AutoIdSerials, 0, sizeof AutoIdSerials);
     std::fill(std::begin(AutoIdAssignedIds), std::end(AutoIdAssignedIds), 0);
     AutoIdCount = 0;
-    return 0;
 }
 
-QString Modbus::AutoIdSerialText(int slot) const
+QString AutoIdTable::AutoIdSerialText(int slot) const
 {
     if (slot < 0 || slot >= AutoIdSlots)
         return {};
@@ -50,26 +51,26 @@ QString Modbus::AutoIdSerialText(int slot) const
     return text;
 }
 
-int Modbus::AutoIdBroadcast()
+int AutoIdBroadcast(Modbus& link)
 {
-    std::memcpy(SerialPort.TxBuffer, Query, sizeof Query);
-    AppendCrc(4);
-    RequestLength = 6;
-    if (SerialPort.Write(RequestLength) != 0)
+    std::memcpy(link.SerialPort.TxBuffer, Query, sizeof Query);
+    link.AppendCrc(4);
+    link.RequestLength = 6;
+    if (link.SerialPort.Write(link.RequestLength) != 0)
         return 1;
-    LogTxCommission();
+    link.LogTxCommission();
     return 0;
 }
 
-int Modbus::AutoIdCollect()
+int AutoIdCollect(Modbus& link, AutoIdTable& table)
 {
     DelayWithMessages(Timings::Current().AutoIdCollectMs);
-    display_->Pump();
-    if (SerialPort.ReadAvailable() != 0)
+    link.Display().Pump();
+    if (link.SerialPort.ReadAvailable() != 0)
         return -1;
-    LogRxCommission();
-    const int n = SerialPort.RxCount;
-    const std::uint8_t* rx = SerialPort.RxBuffer;
+    link.LogRxCommission();
+    const int n = link.SerialPort.RxCount;
+    const std::uint8_t* rx = link.SerialPort.RxBuffer;
     // Every complete answer with a good CRC, wherever it starts (noise is skipped).
     for (int p = 0; p + AnswerLength <= n; ++p) {
         if (rx[p] != 0x55 || rx[p + 1] != 0xAA)
@@ -82,12 +83,13 @@ int Modbus::AutoIdCollect()
         if (SlotFree(serial))
             continue;
         for (int slot = 0; slot < AutoIdSlots; ++slot) {
-            if (std::memcmp(AutoIdSerials[slot], serial, SerialLength) == 0)
+            std::uint8_t* kept = table.AutoIdSerials[slot];
+            if (std::memcmp(kept, serial, SerialLength) == 0)
                 break;
-            if (SlotFree(AutoIdSerials[slot])) {
-                std::memcpy(AutoIdSerials[slot], serial, SerialLength);
-                AutoIdSerials[slot][SerialLength] = 0;
-                ++AutoIdCount;
+            if (SlotFree(kept)) {
+                std::memcpy(kept, serial, SerialLength);
+                kept[SerialLength] = 0;
+                ++table.AutoIdCount;
                 break;
             }
         }
@@ -95,35 +97,37 @@ int Modbus::AutoIdCollect()
     return 0;
 }
 
-int Modbus::AutoIdAssign()
+int AutoIdAssign(Modbus& link, AutoIdTable& table)
 {
+    Tcomm& port = link.SerialPort;
     for (int slot = 0; slot < AutoIdSlots; ++slot) {
-        AutoIdSetOk[slot] = 0;
-        const int id = AutoIdAssignedIds[slot];
+        std::uint8_t& setOk = table.AutoIdSetOk[slot];
+        setOk = 0;
+        const int id = table.AutoIdAssignedIds[slot];
         if (id < 1 || id > 249)
             continue;
-        std::uint8_t* tx = SerialPort.TxBuffer;
+        std::uint8_t* tx = port.TxBuffer;
         tx[0] = 0xAA;
         tx[1] = 0x55;
         tx[2] = static_cast<std::uint8_t>(id);
-        std::memcpy(tx + 3, AutoIdSerials[slot], SerialLength);
+        std::memcpy(tx + 3, table.AutoIdSerials[slot], SerialLength);
         tx[19] = 0x55;
         tx[20] = static_cast<std::uint8_t>(id);
-        RequestLength = SetFrameLength;
+        link.RequestLength = SetFrameLength;
         for (int attempt = 0; attempt < AssignTries; ++attempt) {
-            if (SerialPort.Write(SetFrameLength) != 0)
+            if (port.Write(SetFrameLength) != 0)
                 return 1;
-            LogTxCommission();
+            link.LogTxCommission();
             PlainWait(AckWaitMs);
-            if (SerialPort.ReadAvailable() != 0)
+            if (port.ReadAvailable() != 0)
                 return 1;
-            LogRxCommission();
-            const std::uint8_t* rx = SerialPort.RxBuffer;
-            if (SerialPort.RxCount >= 3 && rx[0] == 0xAA && rx[1] == 0x55 && rx[2] == id) {
-                AutoIdSetOk[slot] = 1;
+            link.LogRxCommission();
+            const std::uint8_t* rx = port.RxBuffer;
+            if (port.RxCount >= 3 && rx[0] == 0xAA && rx[1] == 0x55 && rx[2] == id) {
+                setOk = 1;
                 break;
             }
-            AutoIdSetOk[slot] = 0;
+            setOk = 0;
             PlainWait(Timings::Current().AutoIdRetryWaitMs);
         }
     }

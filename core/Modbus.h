@@ -17,19 +17,6 @@ enum TransportModes : std::int32_t {
     TransportPlcNet = 7,
 };
 
-// Readings and reference values of a calibration channel at its low point.
-struct DcGainPoint {
-    std::int32_t RefVoltage = 0, RefCurrent = 0, RefPower = 0;
-    std::int32_t AdcVoltage = 0, AdcCurrent = 0, AdcPower = 0;
-};
-struct AcGainPoint {
-    std::int32_t RefVoltage = 0, RefVoltage2 = 0, RefCurrent = 0, RefPower = 0;
-    std::int32_t AdcVoltage = 0, AdcVoltage2 = 0, AdcCurrent = 0, AdcPower = 0;
-};
-struct BusGainPoint {
-    std::int32_t RefValue = 0, AdcValue = 0;
-};
-
 // The one command a handler leaves for the polling loop.
 struct PendingCommandRecord {
     std::int32_t PendingRegister = 0;
@@ -46,7 +33,6 @@ class Modbus {
 public:
     static constexpr int ReplyBufferSize = 8192;
     static constexpr int IdCount = 256;
-    static constexpr int AutoIdSlots = 32;
     static constexpr int LostAfterMissing = 10;
 
     explicit Modbus(std::unique_ptr<SerialDevice> device = nullptr);
@@ -84,15 +70,6 @@ public:
     int SyncPowerMeterClock();
     int ProductLineRequest(std::uint8_t command, std::uint8_t subCommand);
 
-    // Auto ID: broadcast query, collection of serial numbers, ID assignment.
-    int AutoIdClear();
-    int AutoIdBroadcast();
-    int AutoIdCollect();
-    int AutoIdAssign();
-    // The serial number of a slot as shown: up to the first byte that is not
-    // 0x00, a blank or 0x30..0xA5 (the slot keeps all 16 bytes it received).
-    QString AutoIdSerialText(int slot) const;
-
     void LogTx();
     void LogRx();
     void LogTxCommission();
@@ -126,10 +103,6 @@ public:
     std::int32_t ScanProductIds[IdCount] = {};
     std::int32_t ScanUpgradeOnlyIfOlder[IdCount] = {};
     std::int32_t ScanAuxValues[IdCount] = {};
-    std::uint8_t AutoIdSerials[AutoIdSlots][17] = {};
-    std::int32_t AutoIdAssignedIds[AutoIdSlots] = {};
-    std::uint8_t AutoIdSetOk[AutoIdSlots] = {};
-    std::int32_t AutoIdCount = 0;
     std::uint8_t ReplyValid = 0;
     std::int32_t ScanEndId = 32;
     std::int32_t ScanStartId = 0;
@@ -141,20 +114,9 @@ public:
     LmfClient SocketClient;
     std::int32_t TransportMode = TransportNone;
     QString ComPortName;
-    DcGainPoint DcGainPoints[18];
-    AcGainPoint AcGainPoints[3];
-    BusGainPoint BusGainPoints[2];
-    std::int32_t CalibInputChannel = 0;
-    std::int32_t CalibOutputChannel = 0;
-    std::int32_t CalibBusChannel = 0;
-    std::int32_t CalibChannelCode = 0;
     std::int32_t PlcIpOctets[4] = {};
     std::int32_t RequestLength = 0;
     std::int32_t ReplyLength = 0;
-    std::int32_t DailyEnergyHistory[732] = {};
-    std::int32_t MonthlyEnergyHistory[240] = {};
-    std::int32_t SavedLifetimeEnergy[4] = {};
-    std::int32_t SavedSerialWords[7] = {};
 
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;

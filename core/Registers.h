@@ -108,5 +108,77 @@ inline constexpr std::int32_t RegBridgeStart = 101;
 inline constexpr std::int32_t RegBridgeReady = 102;
 
 // ---- Device setting sequences, hybrid and battery sequences ----
+inline constexpr std::int32_t RegConstVoltControl = 824;      // 0 off, 16 constant voltage, 32 fan test
+inline constexpr std::int32_t RegConstVoltValue = 827;        // value applied with the constant voltage
+inline constexpr std::int32_t RegFanDuty = 807;               // low byte the duty, 0x8000 runs the fan test
+inline constexpr std::int32_t RegCountrySetting = 797;        // the inverter's country setting
+inline constexpr std::int32_t RegRelay1Function = 52738;      // dry-contact relay 1: 2 power production
+inline constexpr std::int32_t RegRelay1PowerProduction = 52742;  // relay 1: power production enabled
+inline constexpr std::int32_t RegApparentPowerRating = 24858; // option codes 1241 to 1243
+inline constexpr std::int32_t RegEnterService = 48160;        // 2, then the service entry word
+inline constexpr std::int32_t RegLogicCountry = 48161;        // logic country code
+inline constexpr std::int32_t RegLifetimeEnergyStore = 44224; // lifetime energy to store, low word first
+inline constexpr std::int32_t RegCloudReset = 0xEC00;         // 512, then 1024, resets the cloud module
+inline constexpr std::int32_t RegCloudIndex = 60566;          // index of the cloud register RegCloudValue writes
+inline constexpr std::int32_t RegCloudValue = 60567;
+inline constexpr std::int32_t RegWifiModuleBits = 60417;      // bit 6: Wi-Fi on
+inline constexpr std::int32_t RegJapanFunctionBits = 33648;   // bits 0-3 run state, bits 0-2 islanding mode
+inline constexpr std::int32_t RegAcCouplingBits = 25675;      // bit 11 test mode, bit 15 permanent-fault release
+inline constexpr std::int32_t RegStringSwitchBits = 48944;    // one bit a string, sixteen strings a register
+inline constexpr std::int32_t RegScaleBlock = 40988;          // phase count, then six words, then the scale word
+inline constexpr std::int32_t CoilClearEnergy = 24628;        // with CoilClearRunTime, always together
+inline constexpr std::int32_t CoilClearRunTime = 24629;
+inline constexpr std::int32_t CoilClearMaxValues = 24643;
+inline constexpr std::int32_t CoilReturnToDefault = 24597;    // the first of the two return-to-default coils
+inline constexpr std::int32_t CoilReturnToDefault2 = 24645;
+inline constexpr std::int32_t CoilFactoryFlag1 = 24592;       // the four flags the set-all command sets
+inline constexpr std::int32_t CoilFactoryFlag2 = 24593;       // 2 and 3 are also off while the rating changes
+inline constexpr std::int32_t CoilFactoryFlag3 = 24594;
+inline constexpr std::int32_t CoilFactoryFlag4 = 24596;
+// Hybrid system: its model is the rating code, the device setting and the battery type together.
+inline constexpr std::int32_t RegHybridModelType = 33597;     // the rating code
+inline constexpr std::int32_t RegHybridDeviceSetting = 25659; // 0 PV, 1 PV and battery
+inline constexpr std::int32_t RegHybridBatteryType = 24896;
+// Battery unit tests (1 on, 0 off).
+inline constexpr std::int32_t RegBatteryCommTest = 32781;     // communication test running
+inline constexpr std::int32_t RegBatteryTestSwitch = 32782;   // on in every test and in the initial setting
+inline constexpr std::int32_t RegBatteryTestMode = 32785;     // 1: the unit shows its test state
+inline constexpr std::int32_t RegBatteryRelayTest = 32788;    // relay test running
+inline constexpr std::int32_t RegBatteryInitSwitch1 = 32789;  // on with the initial setting
+inline constexpr std::int32_t RegBatteryInitSwitch2 = 32790;
+inline constexpr std::int32_t RegBatteryCommSwitch = 32793;   // on with the communication test
+// Battery settings that the reset puts back.
+inline constexpr std::int32_t RegSocLimit = 25617;            // state-of-charge limit
+inline constexpr std::int32_t RegBatteryResetWord = 25619;
+inline constexpr std::int32_t RegPeakCutPower = 25620;        // kW
+inline constexpr std::int32_t RegExtAcBreakerCapacity = 25621;  // A
+inline constexpr std::int32_t RegBatteryOperationMode = 25627;
+inline constexpr std::int32_t RegReconnectionTime = 25350;    // 0 10 s, 1 60 s, 2 150 s, 3 300 s
+inline constexpr std::int32_t RegMainLoadMeasurement = 25367;
+inline constexpr std::int32_t RegReversePowerPrevention = 25368;
+inline constexpr std::int32_t RegLoadFollowing = 25369;
+inline constexpr std::int32_t RegBatteryResetWord2 = 25372;
+inline constexpr std::int32_t RegBackupPowerType = 25374;
+inline constexpr std::int32_t RegBatteryCapacityBlock = 48496;  // four words, the third the sign capacity
 
 // ---- Gain calibration and string-current checks ----
+inline constexpr std::int32_t RegGainIndex = 33536;           // channel whose gains the next registers hold
+// Gains of the selected channel: per quantity the high-point gain, the low-point ADC value, the low-point gain.
+inline constexpr std::int32_t RegHighGainVoltage = 33537;
+inline constexpr std::int32_t RegLowAdcVoltage = 33538;
+inline constexpr std::int32_t RegLowGainVoltage = 33539;
+inline constexpr std::int32_t RegHighGainCurrent = 33540;
+inline constexpr std::int32_t RegLowAdcCurrent = 33541;
+inline constexpr std::int32_t RegLowGainCurrent = 33542;
+inline constexpr std::int32_t RegHighGainPower = 33543;
+inline constexpr std::int32_t RegLowAdcPower = 33544;
+inline constexpr std::int32_t RegLowGainPower = 33545;
+inline constexpr std::int32_t RegHighGainVoltage2 = 33546;    // second voltage of an AC output
+inline constexpr std::int32_t RegLowAdcVoltage2 = 33547;
+inline constexpr std::int32_t RegLowGainVoltage2 = 33548;
+inline constexpr std::int32_t CoilRepairMode = 24609;         // repair (calibration) mode
+inline constexpr std::int32_t RegScGainSelect = 48928;        // PV input half of RegScGainWindow
+inline constexpr std::int32_t RegScGainWindow = 53760;        // high, base and low string-current gain
+inline constexpr std::int32_t RegScCalibString = 48929;       // string index from 0
+inline constexpr std::int32_t RegScCalibCurrent = 48930;      // reference current in 0.01 A
+inline constexpr std::int32_t RegStringCurrentEnable = 48931; // enable words of the string-current page

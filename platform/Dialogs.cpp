@@ -34,9 +34,10 @@ void QtDialogs::Message(const QString& text)
     box.exec();
 }
 
-bool QtDialogs::AskYesNo(const QString& text)
+bool QtDialogs::AskYesNo(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Yes | QMessageBox::No, ActiveWindow());
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
@@ -64,9 +65,10 @@ QString QtDialogs::ChooseFolder(const QString& caption)
     return QFileDialog::getExistingDirectory(ActiveWindow(), caption);
 }
 
-bool ScriptedDialogs::AskYesNo(const QString& text)
+bool ScriptedDialogs::AskYesNo(const QString& text, const QString& caption)
 {
     Questions.push_back(text);
+    YesNoCaptions.push_back(caption);
     if (YesNoAnswers.empty())
         return false;
     const bool answer = YesNoAnswers.front();

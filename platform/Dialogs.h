@@ -11,7 +11,9 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void Message(const QString& text) = 0;
-    virtual bool AskYesNo(const QString& text) = 0;
+    // A yes/no question under `caption` (empty: the program's name).
+    virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
+    bool AskYesNo(const QString& text) { return AskYesNo(text, QString()); }
     // nullopt when the user cancels.
     virtual std::optional<QString> InputText(const QString& title, const QString& prompt,
                                              const QString& preset, bool masked) = 0;
@@ -26,8 +28,9 @@ public:
 
 class QtDialogs : public Dialogs {
 public:
+    using Dialogs::AskYesNo;
     void Message(const QString& text) override;
-    bool AskYesNo(const QString& text) override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
     std::optional<QString> InputText(const QString& title, const QString& prompt,
                                      const QString& preset, bool masked) override;
     QString OpenFile(const QString& title, const QString& filter) override;
@@ -38,8 +41,9 @@ public:
 // "no", "cancel" or an empty path.
 class ScriptedDialogs : public Dialogs {
 public:
+    using Dialogs::AskYesNo;
     void Message(const QString& text) override { Messages.push_back(text); }
-    bool AskYesNo(const QString& text) override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
     std::optional<QString> InputText(const QString& title, const QString& prompt,
                                      const QString& preset, bool masked) override;
     QString OpenFile(const QString& title, const QString& filter) override;
@@ -47,6 +51,7 @@ public:
 
     QStringList Messages;   // message boxes, in order
     QStringList Questions;  // yes/no questions and input prompts, in order
+    QStringList YesNoCaptions;  // the caption of each yes/no question, in order
     std::deque<bool> YesNoAnswers;
     std::deque<std::optional<QString>> InputAnswers;
     std::deque<QString> FileAnswers;

@@ -3,34 +3,71 @@
 #include "shell/Commands.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
 #include "core/Delay.h"
 #include "core/LogViews.h"
+#include "core/Registers.h"
 #include "core/Settings.h"
-#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
 #include "platform/Timings.h"
 
 #include <QPlainTextEdit>
+#include <memory>
 
 namespace {
-constexpr int RegGainIndex = 33536;
-constexpr int RegMeasurementPageSelect = 800;
-constexpr int RegAdcWindow = 1068;
-constexpr int CoilRepairMode = 24609;
-constexpr int RegScGainSelect = 48928;
-constexpr int RegScGainWindow = 53760;
-constexpr int RegSaveSettings = 24665;
 
 enum class Channel { Dc, Ac, Bus };
 enum Quantity { Voltage = 0, Current = 1, Power = 2 };
 
-// Registers of a quantity: the raw reading, the low point's reading and gain, the high point's gain.
-constexpr int AdcRegister[3] = {1068, 1069, 1070};
-constexpr int LowAdcRegister[3] = {33538, 33541, 33544};
-constexpr int LowGainRegister[3] = {33539, 33542, 33545};
-constexpr int HighGainRegister[3] = {33537, 33540, 33543};
+// Channel codes of RegGainIndex and RegMeasurementPageSelect: AC outputs from 0
+// (their output side 16 further), DC inputs from 48, the buses from 64.
+constexpr int OutputSideOffset = 16;
+constexpr int DcInputCodes = 48;
+constexpr int BusCodes = 64;
+
+// Registers of a quantity: the low point's reading and gain, the high point's gain.
+constexpr int LowAdcRegister[3] = {RegLowAdcVoltage, RegLowAdcCurrent, RegLowAdcPower};
+constexpr int LowGainRegister[3] = {RegLowGainVoltage, RegLowGainCurrent, RegLowGainPower};
+constexpr int HighGainRegister[3] = {RegHighGainVoltage, RegHighGainCurrent, RegHighGainPower};
+// Words of RegAdcWindow: voltage, current and power, then an AC output's second voltage.
+constexpr int AdcWords = 4;
+constexpr int SecondVoltageWord = 3;
+
+// Readings and reference values of a channel at its low point.
+struct DcGainPoint {
+    std::int32_t RefVoltage = 0, RefCurrent = 0, RefPower = 0;
+    std::int32_t AdcVoltage = 0, AdcCurrent = 0, AdcPower = 0;
+};
+struct AcGainPoint {
+    std::int32_t RefVoltage = 0, RefVoltage2 = 0, RefCurrent = 0, RefPower = 0;
+    std::int32_t AdcVoltage = 0, AdcVoltage2 = 0, AdcCurrent = 0, AdcPower = 0;
+};
+struct BusGainPoint {
+    std::int32_t RefValue = 0, AdcValue = 0;
+};
+
+// What the calibration keeps between its commands: the low points of every
+// channel, so that a high point can compute a slope, and the channels chosen last.
+struct CalibrationState {
+    DcGainPoint DcGainPoints[18];
+    AcGainPoint AcGainPoints[3];
+    BusGainPoint BusGainPoints[2];
+    std::int32_t CalibInputChannel = 0;
+    std::int32_t CalibOutputChannel = 0;
+    std::int32_t CalibBusChannel = 0;
+    std::int32_t CalibChannelCode = 0;
+};
+
+// The controls of the string-current check; null while no page defines them.
+struct CheckControls {
+    QPlainTextEdit* list = nullptr;  // List_ScGain
+    QLabel* result = nullptr;        // Label_ResultScGain
+};
+
+using StatePtr = std::shared_ptr<CalibrationState>;
 
 void Say(const char* text)
 {
@@ -53,41 +90,41 @@ struct Point {
 };
 
 // The stored values of the chosen channel; nullptr fields when the channel is out of range.
-Point StoredPoint(Modbus& link, Channel kind, Quantity q)
+Point StoredPoint(CalibrationState& s, Channel kind, Quantity q)
 {
     switch (kind) {
     case Channel::Dc: {
-        const int ch = link.CalibInputChannel;
-        if (ch < 0 || ch >= 18)
+        const int ch = s.CalibInputChannel;
+        if (ch < 0 || ch >= static_cast<int>(std::size(s.DcGainPoints)))
             return {nullptr, nullptr, 0};
-        DcGainPoint& p = link.DcGainPoints[ch];
+        DcGainPoint& p = s.DcGainPoints[ch];
         std::int32_t* refs[3] = {&p.RefVoltage, &p.RefCurrent, &p.RefPower};
         std::int32_t* adcs[3] = {&p.AdcVoltage, &p.AdcCurrent, &p.AdcPower};
-        return {refs[q], adcs[q], ch + 48};
+        return {refs[q], adcs[q], ch + DcInputCodes};
     }
     case Channel::Ac: {
-        const int ch = link.CalibOutputChannel;
-        if (ch < 0 || ch >= 3)
+        const int ch = s.CalibOutputChannel;
+        if (ch < 0 || ch >= static_cast<int>(std::size(s.AcGainPoints)))
             return {nullptr, nullptr, 0};
-        AcGainPoint& p = link.AcGainPoints[ch];
+        AcGainPoint& p = s.AcGainPoints[ch];
         std::int32_t* refs[3] = {&p.RefVoltage, &p.RefCurrent, &p.RefPower};
         std::int32_t* adcs[3] = {&p.AdcVoltage, &p.AdcCurrent, &p.AdcPower};
         return {refs[q], adcs[q], ch};
     }
     case Channel::Bus: {
-        const int ch = link.CalibBusChannel;
-        if (ch < 0 || ch >= 2)
+        const int ch = s.CalibBusChannel;
+        if (ch < 0 || ch >= static_cast<int>(std::size(s.BusGainPoints)))
             return {nullptr, nullptr, 0};
-        return {&link.BusGainPoints[ch].RefValue, &link.BusGainPoints[ch].AdcValue, ch + 64};
+        return {&s.BusGainPoints[ch].RefValue, &s.BusGainPoints[ch].AdcValue, ch + BusCodes};
     }
     }
     return {nullptr, nullptr, 0};
 }
 
 // The chosen channel's stored values; nullptr fields (and a message) when the choice is out of range.
-Point ChosenPoint(Modbus& link, Channel kind, Quantity q, PendingCommandRecord& cmd)
+Point ChosenPoint(CalibrationState& s, Channel kind, Quantity q, PendingCommandRecord& cmd)
 {
-    const Point p = StoredPoint(link, kind, q);
+    const Point p = StoredPoint(s, kind, q);
     if (!p.ref) {
         Say("Error - Channel");
         cmd.PendingAction = ActNone;
@@ -98,46 +135,47 @@ Point ChosenPoint(Modbus& link, Channel kind, Quantity q, PendingCommandRecord& 
 // Selects the channel's page and reads `words` raw values; 1 on a transport failure.
 int ReadAdc(Modbus& link, int code, int reg, int words, bool* usable)
 {
-    if (link.Request(RegGainIndex, static_cast<std::uint16_t>(code), 6) != 0 ||
-        link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(code), 6) != 0)
+    if (link.Request(RegGainIndex, static_cast<std::uint16_t>(code), FcWriteRegister) != 0 ||
+        link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(code), FcWriteRegister) != 0)
         return 1;
     PlainWait(Timings::Current().CommandWaitMs);
-    if (link.Request(reg, static_cast<std::uint16_t>(words), 4) != 0)
+    if (link.Request(reg, static_cast<std::uint16_t>(words), FcReadInput) != 0)
         return 1;
-    *usable = link.ReplyOk(4);
+    *usable = link.ReplyOk(FcReadInput);
     return 0;
 }
 
 int Write(Modbus& link, int reg, long long value)
 {
-    return link.Request(reg, static_cast<std::uint16_t>(value), 6);
+    return link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister);
 }
 
-LegacyCase ChooseChannel(Channel kind)
+CommandCase ChooseChannel(StatePtr state, Channel kind)
 {
-    return [kind](TForm_Main& form, PendingCommandRecord& cmd) {
-        Modbus& link = form.ModbusLink;
-        const int ch = cmd.PendingValue;
+    return [state, kind](CommandContext& c) {
+        CalibrationState& s = *state;
+        const int ch = c.cmd.PendingValue;
         if (kind == Channel::Dc)
-            link.CalibInputChannel = ch, link.CalibChannelCode = ch + 48;
+            s.CalibInputChannel = ch, s.CalibChannelCode = ch + DcInputCodes;
         else if (kind == Channel::Ac)
-            link.CalibOutputChannel = ch, link.CalibChannelCode = ch;
+            s.CalibOutputChannel = ch, s.CalibChannelCode = ch;
         else
-            link.CalibBusChannel = ch, link.CalibChannelCode = ch + 64;
-        cmd.PendingAction = ActNone;
+            s.CalibBusChannel = ch, s.CalibChannelCode = ch + BusCodes;
+        c.cmd.PendingAction = ActNone;
         return 0;
     };
 }
 
-LegacyCase LowPoint(Channel kind, Quantity q)
+CommandCase LowPoint(StatePtr state, Channel kind, Quantity q)
 {
-    return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
-        Modbus& link = form.ModbusLink;
-        const Point p = ChosenPoint(link, kind, q, cmd);
+    return [state, kind, q](CommandContext& c) {
+        Modbus& link = c.link;
+        PendingCommandRecord& cmd = c.cmd;
+        const Point p = ChosenPoint(*state, kind, q, cmd);
         if (!p.ref)
             return 0;
         bool usable = false;
-        if (ReadAdc(link, p.code, AdcRegister[q], 1, &usable) != 0)
+        if (ReadAdc(link, p.code, RegAdcWindow + q, 1, &usable) != 0)
             return 1;
         const std::int32_t a = usable ? link.ReplyWord(0) : 0;
         *p.adc = a;
@@ -156,11 +194,12 @@ LegacyCase LowPoint(Channel kind, Quantity q)
     };
 }
 
-LegacyCase HighPoint(Channel kind, Quantity q)
+CommandCase HighPoint(StatePtr state, Channel kind, Quantity q)
 {
-    return [kind, q](TForm_Main& form, PendingCommandRecord& cmd) {
-        Modbus& link = form.ModbusLink;
-        const Point p = ChosenPoint(link, kind, q, cmd);
+    return [state, kind, q](CommandContext& c) {
+        Modbus& link = c.link;
+        PendingCommandRecord& cmd = c.cmd;
+        const Point p = ChosenPoint(*state, kind, q, cmd);
         if (!p.ref)
             return 0;
         if (cmd.PendingValue < *p.ref) {
@@ -168,7 +207,7 @@ LegacyCase HighPoint(Channel kind, Quantity q)
             return 0;
         }
         bool usable = false;
-        if (ReadAdc(link, p.code, AdcRegister[q], 1, &usable) != 0)
+        if (ReadAdc(link, p.code, RegAdcWindow + q, 1, &usable) != 0)
             return 1;
         const std::int32_t h = usable ? link.ReplyWord(0) : 0;
         if (h == 0) {
@@ -187,29 +226,30 @@ LegacyCase HighPoint(Channel kind, Quantity q)
 }
 
 // The chosen AC output's stored values; nullptr (and a message) when the choice is out of range.
-AcGainPoint* ChosenAcPoint(Modbus& link, PendingCommandRecord& cmd)
+AcGainPoint* ChosenAcPoint(CalibrationState& s, PendingCommandRecord& cmd)
 {
-    const int ch = link.CalibOutputChannel;
-    if (ch >= 0 && ch < 3)
-        return &link.AcGainPoints[ch];
+    const int ch = s.CalibOutputChannel;
+    if (ch >= 0 && ch < static_cast<int>(std::size(s.AcGainPoints)))
+        return &s.AcGainPoints[ch];
     Say("Error - Channel");
     cmd.PendingAction = ActNone;
     return nullptr;
 }
 
-int AcVoltageLow(TForm_Main& form, PendingCommandRecord& cmd)
+int AcVoltageLow(CommandContext& c, CalibrationState& s)
 {
-    Modbus& link = form.ModbusLink;
-    AcGainPoint* point = ChosenAcPoint(link, cmd);
+    Modbus& link = c.link;
+    PendingCommandRecord& cmd = c.cmd;
+    AcGainPoint* point = ChosenAcPoint(s, cmd);
     if (!point)
         return 0;
     AcGainPoint& p = *point;
-    const int ch = link.CalibOutputChannel;
+    const int ch = s.CalibOutputChannel;
     bool usable = false;
-    if (ReadAdc(link, ch, RegAdcWindow, 4, &usable) != 0)
+    if (ReadAdc(link, ch, RegAdcWindow, AdcWords, &usable) != 0)
         return 1;
     const std::int32_t a1 = usable ? link.ReplyWord(0) : 0;
-    const std::int32_t a2 = usable ? link.ReplyWord(3) : 0;
+    const std::int32_t a2 = usable ? link.ReplyWord(SecondVoltageWord) : 0;
     p.AdcVoltage = a1;
     p.AdcVoltage2 = a2;
     if (a1 == 0 || a2 == 0) {
@@ -219,8 +259,10 @@ int AcVoltageLow(TForm_Main& form, PendingCommandRecord& cmd)
         const long long g2 = static_cast<long long>(cmd.PendingValue) * 4096 / a2;
         if (GainFits(g1) && GainFits(g2)) {
             p.RefVoltage = p.RefVoltage2 = cmd.PendingValue;
-            if (Write(link, 33538, a1) || Write(link, 33539, g1) || Write(link, 33547, a2) || Write(link, 33548, g2) ||
-                Write(link, RegGainIndex, ch + 16) || Write(link, 33547, a1) || Write(link, 33548, g1))
+            if (Write(link, RegLowAdcVoltage, a1) || Write(link, RegLowGainVoltage, g1) ||
+                Write(link, RegLowAdcVoltage2, a2) || Write(link, RegLowGainVoltage2, g2) ||
+                Write(link, RegGainIndex, ch + OutputSideOffset) || Write(link, RegLowAdcVoltage2, a1) ||
+                Write(link, RegLowGainVoltage2, g1))
                 return 1;
         }
     }
@@ -228,23 +270,24 @@ int AcVoltageLow(TForm_Main& form, PendingCommandRecord& cmd)
     return 0;
 }
 
-int AcVoltageHigh(TForm_Main& form, PendingCommandRecord& cmd)
+int AcVoltageHigh(CommandContext& c, CalibrationState& s)
 {
-    Modbus& link = form.ModbusLink;
-    AcGainPoint* point = ChosenAcPoint(link, cmd);
+    Modbus& link = c.link;
+    PendingCommandRecord& cmd = c.cmd;
+    AcGainPoint* point = ChosenAcPoint(s, cmd);
     if (!point)
         return 0;
     AcGainPoint& p = *point;
-    const int ch = link.CalibOutputChannel;
+    const int ch = s.CalibOutputChannel;
     if (cmd.PendingValue < p.RefVoltage) {
         Say("Error - High < Low");
         return 0;
     }
     bool usable = false;
-    if (ReadAdc(link, ch, RegAdcWindow, 4, &usable) != 0)
+    if (ReadAdc(link, ch, RegAdcWindow, AdcWords, &usable) != 0)
         return 1;
     const std::int32_t h1 = usable ? link.ReplyWord(0) : 0;
-    const std::int32_t h2 = usable ? link.ReplyWord(3) : 0;
+    const std::int32_t h2 = usable ? link.ReplyWord(SecondVoltageWord) : 0;
     if (h1 == 0 || h2 == 0) {
         Say("Error - No ADC");
     } else if (h1 == p.AdcVoltage || h2 == p.AdcVoltage2) {
@@ -253,49 +296,48 @@ int AcVoltageHigh(TForm_Main& form, PendingCommandRecord& cmd)
         const long long g1 = static_cast<long long>(cmd.PendingValue - p.RefVoltage) * 4096 / (h1 - p.AdcVoltage);
         const long long g2 = static_cast<long long>(cmd.PendingValue - p.RefVoltage2) * 4096 / (h2 - p.AdcVoltage2);
         if (GainFits(g1) && GainFits(g2) &&
-            (Write(link, 33537, g1) || Write(link, 33546, g2) || Write(link, RegGainIndex, ch + 16) ||
-             Write(link, 33546, g1)))
+            (Write(link, RegHighGainVoltage, g1) || Write(link, RegHighGainVoltage2, g2) ||
+             Write(link, RegGainIndex, ch + OutputSideOffset) || Write(link, RegHighGainVoltage2, g1)))
             return 1;
     }
     cmd.PendingAction = ActNone;
     return 0;
 }
 
-int CheckScGain(TForm_Main& form, PendingCommandRecord& cmd)
+int CheckScGain(CommandContext& c, const CheckControls& controls)
 {
-    Modbus& link = form.ModbusLink;
-    auto* list = FindControl<QPlainTextEdit>(&form, QStringLiteral("List_ScGain"));
-    auto* result = FindControl<QLabel>(&form, QStringLiteral("Label_ResultScGain"));
-    auto line = [list](const QString& text) {
-        if (list)
-            AppendLogLineCapped(list, text);
+    Modbus& link = c.link;
+    auto line = [&controls](const QString& text) {
+        if (controls.list)
+            AppendLogLineCapped(controls.list, text);
     };
-    if (list)
-        list->clear();
-    if (result)
-        SetLabelText(result, QStringLiteral("Test"), ColourBlue);
+    if (controls.list)
+        controls.list->clear();
+    if (controls.result)
+        SetLabelText(controls.result, QStringLiteral("Test"), ColourBlue);
     bool allPass = true;
     int counted = 0;
     const std::uint8_t current = link.SlaveId;
     int failed = 0;
-    for (int i = 0; i < std::clamp(form.FoundIdCount, 0, TForm_Main::FoundIdSlots) && failed == 0; ++i) {
-        link.SlaveId = static_cast<std::uint8_t>(form.FoundIds[i] & 0xFF);
-        link.SetBaudCode(form.FoundIdBaudCodes[i]);
+    const int found = std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots);
+    for (int i = 0; i < found && failed == 0; ++i) {
+        link.SlaveId = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
+        link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
         line(QStringLiteral("Inverter ID: %1").arg(link.SlaveId));
         for (int half = 0; half < 12; ++half) {
             const bool a = half % 2 == 0;
             const QString name = QStringLiteral("PV%1_%2").arg(half / 2 + 1).arg(a ? "A" : "B");
             const int expected[3] = {a ? 4540 : 5010, a ? 228 : 135, a ? 4556 : 5010};
-            if (link.Request(RegScGainSelect, static_cast<std::uint16_t>(half), 6) != 0) {
+            if (link.Request(RegScGainSelect, static_cast<std::uint16_t>(half), FcWriteRegister) != 0) {
                 failed = 1;
                 break;
             }
             PlainWait(Timings::Current().CommandWaitMs);
-            if (link.Request(RegScGainWindow, 3, 4) != 0) {
+            if (link.Request(RegScGainWindow, 3, FcReadInput) != 0) {
                 failed = 1;
                 break;
             }
-            if (!link.ReplyOk(4)) {
+            if (!link.ReplyOk(FcReadInput)) {
                 // A half that gave no usable reply has not passed.
                 line(name + QStringLiteral(": Fail"));
                 allPass = false;
@@ -313,15 +355,15 @@ int CheckScGain(TForm_Main& form, PendingCommandRecord& cmd)
     }
     if (failed != 0)
         return 1;
-    if (result) {
+    if (controls.result) {
         if (!allPass || counted < 1)
-            SetLabelText(result, QStringLiteral("Fail"), ColourRed);
+            SetLabelText(controls.result, QStringLiteral("Fail"), ColourRed);
         else
-            SetLabelText(result, QStringLiteral("Pass"), ColourBlue);
+            SetLabelText(controls.result, QStringLiteral("Pass"), ColourBlue);
     }
-    form.CommandContextFor(cmd).RestoreCurrentInverter(current);
+    c.RestoreCurrentInverter(current);
     Say("Done");
-    cmd.PendingAction = ActNone;
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
@@ -331,58 +373,73 @@ int Steps(Modbus& link, std::initializer_list<std::pair<int, int>> writes)
     for (auto [reg, value] : writes) {
         if (reg < 0)
             PlainWait(value);
-        else if (link.Request(reg, static_cast<std::uint16_t>(value), 6) != 0)
+        else if (link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister) != 0)
             return 1;
     }
     return 0;
+}
+
+std::uint16_t SaveWord()
+{
+    return AppSettings::Current().Device.SaveConfirmWord;
 }
 }
 
 void RegisterCalibration(Wiring& wiring, TForm_Main& form)
 {
-    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
-    Set(ActGainSelectInput, ChooseChannel(Channel::Dc));
-    Set(ActGainSelectOutput, ChooseChannel(Channel::Ac));
-    Set(ActGainSelectBus, ChooseChannel(Channel::Bus));
-    Set(ActGainVdcLow, LowPoint(Channel::Dc, Voltage));
-    Set(ActGainIdcLow, LowPoint(Channel::Dc, Current));
-    Set(ActGainPdcLow, LowPoint(Channel::Dc, Power));
-    Set(ActGainVacLow, AcVoltageLow);
-    Set(ActGainIacLow, LowPoint(Channel::Ac, Current));
-    Set(ActGainPacLow, LowPoint(Channel::Ac, Power));
-    Set(ActGainPbusLow, LowPoint(Channel::Bus, Voltage));
-    Set(ActGainVdcHigh, HighPoint(Channel::Dc, Voltage));
-    Set(ActGainIdcHigh, HighPoint(Channel::Dc, Current));
-    Set(ActGainPdcHigh, HighPoint(Channel::Dc, Power));
-    Set(ActGainVacHigh, AcVoltageHigh);
-    Set(ActGainIacHigh, HighPoint(Channel::Ac, Current));
-    Set(ActGainPacHigh, HighPoint(Channel::Ac, Power));
-    Set(ActGainPbusHigh, HighPoint(Channel::Bus, Voltage));
-    Set(ActCheckScGain, CheckScGain);
-    const auto save = [] { return static_cast<int>(AppSettings::Current().Device.SaveConfirmWord); };
-    Set(ActCaliRepairOn, [](TForm_Main& f, PendingCommandRecord&) {
-        if (f.ModbusLink.Request(CoilRepairMode, 0xFF00, 5) != 0)
+    Binder bind = wiring.Bind(&form, QStringLiteral("calibration"));
+    CheckControls controls;
+    controls.list = bind.Find<QPlainTextEdit>("List_ScGain");
+    controls.result = bind.Find<QLabel>("Label_ResultScGain");
+    const auto state = std::make_shared<CalibrationState>();
+
+    wiring.AddCommand(ActGainSelectInput, ChooseChannel(state, Channel::Dc));
+    wiring.AddCommand(ActGainSelectOutput, ChooseChannel(state, Channel::Ac));
+    wiring.AddCommand(ActGainSelectBus, ChooseChannel(state, Channel::Bus));
+    // The low and high point of every channel and quantity; an AC output's voltage has its own pair.
+    struct Points {
+        std::int32_t low, high;
+        Channel kind;
+        Quantity q;
+    };
+    static const Points points[] = {
+        {ActGainVdcLow, ActGainVdcHigh, Channel::Dc, Voltage}, {ActGainIdcLow, ActGainIdcHigh, Channel::Dc, Current},
+        {ActGainPdcLow, ActGainPdcHigh, Channel::Dc, Power},   {ActGainIacLow, ActGainIacHigh, Channel::Ac, Current},
+        {ActGainPacLow, ActGainPacHigh, Channel::Ac, Power},   {ActGainPbusLow, ActGainPbusHigh, Channel::Bus, Voltage},
+    };
+    for (const Points& p : points) {
+        wiring.AddCommand(p.low, LowPoint(state, p.kind, p.q));
+        wiring.AddCommand(p.high, HighPoint(state, p.kind, p.q));
+    }
+    wiring.AddCommand(ActGainVacLow, [state](CommandContext& c) { return AcVoltageLow(c, *state); });
+    wiring.AddCommand(ActGainVacHigh, [state](CommandContext& c) { return AcVoltageHigh(c, *state); });
+    wiring.AddCommand(ActCheckScGain, [controls](CommandContext& c) { return CheckScGain(c, controls); });
+    wiring.AddCommand(ActCaliRepairOn, [](CommandContext& c) {
+        if (c.link.Request(CoilRepairMode, 0xFF00, FcWriteCoil) != 0)
             return 1;
         PlainWait(Timings::Current().CommandWaitMs);
-        return f.ModbusLink.Request(48930, 0, 6);
+        return c.link.Request(RegScCalibCurrent, 0, FcWriteRegister);
     });
-    Set(ActCaliRepairOff, [save](TForm_Main& f, PendingCommandRecord&) {
-        if (f.ModbusLink.Request(CoilRepairMode, 0, 5) != 0)
+    wiring.AddCommand(ActCaliRepairOff, [](CommandContext& c) {
+        if (c.link.Request(CoilRepairMode, 0, FcWriteCoil) != 0)
             return 1;
         PlainWait(Timings::Current().CommandWaitMs);
-        if (f.ModbusLink.Request(RegSaveSettings, static_cast<std::uint16_t>(save()), 6) != 0)
+        if (c.link.Request(RegSaveSettings, SaveWord(), FcWriteRegister) != 0)
             return 1;
         Say("Done");
         return 0;
     });
-    Set(ActCalibrateScLow, [](TForm_Main& f, PendingCommandRecord& c) {
-        return Steps(f.ModbusLink, {{48929, c.PendingValue - 1}, {48930, c.PendingValue2}});
+    wiring.AddCommand(ActCalibrateScLow, [](CommandContext& c) {
+        return Steps(c.link, {{RegScCalibString, c.cmd.PendingValue - 1}, {RegScCalibCurrent, c.cmd.PendingValue2}});
     });
-    Set(ActStringCurrentEnableDc12, [save](TForm_Main& f, PendingCommandRecord& c) {
-        if (Steps(f.ModbusLink, {{48931, 2313}, {48932, 0}, {48933, 0}, {-1, Timings::Current().StringEnableWaitMs},
-                                 {RegSaveSettings, save()}}) != 0)
+    wiring.AddCommand(ActStringCurrentEnableDc12, [](CommandContext& c) {
+        if (Steps(c.link, {{RegStringCurrentEnable, 2313},
+                           {RegStringCurrentEnable + 1, 0},
+                           {RegStringCurrentEnable + 2, 0},
+                           {-1, Timings::Current().StringEnableWaitMs},
+                           {RegSaveSettings, SaveWord()}}) != 0)
             return 1;
-        c.PendingAction = ActNone;
+        c.cmd.PendingAction = ActNone;
         return 0;
     });
 }

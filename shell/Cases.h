@@ -1,9 +1,5 @@
 #pragma once
 
-#include "shell/Commands.h"
-
-#include <functional>
-
 class TForm_Main;
 class Wiring;
 
@@ -14,6 +10,3 @@ void RegisterProcessorCases(Wiring& wiring, TForm_Main& form);
 void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form);
 void RegisterCalibration(Wiring& wiring, TForm_Main& form);
 
-// Cases still written against the window (to be moved onto CommandContext).
-using LegacyCase = std::function<int(TForm_Main& form, PendingCommandRecord& cmd)>;
-CommandCase FromLegacy(TForm_Main& form, LegacyCase run);

@@ -5,32 +5,52 @@
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
+#include "shell/Station.h"
+#include "shell/Wiring.h"
 
 #include "core/Delay.h"
 #include "core/Myfunc.h"
+#include "core/Registers.h"
 #include "core/Settings.h"
-#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Timings.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
-constexpr int RegSaveSettings = 24665;
-constexpr int RegMaxPower = 33595;
-constexpr int RegProtocolSelect = 802;
-constexpr int RegGridLockBits = 25411;
-constexpr int RegGridLockState = 0xBD00;
-constexpr int RegSerialNumber = 0x6100;
-constexpr int RegModelName = 0xAC00;
-constexpr int RegModelName1P = 0x6108;
-constexpr int RegDryContactMode = 52738;
-constexpr int RegStringSwitchBits = 48944;
 
-// Relay mode the dry-contact test puts back when it ends.
-std::int32_t DryContactSavedMode = 0;
+// The controls the cases read, bound when the sequences are wired. Those of
+// groups that no page defines yet may be null: an edit then reads as empty
+// and a radio button as its state at start.
+struct SequenceControls {
+    const QLineEdit* serialNumber = nullptr;   // Edit_CS_WriteSN
+    const QLineEdit* modelName = nullptr;      // Edit_CS_WriteMN
+    const QRadioButton* threePhase = nullptr;  // Radio_CS_SN3P, selected at start
+    const QLineEdit* keySerial = nullptr;      // Edit_KeySN
+    const QLineEdit* maxPower = nullptr;       // Edit_MaxPower
+    const QRadioButton* fanNoiseOn = nullptr;  // Radio_FanNoiseCtrl_ON
+    const QRadioButton* sendSingle = nullptr;  // Radio_SendSingle, selected at start
+};
+
+// What the sequences keep from one command to the next.
+struct SequenceState {
+    // Relay mode the dry-contact test puts back when it ends.
+    std::int32_t dryContactSavedMode = 0;
+};
+
+bool Checked(const QRadioButton* radio, bool fallback)
+{
+    return radio ? radio->isChecked() : fallback;
+}
+
+QString TextOf(const QLineEdit* edit)
+{
+    return edit ? edit->text() : QString();
+}
 
 // One step of a sequence: a register or coil write, or a plain wait.
 struct Step {
@@ -53,9 +73,9 @@ int Run(Modbus& link, const std::vector<Step>& steps)
         int failed = 0;
         switch (s.kind) {
         case Step::Wait: PlainWait(s.value); continue;
-        case Step::Reg: failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), 6); break;
-        case Step::CoilOn: failed = link.Request(s.reg, 0xFF00, 5); break;
-        case Step::CoilOff: failed = link.Request(s.reg, 0, 5); break;
+        case Step::Reg: failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), FcWriteRegister); break;
+        case Step::CoilOn: failed = link.Request(s.reg, 0xFF00, FcWriteCoil); break;
+        case Step::CoilOff: failed = link.Request(s.reg, 0, FcWriteCoil); break;
         }
         if (failed != 0 && s.check)
             return 1;
@@ -63,14 +83,15 @@ int Run(Modbus& link, const std::vector<Step>& steps)
     return 0;
 }
 
+using Steps = std::function<std::vector<Step>(const CommandContext&)>;
+
 // A case that is one fixed sequence and then clears the command.
-LegacyCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingCommandRecord&)> steps,
-                     const char* done = nullptr)
+CommandCase Sequence(Steps steps, const char* done = nullptr)
 {
-    return [steps = std::move(steps), done](TForm_Main& form, PendingCommandRecord& cmd) {
-        if (Run(form.ModbusLink, steps(form, cmd)) != 0)
+    return [steps = std::move(steps), done](CommandContext& c) {
+        if (Run(c.link, steps(c)) != 0)
             return 1;
-        cmd.PendingAction = ActNone;
+        c.cmd.PendingAction = ActNone;
         if (done)
             Dialogs::Current().Message(QString::fromLatin1(done));
         return 0;
@@ -79,24 +100,42 @@ LegacyCase Sequence(std::function<std::vector<Step>(TForm_Main&, const PendingCo
 
 std::uint16_t SaveWord() { return AppSettings::Current().Device.SaveConfirmWord; }
 
-// A read-modify-write switch: the word is written back only after a usable read.
-LegacyCase Switch(std::function<int(const PendingCommandRecord&)> reg,
-                   std::function<std::uint16_t(std::uint16_t, const PendingCommandRecord&)> change)
+// Which transport failures end a read-modify-write switch with 1.
+struct SwitchChecks {
+    bool read;
+    bool write;
+};
+constexpr SwitchChecks Unchecked{false, false};
+constexpr SwitchChecks WriteChecked{false, true};
+constexpr SwitchChecks BothChecked{true, true};
+
+using WordChange = std::function<std::uint16_t(std::uint16_t, const PendingCommandRecord&)>;
+
+// Reads `reg`, changes the word and writes it back. The word is written back
+// only after a usable read: an unusable one writes nothing and says why in the
+// log. 1 when a request that `checks` names failed at the transport.
+int ReadModifyWrite(CommandContext& c, std::int32_t reg, const WordChange& change, SwitchChecks checks)
 {
-    return [reg = std::move(reg), change = std::move(change)](TForm_Main& form, PendingCommandRecord& cmd) {
-        Modbus& link = form.ModbusLink;
-        const int r = reg(cmd);
-        std::uint16_t word = 0;
-        int failed = 0;
-        if (ReadForUpdate(link, r, &word, &failed)) {
-            if (link.Request(r, change(word, cmd), 6) != 0)
-                return 1;
-        } else if (failed != 0) {
+    std::uint16_t word = 0;
+    int failed = 0;
+    if (ReadForUpdate(c.link, reg, &word, &failed))
+        return c.link.Request(reg, change(word, c.cmd), FcWriteRegister) != 0 && checks.write ? 1 : 0;
+    if (failed != 0 && checks.read)
+        return 1;
+    LogNotWritten(c.link, reg);
+    return 0;
+}
+
+// The register of a switch whose command names it.
+constexpr std::int32_t CommandRegister = 0;
+
+CommandCase Switch(std::int32_t reg, WordChange change, SwitchChecks checks)
+{
+    return [reg, change = std::move(change), checks](CommandContext& c) {
+        const std::int32_t r = reg != CommandRegister ? reg : c.cmd.PendingRegister;
+        if (ReadModifyWrite(c, r, change, checks) != 0)
             return 1;
-        } else {
-            LogNotWritten(link, r);
-        }
-        cmd.PendingAction = ActNone;
+        c.cmd.PendingAction = ActNone;
         return 0;
     };
 }
@@ -122,104 +161,93 @@ std::vector<Step> TextWords(int firstReg, const QByteArray& bytes, int registers
     return steps;
 }
 
-bool Checked(TForm_Main& form, const char* radio, bool fallback)
+int ProtocolSwitch(CommandContext& c, const SequenceControls& controls, std::uint16_t value)
 {
-    const QRadioButton* r = FindControl<QRadioButton>(&form, QString::fromLatin1(radio));
-    return r ? r->isChecked() : fallback;
-}
-
-QString EditText(TForm_Main& form, const char* edit)
-{
-    const QLineEdit* e = FindControl<QLineEdit>(&form, QString::fromLatin1(edit));
-    return e ? e->text() : QString();
-}
-
-int ProtocolSwitch(TForm_Main& form, PendingCommandRecord& cmd, std::uint16_t value)
-{
-    Modbus& link = form.ModbusLink;
-    if (value == 5 && !Dialogs::Current().AskYesNo(QStringLiteral("Are you sure to change protocol?")))
+    Modbus& link = c.link;
+    if (value == 5 &&
+        !Dialogs::Current().AskYesNo(QStringLiteral("Are you sure to change protocol?"), QStringLiteral("Warning")))
         return 0;
-    if (Checked(form, "Radio_SendSingle", true)) {
-        if (link.Request(RegProtocolSelect, value, 6) != 0)
+    if (Checked(controls.sendSingle, true)) {
+        if (link.Request(RegProtocolSelect, value, FcWriteRegister) != 0)
             return 1;
     } else {
         const std::uint8_t current = link.SlaveId;
-        for (int i = 0; i < std::clamp(form.FoundIdCount, 0, TForm_Main::FoundIdSlots); ++i) {
-            link.SlaveId = static_cast<std::uint8_t>(form.FoundIds[i] & 0xFF);
-            link.SetBaudCode(form.FoundIdBaudCodes[i]);
-            if (link.Request(RegProtocolSelect, value, 6) != 0)
+        // A failure ends the walk at the failing inverter.
+        for (int i = 0; i < std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots); ++i) {
+            link.SlaveId = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
+            link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
+            if (link.Request(RegProtocolSelect, value, FcWriteRegister) != 0)
                 return 1;
         }
-        form.CommandContextFor(cmd).RestoreCurrentInverter(current);
+        c.RestoreCurrentInverter(current);
     }
     Dialogs::Current().Message(QStringLiteral("Check Protocol Please"));
-    cmd.PendingAction = ActNone;
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int GridUnlock(TForm_Main& form, PendingCommandRecord& cmd)
+int GridUnlock(CommandContext& c)
 {
-    Modbus& link = form.ModbusLink;
+    Modbus& link = c.link;
     const std::uint16_t code = AppSettings::Current().Device.GridUnlockCode;
-    if (!form.Radio_CmdBroadcast || !form.Radio_CmdBroadcast->isChecked()) {
+    if (!c.broadcast) {
         Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
     } else {
         const std::uint8_t current = link.SlaveId;
-        form.CommandContextFor(cmd).ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, 6); });
-        form.CommandContextFor(cmd).ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, 6); });
-        form.CommandContextFor(cmd).RestoreCurrentInverter(current);
+        c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); });
+        c.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, FcWriteRegister); });
+        c.RestoreCurrentInverter(current);
     }
-    cmd.PendingAction = ActNone;
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int DryContactTestOn(TForm_Main& form, PendingCommandRecord& cmd)
+int DryContactTestOn(CommandContext& c, SequenceState& state)
 {
-    Modbus& link = form.ModbusLink;
     std::uint16_t mode = 0;
     int failed = 0;
     // The relay's own mode is read first, so that the end of the test can put it back.
-    if (!ReadForUpdate(link, RegDryContactMode, &mode, &failed)) {
+    if (!ReadForUpdate(c.link, RegRelay1Function, &mode, &failed)) {
         if (failed != 0)
             return 1;
         Dialogs::Current().Message(QStringLiteral("Relay mode not read: the test is not started"));
-        cmd.PendingAction = ActNone;
+        c.cmd.PendingAction = ActNone;
         return 0;
     }
-    DryContactSavedMode = mode;
-    if (Run(link, {Write(RegDryContactMode, 2, true), Write(52742, 1, true)}) != 0)
+    state.dryContactSavedMode = mode;
+    if (Run(c.link, {Write(RegRelay1Function, 2, true), Write(RegRelay1PowerProduction, 1, true)}) != 0)
         return 1;
-    cmd.PendingAction = ActNone;
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int StringSwitch(TForm_Main& form, PendingCommandRecord& cmd)
+int StringSwitch(CommandContext& c)
 {
     if (Form_wait)
         Form_wait->show();
-    cmd.PendingRegister = RegStringSwitchBits + cmd.PendingValue / 16;
-    const int bit = cmd.PendingValue % 16;
-    const LegacyCase toggle = Switch([](const PendingCommandRecord& c) { return c.PendingRegister; },
-                                      [bit](std::uint16_t w, const PendingCommandRecord&) {
-                                          return static_cast<std::uint16_t>(w ^ (1u << bit));
-                                      });
-    if (toggle(form, cmd) != 0) {
+    c.cmd.PendingRegister = RegStringSwitchBits + c.cmd.PendingValue / 16;
+    const int bit = c.cmd.PendingValue % 16;
+    const auto toggle = [bit](std::uint16_t w, const PendingCommandRecord&) {
+        return static_cast<std::uint16_t>(w ^ (1u << bit));
+    };
+    if (ReadModifyWrite(c, c.cmd.PendingRegister, toggle, BothChecked) != 0) {
         // The drawing that would close the wait window comes no more.
         if (Form_wait)
             Form_wait->hide();
         return 1;
     }
     PlainWait(200);
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
-int WriteIdentityText(TForm_Main& form, PendingCommandRecord& cmd, bool serial)
+int WriteIdentityText(CommandContext& c, const SequenceControls& controls, bool serial)
 {
-    const bool threePhase = Checked(form, "Radio_CS_SN3P", true);
+    const bool threePhase = Checked(controls.threePhase, true);
     // The text as 8-bit characters in a zeroed buffer: cut when longer, padded when shorter.
     char buffer[17] = {};
     const int size = serial ? 14 : 16;
-    TextToAnsi(EditText(form, serial ? "Edit_CS_WriteSN" : "Edit_CS_WriteMN"), std::span<char>(buffer, size + 1));
+    TextToAnsi(TextOf(serial ? controls.serialNumber : controls.modelName), std::span<char>(buffer, size + 1));
     const QByteArray bytes(buffer, size);
     std::vector<Step> steps;
     if (serial)
@@ -228,38 +256,38 @@ int WriteIdentityText(TForm_Main& form, PendingCommandRecord& cmd, bool serial)
         steps = TextWords(threePhase ? RegModelName : RegModelName1P, bytes, 8, false, true);
     steps.push_back(Pause(HalfSecond()));
     steps.push_back(Write(RegSaveSettings, SaveWord(), true));
-    (void)cmd;
-    return Run(form.ModbusLink, steps);
+    return Run(c.link, steps);
 }
 
 // The maximum power to every found inverter, in the units of its own scale word.
-int SetMaxPower(TForm_Main& form, PendingCommandRecord& cmd)
+int SetMaxPower(CommandContext& c, const SequenceControls& controls)
 {
-    Modbus& link = form.ModbusLink;
+    Modbus& link = c.link;
+    StationState& s = c.station;
     const std::uint8_t current = link.SlaveId;
     // The shared scale members belong to the current inverter: they are put back after the walk.
-    int dc = form.DcCurrentDivisor, power = form.PowerScale, energy = form.EnergyDivisor;
-    int ac = form.AcCurrentDivisor, voltage = form.VoltageDivisor;
-    const int typed = TextToInt(EditText(form, "Edit_MaxPower"));
-    form.CommandContextFor(cmd).ForEachFoundInverter([&] {
-        link.Request(40988, 8, 4);
-        if (!link.ReplyOk(4)) {
-            form.AppendLog(LinkDisplay::Log::Event,
-                           QStringLiteral("ID %1: scale not read, maximum power not written").arg(link.SlaveId));
+    const int dc = s.DcCurrentDivisor, power = s.PowerScale, energy = s.EnergyDivisor;
+    const int ac = s.AcCurrentDivisor, voltage = s.VoltageDivisor;
+    const int typed = TextToInt(TextOf(controls.maxPower));
+    c.ForEachFoundInverter([&] {
+        link.Request(RegScaleBlock, 8, FcReadInput);
+        if (!link.ReplyOk(FcReadInput)) {
+            link.Display().AppendLog(LinkDisplay::Log::Event,
+                                     QStringLiteral("ID %1: scale not read, maximum power not written").arg(link.SlaveId));
             return;
         }
         int d = 0, p = 0, e = 0, a = 0, v = 0;
         DecodeScaleWord(link.ReplyWord(7), link.ReplyWord(0), d, p, e, a, v);
         const int value = typed / (p != 0 ? p : 1);
-        link.Request(cmd.PendingRegister, static_cast<std::uint16_t>(value), 6);
+        link.Request(c.cmd.PendingRegister, static_cast<std::uint16_t>(value), FcWriteRegister);
     });
-    form.CommandContextFor(cmd).RestoreCurrentInverter(current);
-    form.DcCurrentDivisor = dc;
-    form.PowerScale = power;
-    form.EnergyDivisor = energy;
-    form.AcCurrentDivisor = ac;
-    form.VoltageDivisor = voltage;
-    cmd.PendingAction = ActNone;
+    c.RestoreCurrentInverter(current);
+    s.DcCurrentDivisor = dc;
+    s.PowerScale = power;
+    s.EnergyDivisor = energy;
+    s.AcCurrentDivisor = ac;
+    s.VoltageDivisor = voltage;
+    c.cmd.PendingAction = ActNone;
     return 0;
 }
 
@@ -276,173 +304,212 @@ std::vector<Step> CheckedWrites(std::initializer_list<std::pair<int, int>> write
     return s;
 }
 
-void RegisterHybridSequences(Wiring& wiring, TForm_Main& form)
+void RegisterHybridSequences(Wiring& wiring)
 {
-    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
+    using Ctx = const CommandContext&;
+    wiring.AddCommand(ActHybridInitSet, Sequence([](Ctx) {
+                          return CheckedWrites({{RegBatteryTestMode, 1}, {RegBatteryInitSwitch1, 1},
+                                                {RegBatteryInitSwitch2, 1}, {RegBatteryTestSwitch, 1},
+                                                {RegBatteryCommTest, 0}, {RegBatteryRelayTest, 0},
+                                                {RegBatteryCommSwitch, 0}},
+                                               200, true);
+                      }));
+    wiring.AddCommand(ActHybridCommTest, Sequence([](Ctx) {
+                          return CheckedWrites({{RegBatteryCommTest, 1}, {RegBatteryTestSwitch, 1},
+                                                {RegBatteryCommSwitch, 1}, {RegBatteryRelayTest, 0}},
+                                               200, false);
+                      }));
+    wiring.AddCommand(ActHybridRelayTest, Sequence([](Ctx) {
+                          return CheckedWrites({{RegBatteryCommTest, 0}, {RegBatteryTestSwitch, 1},
+                                                {RegBatteryCommSwitch, 0}, {RegBatteryRelayTest, 1}},
+                                               200, false);
+                      }));
+    wiring.AddCommand(ActHybridReset, Sequence([](Ctx) {
+                          return CheckedWrites(
+                              {{RegHybridModelType, 0}, {RegSocLimit, 0}, {RegBatteryResetWord, 0},
+                               {RegPeakCutPower, 1}, {RegExtAcBreakerCapacity, 30000},
+                               {RegBatteryCapacityBlock, 0}, {RegBatteryCapacityBlock + 1, 0},
+                               {RegBatteryCapacityBlock + 2, 0}, {RegBatteryCapacityBlock + 3, 0},
+                               {RegBatteryOperationMode, 0}, {RegMainLoadMeasurement, 1},
+                               {RegReversePowerPrevention, 1}, {RegLoadFollowing, 1}, {RegBatteryResetWord2, 0},
+                               {RegBackupPowerType, 0}},
+                              0, false);
+                      }));
+    wiring.AddCommand(ActHybridDefaults, Sequence([](Ctx) {
+                          std::vector<Step> s = CheckedWrites({{RegHybridModelType, 0}, {RegHybridDeviceSetting, 0},
+                                                               {RegHybridBatteryType, 0}, {RegReconnectionTime, 3},
+                                                               {RegBatteryOperationMode, 0}},
+                                                              200, true);
+                          for (int coil : {CoilClearEnergy, CoilClearRunTime, CoilClearMaxValues, CoilClearEventLog}) {
+                              s.push_back(On(coil, true));
+                              s.push_back(Pause(HalfSecond()));
+                          }
+                          return s;
+                      }));
+    wiring.AddCommand(ActHybridModelType, Sequence([](Ctx c) {
+                          struct Model {
+                              int type, setting, battery;
+                          };
+                          static const Model models[] = {{0, 0, 0},     {30210, 0, 0}, {45220, 0, 0},
+                                                         {55403, 0, 0}, {55403, 1, 30010}, {55403, 1, 60020},
+                                                         {0, 0, 0},     {30210, 0, 0}, {45220, 0, 0}};
+                          if (c.cmd.PendingValue >= std::size(models))
+                              return std::vector<Step>{};
+                          const Model& m = models[c.cmd.PendingValue];
+                          return CheckedWrites({{RegHybridModelType, m.type},
+                                                {RegHybridDeviceSetting, m.setting},
+                                                {RegHybridBatteryType, m.battery}},
+                                               0, false);
+                      }));
+}
+
+void RegisterSwitches(Wiring& wiring)
+{
     using Cmd = const PendingCommandRecord&;
-    Set(ActHybridInitSet, Sequence([](TForm_Main&, Cmd) {
-                       return CheckedWrites({{32785, 1}, {32789, 1}, {32790, 1}, {32782, 1}, {32781, 0},
-                                             {32788, 0}, {32793, 0}},
-                                            200, true);
-                   }));
-    Set(ActHybridCommTest, Sequence([](TForm_Main&, Cmd) {
-                       return CheckedWrites({{32781, 1}, {32782, 1}, {32793, 1}, {32788, 0}}, 200, false);
-                   }));
-    Set(ActHybridRelayTest, Sequence([](TForm_Main&, Cmd) {
-                       return CheckedWrites({{32781, 0}, {32782, 1}, {32793, 0}, {32788, 1}}, 200, false);
-                   }));
-    Set(ActHybridReset, Sequence([](TForm_Main&, Cmd) {
-                       return CheckedWrites({{33597, 0}, {25617, 0}, {25619, 0}, {25620, 1}, {25621, 30000},
-                                             {48496, 0}, {48497, 0}, {48498, 0}, {48499, 0}, {25627, 0},
-                                             {25367, 1}, {25368, 1}, {25369, 1}, {25372, 0}, {25374, 0}},
-                                            0, false);
-                   }));
-    Set(ActHybridDefaults, Sequence([](TForm_Main&, Cmd) {
-                       std::vector<Step> s = CheckedWrites(
-                           {{33597, 0}, {25659, 0}, {24896, 0}, {25350, 3}, {25627, 0}}, 200, true);
-                       for (int coil : {24628, 24629, 24643, 24624}) {
-                           s.push_back(On(coil, true));
-                           s.push_back(Pause(HalfSecond()));
-                       }
-                       return s;
-                   }));
-    Set(ActHybridModelType, Sequence([](TForm_Main&, Cmd c) {
-                       struct Model {
-                           int type, coupled, battery;
-                       };
-                       static const Model models[] = {{0, 0, 0},         {30210, 0, 0}, {45220, 0, 0},
-                                                      {55403, 0, 0},     {55403, 1, 30010}, {55403, 1, 60020},
-                                                      {0, 0, 0},         {30210, 0, 0}, {45220, 0, 0}};
-                       if (c.PendingValue >= std::size(models))
-                           return std::vector<Step>{};
-                       const Model& m = models[c.PendingValue];
-                       return CheckedWrites({{33597, m.type}, {25659, m.coupled}, {24896, m.battery}}, 0, false);
-                   }));
+    wiring.AddCommand(ActWifiToggle, Switch(RegWifiModuleBits, [](std::uint16_t w, Cmd) {
+                          return static_cast<std::uint16_t>(w ^ 0x40);
+                      }, Unchecked));
+    wiring.AddCommand(ActJapanRunState, Switch(RegJapanFunctionBits, [](std::uint16_t w, Cmd c) {
+                          static const std::uint16_t bits[4] = {0, 13, 2, 15};
+                          const std::uint16_t low = c.PendingValue < 4 ? bits[c.PendingValue] : 0;
+                          return static_cast<std::uint16_t>((w & ~0x0F) | low);
+                      }, WriteChecked));
+    wiring.AddCommand(ActIslandingMode, Switch(RegJapanFunctionBits, [](std::uint16_t w, Cmd c) {
+                          return static_cast<std::uint16_t>((w & ~0x07) + c.PendingValue);
+                      }, BothChecked));
+    wiring.AddCommand(ActAcCouplingTestMode, Switch(RegAcCouplingBits, [](std::uint16_t w, Cmd c) {
+                          return WithBit(w, 0x0800, c.PendingValue);
+                      }, WriteChecked));
+    wiring.AddCommand(ActReleasePermanentFault, Switch(RegAcCouplingBits, [](std::uint16_t w, Cmd c) {
+                          return WithBit(w, 0x8000, c.PendingValue);
+                      }, WriteChecked));
+    wiring.AddCommand(ActFanNoiseSwitch, Switch(CommandRegister, [](std::uint16_t w, Cmd c) {
+                          return WithBit(w, 0x8000, c.PendingValue == 1 ? 1 : 0);
+                      }, BothChecked));
+    wiring.AddCommand(ActStringSwitch, StringSwitch);
 }
 }
 
 void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
 {
-    RegisterHybridSequences(wiring, form);
-    const auto Set = [&](std::int32_t code, LegacyCase run) { wiring.AddCommand(code, FromLegacy(form, std::move(run))); };
-    using Cmd = const PendingCommandRecord&;
-    Set(ActConstVoltReset, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{Write(824, 0), Write(825, 1024)};
-                   }));
-    Set(ActConstVoltApply, Sequence([](TForm_Main&, Cmd c) {
-                       return std::vector<Step>{Write(824, 16), Pause(200), Write(825, 512), Pause(200),
-                                                Write(827, c.PendingValue)};
-                   }));
-    Set(ActProtocolRegisterClear, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{Write(RegProtocolSelect, 0), Pause(100)};
-                   }));
-    Set(ActEnergyReset, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{On(24628), Pause(HalfSecond()), On(24629)};
-                   }));
-    Set(ActClearCloudRegisters, Sequence([](TForm_Main&, Cmd) {
-                       std::vector<Step> s;
-                       for (int coil : {24628, 24629, 24624, 24597, 24643}) {
-                           s.push_back(On(coil));
-                           s.push_back(Pause(HalfSecond()));
-                       }
-                       s.insert(s.end(), {Write(0xEC00, 512), Write(0xEC00, 1024), Write(60566, 0xFF00),
-                                          Write(60567, SaveWord())});
-                       for (int n = 0; n < 20; ++n)
-                           s.insert(s.end(), {Write(60566, n), Write(60567, 0)});
-                       return s;
-                   }));
-    Set(ActPowerLimit2500, Sequence([](TForm_Main&, Cmd) {
-                       std::vector<Step> s{Write(RegMaxPower, 2500), Pause(200)};
-                       for (const Step& w : TextWords(RegModelName, QByteArrayLiteral("Q2.5_608"), 4, false, false)) {
-                           s.push_back(w);
-                           s.push_back(Pause(200));
-                       }
-                       for (int r = RegModelName + 4; r <= RegModelName + 7; ++r)
-                           s.push_back(Write(r, 0));
-                       return s;
-                   }));
-    Set(ActSetAllFlags, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{On(24592), Pause(200), On(24593), Pause(200), On(24594),
-                                                Pause(200), On(24596), Pause(HalfSecond()),
-                                                Write(RegSaveSettings, SaveWord())};
-                   }, "OK"));
-    Set(ActReturnToDefault, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{On(24597, true), On(24645, true)};
-                   }));
-    Set(ActSaveSettings, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{Write(RegSaveSettings, SaveWord(), true)};
-                   }, "Save"));
-    Set(ActMaxApparentPower, Sequence([](TForm_Main&, Cmd c) {
-                       std::vector<Step> s{Off(24593, true), Pause(200), Off(24594, true), Pause(HalfSecond())};
-                       if (c.PendingValue <= 2)
-                           s.push_back(Write(24858, 1241 + c.PendingValue, true));
-                       s.insert(s.end(), {Pause(HalfSecond()), On(24593, true), Pause(200), On(24594, true)});
-                       return s;
-                   }));
-    Set(ActFanOn, Sequence([](TForm_Main& f, Cmd) {
-                       return std::vector<Step>{Write(824, 32, true), Pause(200),
-                                                Write(807, (f.FanDuty + 0x8000) & 0xFFFF, true)};
-                   }));
-    Set(ActFanOff, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{Write(807, 0, true), Pause(200), Write(824, 0, true)};
-                   }));
-    Set(ActEnterServiceMode, [](TForm_Main& f, PendingCommandRecord&) {
-        return Run(f.ModbusLink, {Write(48160, 2, true), Pause(HalfSecond()),
-                                  Write(48160, AppSettings::Current().Device.ServiceEntryWord, true)});
+    Binder bind = wiring.Bind(&form, QStringLiteral("device sequences"));
+    SequenceControls controls;
+    controls.serialNumber = bind.Find<QLineEdit>("Edit_CS_WriteSN");
+    controls.modelName = bind.Find<QLineEdit>("Edit_CS_WriteMN");
+    controls.threePhase = bind.Find<QRadioButton>("Radio_CS_SN3P");
+    controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
+    controls.maxPower = bind.Get<QLineEdit>("Edit_MaxPower");
+    controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");
+    controls.sendSingle = bind.Get<QRadioButton>("Radio_SendSingle");
+    auto state = std::make_shared<SequenceState>();
+
+    RegisterHybridSequences(wiring);
+    RegisterSwitches(wiring);
+    using Ctx = const CommandContext&;
+    wiring.AddCommand(ActConstVoltReset, Sequence([](Ctx) {
+                          return std::vector<Step>{Write(RegConstVoltControl, 0), Write(RegConstVoltBlock, 1024)};
+                      }));
+    wiring.AddCommand(ActConstVoltApply, Sequence([](Ctx c) {
+                          return std::vector<Step>{Write(RegConstVoltControl, 16), Pause(200),
+                                                   Write(RegConstVoltBlock, 512), Pause(200),
+                                                   Write(RegConstVoltValue, c.cmd.PendingValue)};
+                      }));
+    wiring.AddCommand(ActProtocolRegisterClear, Sequence([](Ctx) {
+                          return std::vector<Step>{Write(RegProtocolSelect, 0), Pause(100)};
+                      }));
+    wiring.AddCommand(ActEnergyReset, Sequence([](Ctx) {
+                          return std::vector<Step>{On(CoilClearEnergy), Pause(HalfSecond()), On(CoilClearRunTime)};
+                      }));
+    wiring.AddCommand(ActClearCloudRegisters, Sequence([](Ctx) {
+                          std::vector<Step> s;
+                          for (int coil : {CoilClearEnergy, CoilClearRunTime, CoilClearEventLog, CoilReturnToDefault,
+                                           CoilClearMaxValues}) {
+                              s.push_back(On(coil));
+                              s.push_back(Pause(HalfSecond()));
+                          }
+                          s.insert(s.end(), {Write(RegCloudReset, 512), Write(RegCloudReset, 1024),
+                                             Write(RegCloudIndex, 0xFF00), Write(RegCloudValue, SaveWord())});
+                          for (int n = 0; n < 20; ++n)
+                              s.insert(s.end(), {Write(RegCloudIndex, n), Write(RegCloudValue, 0)});
+                          return s;
+                      }));
+    wiring.AddCommand(ActPowerLimit2500, Sequence([](Ctx) {
+                          std::vector<Step> s{Write(RegMaxPower, 2500), Pause(200)};
+                          for (const Step& w : TextWords(RegModelName, QByteArrayLiteral("Q2.5_608"), 4, false, false)) {
+                              s.push_back(w);
+                              s.push_back(Pause(200));
+                          }
+                          for (int r = RegModelName + 4; r <= RegModelName + 7; ++r)
+                              s.push_back(Write(r, 0));
+                          return s;
+                      }));
+    wiring.AddCommand(ActSetAllFlags, Sequence([](Ctx) {
+                          return std::vector<Step>{On(CoilFactoryFlag1), Pause(200), On(CoilFactoryFlag2), Pause(200),
+                                                   On(CoilFactoryFlag3), Pause(200), On(CoilFactoryFlag4),
+                                                   Pause(HalfSecond()), Write(RegSaveSettings, SaveWord())};
+                      }, "OK"));
+    wiring.AddCommand(ActReturnToDefault, Sequence([](Ctx) {
+                          return std::vector<Step>{On(CoilReturnToDefault, true), On(CoilReturnToDefault2, true)};
+                      }));
+    wiring.AddCommand(ActSaveSettings, Sequence([](Ctx) {
+                          return std::vector<Step>{Write(RegSaveSettings, SaveWord(), true)};
+                      }, "Save"));
+    wiring.AddCommand(ActMaxApparentPower, Sequence([](Ctx c) {
+                          std::vector<Step> s{Off(CoilFactoryFlag2, true), Pause(200), Off(CoilFactoryFlag3, true),
+                                              Pause(HalfSecond())};
+                          if (c.cmd.PendingValue <= 2)
+                              s.push_back(Write(RegApparentPowerRating, 1241 + c.cmd.PendingValue, true));
+                          s.insert(s.end(), {Pause(HalfSecond()), On(CoilFactoryFlag2, true), Pause(200),
+                                             On(CoilFactoryFlag3, true)});
+                          return s;
+                      }));
+    wiring.AddCommand(ActFanOn, Sequence([](Ctx c) {
+                          return std::vector<Step>{Write(RegConstVoltControl, 32, true), Pause(200),
+                                                   Write(RegFanDuty, (c.station.FanDuty + 0x8000) & 0xFFFF, true)};
+                      }));
+    wiring.AddCommand(ActFanOff, Sequence([](Ctx) {
+                          return std::vector<Step>{Write(RegFanDuty, 0, true), Pause(200),
+                                                   Write(RegConstVoltControl, 0, true)};
+                      }));
+    wiring.AddCommand(ActEnterServiceMode, [](CommandContext& c) {
+        return Run(c.link, {Write(RegEnterService, 2, true), Pause(HalfSecond()),
+                            Write(RegEnterService, AppSettings::Current().Device.ServiceEntryWord, true)});
     });
-    Set(ActDryContactTestOn, DryContactTestOn);
-    Set(ActDryContactTestOff, Sequence([](TForm_Main&, Cmd) {
-                       return std::vector<Step>{Write(RegDryContactMode, DryContactSavedMode, true),
-                                                Write(52742, 0, true), Write(797, 0, true)};
-                   }));
-    Set(ActSetLogicCountry, Sequence([](TForm_Main& f, Cmd c) {
-                       std::vector<Step> s;
-                       if (c.PendingValue < TForm_Main::CountryTableSize)
-                           s.push_back(Write(48161, f.SortedCountryIds[c.PendingValue]));
-                       return s;
-                   }));
-    Set(ActWriteLifeEnergy, Sequence([](TForm_Main&, Cmd c) {
-                       const auto v = static_cast<std::uint32_t>(c.PendingValue32);
-                       return std::vector<Step>{Write(44224, v & 0xFFFF), Write(44225, v >> 16)};
-                   }));
-    Set(ActWriteKeySn, Sequence([](TForm_Main& f, Cmd) {
-                       const QByteArray text = EditText(f, "Edit_KeySN").toLatin1().left(13);
-                       std::vector<Step> s = TextWords(RegSerialNumber, text, 7, false, false);
-                       s.push_back(Write(RegSaveSettings, AppSettings::Current().Device.KeySerialConfirmWord));
-                       return s;
-                   }));
-    Set(ActWifiToggle, Switch([](Cmd) { return 60417; },
-                                         [](std::uint16_t w, Cmd) { return static_cast<std::uint16_t>(w ^ 0x40); }));
-    Set(ActJapanRunState, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
-                       static const std::uint16_t bits[4] = {0, 13, 2, 15};
-                       const std::uint16_t low = c.PendingValue < 4 ? bits[c.PendingValue] : 0;
-                       return static_cast<std::uint16_t>((w & ~0x0F) | low);
-                   }));
-    Set(ActIslandingMode, Switch([](Cmd) { return 33648; }, [](std::uint16_t w, Cmd c) {
-                       return static_cast<std::uint16_t>((w & ~0x07) + c.PendingValue);
-                   }));
-    Set(ActAcCouplingTestMode, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
-                       return WithBit(w, 0x0800, c.PendingValue);
-                   }));
-    Set(ActReleasePermanentFault, Switch([](Cmd) { return 25675; }, [](std::uint16_t w, Cmd c) {
-                       return WithBit(w, 0x8000, c.PendingValue);
-                   }));
-    Set(ActFanNoiseSwitch, Switch([](Cmd c) { return c.PendingRegister; }, [](std::uint16_t w, Cmd c) {
-                       return WithBit(w, 0x8000, c.PendingValue == 1 ? 1 : 0);
-                   }));
-    Set(ActFanNoiseLevel, [](TForm_Main& f, PendingCommandRecord& c) {
-        const int value = c.PendingValue * 20 + (Checked(f, "Radio_FanNoiseCtrl_ON", false) ? 0x8000 : 0);
-        return Run(f.ModbusLink, {Write(c.PendingRegister, value, true)});
+    wiring.AddCommand(ActDryContactTestOn, [state](CommandContext& c) { return DryContactTestOn(c, *state); });
+    wiring.AddCommand(ActDryContactTestOff, Sequence([state](Ctx) {
+                          return std::vector<Step>{Write(RegRelay1Function, state->dryContactSavedMode, true),
+                                                   Write(RegRelay1PowerProduction, 0, true),
+                                                   Write(RegCountrySetting, 0, true)};
+                      }));
+    wiring.AddCommand(ActSetLogicCountry, Sequence([](Ctx c) {
+                          std::vector<Step> s;
+                          if (c.cmd.PendingValue < StationState::CountryTableSize)
+                              s.push_back(Write(RegLogicCountry, c.station.SortedCountryIds[c.cmd.PendingValue]));
+                          return s;
+                      }));
+    wiring.AddCommand(ActWriteLifeEnergy, Sequence([](Ctx c) {
+                          const auto v = static_cast<std::uint32_t>(c.cmd.PendingValue32);
+                          return std::vector<Step>{Write(RegLifetimeEnergyStore, v & 0xFFFF),
+                                                   Write(RegLifetimeEnergyStore + 1, v >> 16)};
+                      }));
+    wiring.AddCommand(ActWriteKeySn, Sequence([controls](Ctx) {
+                          const QByteArray text = TextOf(controls.keySerial).toLatin1().left(13);
+                          std::vector<Step> s = TextWords(RegSerialNumber, text, 7, false, false);
+                          s.push_back(Write(RegSaveSettings, AppSettings::Current().Device.KeySerialConfirmWord));
+                          return s;
+                      }));
+    wiring.AddCommand(ActFanNoiseLevel, [controls](CommandContext& c) {
+        const int value = c.cmd.PendingValue * 20 + (Checked(controls.fanNoiseOn, false) ? 0x8000 : 0);
+        return Run(c.link, {Write(c.cmd.PendingRegister, value, true)});
     });
-    Set(ActStringSwitch, StringSwitch);
-    Set(ActSetMaxPower, SetMaxPower);
-    Set(ActProtocolToSunSpec, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 5); });
-    Set(ActProtocolToNative, [](TForm_Main& f, PendingCommandRecord& c) { return ProtocolSwitch(f, c, 0); });
-    Set(ActGridUnlock, GridUnlock);
-    Set(ActWriteSerialNumber, [](TForm_Main& f, PendingCommandRecord& c) {
-        return WriteIdentityText(f, c, true);
+    wiring.AddCommand(ActSetMaxPower, [controls](CommandContext& c) { return SetMaxPower(c, controls); });
+    wiring.AddCommand(ActProtocolToSunSpec, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 5); });
+    wiring.AddCommand(ActProtocolToNative, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 0); });
+    wiring.AddCommand(ActGridUnlock, GridUnlock);
+    wiring.AddCommand(ActWriteSerialNumber, [controls](CommandContext& c) {
+        return WriteIdentityText(c, controls, true);
     });
-    Set(ActWriteModelName, [](TForm_Main& f, PendingCommandRecord& c) {
-        return WriteIdentityText(f, c, false);
+    wiring.AddCommand(ActWriteModelName, [controls](CommandContext& c) {
+        return WriteIdentityText(c, controls, false);
     });
 }

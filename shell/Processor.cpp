@@ -363,8 +363,3 @@ int TForm_Main::ExecutePendingCommand()
     finish();
     return 0;
 }
-
-CommandCase FromLegacy(TForm_Main& form, LegacyCase run)
-{
-    return [&form, run = std::move(run)](CommandContext& c) { return run(form, c.cmd); };
-}

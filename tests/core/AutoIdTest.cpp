@@ -1,3 +1,4 @@
+#include "core/AutoId.h"
 #include "core/Crc.h"
 #include "tests/support/SimHarness.h"
 
@@ -58,13 +59,14 @@ protected:
     std::vector<QString> Collected() const
     {
         std::vector<QString> texts;
-        for (int i = 0; i < master.AutoIdCount; ++i)
-            texts.push_back(master.AutoIdSerialText(i));
+        for (int i = 0; i < table.AutoIdCount; ++i)
+            texts.push_back(table.AutoIdSerialText(i));
         return texts;
     }
 
     BytesDevice* device;
     Modbus master;
+    AutoIdTable table;
     Timings saved;
 };
 }
@@ -91,9 +93,9 @@ TEST_F(AutoIdCollecting, AnswersAreTakenInOrderOnceEach)
         {"an empty serial number is no inverter", Answer(""), {}},
     };
     for (const Case& c : cases) {
-        master.AutoIdClear();
+        table.AutoIdClear();
         device->input = c.received;
-        EXPECT_EQ(master.AutoIdCollect(), 0) << c.what;
+        EXPECT_EQ(AutoIdCollect(master, table), 0) << c.what;
         EXPECT_EQ(Collected(), c.serials) << c.what;
     }
 }
@@ -103,23 +105,23 @@ TEST_F(AutoIdCollecting, SerialsKeepAllTheirBytesAndRoundsAddOnlyNewOnes)
     const std::string a = std::string("ABCD-") + "EFGHIJKLMNO";
     const std::string b = std::string("ABCD-") + "ZZZZZZZZZZZ";
     device->input = Join({Answer(a), Answer(b)});
-    master.AutoIdCollect();
+    AutoIdCollect(master, table);
     // Two inverters that share a prefix stay two.
-    ASSERT_EQ(master.AutoIdCount, 2);
-    EXPECT_EQ(std::memcmp(master.AutoIdSerials[0], a.data(), 16), 0);
-    EXPECT_EQ(std::memcmp(master.AutoIdSerials[1], b.data(), 16), 0);
+    ASSERT_EQ(table.AutoIdCount, 2);
+    EXPECT_EQ(std::memcmp(table.AutoIdSerials[0], a.data(), 16), 0);
+    EXPECT_EQ(std::memcmp(table.AutoIdSerials[1], b.data(), 16), 0);
 
     device->input = Join({Answer(b), Answer("SN00000000000009")});
-    master.AutoIdCollect();
-    EXPECT_EQ(master.AutoIdCount, 3);
+    AutoIdCollect(master, table);
+    EXPECT_EQ(table.AutoIdCount, 3);
 
     // No more than 32 slots.
     Bytes many;
     for (int i = 0; i < 40; ++i)
         many = Join({many, Answer("SN0000000000" + std::to_string(1000 + i))});
     device->input = many;
-    master.AutoIdCollect();
-    EXPECT_EQ(master.AutoIdCount, 32);
+    AutoIdCollect(master, table);
+    EXPECT_EQ(table.AutoIdCount, 32);
 }
 
 namespace {
@@ -130,6 +132,8 @@ protected:
         Timings::Current().AutoIdCollectMs = 150;
         Timings::Current().AutoIdRetryWaitMs = 50;
     }
+
+    AutoIdTable table;
 };
 }
 
@@ -140,23 +144,23 @@ TEST_F(AutoIdLine, QueryCollectAndAssignOverTheLine)
     bus.AddUnassigned("SN00000000000003", 19200);
     ConnectSerial(1);
 
-    ASSERT_EQ(master->AutoIdBroadcast(), 0);
+    ASSERT_EQ(AutoIdBroadcast(*master), 0);
     EXPECT_EQ(display.CommissionLog.value(0), "Tx:6: 55 AA AC 0F 0C CC");
-    ASSERT_EQ(master->AutoIdCollect(), 0);
-    ASSERT_EQ(master->AutoIdCount, 2);  // the one at 19200 does not hear the line
-    EXPECT_EQ(master->AutoIdSerialText(0), "SN00000000000001");
-    EXPECT_EQ(master->AutoIdSerialText(1), "SN00000000000002");
+    ASSERT_EQ(AutoIdCollect(*master, table), 0);
+    ASSERT_EQ(table.AutoIdCount, 2);  // the one at 19200 does not hear the line
+    EXPECT_EQ(table.AutoIdSerialText(0), "SN00000000000001");
+    EXPECT_EQ(table.AutoIdSerialText(1), "SN00000000000002");
     EXPECT_TRUE(display.CommissionLog.value(1).startsWith("Rx:40: 55 AA"));
 
-    master->AutoIdAssignedIds[0] = 7;
-    master->AutoIdAssignedIds[1] = 8;
-    master->AutoIdAssignedIds[2] = 250;  // outside 1..249: skipped
+    table.AutoIdAssignedIds[0] = 7;
+    table.AutoIdAssignedIds[1] = 8;
+    table.AutoIdAssignedIds[2] = 250;  // outside 1..249: skipped
     bus.ClearRequests();
-    ASSERT_EQ(master->AutoIdAssign(), 0);
-    EXPECT_EQ(master->AutoIdSetOk[0], 1);
+    ASSERT_EQ(AutoIdAssign(*master, table), 0);
+    EXPECT_EQ(table.AutoIdSetOk[0], 1);
     // Acknowledged under another ID first, so sent again.
-    EXPECT_EQ(master->AutoIdSetOk[1], 1);
-    EXPECT_EQ(master->AutoIdSetOk[2], 0);
+    EXPECT_EQ(table.AutoIdSetOk[1], 1);
+    EXPECT_EQ(table.AutoIdSetOk[2], 0);
     EXPECT_EQ(bus.Requests().size(), 3u);
     EXPECT_TRUE(bus.HasInverter(7));
     EXPECT_TRUE(bus.HasInverter(8));
@@ -169,9 +173,9 @@ TEST_F(AutoIdLine, QueryCollectAndAssignOverTheLine)
 
 TEST_F(AutoIdLine, ClosedPortFailsEveryStep)
 {
-    master->AutoIdAssignedIds[0] = 5;
-    std::memcpy(master->AutoIdSerials[0], "SN00000000000001", 16);
-    EXPECT_EQ(master->AutoIdBroadcast(), 1);
-    EXPECT_EQ(master->AutoIdCollect(), -1);
-    EXPECT_EQ(master->AutoIdAssign(), 1);
+    table.AutoIdAssignedIds[0] = 5;
+    std::memcpy(table.AutoIdSerials[0], "SN00000000000001", 16);
+    EXPECT_EQ(AutoIdBroadcast(*master), 1);
+    EXPECT_EQ(AutoIdCollect(*master, table), -1);
+    EXPECT_EQ(AutoIdAssign(*master, table), 1);
 }

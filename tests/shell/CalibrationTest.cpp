@@ -1,6 +1,7 @@
 #include "tests/support/LoopHarness.h"
 
 #include "core/LogViews.h"
+#include "shell/Cases.h"
 
 #include <QPlainTextEdit>
 
@@ -28,11 +29,12 @@ protected:
 
 TEST_F(Calibration, DcVoltageLowThenHighPoint)
 {
-    Sent(ActGainSelectInput, 2);  // "Input3"
-    EXPECT_EQ(Link().CalibChannelCode, 50);
+    EXPECT_TRUE(Sent(ActGainSelectInput, 2).empty());  // "Input3"
     bus.SetInput(1, 1068, 2048);
     EXPECT_EQ(Sent(ActGainVdcLow, 1000), (Writes_{{33536, 50}, {800, 50}, {33538, 2048}, {33539, 2000}}));
-    EXPECT_EQ(Link().DcGainPoints[2].AdcVoltage, 2048);
+    // Each channel keeps its own low point: another channel chosen in between changes nothing.
+    Sent(ActGainSelectInput, 3);
+    Sent(ActGainSelectInput, 2);
     bus.SetInput(1, 1068, 8192);
     EXPECT_EQ(Sent(ActGainVdcHigh, 4000), (Writes_{{33536, 50}, {800, 50}, {33537, 2000}}));
 
@@ -84,6 +86,8 @@ TEST_F(Calibration, StringCurrentGainCheck)
     list->setObjectName("List_ScGain");
     auto* result = new ::Label(window.get());
     result->setObjectName("Label_ResultScGain");
+    // The check's page is not built yet: its controls are bound when the cases are wired again.
+    RegisterCalibration(window->Wires, *window);
     bus.AddSelector(1, 48928, sim::Table::Input, 53760, 3);
     for (int half = 0; half < 12; ++half) {
         const bool a = half % 2 == 0;

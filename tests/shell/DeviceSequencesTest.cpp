@@ -1,5 +1,12 @@
 #include "tests/support/LoopHarness.h"
 
+#include "core/Crc.h"
+#include "core/Registers.h"
+#include "shell/Cases.h"
+#include "tests/support/RecordingDisplay.h"
+
+#include <algorithm>
+
 namespace {
 using Writes_ = std::vector<std::pair<int, int>>;
 
@@ -19,6 +26,48 @@ protected:
         RunCommand(action, reg, value);
         return Writes();
     }
+};
+
+// A line to one inverter that holds `word` in every register and on which the
+// requests of one function fail at the transport.
+struct FailingLine : SerialDevice {
+    std::uint8_t failing = 0;
+    std::uint16_t word = 0x1234;
+    std::vector<std::uint8_t> reply;
+    Writes_ writes;  // the register writes that got through
+
+    bool Open(const std::string&) override { return true; }
+    bool SetSpeed(int) override { return true; }
+    bool Purge(bool input, bool) override
+    {
+        if (input)
+            reply.clear();
+        return true;
+    }
+    bool ClearModemLines() override { return true; }
+    int Queued() override { return static_cast<int>(reply.size()); }
+    int Read(std::uint8_t* buffer, int count) override
+    {
+        std::copy_n(reply.begin(), count, buffer);
+        reply.erase(reply.begin(), reply.begin() + count);
+        return count;
+    }
+    int Write(const std::uint8_t* frame, int count) override
+    {
+        if (frame[1] == failing)
+            return -1;
+        if (frame[1] == FcWriteRegister) {
+            writes.emplace_back((frame[2] << 8 | frame[3]) + 1, frame[4] << 8 | frame[5]);
+            reply.assign(frame, frame + count);
+            return count;
+        }
+        reply = {frame[0], frame[1], 2, static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
+        const std::uint16_t crc = Crc16(reply.data(), reply.size());
+        reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+        reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+        return count;
+    }
+    void Close() override {}
 };
 
 Writes_ PowerLimitWords()
@@ -101,6 +150,49 @@ TEST_F(DeviceSequences, SwitchesChangeOnlyTheirBits)
     EXPECT_TRUE(Sent(ActWifiToggle).empty());
 }
 
+TEST_F(DeviceSequences, EachSwitchEndsWithOneOnlyForTheFailuresItChecks)
+{
+    struct Case {
+        const char* what;
+        std::int32_t action;
+        std::int32_t reg;
+        int readFailed;   // result when the read fails at the transport
+        int writeFailed;  // result when the write does
+    };
+    const Case cases[] = {
+        {"Wi-Fi", ActWifiToggle, 0, 0, 0},
+        {"run state", ActJapanRunState, 0, 0, 1},
+        {"islanding", ActIslandingMode, 0, 1, 1},
+        {"coupling test", ActAcCouplingTestMode, 0, 0, 1},
+        {"permanent fault", ActReleasePermanentFault, 0, 0, 1},
+        {"fan noise control", ActFanNoiseSwitch, 25426, 1, 1},
+        {"string", ActStringSwitch, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint8_t failing : {FcReadHolding, FcWriteRegister}) {
+            const bool readFails = failing == FcReadHolding;
+            auto* device = new FailingLine;
+            device->failing = failing;
+            RecordingDisplay display;
+            Modbus line{std::unique_ptr<SerialDevice>(device)};
+            line.SetDisplay(&display);
+            line.TransportMode = TransportRs485;
+            ASSERT_EQ(line.SerialPort.Open("ttyFAKE"), 0);
+            line.SlaveId = 1;
+            PendingCommandRecord cmd{c.reg, 1, 0, c.action, 0};
+            CommandContext context{line, *window, cmd};
+            const CommandCase* run = window->Wires.FindCommand(c.action);
+            ASSERT_NE(run, nullptr) << c.what;
+            EXPECT_EQ((*run)(context), readFails ? c.readFailed : c.writeFailed) << c.what << (readFails ? ": read failed" : ": write failed");
+            if (readFails) {
+                // Nothing is written without the word read; a read that does not end the case says so.
+                EXPECT_TRUE(device->writes.empty()) << c.what;
+                EXPECT_EQ(display.EventLog.size(), c.readFailed == 0 ? 1 : 0) << c.what;
+            }
+        }
+    }
+}
+
 TEST_F(DeviceSequences, FanNoiseLevelSerialNumberAndLifetimeEnergy)
 {
     EXPECT_EQ(Sent(ActFanNoiseLevel, 25426, 3), (Writes_{{25426, 60}}));
@@ -130,6 +222,12 @@ TEST_F(DeviceSequences, ProtocolSwitchAsksFirstAndGridUnlockWalksTheInverters)
     dialogs.YesNoAnswers = {true};
     EXPECT_EQ(Sent(ActProtocolToSunSpec), (Writes_{{802, 5}}));
     EXPECT_EQ(dialogs.Messages, QStringList{"Check Protocol Please"});
+    const QString question = "Are you sure to change protocol?";
+    EXPECT_EQ(dialogs.Questions, (QStringList{question, question}));
+    EXPECT_EQ(dialogs.YesNoCaptions, (QStringList{"Warning", "Warning"}));
+    // The way back asks nothing.
+    EXPECT_EQ(Sent(ActProtocolToNative), (Writes_{{802, 0}}));
+    EXPECT_EQ(dialogs.Questions.size(), 2);
 
     bus.AddInverter(2);
     Found({{1, 1}, {2, 1}});
@@ -148,6 +246,7 @@ TEST_F(DeviceSequences, IdentityTextsByPhaseLayout)
     auto* threePhase = new QRadioButton(window.get());
     threePhase->setObjectName("Radio_CS_SN3P");
     threePhase->setChecked(true);
+    RegisterDeviceSequences(window->Wires, *window);
     const std::uint16_t save = AppSettings::Current().Device.SaveConfirmWord;
 
     Writes_ expected = {{0x6100, 0x4241}};
