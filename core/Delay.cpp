@@ -2,25 +2,43 @@
 
 #include "platform/Pump.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
+
+namespace {
+constexpr std::chrono::milliseconds Slice(PumpSliceMs);
+}
+
+Deadline DeadlineAfter(int ms)
+{
+    return WaitClock::now() + std::chrono::milliseconds(ms);
+}
 
 int WaitTenMilliseconds()
 {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    while (clock::now() - start < std::chrono::milliseconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_until(WaitClock::now() + Slice);
     return 1;
 }
 
 int DelayWithMessages(int ms)
 {
-    for (int i = 0; i < ms / 10; ++i) {
-        WaitTenMilliseconds();
+    const Deadline start = WaitClock::now();
+    for (int slice = 1; slice <= ms / PumpSliceMs; ++slice) {
+        std::this_thread::sleep_until(start + slice * Slice);
         PumpMessages();
     }
     return 0;
+}
+
+void DelayUntilWithMessages(Deadline deadline)
+{
+    for (;;) {
+        const Deadline now = WaitClock::now();
+        if (now >= deadline)
+            break;
+        std::this_thread::sleep_until(std::min(deadline, now + Slice));
+        PumpMessages();
+    }
 }
 
 void PlainWait(int ms)
