@@ -1,5 +1,9 @@
 #include "tests/support/SimHarness.h"
 
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+
 namespace {
 class ModbusTcp : public MasterFixture {
 protected:
@@ -128,4 +132,130 @@ TEST_F(ModbusTcp, SocketThatCannotBeSetUpIsATransportFailure)
     EXPECT_EQ(master->Request(1, 2, 3), 1);
     EXPECT_EQ(ErrorLines("Error - Build Socket"), 1);
     EXPECT_TRUE(bus.Requests().empty());
+}
+
+TEST_F(ModbusTcp, ReplyInTwoPiecesIsReadWholeOnEveryNetworkTransport)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        std::uint8_t id;
+    };
+    const Case cases[] = {
+        {"access point", TransportWifi, 255},
+        {"gateway", TransportPlcNet, 1},
+        {"bridge", TransportBle, 255},
+    };
+    for (const Case& c : cases) {
+        ConnectTcp(c.mode, c.id);
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Split, 3, 50});
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(master->Request(1, 2, 3), 0) << c.what;
+            ASSERT_TRUE(master->ReplyOk(3)) << c.what << " request " << i;
+            EXPECT_EQ(master->ReplyLength, 9) << c.what;
+            EXPECT_EQ(master->ReplyWord(0), 0x1101) << c.what;
+            EXPECT_EQ(master->ReplyWord(1), 0x2201) << c.what;
+        }
+        EXPECT_EQ(master->CrcErrorCount, 0) << c.what;
+        EXPECT_EQ(master->NoReplyCount, 0) << c.what;
+        EXPECT_EQ(master->StaleByteCount, 0) << c.what;
+    }
+}
+
+TEST_F(ModbusTcp, ExceptionReplyIsCompleteAtFiveBytes)
+{
+    ConnectTcp(TransportBle, 255);
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, 1});
+    ASSERT_EQ(master->Request(1, 10, 3), 0);
+    EXPECT_EQ(master->ReplyLength, 5);
+    EXPECT_EQ(master->ReplyValid, 1);
+    EXPECT_EQ(master->ReplyFunctionCode(), 0x83);
+    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
+    // Taken as complete, not cut off by the time-out: the socket stays.
+    EXPECT_TRUE(master->SocketClient.HasSocket(255));
+    EXPECT_EQ(ErrorLines("Error - Receive"), 0);
+}
+
+TEST_F(ModbusTcp, BytesLeftOverFromAnEarlierReplyAreDiscardedBeforeTheNextRequest)
+{
+    ConnectTcp(TransportBle, 255);
+    // Noise before a reply: the read stops at the expected length, three bytes stay behind.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Garbage, 1});
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_EQ(master->ReplyValid, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+        EXPECT_EQ(master->ReplyWord(0), 0x1101);
+    }
+    EXPECT_EQ(master->StaleByteCount, 3);
+    EXPECT_EQ(master->CrcErrorCount, 1);
+
+    // Noise after a reply: the reply is read to its length and valid.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Trailing, 1, 0, 2, -1, 4});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+    }
+    EXPECT_EQ(master->StaleByteCount, 7);
+    EXPECT_EQ(master->CrcErrorCount, 1);
+    EXPECT_EQ(display.EventLog.filter("Discarded").size(), 2);
+}
+
+TEST_F(ModbusTcp, WindowStaysResponsiveWhileAPeerIsSilent)
+{
+    Timings::Current().BleReceiveTimeoutMs = 600;
+    ConnectTcp(TransportBle, 255);
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Silent, 1});
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> ticks;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks.push_back(Clock::now()); });
+    timer.start();
+    ticks.push_back(Clock::now());
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    ticks.push_back(Clock::now());
+    timer.stop();
+
+    EXPECT_EQ(master->ReplyLength, 0);
+    EXPECT_EQ(master->NoReplyCount, 1);
+    EXPECT_GE(ticks.back() - ticks.front(), std::chrono::milliseconds(600));
+    Clock::duration longest {};
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        longest = std::max(longest, ticks[i] - ticks[i - 1]);
+    EXPECT_LT(longest, std::chrono::milliseconds(100));
+}
+
+TEST_F(ModbusTcp, RequestMadeDuringAWaitTakesTheLinkOverWithoutMixingReplies)
+{
+    ConnectTcp(TransportBle, 255);
+    ASSERT_EQ(master->Request(1, 1, 3), 0);  // connected
+    // The reply to the next request comes late; a handler asks for another register meanwhile.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 200});
+    int nestedResult = -1;
+    bool nestedOk = false;
+    std::uint16_t nestedWord = 0;
+    QTimer::singleShot(50, [&] {
+        nestedResult = master->Request(2, 1, 3);
+        nestedOk = master->ReplyOk(3);
+        nestedWord = master->ReplyWord(0);
+    });
+    EXPECT_EQ(master->Request(1, 1, 3), 1);
+    EXPECT_EQ(nestedResult, 0);
+    EXPECT_TRUE(nestedOk);
+    EXPECT_EQ(nestedWord, 0x2201);
+    // The interrupted request leaves nothing that passes for its reply and is not counted.
+    EXPECT_EQ(master->ReplyValid, 0);
+    EXPECT_EQ(master->ReplyLength, 0);
+    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
+
+    // Its late reply never reaches a later request.
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(100);
+        ASSERT_EQ(master->Request(2, 1, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+        EXPECT_EQ(master->ReplyWord(0), 0x2201) << i;
+    }
 }
