@@ -2,11 +2,10 @@
 
 #include "platform/Pump.h"
 
-#include <algorithm>
 #include <thread>
 
 namespace {
-constexpr std::chrono::milliseconds Slice(PumpSliceMs);
+constexpr std::chrono::milliseconds Slice(DelaySliceMs);
 }
 
 Deadline DeadlineAfter(int ms)
@@ -22,23 +21,16 @@ int WaitTenMilliseconds()
 
 int DelayWithMessages(int ms)
 {
-    const Deadline start = WaitClock::now();
-    for (int slice = 1; slice <= ms / PumpSliceMs; ++slice) {
-        std::this_thread::sleep_until(start + slice * Slice);
-        PumpMessages();
-    }
+    const int slices = ms / DelaySliceMs;
+    if (slices > 0)
+        DelayUntilWithMessages(WaitClock::now() + slices * Slice);
     return 0;
 }
 
 void DelayUntilWithMessages(Deadline deadline)
 {
-    for (;;) {
-        const Deadline now = WaitClock::now();
-        if (now >= deadline)
-            break;
-        std::this_thread::sleep_until(std::min(deadline, now + Slice));
-        PumpMessages();
-    }
+    while (WaitClock::now() < deadline)
+        AwaitMessages(deadline);
 }
 
 void PlainWait(int ms)

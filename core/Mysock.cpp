@@ -21,24 +21,37 @@ bool ValidSlot(int slot)
     return slot >= 0 && slot < LmfClient::SlotCount;
 }
 
-enum class Wait { Readable, Slice, TimedOut, Failed };
-
-// Waits for the socket to become readable for one slice at most, never past the deadline.
-Wait WaitSlice(int socket, Deadline deadline)
+bool Readable(int socket)
 {
-    using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(deadline - WaitClock::now()).count();
-    const int ms = static_cast<int>(std::clamp<long long>(left, 0, PumpSliceMs));
     pollfd p {};
     p.fd = socket;
     p.events = POLLIN;
-    const int r = ::poll(&p, 1, ms);
-    if (r < 0)
-        return errno == EINTR ? Wait::Slice : Wait::Failed;
-    if (r > 0)
-        return (p.revents & (POLLIN | POLLHUP | POLLERR)) ? Wait::Readable : Wait::Failed;
-    return WaitClock::now() >= deadline ? Wait::TimedOut : Wait::Slice;
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r != 0;  // an error too: the receive that follows tells it
 }
+
+// A copy of a socket's descriptor to wait on: it stays valid should a handler
+// run during the wait close the socket.
+class WatchedSocket {
+public:
+    explicit WatchedSocket(int socket) : socket_(socket), copy_(fcntl(socket, F_DUPFD_CLOEXEC, 0)) {}
+    ~WatchedSocket()
+    {
+        if (copy_ >= 0)
+            ::close(copy_);
+    }
+    WatchedSocket(const WatchedSocket&) = delete;
+    WatchedSocket& operator=(const WatchedSocket&) = delete;
+    // Out of descriptors: the socket itself.
+    int Fd() const { return copy_ >= 0 ? copy_ : socket_; }
+
+private:
+    int socket_;
+    int copy_;
+};
 
 ssize_t Recv(int socket, std::uint8_t* into, int length, int flags)
 {
@@ -158,20 +171,21 @@ int LmfClient::Receive(int slot, int timeoutMs, const FrameLength* frame)
     const int socket = Sockets[slot];
     const std::uint32_t use = slotUses_[slot];
     const Deadline deadline = DeadlineAfter(timeoutMs + ReceiveGraceMs);
-    // The bytes gather here: a receive run by a handler during a pump must not mix into them.
+    const WatchedSocket watched(socket);
+    // The bytes gather here: a receive run by a handler during a wait must not mix into them.
     std::uint8_t got[RxBufferSize];
     int count = 0;
     for (;;) {
         const int end = frame ? std::min(frame->Needed(got, count), RxLimit) : RxLimit;
         if (frame && count >= end)
             break;
-        const Wait wait = WaitSlice(socket, deadline);
-        PumpMessages();
+        AwaitMessages(deadline, watched.Fd());
+        // A handler run during the wait may have closed or replaced the socket.
         if (slotUses_[slot] != use)
             return 1;
-        if (wait == Wait::Slice)
-            continue;
-        if (wait != Wait::Readable) {
+        if (!Readable(socket)) {
+            if (WaitClock::now() < deadline)
+                continue;
             CloseSlot(slot);
             if (count == 0)
                 return 1;
@@ -220,18 +234,12 @@ int LmfClient::Discard(int slot)
 int LmfClient::WaitReadable(int socket, int timeoutMs)
 {
     const Deadline deadline = DeadlineAfter(timeoutMs);
+    const WatchedSocket watched(socket);
     for (;;) {
-        const Wait wait = WaitSlice(socket, deadline);
-        PumpMessages();
-        switch (wait) {
-        case Wait::Readable:
+        AwaitMessages(deadline, watched.Fd());
+        if (Readable(socket))
             return 0;
-        case Wait::TimedOut:
+        if (WaitClock::now() >= deadline)
             return 1;
-        case Wait::Failed:
-            return -1;
-        case Wait::Slice:
-            break;
-        }
     }
 }

@@ -1,6 +1,7 @@
+#include "tests/core/NestedRequest.h"
 #include "tests/support/SimHarness.h"
 
-#include <QTimer>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -256,6 +257,8 @@ TEST_F(ModbusSerial, BytesWaitingBeforeARequestAreDiscardedAndCounted)
     UseLine();
     // The start of a reply of another master's exchange, still on the line.
     ASSERT_TRUE(pty->Inject({0x01, 0x03, 0x04, 0xAA, 0xBB}));
+    for (int i = 0; i < 100 && master->SerialPort.BytesWaiting() < 5; ++i)
+        QThread::msleep(10);
     ASSERT_EQ(master->Request(1, 2, 3), 0);
     ASSERT_TRUE(master->ReplyOk(3));
     EXPECT_EQ(master->ReplyWord(0), 0x1234);
@@ -277,7 +280,7 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
 {
     UseLine();
     // The echo of a write comes after the request has given up waiting for it.
-    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 200});
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 300});
     ASSERT_EQ(master->Request(33577, 10, 6), 0);
     EXPECT_EQ(master->ReplyLength, 0);
     int unusable = 0;
@@ -297,20 +300,15 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
 
 TEST_F(ModbusSerial, RequestMadeDuringAWaitTakesTheLinkOver)
 {
+    NestedRequestDisplay hooked;
+    master->SetDisplay(&hooked);
     UseLine();
-    int nestedResult = -1;
-    bool nestedOk = false;
-    std::uint16_t nestedWord = 0;
-    // Fires while the first request waits for its reply, which is already on the line.
-    QTimer::singleShot(50, [&] {
-        nestedResult = master->Request(40963, 1, 4);
-        nestedOk = master->ReplyOk(4);
-        nestedWord = master->ReplyWord(0);
-    });
+    // Made while the first request waits for its reply, which is already on the line.
+    hooked.ArmNested(*master, 40963, 1, 4);
     EXPECT_EQ(master->Request(1, 2, 3), 1);
-    EXPECT_EQ(nestedResult, 0);
-    EXPECT_TRUE(nestedOk);
-    EXPECT_EQ(nestedWord, 0x0102);
+    EXPECT_EQ(hooked.Nested.result, 0);
+    EXPECT_TRUE(hooked.Nested.ok);
+    EXPECT_EQ(hooked.Nested.firstWord, 0x0102);
     EXPECT_EQ(master->ReplyValid, 0);
     EXPECT_EQ(master->ReplyLength, 0);
     EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
