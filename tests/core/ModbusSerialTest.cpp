@@ -304,14 +304,7 @@ TEST_F(ModbusSerial, RequestMadeDuringAWaitTakesTheLinkOver)
     master->SetDisplay(&hooked);
     UseLine();
     // Made while the first request waits for its reply, which is already on the line.
-    hooked.ArmNested(*master, 40963, 1, 4);
-    EXPECT_EQ(master->Request(1, 2, 3), 1);
-    EXPECT_EQ(hooked.Nested.result, 0);
-    EXPECT_TRUE(hooked.Nested.ok);
-    EXPECT_EQ(hooked.Nested.firstWord, 0x0102);
-    EXPECT_EQ(master->ReplyValid, 0);
-    EXPECT_EQ(master->ReplyLength, 0);
-    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
+    hooked.ExpectNestedTakesOver(*master, {1, 2, 3}, {40963, 1, 4}, 0x0102);
 
     ASSERT_EQ(master->Request(1, 2, 3), 0);
     ASSERT_TRUE(master->ReplyOk(3));

@@ -6,6 +6,18 @@
 #include <chrono>
 
 namespace {
+// The three network transports and the slave ID each addresses.
+struct NetworkTransport {
+    const char* what;
+    int mode;
+    std::uint8_t id;
+};
+const NetworkTransport NetworkTransports[] = {
+    {"access point", TransportWifi, 255},
+    {"gateway", TransportPlcNet, 1},
+    {"bridge", TransportBle, 255},
+};
+
 class ModbusTcp : public MasterFixture {
 protected:
     void SetUp() override
@@ -26,17 +38,7 @@ protected:
 
 TEST_F(ModbusTcp, EveryNetworkTransportCarriesPlainRtuFrames)
 {
-    struct Case {
-        const char* what;
-        int mode;
-        std::uint8_t id;
-    };
-    const Case cases[] = {
-        {"access point", TransportWifi, 255},
-        {"gateway", TransportPlcNet, 1},
-        {"bridge", TransportBle, 255},
-    };
-    for (const Case& c : cases) {
+    for (const NetworkTransport& c : NetworkTransports) {
         bus.ClearRequests();
         ConnectTcp(c.mode, c.id);
         ASSERT_EQ(master->Request(1, 2, 3), 0) << c.what;
@@ -56,14 +58,34 @@ TEST_F(ModbusTcp, EveryNetworkTransportCarriesPlainRtuFrames)
     }
 }
 
-TEST_F(ModbusTcp, ReadReplyOfTheWrongLengthIsInvalidHereToo)
+TEST_F(ModbusTcp, RepliesAreTakenWhenWholeAndCheckedHereToo)
 {
-    ConnectTcp(TransportWifi, 255);
-    bus.SetFault(1, sim::Fault{sim::FaultKind::WrongLength, 1});
-    ASSERT_EQ(master->Request(1, 2, 3), 0);
-    EXPECT_GT(master->ReplyLength, 0);
-    EXPECT_EQ(master->ReplyValid, 0);
-    EXPECT_EQ(master->CrcErrorCount, 1);
+    struct Case {
+        const char* what;
+        sim::FaultKind fault;
+        int length;
+        bool valid;
+        std::uint8_t function;
+    };
+    const Case cases[] = {
+        // A read reply of the wrong length is invalid here as on a serial line.
+        {"read reply of the wrong length", sim::FaultKind::WrongLength, 23, false, 3},
+        // An exception reply is whole at five bytes: valid, and not cut off by the time-out.
+        {"exception reply", sim::FaultKind::Exception, 5, true, 0x83},
+    };
+    ConnectTcp(TransportBle, 255);
+    for (const Case& c : cases) {
+        const int corruptBefore = master->CrcErrorCount;
+        bus.SetFault(1, sim::Fault{c.fault, 1});
+        ASSERT_EQ(master->Request(1, 10, 3), 0) << c.what;
+        EXPECT_EQ(master->ReplyLength, c.length) << c.what;
+        EXPECT_EQ(master->ReplyValid, c.valid ? 1 : 0) << c.what;
+        EXPECT_EQ(master->ReplyFunctionCode(), c.function) << c.what;
+        EXPECT_EQ(master->CrcErrorCount, corruptBefore + (c.valid ? 0 : 1)) << c.what;
+        EXPECT_EQ(master->NoReplyCount, 0) << c.what;
+        EXPECT_TRUE(master->SocketClient.HasSocket(255)) << c.what;
+    }
+    EXPECT_EQ(ErrorLines("Error - Receive"), 0);
 }
 
 TEST_F(ModbusTcp, ConnectionNotAcceptedFailsTheSendAndTheNextRequestConnectsAgain)
@@ -137,17 +159,7 @@ TEST_F(ModbusTcp, SocketThatCannotBeSetUpIsATransportFailure)
 
 TEST_F(ModbusTcp, ReplyInTwoPiecesIsReadWholeOnEveryNetworkTransport)
 {
-    struct Case {
-        const char* what;
-        int mode;
-        std::uint8_t id;
-    };
-    const Case cases[] = {
-        {"access point", TransportWifi, 255},
-        {"gateway", TransportPlcNet, 1},
-        {"bridge", TransportBle, 255},
-    };
-    for (const Case& c : cases) {
+    for (const NetworkTransport& c : NetworkTransports) {
         ConnectTcp(c.mode, c.id);
         bus.SetFault(1, sim::Fault{sim::FaultKind::Split, 3, 50});
         for (int i = 0; i < 3; ++i) {
@@ -161,20 +173,6 @@ TEST_F(ModbusTcp, ReplyInTwoPiecesIsReadWholeOnEveryNetworkTransport)
         EXPECT_EQ(master->NoReplyCount, 0) << c.what;
         EXPECT_EQ(master->StaleByteCount, 0) << c.what;
     }
-}
-
-TEST_F(ModbusTcp, ExceptionReplyIsCompleteAtFiveBytes)
-{
-    ConnectTcp(TransportBle, 255);
-    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, 1});
-    ASSERT_EQ(master->Request(1, 10, 3), 0);
-    EXPECT_EQ(master->ReplyLength, 5);
-    EXPECT_EQ(master->ReplyValid, 1);
-    EXPECT_EQ(master->ReplyFunctionCode(), 0x83);
-    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
-    // Taken as complete, not cut off by the time-out: the socket stays.
-    EXPECT_TRUE(master->SocketClient.HasSocket(255));
-    EXPECT_EQ(ErrorLines("Error - Receive"), 0);
 }
 
 TEST_F(ModbusTcp, BytesLeftOverFromAnEarlierReplyAreDiscardedBeforeTheNextRequest)
@@ -243,15 +241,7 @@ TEST_F(ModbusTcp, RequestMadeDuringAWaitTakesTheLinkOverWithoutMixingReplies)
     ASSERT_EQ(master->Request(1, 1, 3), 0);  // connected
     // The reply to the next request comes late; a handler asks for another register meanwhile.
     bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 200});
-    hooked.ArmNested(*master, 2, 1, 3);
-    EXPECT_EQ(master->Request(1, 1, 3), 1);
-    EXPECT_EQ(hooked.Nested.result, 0);
-    EXPECT_TRUE(hooked.Nested.ok);
-    EXPECT_EQ(hooked.Nested.firstWord, 0x2201);
-    // The interrupted request leaves nothing that passes for its reply and is not counted.
-    EXPECT_EQ(master->ReplyValid, 0);
-    EXPECT_EQ(master->ReplyLength, 0);
-    EXPECT_EQ(master->NoReplyCount + master->CrcErrorCount, 0);
+    hooked.ExpectNestedTakesOver(*master, {1, 1, 3}, {2, 1, 3}, 0x2201);
 
     // Its late reply never reaches a later request.
     for (int i = 0; i < 3; ++i) {
