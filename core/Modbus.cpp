@@ -230,6 +230,7 @@ void Modbus::ResetLink()
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
     SocketClient.CloseAll();
+    awaitingSlot_ = -1;
 }
 
 void Modbus::AppendCrc(int length)
