@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -44,7 +45,9 @@ void AwaitMessages(Clock::time_point deadline, int readable)
     // The timers of the window fire on whole milliseconds, a little late: they
     // end the wait a little before the deadline, and a plain sleep the rest.
     const milliseconds early = floor<milliseconds>(left) - TimerSlack;
-    if (!QCoreApplication::instance() || early <= milliseconds::zero()) {
+    // Only the thread of the window has its messages to handle.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread() || early <= milliseconds::zero()) {
         if (readable >= 0)
             PollReadable(readable, static_cast<int>(ceil<milliseconds>(left).count()));
         else
