@@ -57,4 +57,3 @@ static void BM_MonitorLine(benchmark::State& state)
 }
 BENCHMARK(BM_MonitorLine)->Arg(8)->Arg(255);
 
-BENCHMARK_MAIN();

@@ -2,25 +2,35 @@
 
 #include "platform/Pump.h"
 
-#include <chrono>
 #include <thread>
+
+namespace {
+constexpr std::chrono::milliseconds Slice(DelaySliceMs);
+}
+
+Deadline DeadlineAfter(int ms)
+{
+    return WaitClock::now() + std::chrono::milliseconds(ms);
+}
 
 int WaitTenMilliseconds()
 {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    while (clock::now() - start < std::chrono::milliseconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_until(WaitClock::now() + Slice);
     return 1;
 }
 
 int DelayWithMessages(int ms)
 {
-    for (int i = 0; i < ms / 10; ++i) {
-        WaitTenMilliseconds();
-        PumpMessages();
-    }
+    const int slices = ms / DelaySliceMs;
+    if (slices > 0)
+        DelayUntilWithMessages(WaitClock::now() + slices * Slice);
     return 0;
+}
+
+void DelayUntilWithMessages(Deadline deadline)
+{
+    while (WaitClock::now() < deadline)
+        AwaitMessages(deadline);
 }
 
 void PlainWait(int ms)

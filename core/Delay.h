@@ -1,9 +1,22 @@
 #pragma once
 
-// About 10 ms on the monotonic clock, in 2 ms sleeps; returns 1.
+#include <chrono>
+
+// The protocol's waits are counted in slices of 10 ms.
+constexpr int DelaySliceMs = 10;
+
+using WaitClock = std::chrono::steady_clock;
+using Deadline = WaitClock::time_point;
+
+// The point in time ms milliseconds from now.
+Deadline DeadlineAfter(int ms);
+// At least 10 ms on the monotonic clock, in one sleep, without message pumping; returns 1.
 int WaitTenMilliseconds();
-// ms / 10 rounds of WaitTenMilliseconds, each followed by one pumping of the
-// window messages, so that user handlers run during the wait; returns 0.
+// The system's responsive wait: (ms / 10) x 10 ms on the monotonic clock (below
+// 10 ms no wait), during which the window handles its messages as they come, so
+// that user handlers run; returns 0.
 int DelayWithMessages(int ms);
+// The same up to a deadline; a deadline already past returns at once.
+void DelayUntilWithMessages(Deadline deadline);
 // A blocking wait without message pumping.
 void PlainWait(int ms);

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "platform/Timings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -15,12 +16,114 @@ constexpr int SerialTurnWaitMs = 30;
 constexpr int GatewayExtraWaitMs = 100;
 constexpr int ConnectWaitMs = 50;
 constexpr int MonitorMinHeight = 50;
+// A silent serial line is reopened at the 20th, 40th, ... missing reply in a row.
+constexpr int ReopenEveryMissing = 20;
+
+// Frame sizes: a reply's slave ID, function code and CRC around its data; a
+// write's echo; a Modbus exception; the older line's header (STX, ACK, ID,
+// length) and trailer (CRC, ETX); the service frame's header (destination,
+// source, length) and CRC.
+constexpr int ReadReplyOverhead = 5;
+constexpr int ReadReplyHeader = 3;
+constexpr int EchoLength = 8;
+constexpr int ExceptionLength = 5;
+constexpr int LineHeader = 4;
+constexpr int LineOverhead = 7;
+constexpr int ServiceHeader = 5;
+constexpr int ServiceOverhead = 7;
+constexpr std::uint8_t ExceptionFlag = 0x80;
 
 bool IsSerial(int mode)
 {
     return mode == TransportRs485 || mode == TransportPlcSerial;
 }
+
+bool IsModbusFunction(std::uint8_t function)
+{
+    switch (function) {
+    case 1: case 3: case 4: case 5: case 6: case 15: case 16:
+        return true;
+    default:
+        return false;
+    }
 }
+
+bool IsRead(std::uint8_t function)
+{
+    return function == 1 || function == 3 || function == 4;
+}
+}
+
+// The request of one exchange as it was when the exchange started, and what it
+// asks of the reply: a handler run during a wait must not change either.
+struct Modbus::Exchange final : FrameLength {
+    enum class Kind { Modbus, ProductLine, Service, Other };
+
+    explicit Exchange(const Modbus& master)
+        : length(std::clamp(master.RequestLength, 0, Tcomm::TxBufferSize)),
+          idOffset(std::clamp(master.ReplyIdOffset, 0, Tcomm::TxBufferSize - 1))
+    {
+        const std::uint8_t* tx = master.SerialPort.TxBuffer;
+        std::memcpy(frame, tx, static_cast<std::size_t>(length));
+        function = tx[1];
+        count = tx[4] << 8 | tx[5];
+        if (master.ProductLineFrame)
+            kind = Kind::ProductLine;
+        else if (IsModbusFunction(function))
+            kind = Kind::Modbus;
+        else if (tx[2] == 0xFF && tx[3] == 0xFF && length == ServiceOverhead + tx[4])
+            kind = Kind::Service;
+    }
+
+    // Bytes of a read's reply; the request's own length for anything else (a
+    // write is answered by its echo). The serial polls are sized by it.
+    int PollLength() const
+    {
+        if (kind != Kind::Modbus || !IsRead(function))
+            return length;
+        return ReadReplyOverhead + DataBytes();
+    }
+
+    // Data bytes of a read's reply.
+    int DataBytes() const { return function == 1 ? (count + 7) / 8 : 2 * count; }
+
+    int Needed(const std::uint8_t* rx, int n) const override
+    {
+        switch (kind) {
+        case Kind::Modbus:
+            if (n < 2)
+                return 2;
+            if (rx[1] == (function | ExceptionFlag))
+                return ExceptionLength;
+            if (rx[1] != function)
+                return PollLength();  // no answer to this request: no further than its reply would go
+            if (!IsRead(function))
+                return EchoLength;
+            return n < ReadReplyHeader ? ReadReplyHeader : ReadReplyOverhead + rx[2];
+        case Kind::ProductLine:
+            return n < LineHeader ? LineHeader : LineOverhead + rx[3];
+        case Kind::Service:
+            return n < ServiceHeader ? ServiceHeader : ServiceOverhead + rx[4];
+        case Kind::Other:
+            break;
+        }
+        return length;
+    }
+
+    // Puts the request back where the transport sends it from.
+    void Restore(Modbus& master) const
+    {
+        std::memcpy(master.SerialPort.TxBuffer, frame, static_cast<std::size_t>(length));
+        master.RequestLength = length;
+    }
+
+    Kind kind = Kind::Other;
+    std::uint8_t frame[Tcomm::TxBufferSize];
+    int length;
+    int idOffset;
+    std::uint8_t function = 0;
+    int count = 0;
+};
 
 Modbus::Modbus(std::unique_ptr<SerialDevice> device) : SerialPort(std::move(device)) {}
 
@@ -108,7 +211,7 @@ int Modbus::OpenSerialPort(const QString& portName)
 int Modbus::SetBaudCode(int baudCode)
 {
     if (SerialPort.IsOpen())
-        SerialPort.SetBaud(baudCode);
+        (void)SerialPort.SetBaud(baudCode);
     else
         SerialPort.BaudRate = BaudRateOfCode(baudCode);
     display_->SetStatusPanel(1, QString::number(SerialPort.BaudRate));
@@ -119,12 +222,15 @@ void Modbus::ResetLink()
 {
     TxCount = 0;
     FailStreak = 0;
+    UnusableStreak = 0;
     CrcErrorCount = 0;
     NoReplyCount = 0;
     NoConnectCount = -1;
+    StaleByteCount = 0;
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
     SocketClient.CloseAll();
+    awaitingSlot_ = -1;
 }
 
 void Modbus::AppendCrc(int length)
@@ -180,30 +286,36 @@ void Modbus::ClearReply()
 
 int Modbus::Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function)
 {
+    const std::uint32_t claim = Claim();
     BuildRequest(reg, countOrValue, function);
     int result = 0;
     if (IsSerial(TransportMode)) {
         try {
-            result = Transact();
+            result = TransactAs(claim);
         } catch (const std::exception&) {
             PlainWait(Timings::Current().ExceptionRetryWaitMs);
             try {
-                result = Transact();
+                result = TransactAs(claim);
             } catch (const std::exception&) {
                 result = 1;
             }
         }
     } else if (TransportMode == TransportWifi || TransportMode == TransportBle ||
                TransportMode == TransportPlcNet) {
-        result = Transact();
+        result = TransactAs(claim);
     } else {
         // Not connected: nothing is sent, and no earlier reply may pass for this one.
         ClearReply();
     }
-    if (result != 0)
-        return 1;
-    display_->Pump();
-    return 0;
+    if (result == 0) {
+        display_->Pump();
+        if (!Lost(claim))
+            return 0;
+    }
+    // A request made by a handler meanwhile has replaced this one's reply.
+    if (Lost(claim))
+        ClearReply();
+    return 1;
 }
 
 int Modbus::RequestRetry(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function, int tries)
@@ -227,13 +339,20 @@ int Modbus::WriteDoubleRegister(std::int32_t reg, std::uint32_t value)
 
 int Modbus::Transact()
 {
+    return TransactAs(Claim());
+}
+
+int Modbus::TransactAs(std::uint32_t claim)
+{
+    if (Lost(claim))
+        return 1;
     const int streakBefore = FailStreak;
     switch (TransportMode) {
     case TransportRs485:
     case TransportPlcSerial:
-        if (SerialTransaction() != 0)
+        if (SerialExchange(claim) != 0)
             return 1;
-        if (streakBefore % 20 == 19) {
+        if (streakBefore % ReopenEveryMissing == ReopenEveryMissing - 1) {
             SerialPort.Close();
             if (SerialPort.Open(ComPortName) != 0)
                 return 1;
@@ -241,26 +360,20 @@ int Modbus::Transact()
         }
         break;
     case TransportWifi:
-        if (WifiTransaction() != 0)
-            return 1;
-        display_->Pump();
-        PlainWait(PlainWaitAfterNetExchangeMs);
-        break;
-    case TransportBle:
-        if (BleTransaction() != 0)
-            return 1;
-        display_->Pump();
-        break;
     case TransportPlcNet:
-        if (PlcNetTransaction() != 0)
+    case TransportBle:
+        if (TcpExchange(claim, TransportMode) != 0)
             return 1;
         display_->Pump();
-        PlainWait(PlainWaitAfterNetExchangeMs);
+        if (TransportMode != TransportBle)
+            PlainWait(PlainWaitAfterNetExchangeMs);
         break;
     default:
         ClearReply();
         return 0;
     }
+    if (Lost(claim))
+        return 1;
     Count();
     return 0;
 }
@@ -270,31 +383,19 @@ void Modbus::Count()
     if (ReplyLength == 0) {
         ++NoReplyCount;
         ++FailStreak;
+        ++UnusableStreak;
     } else if (ReplyValid == 1) {
-        if (FailStreak >= LostAfterMissing - 1)
+        if (UnusableStreak >= LostAfterUnusable - 1)
             display_->RecolourLabels(ColourRed, ColourBlue, QStringLiteral("??"));
         FailStreak = 0;
+        UnusableStreak = 0;
     } else {
         ++CrcErrorCount;
+        ++UnusableStreak;
     }
-    if (FailStreak == LostAfterMissing) {
+    if (UnusableStreak == LostAfterUnusable) {
         display_->RecolourLabels(ColourBlue, ColourRed, QStringLiteral("??"));
         display_->SetStatusPanel(0, QString());
-    }
-}
-
-int Modbus::ExpectedReplyLength() const
-{
-    const std::uint8_t* tx = SerialPort.TxBuffer;
-    const int count = tx[4] << 8 | tx[5];
-    switch (tx[1]) {
-    case 3:
-    case 4:
-        return 2 * count + 5;
-    case 1:
-        return (count + 7) / 8 + 5;
-    default:
-        return RequestLength;
     }
 }
 
@@ -314,41 +415,76 @@ int Modbus::CheckReplyCrc() const
     return (ReplyBuffer[n - 2] == (crc & 0xFF) && ReplyBuffer[n - 1] == (crc >> 8)) ? 1 : 0;
 }
 
-void Modbus::CheckReplyShape(bool checkSender)
+void Modbus::CheckReplyShape(const Exchange& exchange, bool checkSender)
 {
     if (ReplyValid != 1)
         return;
     // A late reply of another inverter must not pass for this one's.
-    if (checkSender && ReplyBuffer[ReplyIdOffset] != SerialPort.TxBuffer[ReplyIdOffset])
+    if (checkSender && ReplyBuffer[exchange.idOffset] != exchange.frame[exchange.idOffset])
         ReplyValid = 0;
-    if (ProductLineFrame)
+    if (exchange.kind != Exchange::Kind::Modbus)
         return;
     const std::uint8_t function = ReplyFunctionCode();
-    const int count = SerialPort.TxBuffer[4] << 8 | SerialPort.TxBuffer[5];
-    if ((function == 3 || function == 4) && ReplyLength != 2 * count + 5)
+    if (function == (exchange.function | ExceptionFlag)) {
+        if (ReplyLength != ExceptionLength)
+            ReplyValid = 0;
+        return;
+    }
+    // A reply to another request: a late one, or one meant for another master.
+    if (function != exchange.function) {
         ReplyValid = 0;
+        return;
+    }
+    if (IsRead(function) &&
+        (ReplyLength != exchange.PollLength() || ReplyBuffer[2] != exchange.DataBytes()))
+        ReplyValid = 0;
+}
+
+void Modbus::NoteStaleBytes(int count)
+{
+    if (count <= 0)
+        return;
+    StaleByteCount += count;
+    display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Discarded %1 stale Rx bytes").arg(count));
 }
 
 int Modbus::SerialTransaction()
 {
+    return SerialExchange(Claim());
+}
+
+int Modbus::SerialExchange(std::uint32_t claim)
+{
+    const Exchange exchange(*this);
     DelayWithMessages(SerialTurnWaitMs);
+    if (Lost(claim))
+        return 1;
+    // Whatever waits now is no reply to this request.
+    const int stale = SerialPort.Discard();
+    if (stale < 0)
+        return 1;
+    NoteStaleBytes(stale);
+    exchange.Restore(*this);
     if (SerialPort.Write(RequestLength) != 0)
         return 1;
     LogTx();
     ++TxCount;
     display_->SetStatusPanel(3, QString::number(TxCount));
     ClearReply();
-    const int expected = ExpectedReplyLength();
-    if (TransportMode == TransportPlcSerial)
+    if (TransportMode == TransportPlcSerial) {
         DelayWithMessages(GatewayExtraWaitMs);
-    if (SerialPort.ReadExpected(expected) != 0)
+        if (Lost(claim))
+            return 1;
+    }
+    const int read = SerialPort.ReadExpected(exchange.PollLength(), &exchange);
+    if (Lost(claim) || read != 0)
         return 1;
     LogRx();
     if (SerialPort.RxCount > 0) {
         ReplyLength = SerialPort.RxCount;
         std::memcpy(ReplyBuffer, SerialPort.RxBuffer, static_cast<std::size_t>(ReplyLength));
         ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
-        CheckReplyShape(true);
+        CheckReplyShape(exchange, true);
     }
     if (ReplyValid == 1)
         SerialPort.OnReplyOk();
@@ -362,23 +498,63 @@ int Modbus::SerialTransaction()
     return 0;
 }
 
-int Modbus::TcpTransaction(const QString& host, int port, int timeoutMs)
+int Modbus::TcpExchange(std::uint32_t claim, int mode)
 {
+    const NetworkSettings& net = AppSettings::Current().Network;
+    const Timings& timings = Timings::Current();
+    QString host = net.BridgeAddress;
+    int port = net.BridgePort;
+    int timeoutMs = timings.BleReceiveTimeoutMs;
+    if (mode == TransportWifi) {
+        host = net.AccessPointAddress;
+        port = net.AccessPointPort;
+        timeoutMs = timings.WifiReceiveTimeoutMs;
+    } else if (mode == TransportPlcNet) {
+        host = QStringLiteral("%1.%2.%3.%4")
+                   .arg(PlcIpOctets[0]).arg(PlcIpOctets[1]).arg(PlcIpOctets[2]).arg(PlcIpOctets[3]);
+        port = net.GatewayPort;
+        timeoutMs = timings.PlcReceiveTimeoutMs;
+    }
+
+    const Exchange exchange(*this);
+    const int slot = SlaveId;
+    // An earlier request still waited for its reply: that reply must reach no one.
+    if (awaitingSlot_ >= 0) {
+        SocketClient.CloseSlot(awaitingSlot_);
+        awaitingSlot_ = -1;
+    }
     ClearReply();
-    if (!SocketClient.HasSocket(SlaveId)) {
-        if (SocketClient.Connect(SlaveId, host, QString::number(port)) != 0) {
+    if (!SocketClient.HasSocket(slot)) {
+        const int connected = SocketClient.Connect(slot, host, QString::number(port));
+        if (Lost(claim))
+            return 1;
+        if (connected != 0) {
             display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Build Socket"));
             return -1;
         }
         DelayWithMessages(ConnectWaitMs);
+        if (Lost(claim))
+            return 1;
     }
+    // Whatever the socket holds unread is no reply to this request.
+    NoteStaleBytes(SocketClient.Discard(slot));
+    exchange.Restore(*this);
     ++TxCount;
-    if (SocketClient.Send(SlaveId, SerialPort.TxBuffer, RequestLength) != 0) {
+    awaitingSlot_ = slot;
+    const int sent = SocketClient.Send(slot, SerialPort.TxBuffer, RequestLength);
+    if (Lost(claim))
+        return 1;
+    if (sent != 0) {
+        awaitingSlot_ = -1;
         display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Send"));
         ++NoConnectCount;
     } else {
         LogTx();
-        if (SocketClient.Receive(SlaveId, timeoutMs) != 0) {
+        const int received = SocketClient.Receive(slot, timeoutMs, &exchange);
+        if (Lost(claim))
+            return 1;
+        awaitingSlot_ = -1;
+        if (received != 0) {
             display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
         } else {
             const int n = SocketClient.SocketRxCount;
@@ -391,7 +567,7 @@ int Modbus::TcpTransaction(const QString& host, int port, int timeoutMs)
                 LogRx();
                 ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
                 // An access point or bridge may answer for its inverter under another ID.
-                CheckReplyShape(false);
+                CheckReplyShape(exchange, false);
             }
         }
     }
@@ -403,19 +579,15 @@ int Modbus::TcpTransaction(const QString& host, int port, int timeoutMs)
 
 int Modbus::WifiTransaction()
 {
-    const NetworkSettings& net = AppSettings::Current().Network;
-    return TcpTransaction(net.AccessPointAddress, net.AccessPointPort, Timings::Current().WifiReceiveTimeoutMs);
+    return TcpExchange(Claim(), TransportWifi);
 }
 
 int Modbus::PlcNetTransaction()
 {
-    const QString host = QStringLiteral("%1.%2.%3.%4")
-                             .arg(PlcIpOctets[0]).arg(PlcIpOctets[1]).arg(PlcIpOctets[2]).arg(PlcIpOctets[3]);
-    return TcpTransaction(host, AppSettings::Current().Network.GatewayPort, Timings::Current().PlcReceiveTimeoutMs);
+    return TcpExchange(Claim(), TransportPlcNet);
 }
 
 int Modbus::BleTransaction()
 {
-    const NetworkSettings& net = AppSettings::Current().Network;
-    return TcpTransaction(net.BridgeAddress, net.BridgePort, Timings::Current().BleReceiveTimeoutMs);
+    return TcpExchange(Claim(), TransportBle);
 }

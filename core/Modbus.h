@@ -33,7 +33,8 @@ class Modbus {
 public:
     static constexpr int ReplyBufferSize = 8192;
     static constexpr int IdCount = 256;
-    static constexpr int LostAfterMissing = 10;
+    // Unusable replies (missing or corrupt) in a row that mark the shown values lost.
+    static constexpr int LostAfterUnusable = 10;
 
     explicit Modbus(std::unique_ptr<SerialDevice> device = nullptr);
     Modbus(const Modbus&) = delete;
@@ -111,6 +112,11 @@ public:
     std::int32_t CrcErrorCount = 0;
     std::int32_t NoReplyCount = 0;
     std::int32_t NoConnectCount = 0;
+    // Bytes found waiting before a request was sent and thrown away (a late
+    // reply, another master, noise); counted since the connection was opened.
+    std::int32_t StaleByteCount = 0;
+    // Replies in a row that were missing or failed the check.
+    std::int32_t UnusableStreak = 0;
     LmfClient SocketClient;
     std::int32_t TransportMode = TransportNone;
     QString ComPortName;
@@ -125,16 +131,31 @@ public:
     bool ProductLineFrame = false;
 
 private:
+    // What the request of one exchange asks of its reply, taken when the exchange starts.
+    struct Exchange;
+
+    // Every exchange takes the link and the buffers over. One started by a
+    // handler while an earlier one waits ends the earlier one: that one then
+    // fails, uncounted, and touches nothing more.
+    std::uint32_t Claim() { return ++exchangeClaim_; }
+    bool Lost(std::uint32_t claim) const { return exchangeClaim_ != claim; }
+
     int SyncClock(int highRegister, int readBackRegister, std::uint8_t readBackFunction, int readBackWaitMs);
     int WriteClockTwice(int highRegister, std::uint32_t value);
-    int TcpTransaction(const QString& host, int port, int timeoutMs);
+    int TransactAs(std::uint32_t claim);
+    int SerialExchange(std::uint32_t claim);
+    int TcpExchange(std::uint32_t claim, int mode);
     // Clears the reply of a request that nothing answered.
     void ClearReply();
+    // Counts and logs bytes thrown away before a request.
+    void NoteStaleBytes(int count);
     // Applies the checks a reply must pass beyond its CRC.
-    void CheckReplyShape(bool checkSender);
-    int ExpectedReplyLength() const;
+    void CheckReplyShape(const Exchange& exchange, bool checkSender);
     void Count();
 
     NullDisplay nullDisplay_;
     LinkDisplay* display_ = &nullDisplay_;
+    std::uint32_t exchangeClaim_ = 0;
+    // The socket slot of a request sent whose reply is still awaited, else -1.
+    int awaitingSlot_ = -1;
 };

@@ -1,7 +1,9 @@
 #include "core/Mysock.h"
 
+#include "core/Delay.h"
 #include "platform/Pump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,9 +13,53 @@
 #include <unistd.h>
 
 namespace {
+// Bytes Discard takes from a peer that does not stop sending before it gives up.
+constexpr int DiscardLimit = 64 * LmfClient::RxBufferSize;
+
 bool ValidSlot(int slot)
 {
     return slot >= 0 && slot < LmfClient::SlotCount;
+}
+
+bool Readable(int socket)
+{
+    pollfd p {};
+    p.fd = socket;
+    p.events = POLLIN;
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r != 0;  // an error too: the receive that follows tells it
+}
+
+// A copy of a socket's descriptor to wait on: it stays valid should a handler
+// run during the wait close the socket.
+class WatchedSocket {
+public:
+    explicit WatchedSocket(int socket) : socket_(socket), copy_(fcntl(socket, F_DUPFD_CLOEXEC, 0)) {}
+    ~WatchedSocket()
+    {
+        if (copy_ >= 0)
+            ::close(copy_);
+    }
+    WatchedSocket(const WatchedSocket&) = delete;
+    WatchedSocket& operator=(const WatchedSocket&) = delete;
+    // Out of descriptors: the socket itself.
+    int Fd() const { return copy_ >= 0 ? copy_ : socket_; }
+
+private:
+    int socket_;
+    int copy_;
+};
+
+ssize_t Recv(int socket, std::uint8_t* into, int length, int flags)
+{
+    ssize_t n;
+    do {
+        n = ::recv(socket, into, static_cast<size_t>(length), flags);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 }
 
@@ -52,6 +98,7 @@ void LmfClient::CloseSlot(int slot)
         return;
     ::close(Sockets[slot]);
     Sockets[slot] = -1;
+    ++slotUses_[slot];
 }
 
 void LmfClient::CloseAll()
@@ -94,7 +141,10 @@ int LmfClient::Connect(int slot, const QString& host, const QString& port)
     // Completes in the background; a send before it has completed fails.
     (void)::connect(s, found->ai_addr, found->ai_addrlen);
     freeaddrinfo(found);
+    // A handler run in the pump above may have put a socket into the slot.
+    CloseSlot(slot);
     Sockets[slot] = s;
+    ++slotUses_[slot];
     return 0;
 }
 
@@ -106,51 +156,90 @@ int LmfClient::Send(int slot, const std::uint8_t* data, int length)
     do {
         n = ::send(Sockets[slot], data, static_cast<size_t>(length), MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    PumpMessages();
-    if (n < 0) {
+    if (n < 0)
         CloseSlot(slot);
-        return 1;
-    }
-    return 0;
+    PumpMessages();
+    return n < 0 ? 1 : 0;
 }
 
-int LmfClient::Receive(int slot, int timeoutMs)
+int LmfClient::Receive(int slot, int timeoutMs, const FrameLength* frame)
 {
     std::memset(SocketRxBuffer, 0, sizeof SocketRxBuffer);
     SocketRxCount = 0;
     if (!HasSocket(slot))
         return 1;
-    const int ready = WaitReadable(Sockets[slot], timeoutMs + 10);
-    PumpMessages();
-    if (ready != 0 || !HasSocket(slot)) {
-        CloseSlot(slot);
-        return 1;
+    const int socket = Sockets[slot];
+    const std::uint32_t use = slotUses_[slot];
+    const Deadline deadline = DeadlineAfter(timeoutMs + ReceiveGraceMs);
+    const WatchedSocket watched(socket);
+    // The bytes gather here: a receive run by a handler during a wait must not mix into them.
+    std::uint8_t got[RxBufferSize];
+    int count = 0;
+    for (;;) {
+        const int end = frame ? std::min(frame->Needed(got, count), RxLimit) : RxLimit;
+        if (frame && count >= end)
+            break;
+        AwaitMessages(deadline, watched.Fd());
+        // A handler run during the wait may have closed or replaced the socket.
+        if (slotUses_[slot] != use)
+            return 1;
+        if (!Readable(socket)) {
+            if (WaitClock::now() < deadline)
+                continue;
+            CloseSlot(slot);
+            if (count == 0)
+                return 1;
+            break;
+        }
+        const ssize_t n = Recv(socket, got + count, end - count, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n == 0) {
+            // The peer has closed: the socket stays, and the next send fails.
+            ::shutdown(socket, SHUT_WR);
+            break;
+        }
+        if (n < 0)
+            break;  // a receive error takes no bytes
+        count += static_cast<int>(n);
+        if (!frame)
+            break;
     }
-    ssize_t n;
-    do {
-        n = ::recv(Sockets[slot], SocketRxBuffer, RxBufferSize - 1, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n == 0) {
-        // The peer has closed: the socket stays, and the next send fails.
-        ::shutdown(Sockets[slot], SHUT_WR);
-    }
-    SocketRxCount = n > 0 ? static_cast<int>(n) : 0;
-    SocketRxBuffer[SocketRxCount] = 0;
+    std::memcpy(SocketRxBuffer, got, static_cast<std::size_t>(count));
+    SocketRxCount = count;
+    SocketRxBuffer[count] = 0;
     return 0;
+}
+
+int LmfClient::Discard(int slot)
+{
+    if (!HasSocket(slot))
+        return 0;
+    std::uint8_t scratch[256];
+    int discarded = 0;
+    while (discarded < DiscardLimit) {
+        const ssize_t n = Recv(Sockets[slot], scratch, static_cast<int>(sizeof scratch), MSG_DONTWAIT);
+        if (n == 0) {
+            // The peer has closed: the next send fails.
+            ::shutdown(Sockets[slot], SHUT_WR);
+            break;
+        }
+        if (n < 0)
+            break;
+        discarded += static_cast<int>(n);
+    }
+    return discarded;
 }
 
 int LmfClient::WaitReadable(int socket, int timeoutMs)
 {
-    pollfd p {};
-    p.fd = socket;
-    p.events = POLLIN;
-    int r;
-    do {
-        r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return -1;
-    if (r == 0)
-        return 1;
-    return (p.revents & (POLLIN | POLLHUP | POLLERR)) ? 0 : 1;
+    const Deadline deadline = DeadlineAfter(timeoutMs);
+    const WatchedSocket watched(socket);
+    for (;;) {
+        AwaitMessages(deadline, watched.Fd());
+        if (Readable(socket))
+            return 0;
+        if (WaitClock::now() >= deadline)
+            return 1;
+    }
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "core/FrameLength.h"
+
 #include <QString>
 #include <cstdint>
 
 // TCP client of the network transports: one socket per slave ID, connected at
-// the first request to that ID, closed after a failed send or receive.
+// the first request to that ID, closed after a failed send or receive. Every
+// wait pumps the window messages at least every 10 ms.
 class LmfClient {
 public:
     static constexpr int RxBufferSize = 1024;
+    static constexpr int RxLimit = RxBufferSize - 1;  // bytes a receive takes at most
     static constexpr int SlotCount = 256;
+    // Added to every receive time-out.
+    static constexpr int ReceiveGraceMs = 10;
 
     LmfClient();
     ~LmfClient();
@@ -19,12 +25,19 @@ public:
     int Cleanup();
     // Starts a non-blocking connection to a numeric address; 0 when started,
     // -1 when the socket cannot be set up.
-    int Connect(int slot, const QString& host, const QString& port);
-    int Send(int slot, const std::uint8_t* data, int length);
-    // Waits timeoutMs + 10 ms for the reply and takes at most 1023 bytes.
-    int Receive(int slot, int timeoutMs);
-    // 0 readable, 1 time-out, -1 error.
-    static int WaitReadable(int socket, int timeoutMs);
+    [[nodiscard]] int Connect(int slot, const QString& host, const QString& port);
+    [[nodiscard]] int Send(int slot, const std::uint8_t* data, int length);
+    // Waits timeoutMs + 10 ms for the reply. Without `frame` it takes what has
+    // come in one receive (at most 1023 bytes); with it, it reads on until the
+    // frame is whole. 0 when bytes came, or the peer closed (0 bytes); 1 on a
+    // time-out before any byte or an error (the socket is then closed), and
+    // when a handler run during the wait closed or replaced the slot's socket.
+    // A frame still short at the time-out is taken as it is and its socket closed.
+    [[nodiscard]] int Receive(int slot, int timeoutMs, const FrameLength* frame = nullptr);
+    // Throws away what the slot's socket holds unread; the number of bytes.
+    int Discard(int slot);
+    // 0 readable, 1 time-out, -1 error; pumps the window messages while it waits.
+    [[nodiscard]] static int WaitReadable(int socket, int timeoutMs);
 
     bool HasSocket(int slot) const;
     void CloseSlot(int slot);
@@ -36,4 +49,6 @@ public:
 
 private:
     bool started_ = false;
+    // Changes whenever a slot's socket is closed or replaced.
+    std::uint32_t slotUses_[SlotCount] = {};
 };

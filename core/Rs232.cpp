@@ -3,6 +3,7 @@
 #include "core/Delay.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -157,9 +158,17 @@ std::string Tcomm::DevicePath(const QString& name)
     return text.front() == '/' ? text : "/dev/" + text;
 }
 
+int Tcomm::PollsFor(int expected)
+{
+    if (expected < MediumReplyFrom)
+        return ShortReplyPolls;
+    return expected < LongReplyFrom ? MediumReplyPolls : LongReplyPolls;
+}
+
 int Tcomm::Open(const QString& name)
 {
     Close();
+    ++useCount_;
     const std::string path = DevicePath(name);
     if (path.empty() || path.find('\0') != std::string::npos || !device_->Open(path)) {
         Dialogs::Current().Message(QStringLiteral("COM Can't Open"));
@@ -184,6 +193,7 @@ int Tcomm::SetBaud(int baudCode)
 
 int Tcomm::Close()
 {
+    ++useCount_;
     if (PortHandle)
         device_->Close();
     PortHandle = nullptr;
@@ -197,16 +207,21 @@ int Tcomm::Write(int count)
     return device_->Write(TxBuffer, count) < 0 ? 1 : 0;
 }
 
+int Tcomm::Overflow(int waiting)
+{
+    Dialogs::Current().Message(QStringLiteral("Rx Size > Buffer %1").arg(static_cast<unsigned>(waiting)));
+    device_->Purge(true, false);
+    RxBuffer[0] = 0;
+    RxCount = 0;
+    return 1;
+}
+
 int Tcomm::TakeWaiting(int waiting)
 {
     if (waiting == 0)
         return 0;
-    if (waiting > RxLimit) {
-        Dialogs::Current().Message(QStringLiteral("Rx Size > Buffer %1").arg(static_cast<unsigned>(waiting)));
-        device_->Purge(true, false);
-        RxBuffer[0] = 0;
-        return 1;
-    }
+    if (waiting > RxLimit)
+        return Overflow(waiting);
     const int n = device_->Read(RxBuffer, waiting);
     if (n < 0)
         return 1;
@@ -218,6 +233,7 @@ int Tcomm::TakeWaiting(int waiting)
 int Tcomm::ReadAvailable()
 {
     RxCount = 0;
+    ++useCount_;
     if (!PortHandle)
         return 1;
     std::memset(RxBuffer, 0, sizeof RxBuffer);
@@ -227,31 +243,83 @@ int Tcomm::ReadAvailable()
     return TakeWaiting(waiting);
 }
 
-int Tcomm::ReadExpected(int expected)
+int Tcomm::TakeArrived(int waiting, const FrameLength* frame, int& received)
+{
+    while (waiting > 0) {
+        const int end = frame ? std::min(frame->Needed(RxBuffer, received), RxLimit) : RxLimit;
+        const int want = std::min(end - received, waiting);
+        if (want <= 0)
+            break;
+        const int n = device_->Read(RxBuffer + received, want);
+        if (n < 0)
+            return 1;
+        if (n == 0)
+            break;
+        received += n;
+        waiting -= n;
+    }
+    return 0;
+}
+
+int Tcomm::ReadExpected(int expected, const FrameLength* frame)
 {
     RxCount = 0;
     if (!PortHandle)
         return 1;
+    const std::uint32_t use = ++useCount_;
     std::memset(RxBuffer, 0, sizeof RxBuffer);
-    int waiting = device_->Queued();
-    if (waiting < 0)
+    if (device_->Queued() < 0)
         return 1;
-    const int polls = expected < 10 ? 4 : expected <= 20 ? 6 : 10;
+    const Deadline start = WaitClock::now();
+    const int polls = PollsFor(expected);
+    int received = 0;
     int fiveByteSightings = 0;
-    for (int i = 0; i < polls; ++i) {
-        DelayWithMessages(PollMs);
-        // A handler run during the wait may have closed the port.
-        if (!PortHandle)
+    for (int poll = 1; poll <= polls; ++poll) {
+        DelayUntilWithMessages(start + poll * std::chrono::milliseconds(PollMs));
+        // A handler run during the wait may have closed the port or read from it.
+        if (!PortHandle || useCount_ != use)
             return 1;
-        waiting = device_->Queued();
+        const int waiting = device_->Queued();
         if (waiting < 0)
             return 1;
-        if (waiting >= expected)
+        if (waiting > RxLimit - received)
+            return Overflow(received + waiting);
+        if (TakeArrived(waiting, frame, received) != 0)
+            return 1;
+        const int whole = frame ? std::max(expected, frame->Needed(RxBuffer, received)) : expected;
+        if (received >= whole)
             break;
-        if (waiting == 5 && ++fiveByteSightings == 2)
+        if (received == ExceptionReplyLength && ++fiveByteSightings == ExceptionSightings)
             break;
     }
-    return TakeWaiting(waiting);
+    RxCount = received;
+    RxBuffer[received] = 0;
+    return 0;
+}
+
+int Tcomm::Discard()
+{
+    if (!PortHandle)
+        return -1;
+    ++useCount_;
+    std::uint8_t scratch[256];
+    int discarded = 0;
+    while (discarded < RxBufferSize) {
+        const int waiting = device_->Queued();
+        if (waiting < 0)
+            return -1;
+        if (waiting == 0)
+            return discarded;
+        const int n = device_->Read(scratch, std::min(waiting, static_cast<int>(sizeof scratch)));
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return discarded;
+        discarded += n;
+    }
+    // A line that does not stop talking: the rest goes uncounted.
+    device_->Purge(true, false);
+    return discarded;
 }
 
 int Tcomm::BytesWaiting()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FrameLength.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -53,7 +55,17 @@ public:
     static constexpr int TxBufferSize = 512;
     static constexpr int RxLimit = 8190;  // more waiting than this is an overflow
     static constexpr int OpenBaudRate = 4800;
+    // The polls of a read: 40 ms each, 4 of them for a reply of fewer than 10
+    // bytes, 6 for one of 10 to 20 bytes, 10 for a longer one.
     static constexpr int PollMs = 40;
+    static constexpr int ShortReplyPolls = 4;
+    static constexpr int MediumReplyPolls = 6;
+    static constexpr int LongReplyPolls = 10;
+    static constexpr int MediumReplyFrom = 10;
+    static constexpr int LongReplyFrom = 21;
+    // A Modbus exception reply; seen at two polls it ends the read.
+    static constexpr int ExceptionReplyLength = 5;
+    static constexpr int ExceptionSightings = 2;
 
     explicit Tcomm(std::unique_ptr<SerialDevice> device = nullptr);
     Tcomm(const Tcomm&) = delete;
@@ -61,13 +73,22 @@ public:
 
     // "/dev/" + name, or an absolute path as it is.
     static std::string DevicePath(const QString& name);
+    // Number of polls of a read that expects `expected` bytes.
+    static int PollsFor(int expected);
 
-    int Open(const QString& name);
-    int SetBaud(int baudCode);
+    [[nodiscard]] int Open(const QString& name);
+    [[nodiscard]] int SetBaud(int baudCode);
     int Close();
-    int Write(int count);
-    int ReadAvailable();
-    int ReadExpected(int expected);
+    [[nodiscard]] int Write(int count);
+    [[nodiscard]] int ReadAvailable();
+    // Waits in polls until `expected` bytes have come. With `frame`, bytes are
+    // taken as they come and no further than the end of the frame they begin,
+    // and a frame longer than `expected` is waited for whole (within the polls).
+    // 1 also when a handler run during the wait closed the port or read from it.
+    [[nodiscard]] int ReadExpected(int expected, const FrameLength* frame = nullptr);
+    // Throws away what waits in the input queue; the number of bytes, -1 when
+    // the port is closed or its status cannot be read.
+    [[nodiscard]] int Discard();
     int BytesWaiting();
     void OnReplyOk() {}
     void OnReplyFailed() {}
@@ -81,5 +102,11 @@ public:
 
 private:
     int TakeWaiting(int waiting);
+    int Overflow(int waiting);
+    // Reads up to `waiting` bytes after the `received` ones, no further than `frame` allows.
+    int TakeArrived(int waiting, const FrameLength* frame, int& received);
     std::unique_ptr<SerialDevice> device_;
+    // Changes whenever the port is opened, closed or read, so that a read that
+    // pumped messages knows whether a handler used the port meanwhile.
+    std::uint32_t useCount_ = 0;
 };

@@ -621,11 +621,12 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
         reply.splitAt = b.size() / 2;
         reply.splitGapMs = fault.delayMs;
         break;
-    case FaultKind::Garbage: {
+    case FaultKind::Garbage:
+    case FaultKind::Trailing: {
         static const std::uint8_t noise[] = {0x00, 0x5A, 0xA5, 0x3C, 0xC3, 0x0F, 0xF0, 0x69};
-        std::vector<std::uint8_t> head;
-        for (int i = 0; i < fault.noiseBytes; ++i) head.push_back(noise[i % 8]);
-        b.insert(b.begin(), head.begin(), head.end());
+        std::vector<std::uint8_t> extra;
+        for (int i = 0; i < fault.noiseBytes; ++i) extra.push_back(noise[i % 8]);
+        b.insert(fault.kind == FaultKind::Garbage ? b.begin() : b.end(), extra.begin(), extra.end());
         break;
     }
     case FaultKind::WrongLength: {

@@ -407,4 +407,10 @@ const std::string& PtyEndpoint::Error() const { return impl_->error; }
 std::string PtyEndpoint::SlavePath() const { return impl_->path; }
 int PtyEndpoint::LineBaud() const { return impl_->master >= 0 ? impl_->Baud() : 0; }
 
+bool PtyEndpoint::Inject(const std::vector<std::uint8_t>& bytes) {
+    Impl& d = *impl_;
+    if (d.master < 0) return false;
+    return WriteAll(d.master, bytes.data(), bytes.size(), false, d.stop);
+}
+
 }  // namespace sim

@@ -104,7 +104,7 @@ bool FaultByName(const std::string& name, FaultKind* kind) {
         {"none", FaultKind::None},         {"silent", FaultKind::Silent},       {"badcrc", FaultKind::BadCrc},
         {"short", FaultKind::ShortReply},  {"wrongid", FaultKind::WrongId},     {"exception", FaultKind::Exception},
         {"late", FaultKind::Late},         {"split", FaultKind::Split},         {"garbage", FaultKind::Garbage},
-        {"wronglength", FaultKind::WrongLength}};
+        {"wronglength", FaultKind::WrongLength}, {"trailing", FaultKind::Trailing}};
     for (const auto& [n, k] : names)
         if (name == n) {
             *kind = k;
@@ -228,7 +228,7 @@ const char* Bus::FixtureHelp() {
            "                                     query and takes the ID sent for its serial number\n"
            "  fault KIND [count N] [delay MS] [code N]\n"
            "                                     KIND: silent badcrc short wrongid exception late\n"
-           "                                     split garbage wronglength none\n"
+           "                                     split garbage trailing wronglength none\n"
            "                                     (on the older line's frame: exception = negative\n"
            "                                     acknowledge, wronglength = length byte one too big)\n"
            "  clock [SECONDS|now]                running clock: holding 784 (high)/785 (low) seconds\n"

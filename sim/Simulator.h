@@ -32,7 +32,7 @@ struct RequestRecord {
     std::uint8_t subCommand = 0;
 };
 
-enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength };
+enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength, Trailing };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
@@ -40,7 +40,7 @@ struct Fault {
     int delayMs = 0;                // Late: reply after this; Split: gap between the halves
     std::uint8_t exceptionCode = 2; // Exception
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
-    int noiseBytes = 3;             // Garbage: noise bytes sent before the reply
+    int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
 };
 
 enum class Table { Holding, Input };
@@ -221,6 +221,9 @@ public:
     const std::string& Error() const;
     std::string SlavePath() const;
     int LineBaud() const;   // the speed the client set, 0 when unknown
+    // Puts bytes on the line towards the client outside any exchange (a second
+    // master, line noise); false when they could not be written.
+    bool Inject(const std::vector<std::uint8_t>& bytes);
 
 private:
     struct Impl;

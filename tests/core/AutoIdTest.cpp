@@ -52,7 +52,7 @@ protected:
     {
         saved = Timings::Current();
         Timings::Current().AutoIdCollectMs = 0;
-        master.SerialPort.Open("ttyFAKE");
+        EXPECT_EQ(master.SerialPort.Open("ttyFAKE"), 0);
     }
     ~AutoIdCollecting() override { Timings::Current() = saved; }
 

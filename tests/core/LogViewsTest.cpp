@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTextBlock>
 #include <QTimer>
+#include <chrono>
 
 #include "core/Delay.h"
 
@@ -76,4 +77,22 @@ TEST(Delay, ResponsiveWaitRunsPendingHandlers)
     DelayWithMessages(9);  // below 10 ms: no wait, no pumping
     EXPECT_FALSE(early);
     QCoreApplication::processEvents();
+}
+
+TEST(Delay, WaitsLastAtLeastTheirTimeAndHandleMessagesAsTheyCome)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(WaitTenMilliseconds(), 1);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(10));
+
+    // A timer due in the middle of the wait runs in it, the wait still ends at its time.
+    Clock::duration firedAfter {};
+    start = Clock::now();
+    QTimer::singleShot(15, [&] { firedAfter = Clock::now() - start; });
+    DelayWithMessages(45);  // 40 ms: whole slices of 10
+    const Clock::duration took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(40));
+    EXPECT_GE(firedAfter, std::chrono::milliseconds(15));
+    EXPECT_LE(firedAfter, took);
 }

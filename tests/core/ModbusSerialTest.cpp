@@ -1,4 +1,8 @@
+#include "tests/core/NestedRequest.h"
 #include "tests/support/SimHarness.h"
+
+#include <QThread>
+#include <vector>
 
 namespace {
 class ModbusSerial : public MasterFixture {
@@ -112,8 +116,9 @@ TEST_F(ModbusSerial, RepliesAreCheckedBeforeUse)
         {"reply from another slave", {K::WrongId, 1}, false, 3, true},
         {"bad CRC", {K::BadCrc, 1}, false, 3, true},
         {"reply of three bytes", {K::ShortReply, 1, 0, 2, 3}, false, 3, false},
-        {"noise before the reply", {K::Garbage, 1}, false, 0, true},
         {"reply in two writes", {K::Split, 1, 20}, true, 3, true},
+        // Last: the noise leaves bytes that the next request discards.
+        {"noise before the reply", {K::Garbage, 1}, false, 0, true},
     };
     for (const Case& c : cases) {
         bus.SetFault(1, c.fault);
@@ -132,47 +137,61 @@ TEST_F(ModbusSerial, RepliesAreCheckedBeforeUse)
     EXPECT_EQ(master->NoReplyCount, 0);
 }
 
-TEST_F(ModbusSerial, TenMissingRepliesMarkShownValuesLost)
+TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
 {
     const ColourValue pureRed250 = 0x0000FA;
-    display.Labels = {{"230.5 V", ColourBlue}, {"pending", ColourRed}, {"OK", ColourGreen},
-                      {"12 W", ColourBlue}, {"alarm", pureRed250}, {"x", ColourSilver}};
-    display.Panels[0] = "ID: 1";
-    UseLine();
+    struct Case {
+        const char* what;
+        std::vector<sim::FaultKind> run;  // the faults of the first nine replies in a row
+        sim::FaultKind tenth;
+        int failStreak;                   // missing replies at the end of the run
+    };
+    using K = sim::FaultKind;
+    const Case cases[] = {
+        {"missing replies", std::vector<K>(9, K::Silent), K::Silent, 10},
+        {"corrupt replies", std::vector<K>(9, K::BadCrc), K::BadCrc, 0},
+        {"missing and corrupt", {K::Silent, K::Silent, K::Silent, K::Silent, K::Silent, K::BadCrc, K::Silent,
+                                 K::Silent, K::Silent}, K::WrongId, 8},
+    };
+    for (const Case& c : cases) {
+        display.Labels = {{"230.5 V", ColourBlue}, {"pending", ColourRed}, {"OK", ColourGreen},
+                          {"12 W", ColourBlue}, {"alarm", pureRed250}, {"x", ColourSilver}};
+        display.Panels[0] = "ID: 1";
+        display.RecolourCalls = 0;
+        UseLine();
+        for (K fault : c.run) {
+            bus.SetFault(1, sim::Fault{fault, 1});
+            RequestTimes(1);
+        }
+        EXPECT_EQ(display.RecolourCalls, 0) << c.what;
+        EXPECT_EQ(display.Labels[0].text, "230.5 V") << c.what;
 
-    Silent(5);
-    RequestTimes(5);
-    // A corrupt reply neither ends nor extends the run.
-    bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 1});
-    RequestTimes(1);
-    EXPECT_EQ(master->FailStreak, 5);
-    Silent(6);
-    RequestTimes(4);
-    EXPECT_EQ(master->FailStreak, 9);
-    EXPECT_EQ(display.RecolourCalls, 0);
+        bus.SetFault(1, sim::Fault{c.tenth, 1});
+        RequestTimes(1);
+        EXPECT_EQ(master->FailStreak, c.failStreak) << c.what;
+        EXPECT_EQ(display.Labels[0].text, "??") << c.what;
+        EXPECT_EQ(display.Labels[0].colour, ColourRed) << c.what;
+        EXPECT_EQ(display.Labels[3].colour, ColourRed) << c.what;
+        EXPECT_EQ(display.Labels[2].text, "OK") << c.what;
+        EXPECT_EQ(display.Labels[4].text, "alarm") << c.what;
+        EXPECT_EQ(display.Labels[5].text, "x") << c.what;
+        EXPECT_EQ(display.Panels[0], "") << c.what;
+        EXPECT_EQ(display.RecolourCalls, 1) << c.what;
 
-    RequestTimes(1);
-    EXPECT_EQ(master->FailStreak, 10);
-    EXPECT_EQ(display.Labels[0].text, "??");
-    EXPECT_EQ(display.Labels[0].colour, ColourRed);
-    EXPECT_EQ(display.Labels[3].colour, ColourRed);
-    EXPECT_EQ(display.Labels[2].text, "OK");
-    EXPECT_EQ(display.Labels[4].text, "alarm");
-    EXPECT_EQ(display.Labels[5].text, "x");
-    EXPECT_EQ(display.Panels[0], "");
-    EXPECT_EQ(display.RecolourCalls, 1);
+        bus.SetFault(1, sim::Fault{c.tenth, 1});
+        RequestTimes(1);  // the eleventh changes nothing more
+        EXPECT_EQ(display.RecolourCalls, 1) << c.what;
 
-    RequestTimes(1);  // the eleventh changes nothing more
-    EXPECT_EQ(display.RecolourCalls, 1);
-
-    RequestTimes(1);  // answered: the link is back
-    EXPECT_EQ(master->FailStreak, 0);
-    EXPECT_EQ(display.RecolourCalls, 2);
-    for (int i : {0, 1, 3}) {
-        EXPECT_EQ(display.Labels[i].text, "??");
-        EXPECT_EQ(display.Labels[i].colour, ColourBlue);
+        RequestTimes(1);  // answered: the link is back
+        EXPECT_EQ(master->FailStreak, 0) << c.what;
+        EXPECT_EQ(display.RecolourCalls, 2) << c.what;
+        for (int i : {0, 1, 3}) {
+            EXPECT_EQ(display.Labels[i].text, "??") << c.what;
+            EXPECT_EQ(display.Labels[i].colour, ColourBlue) << c.what;
+        }
+        EXPECT_EQ(display.Labels[4].colour, pureRed250) << c.what;
+        master->SerialPort.Close();
     }
-    EXPECT_EQ(display.Labels[4].colour, pureRed250);
 }
 
 TEST_F(ModbusSerial, ValidReplyAfterNineMissingAlsoTurnsRedLabelsBlue)
@@ -231,4 +250,63 @@ TEST_F(ModbusSerial, MonitorLinesOnlyWhileThePanelIsHighEnough)
     EXPECT_EQ(display.EventLog.size(), 2);
     master->LogTxCommission();
     EXPECT_EQ(display.CommissionLog, QStringList{"Tx:8: 01 03 00 00 00 02 C4 0B"});
+}
+
+TEST_F(ModbusSerial, BytesWaitingBeforeARequestAreDiscardedAndCounted)
+{
+    UseLine();
+    // The start of a reply of another master's exchange, still on the line.
+    ASSERT_TRUE(pty->Inject({0x01, 0x03, 0x04, 0xAA, 0xBB}));
+    for (int i = 0; i < 100 && master->SerialPort.BytesWaiting() < 5; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    ASSERT_TRUE(master->ReplyOk(3));
+    EXPECT_EQ(master->ReplyWord(0), 0x1234);
+    EXPECT_EQ(master->StaleByteCount, 5);
+    EXPECT_EQ(display.EventLog.filter("Discarded").size(), 1);
+
+    // A reply followed by noise is read to its length; the noise goes before the next request.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Trailing, 1, 0, 2, -1, 4});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+        EXPECT_EQ(master->ReplyWord(1), 0x5678);
+    }
+    EXPECT_EQ(master->StaleByteCount, 9);
+    EXPECT_EQ(master->CrcErrorCount, 0);
+}
+
+TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
+{
+    UseLine();
+    // The echo of a write comes after the request has given up waiting for it.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 300});
+    ASSERT_EQ(master->Request(33577, 10, 6), 0);
+    EXPECT_EQ(master->ReplyLength, 0);
+    int unusable = 0;
+    for (int i = 0; i < 6; ++i) {
+        const bool input = i % 2 == 1;
+        ASSERT_EQ(master->Request(input ? 40963 : 1, input ? 3 : 2, input ? 4 : 3), 0);
+        const bool ok = master->ReplyOk(input ? 4 : 3) &&
+                        master->ReplyWord(0) == (input ? 0x0102 : 0x1234);
+        if (i == 0)
+            unusable += ok ? 0 : 1;
+        else
+            EXPECT_TRUE(ok) << i;
+    }
+    EXPECT_LE(unusable, 1);
+    EXPECT_GT(master->StaleByteCount, 0);
+}
+
+TEST_F(ModbusSerial, RequestMadeDuringAWaitTakesTheLinkOver)
+{
+    NestedRequestDisplay hooked;
+    master->SetDisplay(&hooked);
+    UseLine();
+    // Made while the first request waits for its reply, which is already on the line.
+    hooked.ExpectNestedTakesOver(*master, {1, 2, 3}, {40963, 1, 4}, 0x0102);
+
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    ASSERT_TRUE(master->ReplyOk(3));
+    EXPECT_EQ(master->ReplyWord(0), 0x1234);
 }

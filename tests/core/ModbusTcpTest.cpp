@@ -1,6 +1,23 @@
+#include "tests/core/NestedRequest.h"
 #include "tests/support/SimHarness.h"
 
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+
 namespace {
+// The three network transports and the slave ID each addresses.
+struct NetworkTransport {
+    const char* what;
+    int mode;
+    std::uint8_t id;
+};
+const NetworkTransport NetworkTransports[] = {
+    {"access point", TransportWifi, 255},
+    {"gateway", TransportPlcNet, 1},
+    {"bridge", TransportBle, 255},
+};
+
 class ModbusTcp : public MasterFixture {
 protected:
     void SetUp() override
@@ -21,17 +38,7 @@ protected:
 
 TEST_F(ModbusTcp, EveryNetworkTransportCarriesPlainRtuFrames)
 {
-    struct Case {
-        const char* what;
-        int mode;
-        std::uint8_t id;
-    };
-    const Case cases[] = {
-        {"access point", TransportWifi, 255},
-        {"gateway", TransportPlcNet, 1},
-        {"bridge", TransportBle, 255},
-    };
-    for (const Case& c : cases) {
+    for (const NetworkTransport& c : NetworkTransports) {
         bus.ClearRequests();
         ConnectTcp(c.mode, c.id);
         ASSERT_EQ(master->Request(1, 2, 3), 0) << c.what;
@@ -51,14 +58,34 @@ TEST_F(ModbusTcp, EveryNetworkTransportCarriesPlainRtuFrames)
     }
 }
 
-TEST_F(ModbusTcp, ReadReplyOfTheWrongLengthIsInvalidHereToo)
+TEST_F(ModbusTcp, RepliesAreTakenWhenWholeAndCheckedHereToo)
 {
-    ConnectTcp(TransportWifi, 255);
-    bus.SetFault(1, sim::Fault{sim::FaultKind::WrongLength, 1});
-    ASSERT_EQ(master->Request(1, 2, 3), 0);
-    EXPECT_GT(master->ReplyLength, 0);
-    EXPECT_EQ(master->ReplyValid, 0);
-    EXPECT_EQ(master->CrcErrorCount, 1);
+    struct Case {
+        const char* what;
+        sim::FaultKind fault;
+        int length;
+        bool valid;
+        std::uint8_t function;
+    };
+    const Case cases[] = {
+        // A read reply of the wrong length is invalid here as on a serial line.
+        {"read reply of the wrong length", sim::FaultKind::WrongLength, 23, false, 3},
+        // An exception reply is whole at five bytes: valid, and not cut off by the time-out.
+        {"exception reply", sim::FaultKind::Exception, 5, true, 0x83},
+    };
+    ConnectTcp(TransportBle, 255);
+    for (const Case& c : cases) {
+        const int corruptBefore = master->CrcErrorCount;
+        bus.SetFault(1, sim::Fault{c.fault, 1});
+        ASSERT_EQ(master->Request(1, 10, 3), 0) << c.what;
+        EXPECT_EQ(master->ReplyLength, c.length) << c.what;
+        EXPECT_EQ(master->ReplyValid, c.valid ? 1 : 0) << c.what;
+        EXPECT_EQ(master->ReplyFunctionCode(), c.function) << c.what;
+        EXPECT_EQ(master->CrcErrorCount, corruptBefore + (c.valid ? 0 : 1)) << c.what;
+        EXPECT_EQ(master->NoReplyCount, 0) << c.what;
+        EXPECT_TRUE(master->SocketClient.HasSocket(255)) << c.what;
+    }
+    EXPECT_EQ(ErrorLines("Error - Receive"), 0);
 }
 
 TEST_F(ModbusTcp, ConnectionNotAcceptedFailsTheSendAndTheNextRequestConnectsAgain)
@@ -128,4 +155,99 @@ TEST_F(ModbusTcp, SocketThatCannotBeSetUpIsATransportFailure)
     EXPECT_EQ(master->Request(1, 2, 3), 1);
     EXPECT_EQ(ErrorLines("Error - Build Socket"), 1);
     EXPECT_TRUE(bus.Requests().empty());
+}
+
+TEST_F(ModbusTcp, ReplyInTwoPiecesIsReadWholeOnEveryNetworkTransport)
+{
+    for (const NetworkTransport& c : NetworkTransports) {
+        ConnectTcp(c.mode, c.id);
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Split, 3, 50});
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(master->Request(1, 2, 3), 0) << c.what;
+            ASSERT_TRUE(master->ReplyOk(3)) << c.what << " request " << i;
+            EXPECT_EQ(master->ReplyLength, 9) << c.what;
+            EXPECT_EQ(master->ReplyWord(0), 0x1101) << c.what;
+            EXPECT_EQ(master->ReplyWord(1), 0x2201) << c.what;
+        }
+        EXPECT_EQ(master->CrcErrorCount, 0) << c.what;
+        EXPECT_EQ(master->NoReplyCount, 0) << c.what;
+        EXPECT_EQ(master->StaleByteCount, 0) << c.what;
+    }
+}
+
+TEST_F(ModbusTcp, BytesLeftOverFromAnEarlierReplyAreDiscardedBeforeTheNextRequest)
+{
+    ConnectTcp(TransportBle, 255);
+    // Noise before a reply: the read stops at the expected length, three bytes stay behind.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Garbage, 1});
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_EQ(master->ReplyValid, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+        EXPECT_EQ(master->ReplyWord(0), 0x1101);
+    }
+    EXPECT_EQ(master->StaleByteCount, 3);
+    EXPECT_EQ(master->CrcErrorCount, 1);
+
+    // Noise after a reply: the reply is read to its length and valid.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Trailing, 1, 0, 2, -1, 4});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+    }
+    EXPECT_EQ(master->StaleByteCount, 7);
+    EXPECT_EQ(master->CrcErrorCount, 1);
+    EXPECT_EQ(display.EventLog.filter("Discarded").size(), 2);
+}
+
+TEST_F(ModbusTcp, WindowStaysResponsiveWhileAPeerIsSilent)
+{
+    Timings::Current().BleReceiveTimeoutMs = 600;
+    ConnectTcp(TransportBle, 255);
+    ASSERT_EQ(master->Request(1, 2, 3), 0);  // connected
+
+    // The longest time a 20 ms timer of the window waits for its turn during a request.
+    using Clock = std::chrono::steady_clock;
+    auto longestGap = [this] {
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Silent, 1});
+        std::vector<Clock::time_point> ticks;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks.push_back(Clock::now()); });
+        timer.start();
+        ticks.push_back(Clock::now());
+        EXPECT_EQ(master->Request(1, 2, 3), 0);
+        ticks.push_back(Clock::now());
+        EXPECT_EQ(master->ReplyLength, 0);
+        EXPECT_GE(ticks.back() - ticks.front(), std::chrono::milliseconds(600));
+        Clock::duration longest {};
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        return longest;
+    };
+    // A machine busy with other work can hold one try up; a wait that does not pump holds up every try.
+    Clock::duration best = longestGap();
+    for (int again = 0; again < 2 && best >= std::chrono::milliseconds(100); ++again)
+        best = std::min(best, longestGap());
+    EXPECT_LT(best, std::chrono::milliseconds(100));
+}
+
+TEST_F(ModbusTcp, RequestMadeDuringAWaitTakesTheLinkOverWithoutMixingReplies)
+{
+    NestedRequestDisplay hooked;
+    master->SetDisplay(&hooked);
+    ConnectTcp(TransportBle, 255);
+    ASSERT_EQ(master->Request(1, 1, 3), 0);  // connected
+    // The reply to the next request comes late; a handler asks for another register meanwhile.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 200});
+    hooked.ExpectNestedTakesOver(*master, {1, 1, 3}, {2, 1, 3}, 0x2201);
+
+    // Its late reply never reaches a later request.
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(100);
+        ASSERT_EQ(master->Request(2, 1, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3)) << i;
+        EXPECT_EQ(master->ReplyWord(0), 0x2201) << i;
+    }
 }

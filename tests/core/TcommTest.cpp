@@ -5,27 +5,37 @@
 
 #include <QTemporaryDir>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace {
-// A port whose input queue follows a script: the n-th status read sees queue(n) bytes.
+// A port whose input follows a script: by the n-th status read, arrived(n)
+// bytes have come in all; reads take them in order.
 struct FakeDevice : SerialDevice {
-    std::function<int(int)> queue = [](int) { return 0; };
+    std::function<int(int)> arrived = [](int) { return 0; };
     int statusReads = 0;
+    int consumed = 0;
     int lastSpeed = 0;
     std::vector<std::uint8_t> written;
     bool purgedInput = false;
 
     bool Open(const std::string&) override { return true; }
     bool SetSpeed(int bps) override { lastSpeed = bps; return true; }
-    bool Purge(bool input, bool) override { purgedInput = purgedInput || input; return true; }
+    bool Purge(bool input, bool) override
+    {
+        purgedInput = purgedInput || input;
+        if (input)
+            consumed = arrived(statusReads);
+        return true;
+    }
     bool ClearModemLines() override { return true; }
-    int Queued() override { return queue(statusReads++); }
+    int Queued() override { return arrived(statusReads++) - consumed; }
     int Read(std::uint8_t* buffer, int count) override
     {
         for (int i = 0; i < count; ++i)
-            buffer[i] = static_cast<std::uint8_t>(0xA0 + i % 16);
+            buffer[i] = static_cast<std::uint8_t>(0xA0 + (consumed + i) % 16);
+        consumed += count;
         return count;
     }
     int Write(const std::uint8_t* data, int count) override
@@ -37,9 +47,21 @@ struct FakeDevice : SerialDevice {
 };
 
 struct FakePort {
-    FakePort() : device(new FakeDevice), port(std::unique_ptr<SerialDevice>(device)) { port.Open("ttyFAKE"); }
+    FakePort() : device(new FakeDevice), port(std::unique_ptr<SerialDevice>(device))
+    {
+        EXPECT_EQ(port.Open("ttyFAKE"), 0);
+        device->statusReads = 0;
+    }
     FakeDevice* device;
     Tcomm port;
+};
+
+// A frame whose length shows once `header` bytes are in: `length`.
+struct FixedFrame : FrameLength {
+    FixedFrame(int header, int length) : header(header), length(length) {}
+    int Needed(const std::uint8_t*, int count) const override { return count < header ? header : length; }
+    int header;
+    int length;
 };
 }
 
@@ -48,22 +70,24 @@ TEST(Tcomm, PollsByExpectedLengthAndStopsEarly)
     struct Case {
         const char* what;
         int expected;
-        std::function<int(int)> queue;
+        std::function<int(int)> arrived;
         int statusReads;  // the first before polling, then one per poll
         int rxCount;
     };
     const Case cases[] = {
         {"silent, short reply expected", 8, [](int) { return 0; }, 1 + 4, 0},
         {"silent, 10 to 20 bytes expected", 10, [](int) { return 0; }, 1 + 6, 0},
-        {"silent, long reply expected", 25, [](int) { return 0; }, 1 + 10, 0},
+        {"silent, 20 bytes expected", 20, [](int) { return 0; }, 1 + 6, 0},
+        {"silent, long reply expected", 21, [](int) { return 0; }, 1 + 10, 0},
         {"whole reply at the first poll", 25, [](int) { return 25; }, 1 + 1, 25},
-        {"exception reply ends at its second sighting", 25, [](int) { return 5; }, 1 + 2, 5},
-        {"five bytes seen twice apart", 25, [](int n) { return n == 1 || n == 4 ? 5 : 3; }, 1 + 4, 5},
+        {"reply coming over three polls", 25, [](int n) { return std::min(10 * n, 25); }, 1 + 3, 25},
+        {"exception reply ends at its second sighting", 25, [](int n) { return n >= 1 ? 5 : 0; }, 1 + 2, 5},
+        {"five bytes on the way to more", 25, [](int n) { return n == 1 ? 5 : 12; }, 1 + 10, 12},
         {"fewer bytes than expected is no failure", 8, [](int) { return 3; }, 1 + 4, 3},
     };
     for (const Case& c : cases) {
         FakePort f;
-        f.device->queue = c.queue;
+        f.device->arrived = c.arrived;
         EXPECT_EQ(f.port.ReadExpected(c.expected), 0) << c.what;
         EXPECT_EQ(f.device->statusReads, c.statusReads) << c.what;
         EXPECT_EQ(f.port.RxCount, c.rxCount) << c.what;
@@ -71,16 +95,56 @@ TEST(Tcomm, PollsByExpectedLengthAndStopsEarly)
     }
 }
 
+TEST(Tcomm, ReadOfAFrameGoesToItsEndAndNoFurther)
+{
+    struct Case {
+        const char* what;
+        int expected;
+        FixedFrame frame;
+        std::function<int(int)> arrived;
+        int statusReads;
+        int rxCount;
+    };
+    const Case cases[] = {
+        {"frame longer than the request's reply", 9, {4, 20}, [](int n) { return n == 1 ? 12 : 20; }, 1 + 2, 20},
+        {"reply followed by noise", 9, {3, 9}, [](int) { return 13; }, 1 + 1, 9},
+        {"exception followed by noise", 25, {2, 5}, [](int) { return 8; }, 1 + 2, 5},
+        {"frame shorter than the request's reply", 25, {3, 23}, [](int) { return 23; }, 1 + 10, 23},
+    };
+    for (const Case& c : cases) {
+        FakePort f;
+        f.device->arrived = c.arrived;
+        EXPECT_EQ(f.port.ReadExpected(c.expected, &c.frame), 0) << c.what;
+        EXPECT_EQ(f.device->statusReads, c.statusReads) << c.what;
+        EXPECT_EQ(f.port.RxCount, c.rxCount) << c.what;
+        // The bytes are the first ones that came, in order.
+        EXPECT_EQ(f.port.RxBuffer[0], 0xA0) << c.what;
+        EXPECT_EQ(f.port.RxBuffer[c.rxCount - 1], 0xA0 + (c.rxCount - 1) % 16) << c.what;
+    }
+}
+
+TEST(Tcomm, DiscardEmptiesTheInputAndCountsIt)
+{
+    FakePort f;
+    f.device->arrived = [](int) { return 7; };
+    EXPECT_EQ(f.port.Discard(), 7);
+    EXPECT_EQ(f.port.Discard(), 0);
+    EXPECT_EQ(f.port.BytesWaiting(), 0);
+
+    Tcomm closed(std::make_unique<FakeDevice>());
+    EXPECT_EQ(closed.Discard(), -1);
+}
+
 TEST(Tcomm, OverflowOfTheReceiveBuffer)
 {
     ScopedScriptedDialogs dialogs;
     FakePort f;
-    f.device->queue = [](int) { return 8190; };
+    f.device->arrived = [](int) { return 8190; };
     EXPECT_EQ(f.port.ReadAvailable(), 0);
     EXPECT_EQ(f.port.RxCount, 8190);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
-    f.device->queue = [](int) { return 8191; };
+    f.device->arrived = [&f](int) { return f.device->consumed + 8191; };
     EXPECT_EQ(f.port.ReadAvailable(), 1);
     EXPECT_EQ(dialogs.Messages, QStringList{"Rx Size > Buffer 8191"});
     EXPECT_EQ(f.port.RxBuffer[0], 0);

@@ -106,6 +106,8 @@ TEST_F(OlderLine, NakCorruptOrForeignRepliesChangeNothing)
         {"silent", [&] { bus.SetFault(1, {sim::FaultKind::Silent, 9}); }},  // fewer than ten: values stay
     };
     for (const auto& c : cases) {
+        // Each case is a run of its own, shorter than the ten unusable replies that mark values lost.
+        Link().UnusableStreak = 0;
         c.arm();
         EXPECT_EQ(Cycle(), 0) << c.what;
         EXPECT_EQ(Frames().size(), 9u) << c.what;

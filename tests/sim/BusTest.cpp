@@ -222,6 +222,7 @@ TEST_F(BusTest, FaultsShapeTheReply) {
         {{K::Split, 1, 20}, good, 0, 4},
         {{K::Garbage, 1, 0, 2, -1, 1}, [&] { Bytes b{0x00}; b.insert(b.end(), good.begin(), good.end()); return b; }(), 0, 0},
         {{K::WrongLength, 1}, WithCrc({5, 3, 2, 0, 9}), 0, 0},
+        {{K::Trailing, 1, 0, 2, -1, 2}, [&] { Bytes b = good; b.push_back(0x00); b.push_back(0x5A); return b; }(), 0, 0},
     };
     for (const Case& c : cases) {
         bus.SetFault(5, c.fault);
