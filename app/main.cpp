@@ -4,6 +4,7 @@
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/Mymessage.h"
+#include "shell/RunLock.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -31,6 +32,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    HoldRunLock();
     Application app(argc, argv);
     // Numbers in files and on the wire are written with ".", whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 
+#include <arpa/inet.h>
+
 namespace {
 void ReadText(const IniFile& ini, const char* section, const char* key, QString& value)
 {
@@ -40,13 +42,52 @@ void ReadWord(const IniFile& ini, const char* key, std::uint16_t& value)
     ReadInt(ini, "Device", key, v, 0, 0xFFFF);
     value = static_cast<std::uint16_t>(v);
 }
+
+// "ADDRESS:PORT" with a numeric IPv4 address, or "[ADDRESS]:PORT" with IPv6.
+bool ParseAccessPoint(const QString& text, QString& address, int& port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon).trimmed();
+    bool ok = false;
+    const int number = text.mid(colon + 1).trimmed().toInt(&ok, 10);
+    if (!ok || number < 1 || number > 65535)
+        return false;
+    unsigned char buffer[16];
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        host = host.mid(1, host.size() - 2);
+        if (::inet_pton(AF_INET6, host.toLatin1().constData(), buffer) != 1)
+            return false;
+    } else if (::inet_pton(AF_INET, host.toLatin1().constData(), buffer) != 1) {
+        return false;
+    }
+    address = host;
+    port = number;
+    return true;
+}
 }
 
-void AppSettings::Load(const QString& path)
+QString AppSettings::Load(const QString& path)
 {
+    QStringList problems;
     const IniFile ini(path);
-    if (!ini.Exists())
-        return;
+    if (!ini.Readable())
+        problems << ini.Error();
+    else if (ini.Exists())
+        ReadFile(ini);
+    const QByteArray override = qgetenv(AccessPointVariable);
+    if (!override.isEmpty() &&
+        !ParseAccessPoint(QString::fromLocal8Bit(override), Network.AccessPointAddress, Network.AccessPointPort))
+        problems << QStringLiteral("%1=%2 is not a numeric ADDRESS:PORT; the access point stays %3:%4")
+                        .arg(QLatin1String(AccessPointVariable), QString::fromLocal8Bit(override),
+                             Network.AccessPointAddress)
+                        .arg(Network.AccessPointPort);
+    return problems.join(QLatin1Char('\n'));
+}
+
+void AppSettings::ReadFile(const IniFile& ini)
+{
     ReadText(ini, "Network", "AccessPointAddress", Network.AccessPointAddress);
     ReadInt(ini, "Network", "AccessPointPort", Network.AccessPointPort, 1, 65535);
     ReadInt(ini, "Network", "GatewayPort", Network.GatewayPort, 1, 65535);

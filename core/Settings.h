@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+class IniFile;
+
 // The program's own settings, "profile/Settings.MMS" in the base folder.
 // A missing file or key keeps the default.
 struct NetworkSettings {
@@ -70,9 +72,19 @@ struct AppSettings {
     DeviceSettings Device;
     AccessSettings Access;
 
-    // Reads the file; keys it does not hold keep their current values.
-    void Load(const QString& path);
+    // Reads the file; keys it does not hold keep their current values. Then
+    // the environment's LUMENFOLD_ACCESS_POINT ("ADDRESS:PORT", a numeric
+    // address, IPv6 in brackets) replaces [Network] AccessPointAddress and
+    // AccessPointPort, whether the file is there or not. Returns what went
+    // wrong, for a message (empty when nothing did): a file that is no text we
+    // read, an override that is no numeric address and port.
+    QString Load(const QString& path);
+
+    static constexpr const char* AccessPointVariable = "LUMENFOLD_ACCESS_POINT";
 
     static AppSettings& Current();
     static QString FileName() { return QStringLiteral("Settings.MMS"); }
+
+private:
+    void ReadFile(const IniFile& ini);
 };

@@ -9,28 +9,31 @@
 #include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 #include "shell/Main.h"
-#include "shell/ModeSettings.h"
 #include "shell/Modes.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 constexpr int kLayoutPages = 7;
 
 // The sum of the name's bytes taken as signed 8-bit numbers.
-int NameSum(const QString& section)
+long long NameSum(const QString& section)
 {
-    int sum = 0;
+    long long sum = 0;
     for (const char c : section.toLatin1())
         sum += static_cast<signed char>(c);
     return sum;
 }
 
-void WriteNumber(IniFile& ini, const QString& section, const QString& key, int value)
+// A height computed wide, held to the range of int.
+int ToHeight(long long value)
 {
-    WriteIniIfChanged(ini, section, key, QString::number(value));
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 QWidget* PanelOf(const TForm_Main& window, const LayoutSection& s)
@@ -46,23 +49,24 @@ int EncodeLayoutHeight(const QString& section, const QWidget* panel, const Scrol
         return ClosedPanelHeight;
     if (!box || panel->parentWidget() != box->Canvas())
         return ClosedPanelHeight;
-    return panel->height() + LayoutHeightFactor * NameSum(section);
+    return ToHeight(panel->height() + LayoutHeightFactor * NameSum(section));
 }
 
 int DecodeLayoutHeight(int stored, const QString& section)
 {
     if (stored == ClosedPanelHeight)
         return ClosedPanelHeight;
-    return stored - LayoutHeightFactor * NameSum(section);
+    // A stored value from a file may be anything: beyond int it is no panel's height.
+    return ToHeight(stored - LayoutHeightFactor * NameSum(section));
 }
 
 int WriteLayoutSection(const QString& section, const QWidget* panel, const ScrollBox* box, IniFile& ini)
 {
     const int height = EncodeLayoutHeight(section, panel, box);
-    WriteNumber(ini, section, QStringLiteral("Height"), height);
+    ini.WriteNumber(section, QStringLiteral("Height"), height);
     if (height != ClosedPanelHeight) {
-        WriteNumber(ini, section, QStringLiteral("Top"), panel->y());
-        WriteNumber(ini, section, QStringLiteral("Left"), panel->x());
+        ini.WriteNumber(section, QStringLiteral("Top"), panel->y());
+        ini.WriteNumber(section, QStringLiteral("Left"), panel->x());
     }
     return 0;
 }
@@ -98,6 +102,10 @@ int WriteLayoutFile(TForm_Main& window, const QString& path, const ScrollBox* bo
         if (const QWidget* panel = PanelOf(window, s))
             WriteLayoutSection(QLatin1String(s.section), panel, box, ini);
     }
+    if (!ini.Save()) {
+        Dialogs::Current().Message(ini.Error());
+        return 2;
+    }
     return 0;
 }
 
@@ -108,6 +116,10 @@ int ReadLayoutFile(TForm_Main& window, const QString& path)
     const IniFile ini(path);
     if (!ini.Exists())
         return 1;
+    if (!ini.Readable()) {
+        Dialogs::Current().Message(ini.Error());
+        return 2;
+    }
     for (const LayoutSection& s : LayoutSections())
         ReadLayoutSection(QLatin1String(s.section), PanelOf(window, s), ini);
     return 0;
@@ -142,10 +154,11 @@ int LoadCurrentPageLayout(TForm_Main& window)
     ScrollBox* target = page >= 0 && page < kLayoutPages ? window.PageScrollBox(page) : nullptr;
     if (!target)
         return 0;
-    if (ReadLayoutFile(window, window.CurrentLayoutPath) != 0) {
+    const int read = ReadLayoutFile(window, window.CurrentLayoutPath);
+    if (read == 1)
         Dialogs::Current().Message(QStringLiteral("No Found Setting File2"));
+    if (read != 0)
         return 0;
-    }
     const auto panels = window.findChildren<GroupPanel*>();
     for (GroupPanel* panel : panels)
         if (Tag(panel) > 0)

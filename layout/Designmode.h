@@ -29,16 +29,20 @@ int DecodeLayoutHeight(int stored, const QString& section);
 int WriteLayoutSection(const QString& section, const QWidget* panel, const ScrollBox* box, IniFile& ini);
 int ReadLayoutSection(const QString& section, QWidget* panel, const IniFile& ini);
 
-// 0 written, 1 the file does not exist ("No found Setting File", nothing created).
+// One write of the file. 0 written, 1 the file does not exist ("No found
+// Setting File", nothing created), 2 it could not be written (reported with
+// the file's name; the file is as it was).
 int WriteLayoutFile(TForm_Main& window, const QString& path, const ScrollBox* box);
-// 0 read, 1 the file does not exist.
+// 0 read, 1 the file does not exist, 2 it is no text we read (reported; no
+// panel changed).
 int ReadLayoutFile(TForm_Main& window, const QString& path);
 
 // Resets the scroll positions, and in design mode writes the layout of page
 // CurrentTabIndex into the privileged folder's file of that page. Result 0.
 int SaveCurrentPageLayout(TForm_Main& window);
 // Reads CurrentLayoutPath onto the page shown: every tagged panel hidden, those
-// open on the page moved into its scroll box and shown. Result 0.
+// open on the page moved into its scroll box and shown; a file that cannot be
+// read leaves every panel as it was. Result 0.
 int LoadCurrentPageLayout(TForm_Main& window);
 // Scroll positions of the seven pages to 0. Result 0.
 int ResetPageScrollPositions(TForm_Main& window);

@@ -4,8 +4,6 @@
 #include "core/LogViews.h"
 #include "platform/Controls.h"
 #include "platform/Label.h"
-#include "platform/Shell.h"
-#include "shell/PreviousSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +17,6 @@ namespace {
 
 constexpr const char* ProfileFolder = "profile";
 constexpr const char* LanguageTableFile = "LangTable.MMS";
-constexpr const char* PreviousSetFile = "PreviousSet.MMS";
 
 // `name` inside `folder`, matched without regard to case when the exact name
 // is not there (profile folders made on other systems); the exact path when
@@ -173,11 +170,9 @@ void TForm_Main::Image_Country_FrenchClick()
 void TForm_Main::RestartInLanguage(std::int32_t index)
 {
     LanguageIndex = index;
-    // The close handler writes the settings of the run with the language; they
-    // are written here as well so that the choice holds even when the window
-    // cannot close at once (a polling loop still unwinding).
-    const QString base = BaseFolder.isEmpty() ? ProgramFolder() : BaseFolder;
-    WritePreviousSettings(*this, ProfileFile(base, PreviousSetFile));
+    // The close handler writes the settings of the run with the language, then
+    // starts the program again; while a polling loop runs, both wait until it
+    // has unwound.
+    RestartAfterClose = true;
     close();
-    Shell::Current().StartProgram(QCoreApplication::applicationFilePath(), {});
 }

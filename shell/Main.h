@@ -141,6 +141,8 @@ public:
     // window closes when it has); true once the files are written.
     bool FormClose();
     bool CloseFilesWritten = false;
+    // Set by a language change: the close starts the program again after writing the files.
+    bool RestartAfterClose = false;
 
     // --- Language table and language switching (shell/Language.cpp) ---
     // The language table as loaded: row r, cell c (never shown, never changed).

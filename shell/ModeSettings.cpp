@@ -69,13 +69,6 @@ QString PollSection(int group)
 
 }  // namespace
 
-bool WriteIniIfChanged(IniFile& ini, const QString& section, const QString& key, const QString& value)
-{
-    if (ini.HasKey(section, key) && ini.ReadString(section, key) == value)
-        return true;
-    return ini.WriteString(section, key, value);
-}
-
 QString PollRowSuffix(int group, int row)
 {
     return QString::number(group - 1) + QString::number(row);
@@ -88,6 +81,10 @@ int ReadModeSettings(TForm_Main& form, const QString& path)
     const IniFile ini(path);
     if (!ini.Exists())
         return 1;
+    if (!ini.Readable()) {
+        Dialogs::Current().Message(ini.Error());
+        return 0;
+    }
 
     // The poll rows: per group the ten addresses, the ten types, the ten values.
     for (int group = 1; group <= 4; ++group) {
@@ -149,33 +146,32 @@ int WriteModeSettings(TForm_Main& form, const QString& path, std::uint8_t writeF
         return 1;
     }
     // A poll row whose controls the window does not have keeps what the file holds.
-    bool written = true;
     for (const OptionKey& option : kOptions) {
         const int value = option.kind == Kind::Flag ? (form.*option.flagMember != 0 ? 1 : 0)
                                                     : form.*option.intMember;
-        written &= WriteIniIfChanged(ini, QLatin1String(option.section), QLatin1String(option.key),
-                                     QString::number(value));
+        ini.WriteNumber(QLatin1String(option.section), QLatin1String(option.key), value);
     }
     for (int group = 1; group <= 4; ++group) {
         const QString section = PollSection(group);
         for (int row = 1; row <= 10; ++row) {
             const QString s = PollRowSuffix(group, row);
             if (const auto* edit = FindControl<QLineEdit>(&form, QStringLiteral("Edit_PollAddr") + s))
-                written &= WriteIniIfChanged(ini, section, QStringLiteral("Addr") + s, edit->text());
+                ini.WriteString(section, QStringLiteral("Addr") + s, edit->text());
         }
         for (int row = 1; row <= 10; ++row) {
             const QString s = PollRowSuffix(group, row);
             if (const auto* combo = FindControl<QComboBox>(&form, QStringLiteral("Combo_PollType") + s))
-                written &= WriteIniIfChanged(ini, section, QStringLiteral("Type") + s,
-                                             QString::number(combo->currentIndex()));
+                ini.WriteNumber(section, QStringLiteral("Type") + s, combo->currentIndex());
         }
         for (int row = 1; row <= 10; ++row) {
             const QString s = PollRowSuffix(group, row);
             if (const auto* edit = FindControl<QLineEdit>(&form, QStringLiteral("Edit_PollVal") + s))
-                written &= WriteIniIfChanged(ini, section, QStringLiteral("Value") + s, edit->text());
+                ini.WriteString(section, QStringLiteral("Value") + s, edit->text());
         }
     }
-    if (!written)
-        Dialogs::Current().Message(QStringLiteral("Can't write ") + path);
+    if (!ini.Save()) {
+        Dialogs::Current().Message(ini.Error());
+        return 2;
+    }
     return 0;
 }

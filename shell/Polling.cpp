@@ -159,8 +159,11 @@ void TForm_Main::OpenPortClick()
         link.SocketClient.Startup();
         PollingLoop();
     }
-    if (ClosePending && !Polling())
-        close();
+    // The window was closed while polling: now that the link is closed it
+    // closes with its files written, and the program ends (a window hidden
+    // before its close would not end it by itself).
+    if (ClosePending && !Polling() && close())
+        QCoreApplication::quit();
 }
 
 void TForm_Main::WriteStatusPanel8()

@@ -4,7 +4,6 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "shell/Main.h"
-#include "shell/ModeSettings.h"
 #include "shell/Modes.h"
 
 #include <QFileInfo>
@@ -33,6 +32,9 @@ int ReadPreviousSettings(TForm_Main& form, const QString& path)
     const IniFile ini(file);
     if (!ini.Exists())
         return 1;
+    // A file we cannot read is reported and read as empty (it still marks the base folder).
+    if (!ini.Readable())
+        Dialogs::Current().Message(ini.Error());
     const QString search = QStringLiteral("Search");
     form.Edit_StartID->setText(ini.ReadString(search, QStringLiteral("StartID")));
     form.Edit_EndID->setText(ini.ReadString(search, QStringLiteral("EndID")));
@@ -61,20 +63,21 @@ int WritePreviousSettings(TForm_Main& form, const QString& path)
     IniFile ini(file);
     if (!ini.Exists())
         return 1;
-    bool written = WriteIniIfChanged(ini, QStringLiteral("Language"), QStringLiteral("Set"),
-                                     QString::number(form.LanguageIndex));
-    written &= WriteIniIfChanged(ini, QStringLiteral("Search"), QStringLiteral("StartID"), form.Edit_StartID->text());
-    written &= WriteIniIfChanged(ini, QStringLiteral("Search"), QStringLiteral("EndID"), form.Edit_EndID->text());
+    ini.WriteNumber(QStringLiteral("Language"), QStringLiteral("Set"), form.LanguageIndex);
+    ini.WriteString(QStringLiteral("Search"), QStringLiteral("StartID"), form.Edit_StartID->text());
+    ini.WriteString(QStringLiteral("Search"), QStringLiteral("EndID"), form.Edit_EndID->text());
     QLineEdit* edits[4];
     PlcEdits(form, edits);
     for (int i = 0; i < 4; ++i)
-        written &= WriteIniIfChanged(ini, QStringLiteral("PLC"), QStringLiteral("IP%1").arg(i + 1), edits[i]->text());
+        ini.WriteString(QStringLiteral("PLC"), QStringLiteral("IP%1").arg(i + 1), edits[i]->text());
     const Modbus& link = form.ModbusLink;
     for (int id = 1; id <= kLastSavedId; ++id) {
         const int code = link.ScanFoundIds[id] == id ? link.ScanBaudCodes[id] : 0;
-        written &= WriteIniIfChanged(ini, QStringLiteral("InvExist"), QStringLiteral("ID%1").arg(id), QString::number(code));
+        ini.WriteNumber(QStringLiteral("InvExist"), QStringLiteral("ID%1").arg(id), code);
     }
-    if (!written)
-        Dialogs::Current().Message(QStringLiteral("Can't write ") + file);
+    if (!ini.Save()) {
+        Dialogs::Current().Message(ini.Error());
+        return 2;
+    }
     return 0;
 }

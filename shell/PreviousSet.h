@@ -8,7 +8,9 @@ class TForm_Main;
 // found inverters with their baud codes, and the hand-set switch that hides the
 // configuration pages.
 
-// 0 read, 1 the file does not exist (nothing changed).
+// 0 read, 1 the file does not exist (nothing changed). A file that is there
+// but no text we read is reported and read as empty.
 int ReadPreviousSettings(TForm_Main& form, const QString& path);
-// 0 written, 1 the file does not exist (nothing written, no message).
+// 0 written, 1 the file does not exist (nothing written, no message), 2 the
+// file could not be written (reported; the file is as it was).
 int WritePreviousSettings(TForm_Main& form, const QString& path);

@@ -1,13 +1,16 @@
 #include "core/Settings.h"
 #include "layout/Designmode.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 #include "shell/Main.h"
 #include "shell/ModeSettings.h"
 #include "shell/Modes.h"
 #include "shell/PreviousSet.h"
+#include "shell/RunLock.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -40,7 +43,10 @@ bool TForm_Main::ReadStartSettings()
         }
     }
     // The program's own settings lie in the same profile folder.
-    AppSettings::Current().Load(FindFileNoCase(BaseFolder + QStringLiteral("profile/") + AppSettings::FileName()));
+    const QString problems =
+        AppSettings::Current().Load(FindFileNoCase(BaseFolder + QStringLiteral("profile/") + AppSettings::FileName()));
+    if (!problems.isEmpty())
+        Dialogs::Current().Message(problems);
     return found;
 }
 
@@ -65,6 +71,12 @@ bool TForm_Main::FormClose()
     if (!BaseFolder.isEmpty())
         WritePreviousSettings(*this, PreviousSetPath(BaseFolder));
     CloseFilesWritten = true;
+    // A language change starts the program again once the files hold the new language.
+    if (RestartAfterClose) {
+        RestartAfterClose = false;
+        PassRunLockOn();
+        Shell::Current().StartProgram(QCoreApplication::applicationFilePath(), {});
+    }
     return true;
 }
 

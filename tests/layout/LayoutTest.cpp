@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
+#include <climits>
 #include <QScrollBar>
 #include <set>
 
@@ -42,8 +43,90 @@ TEST_F(Layout, HeightsAreStoredEncodedAndClosedGroupsAs40)
     EXPECT_EQ(EncodeLayoutHeight("Status", status, window->Scroll_Page2), 40);
     status->resize(status->width(), 40);
     EXPECT_EQ(EncodeLayoutHeight("Status", status, page1), 40);
-    // Missing or garbage heights decode to a height no panel has.
-    EXPECT_EQ(DecodeLayoutHeight(0, "Status"), -LayoutHeightFactor * 644);
+}
+
+// Any number a file holds decodes without overflow: beyond int it is held at int's ends.
+TEST(LayoutHeightCodec, DecodesEveryStoredNumberSafely)
+{
+    constexpr int F = LayoutHeightFactor;
+    const struct {
+        int stored;
+        const char* section;
+        int height;
+    } cases[] = {
+        {40, "Status", 40},
+        {0, "Status", -F * 644},
+        {192 + F * 644, "Status", 192},
+        {INT_MAX, "Status", INT_MAX - F * 644},
+        {INT_MIN, "Status", INT_MIN},
+        {INT_MIN + F * 644, "Status", INT_MIN},
+        {INT_MIN + F * 644 + 1, "Status", INT_MIN + 1},
+        {-1, "Status", -1 - F * 644},
+        // Bytes above 127 count negative: the result can exceed the stored value.
+        {INT_MAX, "\xE9\xE9", INT_MAX},
+        {100, "\xE9", 100 + F * 23},
+        {5, "", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeLayoutHeight(c.stored, QString::fromLatin1(c.section)), c.height)
+            << c.stored << " " << c.section;
+}
+
+TEST_F(Layout, AHeightFarOutOfRangeLeavesTheGroupClosed)
+{
+    folder.Write("M/MonitorSet0.MMS", "[Status]\r\nHeight=-2147483648\r\n[JapanErrorEvent]\r\nHeight=2147483647\r\n");
+    Open(status, 0, 1, 1);
+    window->PageControl->SetActivePage(0);
+    window->CurrentLayoutPath = folder.Path("M/MonitorSet0.MMS");
+    ASSERT_EQ(LoadCurrentPageLayout(*window), 0);
+    EXPECT_FALSE(IsShown(status));
+    EXPECT_EQ(status->height(), 0);
+    EXPECT_FALSE(IsShown(japan));
+}
+
+TEST_F(Layout, ASaveThatFailsIsReportedWithTheFilesName)
+{
+    folder.Write("MegaPilot/MonitorSet.MMS", "");
+    window->Combo_SelectMode->addItem("MegaPilot");
+    window->Combo_SelectMode->setCurrentIndex(0);
+    window->DesignMode = 1;
+    window->CurrentTabIndex = 0;
+    Open(status, 0, 5, 6);
+    const QString path = folder.Path("MegaPilot/MonitorSet0.MMS");
+
+    // A file in UTF-16 is never written.
+    const QByteArray utf16("\xFF\xFE[\0S\0]\0", 8);
+    folder.Write("MegaPilot/MonitorSet0.MMS", utf16);
+    SaveCurrentPageLayout(*window);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't write " + path)) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(folder.Read("MegaPilot/MonitorSet0.MMS"), utf16);
+
+    // A write the system refuses (the file replaced by a folder under our feet).
+    folder.Write("MegaPilot/MonitorSet0.MMS", "[Status]\r\nHeight=40\r\n");
+    SetReplaceObserver([&](ReplaceStep step, const QString&) {
+        if (step == ReplaceStep::Linked) {
+            QFile::remove(path);
+            QDir().mkpath(path + "/in");
+        }
+    });
+    EXPECT_EQ(WriteLayoutFile(*window, path, window->Scroll_Page1), 2);
+    SetReplaceObserver({});
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_TRUE(dialogs.Messages[1].startsWith("Can't write " + path)) << dialogs.Messages[1].toStdString();
+}
+
+TEST_F(Layout, AFileWeCannotReadLeavesEveryPanelAsItWas)
+{
+    folder.Write("M/MonitorSet1.MMS", QByteArray("[Status]\r\nHeight=40\0", 22));
+    Open(status, 0, 3, 4);
+    window->PageControl->SetActivePage(1);
+    window->CurrentLayoutPath = folder.Path("M/MonitorSet1.MMS");
+    ASSERT_EQ(LoadCurrentPageLayout(*window), 0);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't read " + folder.Path("M/MonitorSet1.MMS")));
+    EXPECT_TRUE(IsShown(status));
+    EXPECT_EQ(status->height(), 192);
 }
 
 TEST_F(Layout, AFileGetsEverySectionOfTheWindowInOrderAndIsNeverCreated)

@@ -198,16 +198,48 @@ TEST_F(LanguageWindow, AFlagClickStoresTheLanguageClosesAndStartsTheProgramAgain
     }
     window->BaseFolder = base;
     ASSERT_TRUE(window->ToolbarConnected);
+    // The program starts again only once the file holds the new language, written once.
+    int replaced = 0;
+    SetReplaceObserver([&](ReplaceStep step, const QString&) { replaced += step == ReplaceStep::Renamed; });
     emit window->Image_Country_French->clicked();
+    SetReplaceObserver({});
 
     EXPECT_EQ(window->LanguageIndex, 2);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(replaced, 1);
     const IniFile stored(base + QStringLiteral("profile/PreviousSet.MMS"));
     EXPECT_EQ(stored.ReadNumber(QStringLiteral("Language"), QStringLiteral("Set"), -1), 2);
     ASSERT_EQ(shell.Calls.size(), 1u);
     EXPECT_EQ(shell.Calls[0].kind, RecordingShell::Call::Start);
     EXPECT_EQ(shell.Calls[0].path, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(shell.Calls[0].arguments.isEmpty());
+}
+
+TEST_F(LanguageWindow, WhilePollingTheProgramStartsAgainOnlyAfterTheLoopHasUnwound)
+{
+    const QString base = folder.path() + QLatin1Char('/');
+    const QByteArray before = "[Language]\r\nSet=0\r\n";
+    {
+        QFile previous(base + QStringLiteral("profile/PreviousSet.MMS"));
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write(before);
+    }
+    window->BaseFolder = base;
+    window->PollingDepth = 1;
+    emit window->Image_Country_Genman->clicked();
+    EXPECT_TRUE(window->ClosePending);
+    EXPECT_TRUE(shell.Calls.empty());
+    QFile previous(base + QStringLiteral("profile/PreviousSet.MMS"));
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), before);
+    previous.close();
+
+    // The loop has unwound: the close writes the language, then the program starts again.
+    window->PollingDepth = 0;
+    EXPECT_TRUE(window->close());
+    const IniFile stored(base + QStringLiteral("profile/PreviousSet.MMS"));
+    EXPECT_EQ(stored.ReadNumber(QStringLiteral("Language"), QStringLiteral("Set"), -1), 1);
+    EXPECT_EQ(shell.Calls.size(), 1u);
 }
 
 }  // namespace

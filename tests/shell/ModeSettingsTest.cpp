@@ -1,5 +1,6 @@
 #include "tests/layout/ProfileFixture.h"
 
+#include "platform/IniFile.h"
 #include "shell/ModeSettings.h"
 
 #include <QComboBox>
@@ -47,7 +48,12 @@ TEST_F(ModeSettings, ReadFillsTheMembersAndWriteBackKeepsWhatItDoesNotKnow)
 
     window->AcDisplayMode = 3;
     window->WriteLock = 0;
+    int replaced = 0;
+    SetReplaceObserver([&](ReplaceStep step, const QString&) { replaced += step == ReplaceStep::Renamed; });
     ASSERT_EQ(WriteModeSettings(*window, File(), 1), 0);
+    SetReplaceObserver({});
+    // The 18 options and the poll rows in one write.
+    EXPECT_EQ(replaced, 1);
     const QByteArray after = folder.Read("Mode/MonitorSet.MMS");
     EXPECT_TRUE(after.startsWith("; kept as it is\r\n[reclosureTime]\r\nRate=10\r\n[ConstVlot]\r\nshow=1\r\n"))
         << after.toStdString();
@@ -84,6 +90,22 @@ TEST_F(ModeSettings, OutsideDesignModeAndForAMissingFileNothingIsWritten)
     EXPECT_EQ(WriteModeSettings(*window, folder.Path("Other/MonitorSet.MMS"), 1), 1);
     EXPECT_EQ(dialogs.Messages, QStringList{"No found Setting File"});
     EXPECT_FALSE(folder.Exists("Other/MonitorSet.MMS"));
+}
+
+TEST_F(ModeSettings, AFileWeCannotReadIsReportedAndLeftAsItIs)
+{
+    const QByteArray utf16("\xFF\xFE[\0W\0r\0i\0t\0e\0]\0", 16);
+    folder.Write("Mode/MonitorSet.MMS", utf16);
+    window->WriteLock = 1;
+    window->ReclosureRate = 100;
+    EXPECT_EQ(ReadModeSettings(*window, File()), 0);
+    EXPECT_EQ(window->WriteLock, 1);
+    EXPECT_EQ(window->ReclosureRate, 100);
+    EXPECT_EQ(WriteModeSettings(*window, File(), 1), 2);
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't read " + File())) << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[1].startsWith("Can't write " + File())) << dialogs.Messages[1].toStdString();
+    EXPECT_EQ(folder.Read("Mode/MonitorSet.MMS"), utf16);
 }
 
 TEST_F(ModeSettings, PollRowsRoundTripAndAnUnknownTypeSelectsNothing)

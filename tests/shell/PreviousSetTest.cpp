@@ -1,5 +1,6 @@
 #include "tests/layout/ProfileFixture.h"
 
+#include "platform/IniFile.h"
 #include "shell/PreviousSet.h"
 
 #include <QLineEdit>
@@ -111,6 +112,52 @@ TEST_F(PreviousSet, AMissingFileIsNeitherReadNorCreated)
     EXPECT_EQ(WritePreviousSettings(*window, folder.Path("profile/Missing.MMS")), 1);
     EXPECT_FALSE(folder.Exists("profile/Missing.MMS"));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(PreviousSet, ALargeFileIsWrittenOnceForAllItsKeys)
+{
+    // About 1 MB of notes of the user's own after the settings (bench/ times 10 MB).
+    QByteArray notes = "[Notes]\r\n";
+    const QByteArray line = "Line=" + QByteArray(90, 'n') + "\r\n";
+    while (notes.size() < 1'000'000)
+        notes += line;
+    folder.Write("profile/PreviousSet.MMS", kPrevious + notes);
+    Start();
+    window->Edit_StartID->setText("3");
+    window->ModbusLink.ScanFoundIds[200] = 200;
+    window->ModbusLink.ScanBaudCodes[200] = 5;
+    int replaced = 0;
+    SetReplaceObserver([&](ReplaceStep step, const QString&) { replaced += step == ReplaceStep::Renamed; });
+    EXPECT_EQ(WritePreviousSettings(*window, folder.Path("profile/PreviousSet.MMS")), 0);
+    SetReplaceObserver({});
+    EXPECT_EQ(replaced, 1);
+    const QByteArray after = folder.Read("profile/PreviousSet.MMS");
+    EXPECT_TRUE(after.contains("StartID=3\r\n"));
+    EXPECT_TRUE(after.contains("ID254=2\r\nID1=0\r\n"));
+    EXPECT_TRUE(after.contains("ID199=0\r\nID200=5\r\n"));
+    EXPECT_TRUE(after.endsWith(notes)) << after.size();
+}
+
+TEST_F(PreviousSet, AFileInUtf16IsReportedAtStartAndAtCloseAndLeftAsItIs)
+{
+    const QByteArray utf16("\xFF\xFE[\0S\0]\0", 8);
+    folder.Write("profile/PreviousSet.MMS", utf16);
+    folder.Write("Mode3P/MonitorSet.MMS", "");
+    Start();
+    // The start goes on in this folder, with nothing read.
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't read " + folder.Path("profile/PreviousSet.MMS")))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(window->BaseFolder, folder.Base());
+    EXPECT_EQ(ModeNames(), QStringList{"Mode3P"});
+    EXPECT_EQ(window->FoundIdCount, 0);
+
+    window->Edit_StartID->setText("4");
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_TRUE(dialogs.Messages[1].startsWith("Can't write " + folder.Path("profile/PreviousSet.MMS")))
+        << dialogs.Messages[1].toStdString();
+    EXPECT_EQ(folder.Read("profile/PreviousSet.MMS"), utf16);
 }
 
 }  // namespace

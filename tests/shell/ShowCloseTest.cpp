@@ -67,6 +67,18 @@ TEST_F(ShowClose, FilesThatDoNotExistAreNeverCreated)
     EXPECT_EQ(dialogs.Messages, QStringList{"No found Setting File"});
 }
 
+TEST_F(ShowClose, TheProgramsSettingsThatCannotBeReadAreReportedAtStart)
+{
+    window.reset();
+    folder.Write("profile/Settings.MMS", QByteArray("\xFF\xFE[\0N\0]\0", 8));
+    Start();
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't read " + folder.Path("profile/Settings.MMS")))
+        << dialogs.Messages[0].toStdString();
+    // The start goes on.
+    EXPECT_EQ(ModeNames().size(), 2);
+}
+
 TEST_F(ShowClose, ClosingWhilePollingWaitsForTheLoopBeforeWritingTheFiles)
 {
     const QByteArray before = folder.Read("profile/PreviousSet.MMS");
