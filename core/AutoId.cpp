@@ -56,7 +56,7 @@ int AutoIdBroadcast(Modbus& link)
     std::memcpy(link.SerialPort.TxBuffer, Query, sizeof Query);
     link.AppendCrc(4);
     link.RequestLength = 6;
-    if (link.SerialPort.Write(link.RequestLength) != 0)
+    if (link.DiscardSerialInput() != 0 || link.SerialPort.Write(link.RequestLength) != 0)
         return 1;
     link.LogTxCommission();
     return 0;
@@ -115,7 +115,7 @@ int AutoIdAssign(Modbus& link, AutoIdTable& table)
         tx[20] = static_cast<std::uint8_t>(id);
         link.RequestLength = SetFrameLength;
         for (int attempt = 0; attempt < AssignTries; ++attempt) {
-            if (port.Write(SetFrameLength) != 0)
+            if (link.DiscardSerialInput() != 0 || port.Write(SetFrameLength) != 0)
                 return 1;
             link.LogTxCommission();
             PlainWait(AckWaitMs);

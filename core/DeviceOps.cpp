@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/Delay.h"
 #include "core/Modbus.h"
+#include "core/Registers.h"
 
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,8 @@ namespace {
 constexpr int ScanTries = 2;
 constexpr int ScanTurnWaitMs = 50;
 constexpr int ScanAnswerWaitMs = 200;
+constexpr int InverterReadBackWaitMs = 200;
+constexpr int MeterReadBackWaitMs = 500;
 
 // The PC's local standard time: now plus the time zone's offset, daylight saving left out.
 std::time_t LocalStandardTime(std::time_t now)
@@ -35,7 +38,7 @@ int Modbus::IdentifyId(int id, int baudCode)
         return 1;
     for (int attempt = 0; attempt < ScanTries; ++attempt) {
         DelayWithMessages(ScanTurnWaitMs);
-        if (SerialPort.Write(8) != 0)
+        if (DiscardSerialInput() != 0 || SerialPort.Write(8) != 0)
             return 1;
         ++TxCount;
         display_->SetStatusPanel(3, QString::number(TxCount));
@@ -85,9 +88,9 @@ int Modbus::WriteClockTwice(int highRegister, std::uint32_t value)
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
             PlainWait(500);
-        if (Request(highRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF), 6) != 0)
+        if (Request(highRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF), FcWriteRegister) != 0)
             return 1;
-        if (Request(highRegister, static_cast<std::uint16_t>(value >> 16), 6) != 0)
+        if (Request(highRegister, static_cast<std::uint16_t>(value >> 16), FcWriteRegister) != 0)
             return 1;
     }
     return 0;
@@ -121,12 +124,12 @@ int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readB
 
 int Modbus::SyncInverterClock()
 {
-    return SyncClock(784, 1033, 4, 200);
+    return SyncClock(RegClockSeconds, RegInverterClock, FcReadInput, InverterReadBackWaitMs);
 }
 
 int Modbus::SyncPowerMeterClock()
 {
-    return SyncClock(3584, 3586, 3, 500);
+    return SyncClock(RegMeterClockSeconds, RegMeterClock, FcReadHolding, MeterReadBackWaitMs);
 }
 
 int Modbus::ProductLineRequest(std::uint8_t command, std::uint8_t subCommand)

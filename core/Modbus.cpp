@@ -440,6 +440,15 @@ void Modbus::CheckReplyShape(const Exchange& exchange, bool checkSender)
         ReplyValid = 0;
 }
 
+int Modbus::DiscardSerialInput()
+{
+    const int stale = SerialPort.Discard();
+    if (stale < 0)
+        return 1;
+    NoteStaleBytes(stale);
+    return 0;
+}
+
 void Modbus::NoteStaleBytes(int count)
 {
     if (count <= 0)
@@ -460,10 +469,8 @@ int Modbus::SerialExchange(std::uint32_t claim)
     if (Lost(claim))
         return 1;
     // Whatever waits now is no reply to this request.
-    const int stale = SerialPort.Discard();
-    if (stale < 0)
+    if (DiscardSerialInput() != 0)
         return 1;
-    NoteStaleBytes(stale);
     exchange.Restore(*this);
     if (SerialPort.Write(RequestLength) != 0)
         return 1;

@@ -85,6 +85,10 @@ public:
 
     // The connection handler's reset of counters and sockets.
     void ResetLink();
+    // Throws away what waits on the serial port before a frame is written (counted
+    // in StaleByteCount and logged): nothing received before it can pass for its
+    // answer. 1 when the port fails.
+    [[nodiscard]] int DiscardSerialInput();
 
     std::uint8_t ReplyFunctionCode() const { return ReplyBuffer[1]; }
     const std::uint8_t* ReplyData() const { return ReplyBuffer + 3; }

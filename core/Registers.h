@@ -93,7 +93,8 @@ inline constexpr std::int32_t RegMeterClock = 3586;          // year, month, day
 inline constexpr std::int32_t RegWarningBits = 53282;
 inline constexpr std::int32_t RegErrorCountIndex = 24240;
 inline constexpr std::int32_t RegErrorCountTotal = 24241;
-inline constexpr std::int32_t RegErrorCodeCounters = 1152;
+// The same input block as RegTemperatureMaxima, read as thirty error-code counters.
+inline constexpr std::int32_t RegErrorCodeCounters = RegTemperatureMaxima;
 inline constexpr std::int32_t CoilClearEventLog = 24624;
 
 // ---- Settings ----
