@@ -82,8 +82,7 @@ int AutoIdCollect(Modbus& link, AutoIdTable& table)
         const std::uint8_t* serial = rx + p + 2;
         if (SlotFree(serial))
             continue;
-        for (int slot = 0; slot < AutoIdSlots; ++slot) {
-            std::uint8_t* kept = table.AutoIdSerials[slot];
+        for (std::uint8_t* kept : table.AutoIdSerials) {
             if (std::memcmp(kept, serial, SerialLength) == 0)
                 break;
             if (SlotFree(kept)) {

@@ -40,7 +40,7 @@ bool HoldsAWord(const char* caption)
 // Fills the one %-field of a pattern with the copy's index.
 QString Expand(const char* pattern, bool repeated, int index)
 {
-    const QString text = QString::fromUtf8(pattern ? pattern : "");
+    QString text = QString::fromUtf8(pattern ? pattern : "");
     if (!repeated || !text.contains(QLatin1Char('%')))
         return text;
     return QString::asprintf(pattern, index);

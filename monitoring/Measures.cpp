@@ -100,7 +100,7 @@ int ReadStrings(ReaderContext& ctx, const MeasureControls& c, std::int32_t reg, 
         return 1;
     const bool usable = UsableReply(link, FcReadInput);
     for (int k = 0; k < StringsPerBlock; ++k) {
-        QLabel* label = c.strings[static_cast<std::size_t>(first + k)];
+        QLabel* label = c.strings[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)];
         if (usable)
             Show(label, ScaledFloatText(static_cast<std::int16_t>(link.ReplyWord(k)), ctx.station.DcCurrentDivisor)
                             + QStringLiteral(" A"));

@@ -143,7 +143,7 @@ QString ResolvedTarget(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
+        QString target = info.canonicalFilePath();
         if (!target.isEmpty())
             return target;
     }

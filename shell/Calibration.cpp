@@ -150,7 +150,7 @@ int Write(Modbus& link, int reg, long long value)
     return link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister);
 }
 
-CommandCase ChooseChannel(StatePtr state, Channel kind)
+CommandCase ChooseChannel(const StatePtr& state, Channel kind)
 {
     return [state, kind](CommandContext& c) {
         CalibrationState& s = *state;
@@ -166,7 +166,7 @@ CommandCase ChooseChannel(StatePtr state, Channel kind)
     };
 }
 
-CommandCase LowPoint(StatePtr state, Channel kind, Quantity q)
+CommandCase LowPoint(const StatePtr& state, Channel kind, Quantity q)
 {
     return [state, kind, q](CommandContext& c) {
         Modbus& link = c.link;
@@ -194,7 +194,7 @@ CommandCase LowPoint(StatePtr state, Channel kind, Quantity q)
     };
 }
 
-CommandCase HighPoint(StatePtr state, Channel kind, Quantity q)
+CommandCase HighPoint(const StatePtr& state, Channel kind, Quantity q)
 {
     return [state, kind, q](CommandContext& c) {
         Modbus& link = c.link;

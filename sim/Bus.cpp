@@ -625,6 +625,7 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     case FaultKind::Trailing: {
         static const std::uint8_t noise[] = {0x00, 0x5A, 0xA5, 0x3C, 0xC3, 0x0F, 0xF0, 0x69};
         std::vector<std::uint8_t> extra;
+        extra.reserve(static_cast<std::size_t>(std::max(fault.noiseBytes, 0)));
         for (int i = 0; i < fault.noiseBytes; ++i) extra.push_back(noise[i % 8]);
         b.insert(fault.kind == FaultKind::Garbage ? b.begin() : b.end(), extra.begin(), extra.end());
         break;

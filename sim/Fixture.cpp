@@ -121,7 +121,7 @@ bool OlderLine(const std::vector<Token>& t, std::uint8_t id, std::vector<std::fu
         return true;
     }
     const std::string& what = t[1].text;
-    auto data = [&](std::uint8_t command, std::uint8_t sub, std::vector<std::uint8_t> bytes) {
+    auto data = [&](std::uint8_t command, std::uint8_t sub, const std::vector<std::uint8_t>& bytes) {
         steps->push_back([id, command, sub, bytes](Bus& bus) { bus.SetProductLineData(id, command, sub, bytes); });
     };
     // The numbers of a line from `from` on: exactly `count` of them, each within [0, max].
