@@ -42,6 +42,25 @@ void ReadWord(const IniFile& ini, const char* key, std::uint16_t& value)
 }
 }
 
+namespace {
+// Seven bytes as hexadecimal pairs, blanks between them allowed ("A5 5A 01 ...");
+// anything else keeps the value.
+void ReadSequence(const IniFile& ini, const char* key, UpgradeSettings::Sequence& value)
+{
+    QString text = ini.ReadString(QStringLiteral("Upgrade"), QLatin1String(key));
+    text.remove(QLatin1Char(' '));
+    if (text.size() != 2 * static_cast<int>(value.size()))
+        return;
+    for (const QChar c : text)
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c))
+            return;
+    UpgradeSettings::Sequence read{};
+    for (std::size_t i = 0; i < read.size(); ++i)
+        read[i] = static_cast<std::uint8_t>(text.mid(static_cast<int>(2 * i), 2).toUInt(nullptr, 16));
+    value = read;
+}
+}
+
 void AppSettings::Load(const QString& path)
 {
     const IniFile ini(path);
@@ -68,6 +87,8 @@ void AppSettings::Load(const QString& path)
     if (!Access.InitLayoutFolder.endsWith(QLatin1Char('/')))
         Access.InitLayoutFolder += QLatin1Char('/');
     Access.ForgetLastCode();
+    ReadSequence(ini, "BootEntryMode1", Upgrade.BootEntryMode1);
+    ReadSequence(ini, "BootEntryMode2", Upgrade.BootEntryMode2);
 }
 
 namespace {
