@@ -411,20 +411,24 @@ ImageLoad ParseBinImage(const QByteArray& bytes, const ImageMarkers& markers)
     return load;
 }
 
-ImageLoad LoadHexFile(const QString& path, const ImageMarkers& markers)
-{
-    QString error;
-    const QByteArray text = ReadWholeFile(path, error);
-    if (!error.isEmpty())
-        return Refused(ImageLoad{}, error);
-    return ParseHexImage(text, markers);
-}
-
-ImageLoad LoadBinFile(const QString& path, const ImageMarkers& markers)
+namespace {
+ImageLoad LoadFile(const QString& path, const ImageMarkers& markers,
+                   ImageLoad (*parse)(const QByteArray&, const ImageMarkers&))
 {
     QString error;
     const QByteArray bytes = ReadWholeFile(path, error);
     if (!error.isEmpty())
         return Refused(ImageLoad{}, error);
-    return ParseBinImage(bytes, markers);
+    return parse(bytes, markers);
+}
+}  // namespace
+
+ImageLoad LoadHexFile(const QString& path, const ImageMarkers& markers)
+{
+    return LoadFile(path, markers, ParseHexImage);
+}
+
+ImageLoad LoadBinFile(const QString& path, const ImageMarkers& markers)
+{
+    return LoadFile(path, markers, ParseBinImage);
 }

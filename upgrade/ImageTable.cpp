@@ -92,26 +92,27 @@ FamilyTotal ImageTable::TotalAllRows() const
 
 FamilyTotal ImageTable::TotalLabelledRows() const
 {
-    FamilyTotal total;
-    for (int row = 1; row <= RowCount(); ++row) {
-        if (!Labelled(row))
-            continue;
-        total.Length += width_;
-        total.Crc = Crc16Continue(Bytes(row), static_cast<std::size_t>(width_),
-                                  static_cast<std::uint8_t>(total.Crc & 0xFF),
-                                  static_cast<std::uint8_t>(total.Crc >> 8));
-    }
-    return total;
+    return TotalLabelled(false);
 }
 
 FamilyTotal ImageTable::TotalLabelledRowsChained() const
+{
+    return TotalLabelled(true);
+}
+
+FamilyTotal ImageTable::TotalLabelled(bool chained) const
 {
     FamilyTotal total;
     for (int row = 1; row <= RowCount(); ++row) {
         if (!Labelled(row))
             continue;
         total.Length += width_;
-        total.Crc = Crc16ContinueWord(Bytes(row), static_cast<std::uint16_t>(width_), total.Crc);
+        if (chained)
+            total.Crc = Crc16ContinueWord(Bytes(row), static_cast<std::uint16_t>(width_), total.Crc);
+        else
+            total.Crc = Crc16Continue(Bytes(row), static_cast<std::size_t>(width_),
+                                      static_cast<std::uint8_t>(total.Crc & 0xFF),
+                                      static_cast<std::uint8_t>(total.Crc >> 8));
     }
     return total;
 }

@@ -80,6 +80,8 @@ public:
     FamilyTotal TotalLabelledRowsChained() const;
 
 private:
+    FamilyTotal TotalLabelled(bool chained) const;
+
     int width_ = 0;
     std::uint32_t step_ = 0;
     std::uint32_t end_ = 0;

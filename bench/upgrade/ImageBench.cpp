@@ -4,7 +4,6 @@
 #include "upgrade/ImageFile.h"
 #include "upgrade/ImageTableModel.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTableView>
@@ -74,14 +73,3 @@ void BM_GridOpensBinImage1MB(benchmark::State& state)
 BENCHMARK(BM_GridOpensBinImage1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

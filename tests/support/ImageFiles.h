@@ -6,6 +6,7 @@
 #include "upgrade/ImageFile.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -116,6 +117,15 @@ inline Bytes Pattern(std::size_t size, std::uint8_t seed = 1)
         if (byte == 0xFF)
             byte = 0xFE;
     return b;
+}
+
+// The texts of a load's upgrade log lines.
+inline QStringList LogTexts(const ImageLoad& load)
+{
+    QStringList texts;
+    for (const ImageLogLine& line : load.Log)
+        texts << line.Text;
+    return texts;
 }
 
 // Intel HEX text, one record a line.

@@ -9,14 +9,6 @@ using namespace imagefiles;
 
 namespace {
 
-QStringList LogTexts(const ImageLoad& load)
-{
-    QStringList texts;
-    for (const ImageLogLine& line : load.Log)
-        texts << line.Text;
-    return texts;
-}
-
 Bytes ToBytes(const QByteArray& a)
 {
     return Bytes(a.begin(), a.end());

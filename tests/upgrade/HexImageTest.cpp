@@ -10,14 +10,6 @@ using namespace imagefiles;
 
 namespace {
 
-QStringList LogTexts(const ImageLoad& load)
-{
-    QStringList texts;
-    for (const ImageLogLine& line : load.Log)
-        texts << line.Text;
-    return texts;
-}
-
 std::vector<std::uint32_t> RecordAddresses(const QByteArray& text)
 {
     HexRecords records;
