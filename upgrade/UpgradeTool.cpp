@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <algorithm>
 
 ImagePageControls BindImagePage(Binder& b)
 {
@@ -72,7 +73,8 @@ void UpgradeTool::SizeGridColumns()
     if (!c_.grid)
         return;
     c_.grid->setColumnWidth(0, 40);
-    c_.grid->setColumnWidth(1, 60);
+    // 60 pixels, or what eight digits need in the grid's font.
+    c_.grid->setColumnWidth(1, std::max(60, c_.grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 8));
 }
 
 int UpgradeTool::ResetUpgradePage()

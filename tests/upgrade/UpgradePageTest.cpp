@@ -154,7 +154,7 @@ TEST_F(UpgradePage, TheOpenDialogLoadsAHexImageIntoThePanelTheGridAndTheLogs)
     EXPECT_EQ(Cell(33, 32), QStringLiteral("%1").arg(image[0x3FF], 2, 16, QLatin1Char('0')).toUpper());
     EXPECT_EQ(Cell(1, 33), QString());
     EXPECT_EQ(Grid()->columnWidth(0), 40);
-    EXPECT_EQ(Grid()->columnWidth(1), 60);
+    EXPECT_GE(Grid()->columnWidth(1), 60);
     EXPECT_EQ(Grid()->columnWidth(2), 25);
     EXPECT_LT(Grid()->findChildren<QWidget*>().size(), 40);
 
