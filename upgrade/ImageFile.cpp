@@ -80,14 +80,12 @@ int SearchMarker(const HexRecords& records, const std::uint8_t* marker, int leng
 }
 
 // The start marker's record, or -1 when the two markers do not frame a block.
-int FindMetaBlock(const HexRecords& records, const std::uint8_t* start, const std::uint8_t* end, int length,
-                  bool bin)
+int FindMetaBlock(const HexRecords& records, const std::uint8_t* start, const std::uint8_t* end, int length, bool bin)
 {
     const int endIndex = SearchMarker(records, end, length);
     const int startIndex = SearchMarker(records, start, length);
     const bool framed = bin ? endIndex - startIndex < HexMetaWindowRecords && endIndex > 0
-                            : endIndex > startIndex && endIndex - startIndex < HexMetaWindowRecords &&
-                                  endIndex > 0;
+                            : endIndex > startIndex && endIndex - startIndex < HexMetaWindowRecords && endIndex > 0;
     return framed ? startIndex : -1;
 }
 
@@ -185,8 +183,9 @@ ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
         }
     }
     if (!any)
-        return Refused(std::move(load), QStringLiteral("Image Error: no data between Start Address %1 and Stop Address %2")
-                                            .arg(HexText(start, 8), HexText(metaStop, 8)));
+        return Refused(std::move(load),
+                       QStringLiteral("Image Error: no data between Start Address %1 and Stop Address %2")
+                           .arg(HexText(start, 8), HexText(metaStop, 8)));
 
     const int width = meta.ProgramSize >= 64 ? meta.ProgramSize : 32;
 
@@ -208,16 +207,18 @@ ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
         return Refused(std::move(load), QStringLiteral("Image Error: no two records give the address step"));
     const std::uint32_t step = static_cast<std::uint32_t>(width) / recordLength * gap;
     if (step == 0)
-        return Refused(std::move(load), QStringLiteral("Image Error: records of %1 bytes are longer than the rows of %2")
-                                            .arg(recordLength)
-                                            .arg(width));
+        return Refused(std::move(load),
+                       QStringLiteral("Image Error: records of %1 bytes are longer than the rows of %2")
+                           .arg(recordLength)
+                           .arg(width));
 
     const std::uint64_t rows = (stop - start) / step + 1;
     const std::uint64_t size = rows * static_cast<std::uint64_t>(width);
     if (size > MaxImageBytes)
-        return Refused(std::move(load), QStringLiteral("Image Error: the image from %1 to %2 is larger than %3 MB")
-                                            .arg(HexText(start, 8), HexText(stop, 8))
-                                            .arg(MaxImageBytes >> 20));
+        return Refused(std::move(load),
+                       QStringLiteral("Image Error: the image from %1 to %2 is larger than %3 MB")
+                           .arg(HexText(start, 8), HexText(stop, 8))
+                           .arg(MaxImageBytes >> 20));
 
     std::vector<std::uint8_t> flat(static_cast<std::size_t>(size), meta.FillValue);
     for (const HexStruct& r : records.List) {
@@ -233,12 +234,14 @@ ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
 
     ImageTable table(width, step, metaStop);
     for (std::uint64_t r = 0; r < rows; ++r)
-        table.AddRow(start + static_cast<std::uint32_t>(r) * step, true, flat.data() + r * static_cast<std::size_t>(width));
+        table.AddRow(start + static_cast<std::uint32_t>(r) * step, true,
+                     flat.data() + r * static_cast<std::size_t>(width));
     table.MarkBlankRows(std::max<int>(meta.EraseSize, MinEraseWindow));
 
     load.Cmd10 = table.TotalAllRows();
     load.Cmd20 = table.TotalLabelledRows();
-    load.Log.push_back({QStringLiteral("Hex Length: %1(0x10) / %2(0x20)").arg(load.Cmd10->Length).arg(load.Cmd20.Length)});
+    load.Log.push_back(
+        {QStringLiteral("Hex Length: %1(0x10) / %2(0x20)").arg(load.Cmd10->Length).arg(load.Cmd20.Length)});
     load.Log.push_back({QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %2(0x20)")
                             .arg(HexText(load.Cmd10->Crc, 4).mid(2), HexText(load.Cmd20.Crc, 4).mid(2))});
     load.GridColumns = width + 3;
@@ -330,8 +333,8 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
             log.push_back(Red(QStringLiteral("Hex Line Error: ") + FourCharText(line, length)));
             return 1;
         }
-        const std::uint32_t offset = static_cast<std::uint32_t>(HexPairValue(line[3], line[4]) << 8 |
-                                                                HexPairValue(line[5], line[6]));
+        const std::uint32_t offset =
+            static_cast<std::uint32_t>(HexPairValue(line[3], line[4]) << 8 | HexPairValue(line[5], line[6]));
         const int type = HexPairValue(line[7], line[8]);
         const char* bytes = line + 9;
 
@@ -376,11 +379,13 @@ ImageLoad ParseBinImage(const QByteArray& bytes, const ImageMarkers& markers)
 {
     ImageLoad load;
     if (bytes.size() % BinBlockBytes != 0)
-        return Refused(std::move(load), QStringLiteral("BIN Error: the file's %1 bytes are no whole number of %2-byte blocks")
-                                            .arg(bytes.size())
-                                            .arg(BinBlockBytes));
+        return Refused(std::move(load),
+                       QStringLiteral("BIN Error: the file's %1 bytes are no whole number of %2-byte blocks")
+                           .arg(bytes.size())
+                           .arg(BinBlockBytes));
     if (static_cast<std::size_t>(bytes.size()) > MaxImageBytes)
-        return Refused(std::move(load), QStringLiteral("BIN Error: the image is larger than %1 MB").arg(MaxImageBytes >> 20));
+        return Refused(std::move(load),
+                       QStringLiteral("BIN Error: the image is larger than %1 MB").arg(MaxImageBytes >> 20));
 
     HexRecords records;
     records.Bytes.assign(bytes.begin(), bytes.end());

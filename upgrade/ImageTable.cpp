@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-ImageTable::ImageTable(int width, std::uint32_t step, std::uint32_t end) : width_(width), step_(step), end_(end) {}
+ImageTable::ImageTable(int width, std::uint32_t step, std::uint32_t end) : width_(width), step_(step), end_(end)
+{}
 
 void ImageTable::AddRow(std::uint32_t address, bool labelled, const std::uint8_t* bytes)
 {
@@ -110,9 +111,9 @@ FamilyTotal ImageTable::TotalLabelled(bool chained) const
         if (chained)
             total.Crc = Crc16ContinueWord(Bytes(row), static_cast<std::uint16_t>(width_), total.Crc);
         else
-            total.Crc = Crc16Continue(Bytes(row), static_cast<std::size_t>(width_),
-                                      static_cast<std::uint8_t>(total.Crc & 0xFF),
-                                      static_cast<std::uint8_t>(total.Crc >> 8));
+            total.Crc =
+                Crc16Continue(Bytes(row), static_cast<std::size_t>(width_), static_cast<std::uint8_t>(total.Crc & 0xFF),
+                              static_cast<std::uint8_t>(total.Crc >> 8));
     }
     return total;
 }

@@ -1,6 +1,7 @@
 #include "upgrade/ImageTableModel.h"
 
-ImageTableModel::ImageTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ImageTableModel::ImageTableModel(QObject* parent) : QAbstractTableModel(parent)
+{}
 
 void ImageTableModel::SetTable(ImageTable table, int gridColumns, int gridRows)
 {

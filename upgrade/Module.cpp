@@ -65,7 +65,8 @@ void UpgradeModule::LoadFirmwareFile()
     const bool bin = kind == ImageKind::Bin;
     const int result = bin ? tool_.LoadBinImage() : tool_.LoadHexImage();
     if (result != 0) {
-        Dialogs::Current().Message(bin ? QStringLiteral("Error - Load BIN File") : QStringLiteral("Error - Load Hex File"));
+        Dialogs::Current().Message(bin ? QStringLiteral("Error - Load BIN File")
+                                       : QStringLiteral("Error - Load Hex File"));
         // The page no longer holds an image to send.
         SetEnabled(start_, false);
     } else {

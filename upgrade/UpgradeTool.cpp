@@ -116,8 +116,9 @@ void UpgradeTool::ReportMetaBlock(const MetaFields& m)
     const QString delay = QString::number(m.Delay);
     SetDelayText(c_.delay, delay);
 
-    Log(c_.eventLog, QStringLiteral("||") + QString(34, QLatin1Char('-')) + QStringLiteral("Load Hex File") +
-                         QString(31, QLatin1Char('-')) + QStringLiteral("||"));
+    Log(c_.eventLog,
+        QStringLiteral("||") + QString(34, QLatin1Char('-')) + QStringLiteral("Load Hex File") +
+            QString(31, QLatin1Char('-')) + QStringLiteral("||"));
     for (const Line& line : lines)
         Log(c_.eventLog, QLatin1String(line.caption) + line.text);
     Log(c_.eventLog, QStringLiteral("Delay: ") + delay);

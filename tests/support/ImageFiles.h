@@ -149,7 +149,10 @@ public:
     }
     HexWriter& Data(std::uint16_t offset, const Bytes& data) { return Record(0, offset, data); }
     HexWriter& Linear(std::uint16_t upper) { return Record(4, 0, {std::uint8_t(upper >> 8), std::uint8_t(upper)}); }
-    HexWriter& Segment(std::uint16_t segment) { return Record(2, 0, {std::uint8_t(segment >> 8), std::uint8_t(segment)}); }
+    HexWriter& Segment(std::uint16_t segment)
+    {
+        return Record(2, 0, {std::uint8_t(segment >> 8), std::uint8_t(segment)});
+    }
     HexWriter& End() { return Record(1, 0, {}); }
     HexWriter& Line(const QByteArray& raw)
     {
@@ -167,7 +170,8 @@ public:
                 Linear(static_cast<std::uint16_t>(upper_));
             }
             const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i);
-            const auto to = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), i + static_cast<std::size_t>(size)));
+            const auto to =
+                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), i + static_cast<std::size_t>(size)));
             Data(static_cast<std::uint16_t>(at), Bytes(from, to));
         }
         return *this;

@@ -36,7 +36,8 @@ TEST(BinImage, BlocksBecomeRowsAndTheMetaBlockIsReadBigEndian)
     for (int row = 1; row <= 3; ++row) {
         EXPECT_EQ(t.Address(row), 0x80000000u + 512u * static_cast<std::uint32_t>(row - 1));
         EXPECT_EQ(t.LabelText(row), QString::number(row));
-        EXPECT_EQ(Bytes(t.Bytes(row), t.Bytes(row) + 512), Bytes(file.begin() + 512 * (row - 1), file.begin() + 512 * row));
+        EXPECT_EQ(Bytes(t.Bytes(row), t.Bytes(row) + 512),
+                  Bytes(file.begin() + 512 * (row - 1), file.begin() + 512 * row));
     }
     EXPECT_EQ(load.GridColumns, 514);
     EXPECT_EQ(load.GridRows, 4);
@@ -47,7 +48,8 @@ TEST(BinImage, TheCrcIsChainedFromBlockToBlock)
 {
     for (int blocks : {2, 3}) {
         const Bytes file = ToBytes(BinFile(Meta(0, 0), static_cast<std::size_t>(blocks) * 512));
-        const ImageLoad load = ParseBinImage(QByteArray(reinterpret_cast<const char*>(file.data()), blocks * 512), TestMarkers());
+        const ImageLoad load =
+            ParseBinImage(QByteArray(reinterpret_cast<const char*>(file.data()), blocks * 512), TestMarkers());
         ASSERT_EQ(load.Result, 0);
         // Each block starts from the previous block's CRC with its two bytes exchanged.
         std::uint16_t crc = 0xFFFF;
@@ -59,7 +61,8 @@ TEST(BinImage, TheCrcIsChainedFromBlockToBlock)
         EXPECT_EQ(load.Cmd20.Crc, crc);
         EXPECT_EQ(LogTexts(load),
                   QStringList({QStringLiteral("Hex Length: %1(0x20)").arg(512 * blocks),
-                               QStringLiteral("Hex SUM CRC: 0x%1(0x20)").arg(QString::number(crc, 16).rightJustified(4, '0').toUpper())}));
+                               QStringLiteral("Hex SUM CRC: 0x%1(0x20)")
+                                   .arg(QString::number(crc, 16).rightJustified(4, '0').toUpper())}));
     }
 }
 

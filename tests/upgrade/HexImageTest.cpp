@@ -53,7 +53,7 @@ TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
                                 .Data(0x0020, four)
                                 .Linear(0)
                                 .Text() +
-                            ":040030001111111188";
+        ":040030001111111188";
     EXPECT_EQ(RecordAddresses(text), (std::vector<std::uint32_t>{0x20010, 0x20020, 0x30}));
 }
 
@@ -274,8 +274,9 @@ TEST(HexImage, RowsInErasedMemoryLoseTheirLabelsAndTheTotalsFollow)
         EXPECT_EQ(load.Cmd20.Crc, ModbusCrc(labelled)) << c.what;
         const QString crc10 = QStringLiteral("%1").arg(ModbusCrc(image), 4, 16, QLatin1Char('0')).toUpper();
         const QString crc20 = QStringLiteral("%1").arg(ModbusCrc(labelled), 4, 16, QLatin1Char('0')).toUpper();
-        EXPECT_EQ(LogTexts(load), QStringList({QStringLiteral("Hex Length: 1024(0x10) / %1(0x20)").arg(labelled.size()),
-                                               QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %2(0x20)").arg(crc10, crc20)}))
+        EXPECT_EQ(LogTexts(load),
+                  QStringList({QStringLiteral("Hex Length: 1024(0x10) / %1(0x20)").arg(labelled.size()),
+                               QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %2(0x20)").arg(crc10, crc20)}))
             << c.what;
     }
 }
@@ -295,7 +296,12 @@ TEST(HexImage, ImagesThatCannotBeLaidOutAreRefused)
         {"no two records close enough for an address step", records(Meta(0x1000, 0x2000), 16, 32)},
         {"records longer than the rows", records(Meta(0x1000, 0x2000), 48, 48)},
         {"larger than the image limit",
-         HexWriter().Image(0x1000, ImageWithMeta(Meta(0x1000, 0x6000000), 0x200, 16, false)).Linear(0x500).Data(0, Bytes(16, 1)).End().Text()},
+         HexWriter()
+             .Image(0x1000, ImageWithMeta(Meta(0x1000, 0x6000000), 0x200, 16, false))
+             .Linear(0x500)
+             .Data(0, Bytes(16, 1))
+             .End()
+             .Text()},
     };
     for (const Case& c : cases) {
         const ImageLoad load = ParseHexImage(c.text, TestMarkers());

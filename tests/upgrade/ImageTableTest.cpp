@@ -1,6 +1,6 @@
 // The image table as the programming steps read it.
-#include "tests/support/ImageFiles.h"
 #include "upgrade/ImageTable.h"
+#include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +71,16 @@ TEST(ImageTable, FindImageRow)
         int row;
     };
     const Case cases[] = {
-        {0x140, 5}, {0x148, 5}, {0x100, 1}, {0xFF, 0}, {0, 0},
+        {0x140, 5},
+        {0x148, 5},
+        {0x100, 1},
+        {0xFF, 0},
+        {0, 0},
         // Inside the last row's packet, and past it.
-        {0x150, 6}, {0x15F, 6}, {0x160, -1}, {0xF0000000, -1},
+        {0x150, 6},
+        {0x15F, 6},
+        {0x160, -1},
+        {0xF0000000, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.FindImageRow(c.address), c.row) << std::hex << c.address;

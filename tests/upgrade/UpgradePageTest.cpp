@@ -123,15 +123,15 @@ TEST_F(UpgradePage, TheOpenDialogLoadsAHexImageIntoThePanelTheGridAndTheLogs)
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     EXPECT_EQ(window->Edit_HEXPath->text(), path);
     const std::pair<const char*, const char*> panel[] = {
-        {"L_METAVERSION", "2.00"},  {"L_PRODUCTID", "-2147483647"}, {"L_PROCESSOR", "9"},
-        {"L_HVERSION", "3.10"},     {"L_SVERSION", "1.123"},        {"L_STARTADDR", "0x00001000"},
-        {"L_STOPADDR", "0x00001400"}, {"L_ERASESIZE", "0"},         {"L_FILLVALUE", "0xFF"},
-        {"L_CHECKSUM", "0xBEEF"},   {"L_BAUDRATE", "38400"},        {"L_PROGRAMSIZE", "0"},
+        {"L_METAVERSION", "2.00"}, {"L_PRODUCTID", "-2147483647"}, {"L_PROCESSOR", "9"},         {"L_HVERSION", "3.10"},
+        {"L_SVERSION", "1.123"},   {"L_STARTADDR", "0x00001000"},  {"L_STOPADDR", "0x00001400"}, {"L_ERASESIZE", "0"},
+        {"L_FILLVALUE", "0xFF"},   {"L_CHECKSUM", "0xBEEF"},       {"L_BAUDRATE", "38400"},      {"L_PROGRAMSIZE", "0"},
     };
-    QStringList report = {QStringLiteral("||----------------------------------Load Hex File-------------------------------||")};
-    const char* captions[] = {"MetaBlock Version: ", "Product ID: ", "Processor: ", "Hardware Version: ",
-                              "Software Version: ", "Start Address: ", "Stop Address: ", "Erase Size: ",
-                              "Fill Value: ", "Checksum: ", "Baud Rate: ", "Program Size: "};
+    QStringList report = {
+        QStringLiteral("||----------------------------------Load Hex File-------------------------------||")};
+    const char* captions[] = {"MetaBlock Version: ", "Product ID: ",    "Processor: ",    "Hardware Version: ",
+                              "Software Version: ",  "Start Address: ", "Stop Address: ", "Erase Size: ",
+                              "Fill Value: ",        "Checksum: ",      "Baud Rate: ",    "Program Size: "};
     for (std::size_t i = 0; i < std::size(panel); ++i) {
         EXPECT_EQ(TextOf(QString::fromLatin1(panel[i].first)), QString::fromLatin1(panel[i].second)) << panel[i].first;
         report << QString::fromLatin1(captions[i]) + QString::fromLatin1(panel[i].second);
@@ -227,13 +227,21 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
     };
     const Case cases[] = {
         {"a wrong checksum", File("bad.hex", badLine), {"Error - Load Hex File"}, "CheckSUM Error: 1020"},
-        {"no meta block", File("none.hex", HexWriter().Image(0x1000, Pattern(0x200)).End().Text()),
-         {"No Meta Block", "Error - Load Hex File"}, nullptr},
-        {"a part block", File("part.bin", BinFile(Meta(0, 0), 1024).left(1000)), {"Error - Load BIN File"},
+        {"no meta block",
+         File("none.hex", HexWriter().Image(0x1000, Pattern(0x200)).End().Text()),
+         {"No Meta Block", "Error - Load Hex File"},
+         nullptr},
+        {"a part block",
+         File("part.bin", BinFile(Meta(0, 0), 1024).left(1000)),
+         {"Error - Load BIN File"},
          "BIN Error: "},
-        {"a missing file", QDir(files.path()).filePath(QStringLiteral("gone.hex")), {"Error - Load Hex File"},
+        {"a missing file",
+         QDir(files.path()).filePath(QStringLiteral("gone.hex")),
+         {"Error - Load Hex File"},
          "File Error: "},
-        {"a stop address of 0", File("stop.hex", HexFile(Meta(0x1000, 0), 0x400)), {"Error - Load Hex File"},
+        {"a stop address of 0",
+         File("stop.hex", HexFile(Meta(0x1000, 0), 0x400)),
+         {"Error - Load Hex File"},
          "Image Error: "},
     };
     for (const Case& c : cases) {
@@ -244,7 +252,8 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         const QStringList log = Lines("List_UpgradeEvent");
         if (c.logStart) {
             ASSERT_EQ(log.size(), logged + 1) << c.what;
-            EXPECT_TRUE(log.back().startsWith(QString::fromLatin1(c.logStart))) << c.what << ": " << log.back().toStdString();
+            EXPECT_TRUE(log.back().startsWith(QString::fromLatin1(c.logStart)))
+                << c.what << ": " << log.back().toStdString();
         } else {
             EXPECT_EQ(log.size(), logged) << c.what;
         }
