@@ -46,7 +46,7 @@ protected:
 
     QString File(const char* name, const QByteArray& bytes)
     {
-        const QString path = QDir(files.path()).filePath(QString::fromLatin1(name));
+        QString path = QDir(files.path()).filePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
