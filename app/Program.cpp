@@ -3,12 +3,14 @@
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
+#include "upgrade/Module.h"
 
 std::vector<std::unique_ptr<Module>> ProgramModules()
 {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(MakeShellModule());
     modules.push_back(MakeMonitoringModule());
+    modules.push_back(MakeUpgradeModule());
     return modules;
 }
 

@@ -68,6 +68,25 @@ bool ParseAccessPoint(const QString& text, QString& address, int& port)
 }
 }
 
+namespace {
+// Seven bytes as hexadecimal pairs, blanks between them allowed ("A5 5A 01 ...");
+// anything else keeps the value.
+void ReadSequence(const IniFile& ini, const char* key, UpgradeSettings::Sequence& value)
+{
+    QString text = ini.ReadString(QStringLiteral("Upgrade"), QLatin1String(key));
+    text.remove(QLatin1Char(' '));
+    if (text.size() != 2 * static_cast<int>(value.size()))
+        return;
+    for (const QChar c : text)
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c))
+            return;
+    UpgradeSettings::Sequence read{};
+    for (std::size_t i = 0; i < read.size(); ++i)
+        read[i] = static_cast<std::uint8_t>(text.mid(static_cast<int>(2 * i), 2).toUInt(nullptr, 16));
+    value = read;
+}
+}
+
 QString AppSettings::Load(const QString& path)
 {
     QStringList problems;
@@ -111,6 +130,8 @@ void AppSettings::ReadFile(const IniFile& ini)
     if (!Access.InitLayoutFolder.endsWith(QLatin1Char('/')))
         Access.InitLayoutFolder += QLatin1Char('/');
     Access.ForgetLastCode();
+    ReadSequence(ini, "BootEntryMode1", Upgrade.BootEntryMode1);
+    ReadSequence(ini, "BootEntryMode2", Upgrade.BootEntryMode2);
 }
 
 namespace {

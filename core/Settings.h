@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class IniFile;
@@ -67,10 +68,19 @@ private:
     mutable int lastLevel_ = -1;
 };
 
+// The bootloader entry sequences of modes 1 and 2. A firmware image's meta
+// block lies between the same two sequences.
+struct UpgradeSettings {
+    using Sequence = std::array<std::uint8_t, 7>;
+    Sequence BootEntryMode1 = {0xA5, 0x5A, 0x01, 0x4C, 0x46, 0x42, 0x31};
+    Sequence BootEntryMode2 = {0xA5, 0x5A, 0x02, 0x4C, 0x46, 0x42, 0x32};
+};
+
 struct AppSettings {
     NetworkSettings Network;
     DeviceSettings Device;
     AccessSettings Access;
+    UpgradeSettings Upgrade;
 
     // Reads the file; keys it does not hold keep their current values. Then
     // the environment's LUMENFOLD_ACCESS_POINT ("ADDRESS:PORT", a numeric

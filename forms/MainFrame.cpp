@@ -3,6 +3,7 @@
 #include "forms/FormTable.h"
 #include "forms/Groups.h"
 #include "forms/Pictures.h"
+#include "forms/UpgradeGroups.h"
 #include "platform/Colours.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
@@ -296,6 +297,7 @@ void BuildPages(MainFrameControls& c, QWidget* central)
     c.Btn_LoadHEX->setIcon(QIcon(QPixmap::fromImage(pictures::ToolbarPicture(pictures::Toolbar::LoadHex))));
     c.Edit_HEXPath = Find<QLineEdit>(c.Scroll_UpgradeFW, "Edit_HEXPath");
     c.Edit_HEXPath->setReadOnly(true);
+    BuildUpgradeControls(c.Scroll_UpgradeFW->Canvas());
     BuildControls(kAutoIdPage, c.Scroll_AutoID->Canvas());
     c.List_CommissionEvent = Find<QPlainTextEdit>(c.Scroll_AutoID, "List_CommissionEvent");
 

@@ -150,6 +150,7 @@ void TForm_Main::OnDropFiles(const QStringList& paths)
     if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
         return;
     Edit_HEXPath->setText(first);
+    Wires.FileDropped(first);
 }
 
 void TForm_Main::Image_FirmwareClick()

@@ -75,6 +75,17 @@ void Wiring::LinkClosed() const
         run();
 }
 
+void Wiring::OnFileDropped(std::function<void(const QString& path)> run)
+{
+    dropped_.push_back(std::move(run));
+}
+
+void Wiring::FileDropped(const QString& path) const
+{
+    for (const auto& run : dropped_)
+        run(path);
+}
+
 Binder Wiring::Bind(const QObject* root, const QString& owner)
 {
     return Binder(root, owner, &unresolved_, &absent_);

@@ -27,8 +27,8 @@ public:
 };
 
 // What the modules plug into the shell: readers by name, command cases by
-// code, the codes that controls queue, the steps they add to a mode change and
-// what they do when a link closes. The shell calls only what is here,
+// code, the codes that controls queue, the steps they add to a mode change,
+// what they do when a link closes and with a dropped file. The shell calls only what is here,
 // and every list it calls has a module behind it in the program.
 class Wiring {
 public:
@@ -59,6 +59,12 @@ public:
     void LinkClosed() const;
     std::size_t LinkClosedCount() const { return closed_.size(); }
 
+    // What modules do with a file dropped on the window; the shell has put its
+    // path into Edit_HEXPath by then.
+    void OnFileDropped(std::function<void(const QString& path)> run);
+    void FileDropped(const QString& path) const;
+    std::size_t FileDroppedCount() const { return dropped_.size(); }
+
     // Resolves controls under `root` for `owner`; names that do not resolve are
     // collected in Unresolved(), controls of groups that are not in the window
     // yet in Absent().
@@ -72,6 +78,7 @@ private:
     std::multimap<std::int32_t, QString> queued_;
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;
+    std::vector<std::function<void(const QString&)>> dropped_;
     QStringList unresolved_;
     QStringList absent_;
 };

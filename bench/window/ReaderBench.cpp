@@ -5,7 +5,6 @@
 #include "platform/Controls.h"
 #include "shell/Main.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <benchmark/benchmark.h>
 
@@ -66,14 +65,3 @@ void BM_ReaderPassBound(benchmark::State& state)
 BENCHMARK(BM_ReaderPassBound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

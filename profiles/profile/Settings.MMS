@@ -23,3 +23,9 @@ Level3Code=pbkdf2-sha256$20000$789bdd3ea56032ed86e5a8dfeea8ca4b$16505e346842391e
 PrivilegedFolder=MegaPilot
 InitLayoutEntry=SuperUser-Init
 InitLayoutFolder=SuperUser/Init/
+
+[Upgrade]
+; Bootloader entry sequences of modes 1 and 2 (seven bytes, hexadecimal); a
+; firmware image's meta block lies between them.
+BootEntryMode1=A5 5A 01 4C 46 42 31
+BootEntryMode2=A5 5A 02 4C 46 42 32

@@ -437,6 +437,7 @@ void Drop(QWidget* target, const QList<QUrl>& urls)
 
 TEST_F(MainWindowTest, DroppedHexFileGoesIntoTheImagePath)
 {
+    ScopedScriptedDialogs dialogs;
     EXPECT_TRUE(window->acceptDrops());
 
     struct Case {
@@ -455,8 +456,12 @@ TEST_F(MainWindowTest, DroppedHexFileGoesIntoTheImagePath)
     };
     for (const Case& c : cases) {
         window->Edit_HEXPath->setText(QStringLiteral("before"));
+        dialogs.Messages.clear();
         Drop(window.get(), c.urls);
         EXPECT_EQ(window->Edit_HEXPath->text(), c.loads ? c.urls.front().toLocalFile() : QStringLiteral("before"));
+        // The image is loaded only over a connection.
+        EXPECT_EQ(dialogs.Messages, c.loads ? QStringList{QStringLiteral("Please Connect to Inverters first..")}
+                                            : QStringList());
     }
 }
 

@@ -1,0 +1,329 @@
+// Intel HEX images: the line check, the records, the meta block, the rows and
+// the totals of both programming families.
+#include "tests/support/ImageFiles.h"
+#include "upgrade/ImageFile.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace imagefiles;
+
+namespace {
+
+std::vector<std::uint32_t> RecordAddresses(const QByteArray& text)
+{
+    HexRecords records;
+    std::vector<ImageLogLine> log;
+    EXPECT_EQ(ReadHexRecords(text, records, log), 0);
+    std::vector<std::uint32_t> addresses;
+    for (const HexStruct& r : records.List)
+        addresses.push_back(r.RecordAddress);
+    return addresses;
+}
+
+// The bytes of rows from..to of a table, one after the other.
+Bytes RowBytes(const ImageTable& table, int from, int to)
+{
+    Bytes bytes;
+    for (int row = from; row <= to; ++row)
+        bytes.insert(bytes.end(), table.Bytes(row), table.Bytes(row) + table.Width());
+    return bytes;
+}
+
+}  // namespace
+
+TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
+{
+    const Bytes four(4, 0x11);
+    EXPECT_EQ(RecordAddresses(HexWriter().Linear(0x0008).Data(0x1000, four).End().Text()),
+              std::vector<std::uint32_t>{0x81000});
+    EXPECT_EQ(RecordAddresses(HexWriter().Segment(0x1200).Data(0x0010, four).End().Text()),
+              std::vector<std::uint32_t>{0x12010});
+    // Start addresses (3, 5) and unknown types are ignored; comments and empty
+    // lines skipped; an extended address holds until the next one; a line
+    // without its line end still counts.
+    const QByteArray text = HexWriter()
+                                .Line("; a comment")
+                                .Line("")
+                                .Record(3, 0, {0, 0, 0x12, 0x34})
+                                .Linear(0x0002)
+                                .Record(5, 0, {0, 0, 0x12, 0x34})
+                                .Data(0x0010, four)
+                                .Record(9, 0x0020, four)
+                                .Data(0x0020, four)
+                                .Linear(0)
+                                .Text() +
+        ":040030001111111188";
+    EXPECT_EQ(RecordAddresses(text), (std::vector<std::uint32_t>{0x20010, 0x20020, 0x30}));
+}
+
+TEST(HexRecords, LineChecks)
+{
+    struct Case {
+        QByteArray text;
+        const char* error;  // nullptr: read
+    };
+    const QByteArray good = ":0400100011111111A8";
+    const Case cases[] = {
+        {good, nullptr},
+        // Blanks after the checksum are pairs of value 0 and do not spoil it.
+        {good + "    ", nullptr},
+        {good + "00", nullptr},
+        {good + "12", "CheckSUM Error: 0010"},
+        {":0400100011111111A9", "CheckSUM Error: 0010"},
+        {":", "CheckSUM Error: "},
+        // A good checksum over fields that are no hexadecimal number, or too few of them.
+        {":04001G0011111111B8", "Hex Line Error: 001G"},
+        {":0000", "Hex Line Error: 00"},
+        {":04001000111111B9", "Hex Line Error: 0010"},
+        // Lines after the end of the file are not read.
+        {HexWriter().End().Text() + ":04001000111111FF", nullptr},
+    };
+    for (const Case& c : cases) {
+        HexRecords records;
+        std::vector<ImageLogLine> log;
+        const int result = ReadHexRecords(c.text + "\r\n", records, log);
+        EXPECT_EQ(result, c.error ? 1 : 0) << c.text.constData();
+        if (c.error) {
+            ASSERT_EQ(log.size(), 1u) << c.text.constData();
+            EXPECT_EQ(log[0].Text, QString::fromLatin1(c.error));
+            EXPECT_TRUE(log[0].Red);
+            EXPECT_TRUE(records.List.empty());
+        }
+    }
+}
+
+TEST(HexRecords, ARecordLongerThan511CharactersIsReadWhole)
+{
+    Bytes data(255);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i);
+    const QByteArray text = HexWriter().Data(0x0100, data).End().Text();
+    ASSERT_GT(text.indexOf('\r'), 511);
+    HexRecords records;
+    std::vector<ImageLogLine> log;
+    ASSERT_EQ(ReadHexRecords(text, records, log), 0);
+    ASSERT_EQ(records.List.size(), 1u);
+    EXPECT_EQ(records.List[0].RecordLength, 255);
+    EXPECT_EQ(Bytes(records.Data(records.List[0]), records.Data(records.List[0]) + 255), data);
+}
+
+TEST(HexImage, TheMetaBlockIsReadLittleEndian)
+{
+    MetaFields m = Meta(0x1000, 0x1200);
+    m.ProductId = 0x80000001;
+    m.BaudRate = 0x1234;
+    m.Checksum = 0xA1B2;
+    const ImageLoad load = ParseHexImage(HexFile(m, 0x200), TestMarkers());
+    ASSERT_EQ(load.Result, 0) << LogTexts(load).join('|').toStdString();
+    ASSERT_TRUE(load.Meta);
+    const MetaFields& r = *load.Meta;
+    EXPECT_EQ(MetaFieldBytes(r, false), MetaFieldBytes(m, false));
+    EXPECT_EQ(r.ProductId, 0x80000001u);
+    EXPECT_EQ(r.BaudRate, 0x1234);
+    EXPECT_EQ(r.StartAddress, 0x1000u);
+
+    HexInfo info;
+    info.SetMeta(r);
+    EXPECT_EQ(info.MetaProductId, "0x80000001");
+    EXPECT_EQ(info.MetaStartAddress, "0x00001000");
+    EXPECT_EQ(info.MetaStopAddress, "0x00001200");
+    EXPECT_EQ(info.MetaFillValue, "0xFF");
+    EXPECT_EQ(info.MetaChecksum, "0xA1B2");
+    EXPECT_EQ(info.MetaBaudRate, 0x1234);
+    EXPECT_EQ(info.MetaDelay, 75);
+    EXPECT_EQ(info.MetaHwMajor * 100 + info.MetaHwMinor, 310);
+}
+
+TEST(HexImage, NoMetaBlock)
+{
+    const Bytes block = MetaBlock(Meta(0x1000, 0x1200), false);
+    const Bytes withoutStart(block.begin() + 7, block.end());
+    Bytes tooFew = withoutStart;
+    tooFew.erase(tooFew.begin(), tooFew.begin() + 3);
+    Bytes farApart = block;
+    farApart.insert(farApart.begin() + 7, 80, 0x00);
+    // The bytes at `at` of an image in records of `size` bytes.
+    const auto image = [](std::size_t at, const Bytes& b, int size = 16) {
+        Bytes bytes = Pattern(0x200);
+        std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return HexWriter().Image(0x1000, bytes, size, static_cast<std::uint32_t>(size)).End().Text();
+    };
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"block in records 1 to 3", image(16, block), true},
+        {"first line is the end", HexWriter().End().Text() + image(16, block), false},
+        {"no start marker, end marker in record 2", image(2, withoutStart), true},
+        {"end marker completing in record 0", image(0, withoutStart, 64), false},
+        {"both markers in record 1", image(72, block, 64), false},
+        {"end marker seven records after the start", image(16, farApart), false},
+        {"24 bytes before the end marker", image(0, tooFew), false},
+    };
+    for (const Case& c : cases) {
+        const ImageLoad load = ParseHexImage(c.text, TestMarkers());
+        EXPECT_EQ(load.Result == 0, c.found) << c.what;
+        EXPECT_EQ(load.Box, c.found ? QString() : QStringLiteral("No Meta Block")) << c.what;
+        EXPECT_EQ(load.Table.Empty(), !c.found) << c.what;
+    }
+}
+
+TEST(HexImage, RowWidthAndStepFollowTheRecordsAndTheProgramSize)
+{
+    struct Case {
+        const char* what;
+        int recordSize;
+        std::uint32_t recordStep;
+        std::uint8_t programSize;
+        int width;
+        std::uint32_t rowStep;
+    };
+    const Case cases[] = {
+        {"16-byte records, consecutive", 16, 16, 0, 32, 32},
+        {"program size below 64", 16, 16, 48, 32, 32},
+        {"32-byte records 16 addresses apart", 32, 16, 64, 64, 32},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t last = 0x1000 + (0x200 / c.recordSize - 1) * c.recordStep;
+        const MetaFields m = Meta(0x1000, last + 1, c.programSize);
+        const Bytes bytes = ImageWithMeta(m, 0x200, 16, false);
+        const ImageLoad load =
+            ParseHexImage(HexWriter().Image(0x1000, bytes, c.recordSize, c.recordStep).End().Text(), TestMarkers());
+        ASSERT_EQ(load.Result, 0) << c.what;
+        const ImageTable& t = load.Table;
+        EXPECT_EQ(t.Width(), c.width) << c.what;
+        EXPECT_EQ(t.RowStep(), c.rowStep) << c.what;
+        ASSERT_EQ(t.RowCount(), 0x200 / c.width) << c.what;
+        EXPECT_EQ(t.Address(2), 0x1000 + c.rowStep) << c.what;
+        EXPECT_EQ(RowBytes(t, 1, t.RowCount()), bytes) << c.what;
+        EXPECT_EQ(load.GridColumns, c.width + 3) << c.what;
+        EXPECT_EQ(load.GridRows, t.RowCount() + 2) << c.what;
+        EXPECT_EQ(t.AddressText(2), QStringLiteral("%1").arg(0x1000 + c.rowStep, 8, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+TEST(HexImage, TheImageEndsWithTheLastRecordBelowTheStopAndLaterRecordsWin)
+{
+    const MetaFields m = Meta(0x1000, 0x1100);
+    Bytes image = ImageWithMeta(m, 0x200, 16, false);
+    const Bytes again = Pattern(16, 99);
+    const QByteArray text = HexWriter().Image(0x1000, image).Data(0x1020, again).End().Text();
+    const ImageLoad load = ParseHexImage(text, TestMarkers());
+    ASSERT_EQ(load.Result, 0);
+    // Records from 0x1100 on are left out; the last one below it ends the image.
+    ASSERT_EQ(load.Table.RowCount(), 8);
+    std::copy(again.begin(), again.end(), image.begin() + 0x20);
+    image.resize(0x100);
+    EXPECT_EQ(RowBytes(load.Table, 1, 8), image);
+    EXPECT_EQ(load.Table.EndAddress(), 0x1100u);
+}
+
+TEST(HexImage, RowsInErasedMemoryLoseTheirLabelsAndTheTotalsFollow)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t eraseSize;
+        std::uint8_t fill;
+        bool gap;  // rows 8 to 12 missing from the file instead of 0xFF
+        std::vector<int> blank;
+    };
+    const Case cases[] = {
+        {"erase size 0 reads 128 bytes", 0, 0xFF, false, {8, 9}},
+        {"erase size 160", 160, 0xFF, false, {8}},
+        {"a gap filled with 0xFF", 0, 0xFF, true, {8, 9}},
+        {"a gap filled with 0x00", 0, 0x00, true, {}},
+    };
+    for (const Case& c : cases) {
+        const MetaFields m = Meta(0x1000, 0x1400, 0, c.eraseSize, c.fill);
+        Bytes image = ImageWithMeta(m, 0x400, 16, false);
+        // Rows 8 to 12 erased; so are the last three, but fewer than 128 bytes are left after them.
+        std::fill(image.begin() + 7 * 32, image.begin() + 12 * 32, std::uint8_t{0xFF});
+        std::fill(image.end() - 3 * 32, image.end(), std::uint8_t{0xFF});
+        HexWriter hex;
+        if (c.gap) {
+            hex.Image(0x1000, Bytes(image.begin(), image.begin() + 7 * 32));
+            hex.Image(0x1000 + 12 * 32, Bytes(image.begin() + 12 * 32, image.end()));
+            std::fill(image.begin() + 7 * 32, image.begin() + 12 * 32, c.fill);
+        } else {
+            hex.Image(0x1000, image);
+        }
+        const ImageLoad load = ParseHexImage(hex.End().Text(), TestMarkers());
+        ASSERT_EQ(load.Result, 0) << c.what;
+        const ImageTable& t = load.Table;
+        ASSERT_EQ(t.RowCount(), 32) << c.what;
+        std::vector<int> blank;
+        Bytes labelled;
+        for (int row = 1; row <= t.RowCount(); ++row) {
+            EXPECT_EQ(t.LabelText(row), t.Labelled(row) ? QString::number(row) : QString()) << c.what;
+            if (!t.Labelled(row))
+                blank.push_back(row);
+            else
+                labelled.insert(labelled.end(), t.Bytes(row), t.Bytes(row) + 32);
+        }
+        EXPECT_EQ(blank, c.blank) << c.what;
+        EXPECT_EQ(RowBytes(t, 1, 32), image) << c.what;
+
+        ASSERT_TRUE(load.Cmd10) << c.what;
+        EXPECT_EQ(load.Cmd10->Length, 0x400) << c.what;
+        EXPECT_EQ(load.Cmd10->Crc, ModbusCrc(image)) << c.what;
+        EXPECT_EQ(load.Cmd20.Length, static_cast<int>(labelled.size())) << c.what;
+        EXPECT_EQ(load.Cmd20.Crc, ModbusCrc(labelled)) << c.what;
+        const QString crc10 = QStringLiteral("%1").arg(ModbusCrc(image), 4, 16, QLatin1Char('0')).toUpper();
+        const QString crc20 = QStringLiteral("%1").arg(ModbusCrc(labelled), 4, 16, QLatin1Char('0')).toUpper();
+        EXPECT_EQ(LogTexts(load),
+                  QStringList({QStringLiteral("Hex Length: 1024(0x10) / %1(0x20)").arg(labelled.size()),
+                               QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %2(0x20)").arg(crc10, crc20)}))
+            << c.what;
+    }
+}
+
+TEST(HexImage, ImagesThatCannotBeLaidOutAreRefused)
+{
+    const auto records = [](const MetaFields& m, int size, std::uint32_t step) {
+        return HexWriter().Image(0x1000, ImageWithMeta(m, 0x200, 16, false), size, step).End().Text();
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"stop address 0", records(Meta(0x1000, 0), 16, 16)},
+        {"no data from the start address on", records(Meta(0x2000, 0x3000), 16, 16)},
+        {"no two records close enough for an address step", records(Meta(0x1000, 0x2000), 16, 32)},
+        {"records longer than the rows", records(Meta(0x1000, 0x2000), 48, 48)},
+        {"larger than the image limit",
+         HexWriter()
+             .Image(0x1000, ImageWithMeta(Meta(0x1000, 0x6000000), 0x200, 16, false))
+             .Linear(0x500)
+             .Data(0, Bytes(16, 1))
+             .End()
+             .Text()},
+    };
+    for (const Case& c : cases) {
+        const ImageLoad load = ParseHexImage(c.text, TestMarkers());
+        EXPECT_EQ(load.Result, 1) << c.what;
+        EXPECT_TRUE(load.Meta) << c.what;
+        EXPECT_TRUE(load.Box.isEmpty()) << c.what;
+        EXPECT_TRUE(load.Table.Empty()) << c.what;
+        ASSERT_EQ(load.Log.size(), 1u) << c.what;
+        EXPECT_TRUE(load.Log[0].Text.startsWith(QStringLiteral("Image Error: "))) << c.what;
+        EXPECT_TRUE(load.Log[0].Red) << c.what;
+    }
+}
+
+TEST(HexImage, AnImageFromAddressZeroCanBeWalked)
+{
+    const MetaFields m = Meta(0, 0x100);
+    const ImageLoad load = ParseHexImage(HexFile(m, 0x100), TestMarkers());
+    ASSERT_EQ(load.Result, 0);
+    ASSERT_EQ(load.Table.RowCount(), 8);
+    ImageRow row;
+    EXPECT_EQ(load.Table.ReadImageRow(1, row), 0);
+    EXPECT_EQ(row.RowAddress, 0u);
+    EXPECT_EQ(row.NextAddress, 0x20u);
+    EXPECT_EQ(load.Cmd10->Length, 0x100);
+}
