@@ -62,6 +62,7 @@ struct Control {
     const char* text = nullptr;   // combo's shown text (when not an item) or edit text
     const char* parent = nullptr; // a Box of the same table; nullptr: the container
     const char* hint = nullptr;   // tool tip
+    const char* widest = nullptr; // value label: the widest text it shows in use
     unsigned flags = 0;
     ColourValue colour = ColourBlack;
     int repeat = 0;   // Rows(): number of copies
@@ -74,6 +75,8 @@ struct Control {
     constexpr Control Items(const char* list) const { Control c = *this; c.items = list; return c; }
     constexpr Control Text(const char* t) const { Control c = *this; c.text = t; return c; }
     constexpr Control Hint(const char* h) const { Control c = *this; c.hint = h; return c; }
+    // The widest text a value label shows in use; the label is made wide enough for it.
+    constexpr Control Holds(const char* w) const { Control c = *this; c.widest = w; return c; }
     constexpr Control Colour(ColourValue v) const { Control c = *this; c.colour = v; return c; }
     constexpr Control Height(int h) const { Control c = *this; c.height = h; return c; }
     constexpr Control With(unsigned f) const { Control c = *this; c.flags |= f; return c; }

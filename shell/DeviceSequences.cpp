@@ -395,12 +395,6 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                        return std::vector<Step>{Write(RegDryContactMode, DryContactSavedMode, true),
                                                 Write(52742, 0, true), Write(797, 0, true)};
                    }));
-    Set(ActSetLogicCountry, Sequence([](TForm_Main& f, Cmd c) {
-                       std::vector<Step> s;
-                       if (c.PendingValue < TForm_Main::CountryTableSize)
-                           s.push_back(Write(48161, f.SortedCountryIds[c.PendingValue]));
-                       return s;
-                   }));
     Set(ActWriteLifeEnergy, Sequence([](TForm_Main&, Cmd c) {
                        const auto v = static_cast<std::uint32_t>(c.PendingValue32);
                        return std::vector<Step>{Write(44224, v & 0xFFFF), Write(44225, v >> 16)};
