@@ -12,7 +12,6 @@
 #include "shell/Wiring.h"
 #include "sim/Simulator.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -114,14 +113,3 @@ void BM_BareRequests(benchmark::State& state)
 BENCHMARK(BM_BareRequests)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
