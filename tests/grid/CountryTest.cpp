@@ -7,6 +7,7 @@
 #include "tests/grid/GridFixture.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,6 +62,8 @@ TEST_F(Country, TheListFollowsTheFlagsAndTheFileInTheSortedOrder)
     // The code read is shown by name in the pass that built the list.
     EXPECT_EQ(TextOf("Label_Country"), "Customer");
     EXPECT_EQ(ColourOf("Label_Country"), ColourBlue);
+    // The file is taken from the base folder, and the log says which one.
+    EXPECT_TRUE(window->List_Event->toPlainText().contains(base.filePath(QStringLiteral("LogicCountry/LogicID.MMS"))));
 
     // 0 and 1 have their own names; a code the list does not name, or one past
     // the table, shows as the number.

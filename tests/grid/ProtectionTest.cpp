@@ -141,4 +141,29 @@ TEST_F(Protection, CustomerDefaultsFillOnlyEmptySlowStageWordsAndNeverWhileLocke
     EXPECT_EQ(bus.Holding(1, 33610), 0);
 }
 
+// The mode's display options reach the groups: the voltage group's width and
+// second slow stage, and the country group's optional rows.
+TEST_F(Protection, TheModesOptionsShapeTheGroups)
+{
+    QWidget* uac = Named(QStringLiteral("Group_UacProtection"));
+    QWidget* slow2 = Named(QStringLiteral("GroupBox39"));
+    const struct {
+        int layout;
+        int width;
+        bool slow2Shown;
+    } layouts[] = {{1, 520, true}, {2, 520, false}, {1, 520, true}, {0, 255, true}, {3, 520, false}};
+    for (const auto& l : layouts) {
+        window->VacProtectLayout = l.layout;
+        window->Wires.RunModeSteps(*window, 9, 9);
+        EXPECT_EQ(uac->width(), l.width) << l.layout;
+        EXPECT_EQ(Named(QStringLiteral("Label_UacProtection"))->width(), l.width) << l.layout;
+        EXPECT_EQ(!slow2->isHidden(), l.slow2Shown) << l.layout;
+    }
+    window->ShowLanguageRow = 0;
+    window->ShowStartUpTimeRow = 1;
+    window->Wires.RunModeSteps(*window, 12, 12);
+    EXPECT_TRUE(Named(QStringLiteral("Combo_LanguageSelect"))->isHidden());
+    EXPECT_FALSE(Named(QStringLiteral("Edit_StartUpTime"))->isHidden());
+}
+
 }  // namespace
