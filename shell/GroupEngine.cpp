@@ -230,8 +230,12 @@ void Queue(const BoundEditor& e, const EditInput& in)
             Dialogs::Current().Message(result.refusal);
         return;
     }
-    if (s.confirm && !Dialogs::Current().AskYesNo(QString::fromUtf8(s.confirm).arg(in.text)))
-        return;
+    if (s.confirm) {
+        QString question = QString::fromUtf8(s.confirm);
+        question.replace(QLatin1String("%1"), QString::number(result.value));
+        if (!Dialogs::Current().AskYesNo(question))
+            return;
+    }
     PendingCommandRecord& pending = e.target.pending;
     if (s.convert != Convert::None) {
         pending.PendingRegister = result.reg;

@@ -243,7 +243,7 @@ struct Editor {
     std::int32_t action = ActWriteRegister;
     // The value label painted red when the command is queued.
     const char* red = nullptr;
-    // A Yes/No question asked first; "%1" stands for the entered text.
+    // A Yes/No question asked first; "%1" stands for the value sent.
     const char* confirm = nullptr;
     const char* hook = nullptr;
 

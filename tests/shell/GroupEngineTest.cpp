@@ -51,7 +51,7 @@ constexpr Editor kEditors[] = {
     FloatEdit("Edit_A", 100, 10, "Label_A"),
     FloatEdit("Edit_Q", 501, 100, "Label_F").Fine(500).SignedBy("List_Q"),
     StrictIntEdit("Edit_S", 600, "Label_G").Range(0, 9),
-    FloatEdit("Edit_C", 101, 10, "Label_A").Confirm("Are you sure to set %1?"),
+    IntEdit("Edit_C", 101, "Label_A").Signed().Confirm("Are you sure to set %1Hz?"),
     ComboEdit("Combo_M", 601, "Label_G").Values(kModeValues),
     ComboEdit("Combo_O", 602, "Label_G").Offset(2),
     RadioEdit("Radio_On", 300, 0xFF00, ActWriteCoil),
@@ -259,7 +259,7 @@ TEST_F(GroupEngine, RefusedInputQueuesNothingAndSaysWhy)
         {"Edit_A", "-1", "'-1' is out of range: 0.0 to 6553.5"},
         {"Edit_S", "1.5", "'1.5' is not a valid integer value"},
         {"Edit_S", "10", "'10' is out of range: 0 to 9"},
-        {"Edit_C", "5", nullptr},  // the question is answered No
+        {"Edit_C", "-5", nullptr},  // the question is answered No
     };
     for (const auto& c : cases) {
         dialogs.Messages.clear();
@@ -268,7 +268,7 @@ TEST_F(GroupEngine, RefusedInputQueuesNothingAndSaysWhy)
         EXPECT_EQ(dialogs.Messages, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList())
             << c.edit << " " << c.text;
     }
-    EXPECT_EQ(dialogs.Questions, QStringList({"Are you sure to set 5?"}));
+    EXPECT_EQ(dialogs.Questions, QStringList({"Are you sure to set -5Hz?"}));
     EXPECT_NE(ColourOf("Label_A"), ColourRed);
 
     // Other keys than Enter, no combo item, and an unknown resolution do nothing.
@@ -282,8 +282,8 @@ TEST_F(GroupEngine, RefusedInputQueuesNothingAndSaysWhy)
     EXPECT_EQ(dialogs.Messages.size(), 1);
 
     dialogs.YesNoAnswers.push_back(true);
-    Enter("Edit_C", "5");
-    EXPECT_EQ(Pending(), P(101, 50, ActWriteRegister));
+    Enter("Edit_C", "-5");
+    EXPECT_EQ(Pending(), P(101, 0xFFFB, ActWriteRegister));
 }
 
 TEST_F(GroupEngine, TheNewerCommandReplacesTheOlderOneBeforeTheCycleEnds)
