@@ -150,7 +150,8 @@ std::optional<QString> FieldText(const Field& field, std::int64_t value, int pol
         switch (field.unknown) {
         case Unknown::Keep: return std::nullopt;
         case Unknown::Text: return QString::fromUtf8(field.unknownText);
-        case Unknown::NumberAnd: return QString::number(value) + QString::fromUtf8(field.unknownText);
+        case Unknown::Numbered:
+            return QString::fromUtf8(field.unknownText).replace(QLatin1String("%1"), QString::number(value));
         }
         return std::nullopt;
     }

@@ -101,7 +101,7 @@ void Write(const BoundField& b, const Reply& reply, const ReaderContext& ctx, co
     switch (b.spec.target) {
     case Target::Label: {
         const std::optional<QString> text =
-            b.spec.text == Text::Hook ? hooks.text.find(std::string_view(b.spec.hook))->second(value, ctx.station)
+            b.spec.text == Text::Hook ? hooks.text.find(std::string_view(b.spec.hook))->second(value, reply.words, ctx.station)
                                       : FieldText(b.spec, value, ctx.station.CosPhiPolarity);
         if (text)
             Show(b.label, *text);

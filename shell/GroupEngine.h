@@ -65,8 +65,10 @@ struct GroupHooks {
     std::map<std::string, std::function<int(ReaderContext&, const Pass&)>, std::less<>> after;
     // A request's condition (When::Hook).
     std::map<std::string, std::function<bool(const ReaderContext&)>, std::less<>> when;
-    // A field's text for its value (Text::Hook); nullopt keeps the label's text.
-    std::map<std::string, std::function<std::optional<QString>(std::int64_t, const StationState&)>, std::less<>>
+    // A field's text (Text::Hook) from its value and the words of its reply (for
+    // texts of several words); nullopt keeps the label's text.
+    std::map<std::string, std::function<std::optional<QString>(std::int64_t, Words, const StationState&)>,
+             std::less<>>
         text;
     // An editor's register and value (Convert::Hook); the engine adds the
     // Ind/Cap rule, the range, the confirmation and the queuing.

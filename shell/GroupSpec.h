@@ -111,7 +111,7 @@ enum class Text : std::uint8_t {
 enum class Unknown : std::uint8_t {
     Keep,       // the label keeps its text
     Text,       // `unknownText` ("", "??", "Error", ...)
-    NumberAnd,  // "%i" of the code followed by `unknownText`
+    Numbered,   // `unknownText` with "%1" replaced by the code ("Unknown:%1", "%1??")
 };
 
 struct Item {

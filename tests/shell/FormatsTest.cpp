@@ -67,7 +67,8 @@ TEST(GroupFormats, RegisterWordsToTexts)
         {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::Text, ""), {7}, 0, ""},
         {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::Text, "??"), {7}, 0, "??"},
         {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::Text, "Error"), {7}, 0, "Error"},
-        {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::NumberAnd, "??"), {7}, 0, "7??"},
+        {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::Numbered, "%1??"), {7}, 0, "7??"},
+        {EnumField("e", 0, 0, kBauds).Otherwise(Unknown::Numbered, "Unknown:%1"), {7}, 0, "Unknown:7"},
     };
     for (const auto& c : cases) {
         const std::int64_t value = SourceValue(c.field, c.words);

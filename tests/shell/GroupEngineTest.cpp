@@ -97,7 +97,10 @@ protected:
             notes << QStringLiteral("%1 %2").arg(pass.replies[6].usable).arg(pass.replies[6].Word(0));
             return 0;
         };
-        hooks.text["Twice"] = [](std::int64_t v, const StationState&) { return QString::number(2 * v); };
+        // A text from the value and the whole reply.
+        hooks.text["Twice"] = [](std::int64_t v, Words words, const StationState&) {
+            return QStringLiteral("%1/%2").arg(2 * v).arg(words.size());
+        };
         RegisterGroup(window->Wires, bind, kSpec, {Link().PendingCommand, *window}, std::move(hooks));
         EXPECT_TRUE(window->Wires.Unresolved().isEmpty()) << window->Wires.Unresolved().join(',').toStdString();
         ShowOnly({"Group_Test"});
@@ -153,7 +156,7 @@ TEST_F(GroupEngine, ReadsEveryKindOfFieldAndPaintsByItsPolicy)
     EXPECT_EQ(Panel(2), "Test...");
     ExpectTexts({{"Label_A", "253.0 V"}, {"Label_B", "91"}, {"Label_C", "-100 W"}, {"Label_D", "100000 Wh"},
                  {"Label_E", "V1.05"}, {"Label_F", "Cap 0.90"}, {"Label_G", "??"}});
-    EXPECT_EQ(TextOf("Label_H"), "14");
+    EXPECT_EQ(TextOf("Label_H"), "14/1");
     EXPECT_EQ(ColourOf("Label_H"), ColourBlack);  // never painted
     EXPECT_TRUE(Named<QRadioButton>("Radio_On")->isChecked());
     EXPECT_TRUE(Named<QCheckBox>("Check_X")->isChecked());
