@@ -83,7 +83,8 @@ struct EditorTarget {
 
 // Binds the group's controls once, registers its reader (entry checks by
 // RunReader) and connects every editor to its event, declaring the codes they
-// queue. A hook that the spec names and `hooks` lacks throws std::invalid_argument.
+// queue. The spec is kept by reference: a table of static storage. A hook that
+// the spec names and `hooks` lacks throws std::invalid_argument.
 void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target,
                    GroupHooks hooks = {});
 
