@@ -58,11 +58,13 @@ struct Bench {
         for (int i = 0; i < 2 * Words; ++i)
             bus.SetHolding(1, static_cast<std::uint16_t>(First + i), static_cast<std::uint16_t>(2300 + i));
         tcp = std::make_unique<sim::TcpEndpoint>(bus);
+        // The bridge's transport: the same frames as the access point's, without
+        // the pause the access point wants after each exchange.
         NetworkSettings& net = AppSettings::Current().Network;
-        net.AccessPointAddress = QStringLiteral("127.0.0.1");
-        net.AccessPointPort = tcp->Port();
-        Timings::Current().WifiReceiveTimeoutMs = 1000;
-        link.TransportMode = TransportWifi;
+        net.BridgeAddress = QStringLiteral("127.0.0.1");
+        net.BridgePort = tcp->Port();
+        Timings::Current().BleReceiveTimeoutMs = 1000;
+        link.TransportMode = TransportBle;
         link.SocketClient.Startup();
         link.SlaveId = 1;
 
