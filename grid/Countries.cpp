@@ -111,7 +111,7 @@ bool CountryNamed(const StationState& station, int code)
     if (code == 0 || code == 1)
         return true;
     return code > 1 && code < StationState::CountryTableSize &&
-           !station.LogicIdNames[static_cast<std::size_t>(code)].isEmpty();
+        !station.LogicIdNames[static_cast<std::size_t>(code)].isEmpty();
 }
 
 QString CountryText(const StationState& station, int code)
@@ -128,8 +128,7 @@ QString CountryText(const StationState& station, int code)
 SupportedCountries::SupportedCountries(QComboBox* country, QComboBox* autoIdCountry,
                                        std::function<QStringList()> folders)
     : country_(country), autoIdCountry_(autoIdCountry), folders_(std::move(folders))
-{
-}
+{}
 
 QString SupportedCountries::LogicFolder(Modbus& link) const
 {
@@ -138,13 +137,14 @@ QString SupportedCountries::LogicFolder(Modbus& link) const
         const QString folder = FindFileNoCase(QDir(base).filePath(QString::fromLatin1(LogicCountryFolder)));
         if (QFileInfo(FileIn(folder, LogicIdFileName)).isFile()) {
             link.Display().AppendLog(LinkDisplay::Log::Event,
-                                     QStringLiteral("Country list: ") + QDir(folder).filePath(QString::fromLatin1(LogicIdFileName)));
+                                     QStringLiteral("Country list: ") +
+                                         QDir(folder).filePath(QString::fromLatin1(LogicIdFileName)));
             return folder;
         }
     }
-    link.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Country list: no ") +
-                                                          QString::fromLatin1(LogicIdFileName) + QStringLiteral(" in ") +
-                                                          candidates.join(QStringLiteral(", ")));
+    link.Display().AppendLog(LinkDisplay::Log::Event,
+                             QStringLiteral("Country list: no ") + QString::fromLatin1(LogicIdFileName) +
+                                 QStringLiteral(" in ") + candidates.join(QStringLiteral(", ")));
     return candidates.isEmpty() ? QString::fromLatin1(LogicCountryFolder)
                                 : QDir(candidates.front()).filePath(QString::fromLatin1(LogicCountryFolder));
 }

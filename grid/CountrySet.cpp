@@ -54,8 +54,8 @@ constexpr Editor kCountryEditors[] = {
     ActionClick("Button3", ActRefreshLogicIds),
 };
 
-constexpr GroupSpec kCountrySet = {"ReadGroup_Country", "Group_Country", "Country...", kCountryRequests,
-                                   kCountryFields, kCountryEditors};
+constexpr GroupSpec kCountrySet = {"ReadGroup_Country", "Group_Country", "Country...",
+                                   kCountryRequests,    kCountryFields,  kCountryEditors};
 
 constexpr const char* CountryHint =
     "When changing country setting, previously made settings will automatically return to default values.";
@@ -109,7 +109,7 @@ int SetLogicCountry(CommandContext& c)
     const int index = c.cmd.PendingValue;
     const StationState& s = c.station;
     const bool offered = index < StationState::CountryTableSize && !s.SortedCountryNames[index].isEmpty() &&
-                         s.SortedCountryIds[index] != NoCountryCode;
+        s.SortedCountryIds[index] != NoCountryCode;
     if (offered)
         c.link.Request(RegLogicCountry, static_cast<std::uint16_t>(s.SortedCountryIds[index]), FcWriteRegister);
     else
@@ -123,9 +123,8 @@ int SetLogicCountry(CommandContext& c)
 std::shared_ptr<SupportedCountries> RegisterCountrySet(Wiring& wiring, Binder& bind, groups::EditorTarget target,
                                                        std::function<QStringList()> folders)
 {
-    auto countries = std::make_shared<SupportedCountries>(bind.Get<QComboBox>("Combo_Country"),
-                                                          bind.Find<QComboBox>("Combo_AutoID_SetCountry"),
-                                                          std::move(folders));
+    auto countries = std::make_shared<SupportedCountries>(
+        bind.Get<QComboBox>("Combo_Country"), bind.Find<QComboBox>("Combo_AutoID_SetCountry"), std::move(folders));
     QLabel* country = bind.Label("Label_Country");
     QLabel* reclosure = bind.Label("Label_ReclosureSet");
     if (QWidget* panel = bind.Get("Group_Country"))

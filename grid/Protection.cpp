@@ -63,8 +63,8 @@ constexpr Editor kUacEditors[] = {
     FloatEdit("Edit_ULowONSlow2", RegULowOnSlow2, 10, "Label_ULowONSlow2"),
 };
 
-constexpr GroupSpec kUacProtection = {"ReadGroup_UacProtection", "Group_UacProtection", "Vac Set...", kUacRequests,
-                                      kUacFields, kUacEditors};
+constexpr GroupSpec kUacProtection = {
+    "ReadGroup_UacProtection", "Group_UacProtection", "Vac Set...", kUacRequests, kUacFields, kUacEditors};
 
 // ---- Freq. Protection ---------------------------------------------------------
 
@@ -103,8 +103,8 @@ constexpr Editor kFreqEditors[] = {
     FloatEdit("Edit_FLowONSlow", RegFLowOnSlow, 100, "Label_FLowONSlow"),
 };
 
-constexpr GroupSpec kFreqProtection = {"ReadGroup_FreqProtection", "Group_FreqProtection", "Freq Set...",
-                                       kFreqRequests, kFreqFields, kFreqEditors};
+constexpr GroupSpec kFreqProtection = {
+    "ReadGroup_FreqProtection", "Group_FreqProtection", "Freq Set...", kFreqRequests, kFreqFields, kFreqEditors};
 
 // ---- AU/NZ Setting ----------------------------------------------------------
 
@@ -132,7 +132,7 @@ constexpr Editor kAustraliaEditors[] = {
 };
 
 constexpr GroupSpec kAustraliaSet = {"ReadGroup_AustraliaSet", "Group_AustraliaSet", "Australia Set...",
-                                     kAustraliaRequests, kAustraliaFields, kAustraliaEditors};
+                                     kAustraliaRequests,       kAustraliaFields,     kAustraliaEditors};
 
 // ---- The "Customer" defaults of the slow stages -------------------------------
 
@@ -142,19 +142,19 @@ struct Default {
 };
 
 constexpr Default kSlowVoltageDefaults[] = {
-    {RegUHighOffSlow, 2760},     {RegUHighOffSlowTime, 60000}, {RegUHighOnSlow, 2760},
-    {RegULowOffSlow, 1840},      {RegULowOffSlowTime, 60000},  {RegULowOnSlow, 1840},
+    {RegUHighOffSlow, 2760}, {RegUHighOffSlowTime, 60000}, {RegUHighOnSlow, 2760},
+    {RegULowOffSlow, 1840},  {RegULowOffSlowTime, 60000},  {RegULowOnSlow, 1840},
 };
 constexpr Default kSlowFrequencyDefaults[] = {
-    {RegFHighOffSlow, 6500},     {RegFHighOffSlowTime, 60000}, {RegFHighOnSlow, 6500},
-    {RegFLowOffSlow, 4500},      {RegFLowOffSlowTime, 60000},  {RegFLowOnSlow, 4500},
+    {RegFHighOffSlow, 6500}, {RegFHighOffSlowTime, 60000}, {RegFHighOnSlow, 6500},
+    {RegFLowOffSlow, 4500},  {RegFLowOffSlowTime, 60000},  {RegFLowOnSlow, 4500},
 };
 
 // A country shown as "Customer" (first "C", second "u", eighth "r").
 bool CustomerCountry(const QString& country)
 {
     return country.size() >= 8 && country[0] == QLatin1Char('C') && country[1] == QLatin1Char('u') &&
-           country[7] == QLatin1Char('r');
+        country[7] == QLatin1Char('r');
 }
 
 // Writes the default of every slow-stage register whose word in this reply is
@@ -172,10 +172,11 @@ int WriteCustomerDefaults(ReaderContext& ctx, const Reply& reply, int firstWord,
             continue;
         if (link.Request(defaults[i].reg, defaults[i].value, FcWriteRegister) != 0)
             return 1;
-        link.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Customer default: %1 := %2 (read %3)")
-                                                              .arg(defaults[i].reg)
-                                                              .arg(defaults[i].value)
-                                                              .arg(read));
+        link.Display().AppendLog(LinkDisplay::Log::Event,
+                                 QStringLiteral("Customer default: %1 := %2 (read %3)")
+                                     .arg(defaults[i].reg)
+                                     .arg(defaults[i].value)
+                                     .arg(read));
     }
     return 0;
 }

@@ -134,13 +134,12 @@ std::optional<QString> FieldText(const Field& field, std::int64_t value, int pol
         if (value == field.divisor || value == -field.divisor)
             return QStringLiteral("1") + unit;
         return IndCapPrefix(value, polarity) + FixedText(value > 0 ? value : -value, field.divisor) + unit;
-    case Text::SignedPercent:
-        return IndCapPrefix(value, polarity) + QString::number(value > 0 ? value : -value) + unit;
+    case Text::SignedPercent: return IndCapPrefix(value, polarity) + QString::number(value > 0 ? value : -value) + unit;
     case Text::CurvePoint:
         if (value == 0)
             return QStringLiteral("Cap 0");
         return IndCapPrefix(value, polarity) + QLatin1Char(' ') +
-               ScaledIntText(static_cast<int>(value > 0 ? value : -value), 10, 0) + QLatin1Char('%');
+            ScaledIntText(static_cast<int>(value > 0 ? value : -value), 10, 0) + QLatin1Char('%');
     case Text::Version: return VersionText(static_cast<std::uint16_t>(value)) + unit;
     case Text::Enum: {
         bool known = false;
@@ -168,8 +167,8 @@ Conversion ScaledNumber(const QString& text, int scale)
     const double scaled = std::trunc(TextToFloat(text) * scale);
     // Far beyond any register: refused by the range check, never overflowed.
     if (std::fabs(scaled) > 1e15)
-        return {true, scaled > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min(),
-                {}};
+        return {
+            true, scaled > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min(), {}};
     return {true, static_cast<std::int64_t>(scaled), {}};
 }
 
@@ -218,9 +217,7 @@ Conversion WithinRange(Conversion converted, std::int64_t min, std::int64_t max,
     if (!converted.ok || (converted.value >= min && converted.value <= max))
         return converted;
     const int decimals = DecimalsOf(scale);
-    const auto shown = [&](std::int64_t v) {
-        return QString::number(static_cast<double>(v) / scale, 'f', decimals);
-    };
+    const auto shown = [&](std::int64_t v) { return QString::number(static_cast<double>(v) / scale, 'f', decimals); };
     return Refused(Quoted(text) + QStringLiteral(" is out of range: ") + shown(min) + QStringLiteral(" to ") +
                    shown(max));
 }

@@ -100,9 +100,9 @@ void Write(const BoundField& b, const Reply& reply, const ReaderContext& ctx, co
     const std::int64_t value = SourceValue(b.spec, reply.words);
     switch (b.spec.target) {
     case Target::Label: {
-        const std::optional<QString> text =
-            b.spec.text == Text::Hook ? hooks.text.find(std::string_view(b.spec.hook))->second(value, reply.words, ctx.station)
-                                      : FieldText(b.spec, value, ctx.station.CosPhiPolarity);
+        const std::optional<QString> text = b.spec.text == Text::Hook
+            ? hooks.text.find(std::string_view(b.spec.hook))->second(value, reply.words, ctx.station)
+            : FieldText(b.spec, value, ctx.station.CosPhiPolarity);
         if (text)
             Show(b.label, *text);
         break;
@@ -201,8 +201,7 @@ EditResult ConvertInput(const BoundEditor& e, const EditInput& in)
             return {true, s.reg, s.values[static_cast<std::size_t>(in.index)], {}};
         }
         return {true, s.reg, in.index + s.offset, {}};
-    case Convert::Const:
-        return {true, s.reg, s.event == Event::CheckDown && in.checked ? s.off : s.on, {}};
+    case Convert::Const: return {true, s.reg, s.event == Event::CheckDown && in.checked ? s.off : s.on, {}};
     case Convert::None: return {true, 0, 0, {}};
     case Convert::Hook: return e.hooks->edit.find(std::string_view(s.hook))->second(in);
     }
@@ -286,8 +285,10 @@ void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTa
 {
     auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
     std::shared_ptr<const BoundGroup> group = Bind(bind, spec, shared);
-    wiring.AddReader({spec.reader, {bind.Group(spec.panel)}, QString::fromUtf8(spec.title),
-                      [group](ReaderContext& ctx) { return ReadGroup(ctx, *group); }});
+    wiring.AddReader(
+        {spec.reader, {bind.Group(spec.panel)}, QString::fromUtf8(spec.title), [group](ReaderContext& ctx) {
+             return ReadGroup(ctx, *group);
+         }});
 
     for (const Editor& s : spec.editors) {
         if (s.convert == Convert::Hook)

@@ -67,8 +67,7 @@ struct GroupHooks {
     std::map<std::string, std::function<bool(const ReaderContext&)>, std::less<>> when;
     // A field's text (Text::Hook) from its value and the words of its reply (for
     // texts of several words); nullopt keeps the label's text.
-    std::map<std::string, std::function<std::optional<QString>(std::int64_t, Words, const StationState&)>,
-             std::less<>>
+    std::map<std::string, std::function<std::optional<QString>(std::int64_t, Words, const StationState&)>, std::less<>>
         text;
     // An editor's register and value (Convert::Hook); the engine adds the
     // Ind/Cap rule, the range, the confirmation and the queuing.
@@ -85,7 +84,6 @@ struct EditorTarget {
 // RunReader) and connects every editor to its event, declaring the codes they
 // queue. The spec is kept by reference: a table of static storage. A hook that
 // the spec names and `hooks` lacks throws std::invalid_argument.
-void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target,
-                   GroupHooks hooks = {});
+void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks = {});
 
 }  // namespace groups

@@ -30,10 +30,10 @@ constexpr Request kRequests[] = {Holding(First, Words), Holding(First + Words, W
 // 40 fields: volts, seconds through the trip-time code, hertz and whole numbers.
 constexpr std::array<Field, 2 * Words> MakeFields()
 {
-    constexpr const char* names[2 * Words] = {
-        "L00", "L01", "L02", "L03", "L04", "L05", "L06", "L07", "L08", "L09", "L10", "L11", "L12", "L13",
-        "L14", "L15", "L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L26", "L27",
-        "L28", "L29", "L30", "L31", "L32", "L33", "L34", "L35", "L36", "L37", "L38", "L39"};
+    constexpr const char* names[2 * Words] = {"L00", "L01", "L02", "L03", "L04", "L05", "L06", "L07", "L08", "L09",
+                                              "L10", "L11", "L12", "L13", "L14", "L15", "L16", "L17", "L18", "L19",
+                                              "L20", "L21", "L22", "L23", "L24", "L25", "L26", "L27", "L28", "L29",
+                                              "L30", "L31", "L32", "L33", "L34", "L35", "L36", "L37", "L38", "L39"};
     std::array<Field, 2 * Words> fields{};
     for (int i = 0; i < 2 * Words; ++i) {
         const int request = i / Words;

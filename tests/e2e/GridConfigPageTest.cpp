@@ -55,8 +55,8 @@ TEST_F(GridConfigPage, TheConfigPageShowsTheInvertersGridSettings)
     for (const char* group : {"Group_UacProtection", "Group_FreqProtection", "Group_AustraliaSet", "Group_Country"})
         EXPECT_TRUE(IsShown(Named(QString::fromLatin1(group)))) << group;
     const std::vector<std::pair<const char*, const char*>> shown = {
-        {"Label_UHighOFF", "253.0 V"}, {"Label_FHighOFF", "51.50 Hz"}, {"Label_FHighOFFSlowTime", "3.00 Sec"},
-        {"Label_PuStartVolt", "253.0 V"}, {"Label_Country", "Germany"}, {"Label_ReclosureSet", "60 sec"},
+        {"Label_UHighOFF", "253.0 V"},    {"Label_FHighOFF", "51.50 Hz"}, {"Label_FHighOFFSlowTime", "3.00 Sec"},
+        {"Label_PuStartVolt", "253.0 V"}, {"Label_Country", "Germany"},   {"Label_ReclosureSet", "60 sec"},
         {"Label_Baudrate", "9600"},
     };
     for (const auto& [label, text] : shown) {

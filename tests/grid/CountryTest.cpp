@@ -7,8 +7,8 @@
 #include "tests/grid/GridFixture.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -20,7 +20,7 @@ using P = std::tuple<int, int, int>;
 // shift the codes after it.
 const QByteArray kLogicIds = "DEFAULT\r\nCUSTOM\r\nItaly\r\naustria\r\nBelgium\r\n\r\nZimbabwe\r\nzeta\r\n Blank\r\n"
                              "Not flagged\r\nCustomer\r\n" +
-                             QByteArray(150, 'L') + "\r\nEND\r\nAfter the end\r\n";
+    QByteArray(150, 'L') + "\r\nEND\r\nAfter the end\r\n";
 
 class Country : public GridFixture {
 protected:
@@ -52,7 +52,7 @@ TEST_F(Country, TheListFollowsTheFlagsAndTheFileInTheSortedOrder)
     EXPECT_EQ(window->StatusBar->Panel(2), "Country...");
     // Upper-case letters before lower-case ones; names from "z" on, blanks, unflagged
     // lines and lines after "END" are not offered.
-    const QStringList offered = {"Belgium", "CUSTOM", "Customer", "DEFAULT", "Italy", QString(150, QLatin1Char('L')),
+    const QStringList offered = {"Belgium",  "CUSTOM", "Customer", "DEFAULT", "Italy", QString(150, QLatin1Char('L')),
                                  "Zimbabwe", "austria"};
     EXPECT_EQ(Items("Combo_Country"), offered);
     EXPECT_EQ(Named<QComboBox>(QStringLiteral("Combo_Country"))->currentIndex(), -1);

@@ -43,8 +43,9 @@ TEST_F(Protection, AnEditedLevelTravelsThroughThePollingLoopAndReadsBack)
         }
     });
     EXPECT_EQ(seen, QStringList({"253.0 V", QString::number(ColourBlue), "253.0 V", QString::number(ColourBlue)}));
-    EXPECT_EQ(refusals, QStringList({"'abc' is not a valid floating point value", "'' is not a valid floating point value",
-                                     "'7000' is out of range: 0.0 to 6553.5", "'-1' is out of range: 0.0 to 6553.5"}));
+    EXPECT_EQ(refusals,
+              QStringList({"'abc' is not a valid floating point value", "'' is not a valid floating point value",
+                           "'7000' is out of range: 0.0 to 6553.5", "'-1' is out of range: 0.0 to 6553.5"}));
     EXPECT_EQ(queued, std::make_tuple(33552, 2530, int(ActWriteRegister)));
     EXPECT_EQ(queuedColour, ColourRed);
     EXPECT_EQ(written, Written({{33552, 2530}}));
@@ -64,11 +65,19 @@ TEST_F(Protection, ReadersShowEveryRowInItsUnitAndColour)
     for (const char* reader : {"ReadGroup_UacProtection", "ReadGroup_FreqProtection", "ReadGroup_AustraliaSet"})
         EXPECT_EQ(Read(reader), 0) << reader;
     const std::vector<std::pair<const char*, const char*>> texts = {
-        {"Label_UHighOFF", "253.0 V"},     {"Label_UHighOFFTime", "0.16 Sec"}, {"Label_ULowOFF", "184.0 V"},
-        {"Label_ULowONSlow", "200.0 V"},   {"Label_UHighOFFSlowTime2", "655.35 Sec"},
-        {"Label_ULowONSlow2", "185.0 V"},  {"Label_FHighOFF", "51.50 Hz"},    {"Label_FLowOFFTime", "1535.00 Sec"},
-        {"Label_FHighOFFSlowTime", "3.00 Sec"}, {"Label_FLowONSlow", "49.50 Hz"}, {"Label_UHighOff2", "260.0 V"},
-        {"Label_UHighOffTime2", "0.20 Sec"}, {"Label_PuStopVolt", "260.0 V"},
+        {"Label_UHighOFF", "253.0 V"},
+        {"Label_UHighOFFTime", "0.16 Sec"},
+        {"Label_ULowOFF", "184.0 V"},
+        {"Label_ULowONSlow", "200.0 V"},
+        {"Label_UHighOFFSlowTime2", "655.35 Sec"},
+        {"Label_ULowONSlow2", "185.0 V"},
+        {"Label_FHighOFF", "51.50 Hz"},
+        {"Label_FLowOFFTime", "1535.00 Sec"},
+        {"Label_FHighOFFSlowTime", "3.00 Sec"},
+        {"Label_FLowONSlow", "49.50 Hz"},
+        {"Label_UHighOff2", "260.0 V"},
+        {"Label_UHighOffTime2", "0.20 Sec"},
+        {"Label_PuStopVolt", "260.0 V"},
     };
     for (const auto& [label, text] : texts) {
         EXPECT_EQ(TextOf(QString::fromLatin1(label)), QString::fromLatin1(text)) << label;
@@ -101,9 +110,17 @@ TEST_F(Protection, CustomerDefaultsFillOnlyEmptySlowStageWordsAndNeverWhileLocke
         std::vector<std::uint16_t> frequency;  // 33610..33615 as read
         Written written;
     } cases[] = {
-        {"Customer", 0, 0, {2300, 0, 2760, 0xFFFF, 30000, 1900}, {0, 0, 6500, 0xFFFF, 1, 4500},
+        {"Customer",
+         0,
+         0,
+         {2300, 0, 2760, 0xFFFF, 30000, 1900},
+         {0, 0, 6500, 0xFFFF, 1, 4500},
          {{33559, 60000}, {33561, 1840}, {33610, 6500}, {33611, 60000}, {33613, 4500}}},
-        {"Customer", 0, 0, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1},
+        {"Customer",
+         0,
+         0,
+         {0, 0, 0, 0, 0, 0},
+         {1, 1, 1, 1, 1, 1},
          {{33558, 2760}, {33559, 60000}, {33560, 2760}, {33561, 1840}, {33562, 60000}, {33563, 1840}}},
         {"CUSTOM", 0, 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {}},
         {"Cu_____r", 0, 0, {1, 0, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 0}, {{33559, 60000}, {33615, 4500}}},

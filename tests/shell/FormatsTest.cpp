@@ -97,7 +97,7 @@ TEST(GroupConversions, EnteredTextsToValues)
         {"0.95", 100, 1, 0, -32768, 32767, 0xFFA1, nullptr},  // "Cap" on top: -95
         {"0.95", 100, 0, 0, -32768, 32767, 95, nullptr},
         {"0.95", 100, 0, 1, -32768, 32767, 0xFFA1, nullptr},  // "Ind" at polarity 1
-        {"-0.95", 100, 1, 0, -32768, 32767, 95, nullptr},    // a typed minus is negated again
+        {"-0.95", 100, 1, 0, -32768, 32767, 95, nullptr},     // a typed minus is negated again
         {"abc", 10, -1, 0, 0, 0xFFFF, -1, "'abc' is not a valid floating point value"},
         {"", 10, -1, 0, 0, 0xFFFF, -1, "'' is not a valid floating point value"},
         {"12,5", 10, -1, 0, 0, 0xFFFF, -1, "'12,5' is not a valid floating point value"},
@@ -124,10 +124,23 @@ TEST(GroupConversions, EnteredTextsToValues)
         const char* text;
         std::optional<std::int64_t> value;
     } whole[] = {
-        {"300", 300},   {"  -12", -12}, {"+7", 7},      {"$FF", 255}, {"0x1F", 31}, {"-0x10", -16},
-        {"0xFFFFFFFF", -1}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL},
-        {"2147483648", std::nullopt}, {"12 ", std::nullopt}, {"1.5", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt}, {"0x", std::nullopt}, {"$", std::nullopt}, {"- 1", std::nullopt},
+        {"300", 300},
+        {"  -12", -12},
+        {"+7", 7},
+        {"$FF", 255},
+        {"0x1F", 31},
+        {"-0x10", -16},
+        {"0xFFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483648LL},
+        {"2147483648", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"- 1", std::nullopt},
         {"0x123456789", std::nullopt},
     };
     for (const auto& c : whole) {

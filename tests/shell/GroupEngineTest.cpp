@@ -1,14 +1,14 @@
 // The group engine on a group of the test's own, against the simulator: every
 // kind of field and its colours, and every kind of editor and what it queues.
-#include "platform/IndCapList.h"
 #include "shell/GroupEngine.h"
+#include "platform/IndCapList.h"
 #include "tests/monitoring/LiveFixture.h"
 
 #include "platform/ScrollBox.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -76,16 +76,18 @@ protected:
     {
         panel = new GroupPanel(QStringLiteral("Test"), window->Scroll_Page1->Canvas());
         panel->setObjectName(QStringLiteral("Group_Test"));
-        for (const char* name : {"Label_A", "Label_B", "Label_C", "Label_D", "Label_E", "Label_F", "Label_G", "Label_H"})
+        for (const char* name :
+             {"Label_A", "Label_B", "Label_C", "Label_D", "Label_E", "Label_F", "Label_G", "Label_H"})
             Make<::Label>(name)->setText(QStringLiteral("??"));
         for (const char* name : {"Edit_A", "Edit_Q", "Edit_S", "Edit_C"})
             Make<QLineEdit>(name);
         for (const char* name : {"Combo_M", "Combo_O"})
             Make<QComboBox>(name)->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         for (const char* name : {"Radio_On", "Radio_Off", "Check_X", "Btn_R"}) {
-            QAbstractButton* button = std::string_view(name) == "Check_X" ? static_cast<QAbstractButton*>(Make<QCheckBox>(name))
-                                      : std::string_view(name) == "Btn_R" ? static_cast<QAbstractButton*>(Make<QPushButton>(name))
-                                                                           : Make<QRadioButton>(name);
+            QAbstractButton* button = std::string_view(name) == "Check_X"
+                ? static_cast<QAbstractButton*>(Make<QCheckBox>(name))
+                : std::string_view(name) == "Btn_R" ? static_cast<QAbstractButton*>(Make<QPushButton>(name))
+                                                    : Make<QRadioButton>(name);
             button->setText(QString::fromLatin1(name));
             button->resize(90, 20);
         }
@@ -151,11 +153,17 @@ protected:
 TEST_F(GroupEngine, ReadsEveryKindOfFieldAndPaintsByItsPolicy)
 {
     EXPECT_EQ(Read("ReadGroup_Test"), 0);
-    EXPECT_EQ(SentRequests(), (std::vector<Sent>{{3, 100, 4}, {4, 200, 2}, {1, 300, 1}, {6, 800, 5}, {3, 400, 1},
-                                                 {3, 501, 1}, {3, 600, 1}}));
+    EXPECT_EQ(
+        SentRequests(),
+        (std::vector<Sent>{{3, 100, 4}, {4, 200, 2}, {1, 300, 1}, {6, 800, 5}, {3, 400, 1}, {3, 501, 1}, {3, 600, 1}}));
     EXPECT_EQ(Panel(2), "Test...");
-    ExpectTexts({{"Label_A", "253.0 V"}, {"Label_B", "91"}, {"Label_C", "-100 W"}, {"Label_D", "100000 Wh"},
-                 {"Label_E", "V1.05"}, {"Label_F", "Cap 0.90"}, {"Label_G", "??"}});
+    ExpectTexts({{"Label_A", "253.0 V"},
+                 {"Label_B", "91"},
+                 {"Label_C", "-100 W"},
+                 {"Label_D", "100000 Wh"},
+                 {"Label_E", "V1.05"},
+                 {"Label_F", "Cap 0.90"},
+                 {"Label_G", "??"}});
     EXPECT_EQ(TextOf("Label_H"), "14/1");
     EXPECT_EQ(ColourOf("Label_H"), ColourBlack);  // never painted
     EXPECT_TRUE(Named<QRadioButton>("Radio_On")->isChecked());
