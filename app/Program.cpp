@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "grid/Module.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -11,6 +12,7 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeShellModule());
     modules.push_back(MakeMonitoringModule());
     modules.push_back(MakeUpgradeModule());
+    modules.push_back(MakeGridModule());
     return modules;
 }
 

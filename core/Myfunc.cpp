@@ -146,6 +146,11 @@ double TextToFloat(const QString& text)
     return value >= 0.0 ? value + 0.00001 : value - 0.00001;
 }
 
+bool TryTextToFloat(const QString& text, double& value)
+{
+    return !text.isEmpty() && ParseNumber(text, value);
+}
+
 double TextToFloatOrOne(const QString& text)
 {
     double value = 0.0;

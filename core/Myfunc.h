@@ -16,6 +16,9 @@ int TextToInt(const QString& text);
 // Empty -> exactly 0; otherwise the value (0 when not a number) moved 0.00001
 // away from zero, so that value x scale truncates to the integer shown.
 double TextToFloat(const QString& text);
+// The number TextToFloat reads, without the nudge; false for empty text or text
+// that is not a number.
+bool TryTextToFloat(const QString& text, double& value);
 // Empty or not a number -> 1.0; otherwise the value as it is.
 double TextToFloatOrOne(const QString& text);
 

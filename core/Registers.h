@@ -183,3 +183,55 @@ inline constexpr std::int32_t RegScGainWindow = 53760;        // high, base and 
 inline constexpr std::int32_t RegScCalibString = 48929;       // string index from 0
 inline constexpr std::int32_t RegScCalibCurrent = 48930;      // reference current in 0.01 A
 inline constexpr std::int32_t RegStringCurrentEnable = 48931; // enable words of the string-current page
+
+// ---- Grid protection and the country set ----
+// Voltage protection: levels x10 V, times x100 s. The fast and slow stages are
+// one block of 12 words from RegUHighOff, the second slow stage 6 words from
+// RegUHighOffSlow2, the AU/NZ second over-voltage stage 3 words from RegUHighOff2.
+inline constexpr std::int32_t RegUHighOff = 33552;
+inline constexpr std::int32_t RegUHighOffTime = 33553;
+inline constexpr std::int32_t RegUHighOn = 33554;
+inline constexpr std::int32_t RegULowOff = 33555;
+inline constexpr std::int32_t RegULowOffTime = 33556;
+inline constexpr std::int32_t RegULowOn = 33557;
+inline constexpr std::int32_t RegUHighOffSlow = 33558;
+inline constexpr std::int32_t RegUHighOffSlowTime = 33559;
+inline constexpr std::int32_t RegUHighOnSlow = 33560;
+inline constexpr std::int32_t RegULowOffSlow = 33561;
+inline constexpr std::int32_t RegULowOffSlowTime = 33562;
+inline constexpr std::int32_t RegULowOnSlow = 33563;
+inline constexpr std::int32_t RegUHighOff2 = 33564;
+inline constexpr std::int32_t RegUHighOffTime2 = 33565;
+inline constexpr std::int32_t RegUHighOn2 = 33566;
+inline constexpr std::int32_t RegUHighOffSlow2 = 48176;
+inline constexpr std::int32_t RegUHighOffSlowTime2 = 48177;
+inline constexpr std::int32_t RegUHighOnSlow2 = 48178;
+inline constexpr std::int32_t RegULowOffSlow2 = 48179;
+inline constexpr std::int32_t RegULowOffSlowTime2 = 48180;
+inline constexpr std::int32_t RegULowOnSlow2 = 48181;
+// Frequency protection: levels x100 Hz, times as trip-time codes. The fast
+// stage is 6 words from RegFHighOff, the slow stage 6 words from RegFHighOffSlow.
+inline constexpr std::int32_t RegFHighOff = 33568;
+inline constexpr std::int32_t RegFHighOffTime = 33569;
+inline constexpr std::int32_t RegFHighOn = 33570;
+inline constexpr std::int32_t RegFLowOff = 33571;
+inline constexpr std::int32_t RegFLowOffTime = 33572;
+inline constexpr std::int32_t RegFLowOn = 33573;
+inline constexpr std::int32_t RegFHighOffSlow = 33610;
+inline constexpr std::int32_t RegFHighOffSlowTime = 33611;
+inline constexpr std::int32_t RegFHighOnSlow = 33612;
+inline constexpr std::int32_t RegFLowOffSlow = 33613;
+inline constexpr std::int32_t RegFLowOffSlowTime = 33614;
+inline constexpr std::int32_t RegFLowOnSlow = 33615;
+// P(U) start and stop voltages, x10 V.
+inline constexpr std::int32_t RegPuStartVolt = 48550;
+inline constexpr std::int32_t RegPuStopVolt = 48551;
+inline constexpr std::int32_t RegDrmState = 1793;  // input register
+// Country set: the logic country code is a line number of the logic-country file.
+inline constexpr std::int32_t RegDisplayLanguage = 48162;
+inline constexpr std::int32_t RegReclosureTimeLong = 48153;   // whole seconds, used above 300 s
+inline constexpr std::int32_t RegReclosureTimeShort = 48154;  // x100 s, used up to 300 s
+inline constexpr std::int32_t RegInverterId = 48163;
+inline constexpr std::int32_t RegRs485BaudCode = 33821;
+inline constexpr std::int32_t RegStartUpTime = 33592;  // x100 s
+inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 words: one flag a country line

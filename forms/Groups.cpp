@@ -6,7 +6,7 @@ std::vector<std::span<const Group>> AllGroupFamilies()
 {
     return {DebugGroups(), EventGroups(), TarnisGroups(), VersionGroups(),
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
-            MaximaGroups(), CounterGroups(), ClockHistoryGroups()};
+            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups()};
 }
 
 }  // namespace forms

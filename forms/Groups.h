@@ -23,6 +23,8 @@ std::span<const Group> MeasureGroups();
 std::span<const Group> MaximaGroups();
 std::span<const Group> CounterGroups();
 std::span<const Group> ClockHistoryGroups();
+// Voltage and frequency protection, the AU/NZ additions and the country set.
+std::span<const Group> GridGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

@@ -149,6 +149,16 @@ TRANSLATIONS = {
     "U+W Phase": ("Phase U+W", "Phase U+W"),
     "Isolation": ("Isolation", "Isolement"),
     "Frequency": ("Frequenz", "Fréquence"),
+    # Grid protection and the country set.
+    "Country": ("Land", "Pays"),
+    "Language": ("Sprache", "Langue"),
+    "Reclosure Time": ("Wiederzuschaltzeit", "Temps de reconnexion"),
+    "Inverter ID": ("Wechselrichter-ID", "ID onduleur"),
+    "RS485 Baud rate": ("RS485-Baudrate", "Débit RS485"),
+    "Start up Time": ("Anlaufzeit", "Temps de démarrage"),
+    "Uac Protection": ("Uac-Schutz", "Protection Uac"),
+    "Start Voltage:": ("Startspannung:", "Tension début :"),
+    "Stop Voltage:": ("Stoppspannung:", "Tension fin :"),
 }
 
 # Captions that read the same in every language (signs, units, abbreviations).
@@ -158,6 +168,15 @@ SAME = [
     "TARNIS", "Vac_Dip", "RS485", "Wi-Fi", "BLE", "COM", "Hz", "MOhm",
     "NTC%d", "Vdc%d", "Idc%d", "Pdc%d", "Vdc%d:", "Idc%d:", "Pdc%d:",
     "Vac%d", "Iac%d", "Pac%d", "Fac%d", "Vac%d:", "Iac%d:", "Pac%d:", "Fac%d:",
+    # Grid protection settings keep their names in every language.
+    "DRM",
+    "U High Off:", "U High Off Time:", "U High On:", "U High Off Slow:", "U High Off Slow Time:",
+    "U High On Slow:", "U Low Off:", "U Low Off Time:", "U Low On:", "U Low Off Slow:",
+    "U Low Off Slow Time:", "U Low On Slow:", "U High Off Slow 2:", "U High Off Slow Time 2:",
+    "U High On Slow 2:", "U Low Off Slow 2:", "U Low Off Slow Time 2:", "U Low On Slow 2:",
+    "F High Off:", "F High Off Time:", "F High On:", "F High Off Slow:", "F High Off Slow Time:",
+    "F High On Slow:", "F Low Off:", "F Low Off Time:", "F Low On:", "F Low Off Slow:",
+    "F Low Off Slow Time:", "F Low On Slow:",
 ]
 
 # The numbers a "%d" caption stands for.

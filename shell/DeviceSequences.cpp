@@ -481,12 +481,6 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                                                    Write(RegRelay1PowerProduction, 0, true),
                                                    Write(RegCountrySetting, 0, true)};
                       }));
-    wiring.AddCommand(ActSetLogicCountry, Sequence([](Ctx c) {
-                          std::vector<Step> s;
-                          if (c.cmd.PendingValue < StationState::CountryTableSize)
-                              s.push_back(Write(RegLogicCountry, c.station.SortedCountryIds[c.cmd.PendingValue]));
-                          return s;
-                      }));
     wiring.AddCommand(ActWriteLifeEnergy, Sequence([](Ctx c) {
                           const auto v = static_cast<std::uint32_t>(c.cmd.PendingValue32);
                           return std::vector<Step>{Write(RegLifetimeEnergyStore, v & 0xFFFF),

@@ -29,4 +29,5 @@ USA
 Canada
 Israel
 Turkey
+Customer
 END

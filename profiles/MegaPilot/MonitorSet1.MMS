@@ -77,13 +77,19 @@ Height=40
 Height=40
 
 [Country]
-Height=40
+Height=5492
+Top=450
+Left=800
 
 [UacProtect]
-Height=40
+Height=7566
+Top=0
+Left=800
 
 [FreqProtect]
-Height=40
+Height=8385
+Top=0
+Left=1330
 
 [ErrorEvent]
 Height=7878
@@ -238,7 +244,9 @@ Height=40
 Height=40
 
 [AustraliaSet]
-Height=40
+Height=8958
+Top=450
+Left=1200
 
 [PellamSetting]
 Height=40

@@ -77,13 +77,19 @@ Height=40
 Height=40
 
 [Country]
-Height=40
+Height=5492
+Top=680
+Left=830
 
 [UacProtect]
-Height=40
+Height=7566
+Top=680
+Left=0
 
 [FreqProtect]
-Height=40
+Height=8385
+Top=680
+Left=530
 
 [ErrorEvent]
 Height=7878
@@ -240,7 +246,9 @@ Height=40
 Height=40
 
 [AustraliaSet]
-Height=40
+Height=8958
+Top=680
+Left=1230
 
 [PellamSetting]
 Height=40

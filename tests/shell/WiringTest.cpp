@@ -14,9 +14,9 @@ namespace {
 
 // Codes of the enum whose cases come with subsystems not built yet.
 const std::set<std::int32_t> CasesNotBuiltYet = {
-    ActRefreshLogicIds,   ActReadEnergyHistory, ActWriteEnergyHistory, ActSaveGridSettings, ActOpenGridSettings,
-    ActOnSiteRepairReport, ActExportQuarterLog, ActMeterQuarterLog,    ActMeterDayLog,      ActMeterMonthLog,
-    ActIvCurveRun,        ActTemperatureCheck,
+    ActReadEnergyHistory,  ActWriteEnergyHistory, ActSaveGridSettings, ActOpenGridSettings,
+    ActOnSiteRepairReport, ActExportQuarterLog,   ActMeterQuarterLog,  ActMeterDayLog,
+    ActMeterMonthLog,      ActIvCurveRun,         ActTemperatureCheck,
 };
 
 // Group panels that no reader reads: the communication monitor, and the older
@@ -96,7 +96,7 @@ TEST_F(ProgramWiring, TheShellsStepsHaveTheirModules)
     // The mode change's options and captions, what a closed link forgets, and
     // what loads a dropped file.
     const std::vector<int> steps = Wires().ModeSteps();
-    for (int step : {5, 6, 8, 9, 11, 12, 16})
+    for (int step : {5, 6, 8, 9, 11, 12, 13, 16})
         EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << "mode step " << step;
     EXPECT_GE(Wires().LinkClosedCount(), 1u);
     EXPECT_GE(Wires().FileDroppedCount(), 1u);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "grid/Countries.h"
+#include "shell/GroupEngine.h"
+
+#include <functional>
+#include <memory>
+
+class Binder;
+class Wiring;
+
+namespace grid {
+
+// The country group: its reader (which builds the supported-country list once
+// per connection while it names nothing), its editors, and the commands that
+// set the country and rebuild the list. `folders`: where the logic-country
+// folder is looked for, in order.
+std::shared_ptr<SupportedCountries> RegisterCountrySet(Wiring& wiring, Binder& bind, groups::EditorTarget target,
+                                                       std::function<QStringList()> folders);
+
+}  // namespace grid
