@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 #include <memory>
@@ -116,6 +117,8 @@ protected:
     void Start()
     {
         window = std::make_unique<TForm_Main>();
+        if (BeforeWiring)
+            BeforeWiring(*window);
         modules = WireProgram(*window);
         window->ProgramFolderOverride = folder.Base();
         window->resize(1400, 900);
@@ -176,6 +179,8 @@ protected:
         return pages;
     }
 
+    // Adds to the window what a test needs before the modules bind their controls.
+    std::function<void(TForm_Main&)> BeforeWiring;
     ProfileFolder folder;
     ScopedScriptedDialogs dialogs;
     AccessSettings savedAccess;

@@ -93,9 +93,9 @@ TEST_F(ProgramWiring, TheProcessorRunsEveryCodeAndEveryCaseIsBuiltOrAwaitsItsSub
 
 TEST_F(ProgramWiring, TheShellsStepsHaveTheirModules)
 {
-    // The mode change's options and captions, and what a closed link forgets.
+    // The mode change's options, design mode and captions, and what a closed link forgets.
     const std::vector<int> steps = Wires().ModeSteps();
-    for (int step : {5, 6, 8, 9, 11, 12, 16})
+    for (int step : {5, 6, 8, 9, 11, 12, 14, 16})
         EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << "mode step " << step;
     EXPECT_GE(Wires().LinkClosedCount(), 1u);
 }
