@@ -180,6 +180,26 @@ TEST_F(DesignMode, ADoubleClickClosesTheGroupAndTheNextSaveStoresItClosed)
     EXPECT_TRUE(saved.contains("[Version]\r\nHeight=40\r\n")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("[InvTime]\r\nHeight=" + QByteArray::number(82 + LayoutHeightFactor * 700) +
                                "\r\nTop=400\r\nLeft=300\r\n"));
+
+    // A group without a section of the layout files stays closed on every page
+    // until it is shown again.
+    QWidget* debug = window->Group_Debug;
+    Item(999)->trigger();
+    ASSERT_EQ(debug->parentWidget(), window->Scroll_Page2->Canvas());
+    DoubleClick(debug, QPoint(20, 8));
+    EXPECT_TRUE(debug->isHidden());
+    ChooseTab(2);
+    EXPECT_TRUE(debug->isHidden());
+    Item(999)->trigger();
+    EXPECT_EQ(debug->parentWidget(), window->Scroll_Page3->Canvas());
+    EXPECT_FALSE(debug->isHidden());
+}
+
+TEST_F(DesignMode, EveryGroupOfTheWindowHasATitleToTakeItBy)
+{
+    for (const GroupPanel* panel : window->findChildren<GroupPanel*>())
+        if (Tag(panel) > 0)
+            EXPECT_GT(PanelTitleBottom(panel), 10) << panel->objectName().toStdString();
 }
 
 TEST_F(DesignMode, AnItemShowsItsGroupAtTheRecordedMouseOnTheCurrentPageScrollIncluded)
