@@ -126,7 +126,8 @@ int ShowGroupAtMouse(TForm_Main& form, PanelDragState& state, QWidget* panel, in
     panel->resize(panel->width(), std::max(height, 0));
     const QPoint at(state.LastMouseX, state.LastMouseY);
     if (target)
-        target->PlaceAt(panel, at.x() + ScrollOffset(target->Canvas()).x(), at.y() + ScrollOffset(target->Canvas()).y());
+        target->PlaceAt(panel, at.x() + ScrollOffset(target->Canvas()).x(),
+                        at.y() + ScrollOffset(target->Canvas()).y());
     else
         panel->move(at + ScrollOffset(panel->parentWidget()));
     panel->setVisible(true);
@@ -135,7 +136,8 @@ int ShowGroupAtMouse(TForm_Main& form, PanelDragState& state, QWidget* panel, in
     return 0;
 }
 
-DesignMouse::DesignMouse(TForm_Main& form) : form_(form) {}
+DesignMouse::DesignMouse(TForm_Main& form) : form_(form)
+{}
 
 void DesignMouse::WatchTitle(QWidget* panel, QWidget* title)
 {
@@ -213,9 +215,7 @@ bool DesignMouse::TitleEvent(const Title& title, QObject* watched, QEvent* event
             return false;
         Label_MouseMove(title.panel, at);
         return true;
-    case QEvent::MouseButtonRelease:
-        Label_MouseUp();
-        return false;
+    case QEvent::MouseButtonRelease: Label_MouseUp(); return false;
     default:
         if (!onTitle || !design)
             return false;

@@ -72,8 +72,8 @@ private:
 
     TForm_Main& form_;
     PanelDragState state_;
-    QHash<const QObject*, Title> titles_;      // by panel and by title label
-    QHash<const QObject*, QWidget*> pages_;    // canvas by viewport
+    QHash<const QObject*, Title> titles_;    // by panel and by title label
+    QHash<const QObject*, QWidget*> pages_;  // canvas by viewport
 };
 
 // The title label of a group panel: a bold label lying at the panel's top; nullptr

@@ -32,8 +32,7 @@ public:
 
         popup_ = std::make_shared<DesignPopup>(form, bind, mouse_);
         popup_->Build(form.ScrollPopMenu);
-        wiring.AddModeStep(DesignModeStep,
-                           [popup = popup_](TForm_Main& f) { popup->SetAutoPopup(f.DesignMode == 1); });
+        wiring.AddModeStep(DesignModeStep, [popup = popup_](TForm_Main& f) { popup->SetAutoPopup(f.DesignMode == 1); });
     }
 
 private:

@@ -461,14 +461,9 @@ void DesignPopup::ApplyOption(PopOption option, int value)
 {
     TForm_Main& f = form_;
     switch (option) {
-    case PopOption::None:
-        break;
-    case PopOption::VersionDateCode:
-        f.ShowVersionDateCode = value;
-        break;
-    case PopOption::SinglePhase:
-        f.SinglePhaseLayout = value;
-        break;
+    case PopOption::None: break;
+    case PopOption::VersionDateCode: f.ShowVersionDateCode = value; break;
+    case PopOption::SinglePhase: f.SinglePhaseLayout = value; break;
     case PopOption::ConstVolt:
         f.ShowConstVolt = Flag(value);
         RunStep(ConstVoltStep);
@@ -496,9 +491,7 @@ void DesignPopup::ApplyOption(PopOption option, int value)
         f.WriteLock = Flag(value);
         f.WriteStatusPanel8();
         break;
-    case PopOption::Reclosure:
-        f.ReclosureRate = value;
-        break;
+    case PopOption::Reclosure: f.ReclosureRate = value; break;
     case PopOption::LanguageRow:
         f.ShowLanguageRow = Flag(value);
         RunStep(SettingRowsStep);

@@ -51,8 +51,8 @@ struct PopupEntry {
     int tag = 0;                    // 0: the item selects nothing
     const char* group = nullptr;    // the group the item shows (first, for an option)
     PopOption option = PopOption::None;
-    int value = 0;                  // the option's value
-    const char* name = nullptr;     // object name of a top-level submenu
+    int value = 0;               // the option's value
+    const char* name = nullptr;  // object name of a top-level submenu
 };
 
 // The whole menu, in its order.

@@ -20,9 +20,9 @@
 namespace {
 
 // The eight tagged panels that have no layout section.
-const QSet<QString> PanelsWithoutSection = {
-    "Group_JapanActivePower", "Group_FanOperate", "Group_Debug", "Group_TarnisDc1",
-    "Group_TarnisDc2",        "Group_TarnisAc1",  "Group_TarnisAc2", "Group_TarnisAc3"};
+const QSet<QString> PanelsWithoutSection = {"Group_JapanActivePower", "Group_FanOperate", "Group_Debug",
+                                            "Group_TarnisDc1",        "Group_TarnisDc2",  "Group_TarnisAc1",
+                                            "Group_TarnisAc2",        "Group_TarnisAc3"};
 
 // Every action of a menu and its submenus, depth first.
 void CollectActions(const QMenu* menu, QList<QAction*>& into)
@@ -68,19 +68,18 @@ class DesignMode : public ProfileWindowFixture {
 protected:
     void SetUp() override
     {
-        folder.Write("profile/PreviousSet.MMS", "[Search]\r\n");
-        folder.Write("Service3P/MonitorSet.MMS", "[Write]\r\nShowAcMode=0\r\n");
-        folder.Write("MegaPilot/MonitorSet.MMS", "[Write]\r\nShowAcMode=0\r\n");
-        for (int n = 0; n <= 6; ++n) {
-            folder.Write(QStringLiteral("MegaPilot/MonitorSet%1.MMS").arg(n),
-                         n == 0   ? FullLayoutText({{"Version", 350, 100, 100},
-                                                    {"InvTime", 82, 300, 400},
-                                                    {"MaxInputVal", 138, 300, 1500}})
-                         : n == 2 ? FullLayoutText({{"MaxInputVal", 138, 300, 1500}})
-                                  : FullLayoutText({}));
-            folder.Write(QStringLiteral("Service3P/MonitorSet%1.MMS").arg(n),
-                         FullLayoutText({{"Version", 350, 100, 100}}));
-        }
+        WriteModes(
+            "[Write]\r\nShowAcMode=0\r\n",
+            [](int) {
+                return FullLayoutText({{"Version", 350, 100, 100}});
+            },
+            [](int n) {
+                return n == 0
+                    ? FullLayoutText(
+                          {{"Version", 350, 100, 100}, {"InvTime", 82, 300, 400}, {"MaxInputVal", 138, 300, 1500}})
+                    : n == 2 ? FullLayoutText({{"MaxInputVal", 138, 300, 1500}})
+                             : FullLayoutText({});
+            });
         Start();
         version = Named<QWidget>("Group_Version");
         title = Named<QWidget>("Label_Version");
@@ -311,8 +310,9 @@ TEST_F(DesignMode, EveryMenuItemShowsAGroupOfTheLayoutOrSetsAnOption)
     QStringList top;
     for (QAction* action : window->ScrollPopMenu->actions())
         top << (action->isSeparator() ? QStringLiteral("-") : action->menu()->objectName());
-    EXPECT_EQ(top, QStringList({"Pop_MainPage", "-", "Pop_Config", "-", "Pop_Control", "-", "Calibration1", "-",
-                                "Custom", "-", "Special1", "-"}));
+    EXPECT_EQ(top,
+              QStringList({"Pop_MainPage", "-", "Pop_Config", "-", "Pop_Control", "-", "Calibration1", "-", "Custom",
+                           "-", "Special1", "-"}));
     // A doubled ampersand is one ampersand on the screen, and no shortcut.
     EXPECT_EQ(Item(2022)->iconText(), "Vac1 & Vac2");
 }

@@ -64,36 +64,53 @@ const std::vector<OptionCase>& Cases()
         {1025, Member(&S::ShowConstVolt), 1, {Shown("Group_ConstVolt", true)}},
         {1020, Member(&S::SinglePhaseLayout), 0, {Open("Group_Status")}},
         {1021, Member(&S::SinglePhaseLayout), 1, {Open("Group_Status")}},
-        {1032, Member(&S::AcDisplayMode), 2,
+        {1032,
+         Member(&S::AcDisplayMode),
+         2,
          {Text("Label19", "Voltage(L-N)"), Text("Label54", "Voltage(L-N)"), Shown("Label_VacR_Out", true),
           Shown("Label_VacT_GridRed", true)}},
         // A title item changes only the titles.
-        {1037, Member(&S::AcTitleStyle), 1,
+        {1037,
+         Member(&S::AcTitleStyle),
+         1,
          {Text("Label_GetAC1", "VAB"), Text("Label_GetAC3", "VAC"), Text("Label19", "Voltage(L-N)"),
           Shown("Label_VacR_Out", true)}},
-        {1030, Member(&S::AcDisplayMode), 0,
+        {1030,
+         Member(&S::AcDisplayMode),
+         0,
          {Text("Label19", "Voltage"), Shown("Label_VacR_Out", false), Text("Label_GetAC1", "VAB")}},
         {1036, Member(&S::AcTitleStyle), 0, {Text("Label_GetAC2", "Output 2"), Text("Label19", "Voltage")}},
         {1032, Member(&S::AcDisplayMode), 2, {Text("Label153", "Voltage(L-N)")}},
         {1038, Member(&S::AcDisplayMode), 3, {Text("Label153", "Voltage"), Shown("Label_VacS_Out", false)}},
-        {1120, nullptr, 0,
+        {1120,
+         nullptr,
+         0,
          {Open("Group_Temper1"), Text("Label_TemperTitle11", "Ambient"), Text("Label_TemperTitle13", "Boost/Buck"),
           Text("Label_TemperTitle14", "Inverter")}},
-        {1121, nullptr, 0,
+        {1121,
+         nullptr,
+         0,
          {Open("Group_Temper2"), Text("Label_TemperTitle21", "T_NTC1"), Text("Label_TemperTitle28", "T_NTC8")}},
         {1211, Member(&S::WriteLock), 0, {Text(nullptr, "Ind+ 1% , Unlock")}},
         {1210, Member(&S::WriteLock), 1, {Text(nullptr, "Ind+ 1% , Lock")}},
         {2010, Member(&S::ReclosureRate), 10, {Open("Group_Country")}},
         {2013, Member(&S::ShowLanguageRow), 0, {Shown("Label_ShowLang", false), Shown("Combo_LanguageSelect", false)}},
-        {2012, Member(&S::ShowLanguageRow), 1, {Shown("Label_LanguageSelect", true), Shown("Label_StartUpTime", false)}},
+        {2012,
+         Member(&S::ShowLanguageRow),
+         1,
+         {Shown("Label_LanguageSelect", true), Shown("Label_StartUpTime", false)}},
         {2015, Member(&S::ShowStartUpTimeRow), 0, {Shown("Edit_StartUpTime", false), Shown("Label_ShowLang", true)}},
         {2014, Member(&S::ShowStartUpTimeRow), 1, {Shown("Label_StartUpTime_Title", true)}},
-        {2022, Member(&S::VacProtectLayout), 1,
+        {2022,
+         Member(&S::VacProtectLayout),
+         1,
          {Open("Group_UacProtection"), Width("Group_UacProtection", 520), Width("Label_UacProtection", 520),
           Shown("GroupBox39", true)},
          9},
         // The second slow stage stays as it was, outside the narrow group.
-        {2021, Member(&S::VacProtectLayout), 0,
+        {2021,
+         Member(&S::VacProtectLayout),
+         0,
          {Width("Group_UacProtection", 255), Width("Label_UacProtection", 255), Shown("GroupBox39", true),
           Open("Group_UacProtection")},
          9},
@@ -108,21 +125,29 @@ const std::vector<OptionCase>& Cases()
         {3000, Member(&S::CosPhiPolarity), 0, {Text(nullptr, "Ind+ 1% , Lock")}},
         {3002, Member(&S::CosPhiResolution), 0, {Text(nullptr, "Ind+ 1% , Lock")}},
         {3003, Member(&S::CosPhiResolution), 1, {Text(nullptr, "Ind+ 0.1% , Lock")}},
-        {3010, Member(&S::ReactiveModeStyle), 0,
+        {3010,
+         Member(&S::ReactiveModeStyle),
+         0,
          {Open("Group_ReactivePower"), Shown("Combo_ReactiveMode", true), Shown("Combo_ReactiveModeForJapan", false)}},
-        {3011, Member(&S::ReactiveModeStyle), 1,
+        {3011,
+         Member(&S::ReactiveModeStyle),
+         1,
          {Shown("Combo_ReactiveMode", false), Shown("Combo_ReactiveModeForJapan", true)}},
         {3020, Member(&S::QofULabelStyle), 0, {Open("Group_QUCtrl")}, 10},
         {3021, Member(&S::QofULabelStyle), 1, {}, 10},
-        {5110, Member(&S::PowerMeterPhases), 3,
+        {5110,
+         Member(&S::PowerMeterPhases),
+         3,
          {Open("Group_PowerMeterInfo"), Shown("Group_PowerMeterOutput2", true), Shown("Group_PowerMeterOutput3", true),
           Width("Group_PowerMeterGainReocrd", 370), Width("Label_PowerMeterInfo", 500),
           Width("Group_PowerMeterInfo", 500)}},
         // Narrower, and still open at its full height.
-        {5111, Member(&S::PowerMeterPhases), 1,
-         {Open("Group_PowerMeterInfo"), Shown("Group_PowerMeterOutput2", false), Shown("Group_PowerMeterOutput3", false),
-          Width("Group_PowerMeterGainReocrd", 120), Width("Label_PowerMeterInfo", 270),
-          Width("Group_PowerMeterInfo", 270)}},
+        {5111,
+         Member(&S::PowerMeterPhases),
+         1,
+         {Open("Group_PowerMeterInfo"), Shown("Group_PowerMeterOutput2", false),
+          Shown("Group_PowerMeterOutput3", false), Width("Group_PowerMeterGainReocrd", 120),
+          Width("Label_PowerMeterInfo", 270), Width("Group_PowerMeterInfo", 270)}},
         {50210, Member(&S::JapanUserSettingVariant), 0, {Open("Group_JapUserSet")}, 7},
         {50211, Member(&S::JapanUserSettingVariant), 1, {}, 7},
         {50212, Member(&S::JapanUserSettingVariant), 2, {}, 7},
@@ -134,12 +159,23 @@ const std::vector<OptionCase>& Cases()
 
 // The keys the options are saved under, with the values the table leaves.
 const std::vector<std::tuple<const char*, const char*, int>> SavedKeys = {
-    {"Write", "VersionShowDateCode", 1}, {"Inverter", "State", 1},          {"ConstVlot", "show", 1},
-    {"Write", "ShowAcMode", 3},          {"Write", "ShowAcTitle", 0},       {"Write", "Permission", 1},
-    {"reclosureTime", "Rate", 10},       {"Language", "Select", 1},         {"StartUpTime", "Select", 1},
-    {"VacProtect", "set", 3},            {"Write", "ShowGsFacMode", 1},     {"Write", "FanFailOption", 1},
-    {"Reactive", "CosPhiSet", 1},        {"Write", "ReactivePowerMode", 1}, {"Write", "ShowQofUMode", 1},
-    {"Write", "PowerMeterMode", 1},      {"JapanUserSettingMode", "Mode", 10},
+    {"Write", "VersionShowDateCode", 1},
+    {"Inverter", "State", 1},
+    {"ConstVlot", "show", 1},
+    {"Write", "ShowAcMode", 3},
+    {"Write", "ShowAcTitle", 0},
+    {"Write", "Permission", 1},
+    {"reclosureTime", "Rate", 10},
+    {"Language", "Select", 1},
+    {"StartUpTime", "Select", 1},
+    {"VacProtect", "set", 3},
+    {"Write", "ShowGsFacMode", 1},
+    {"Write", "FanFailOption", 1},
+    {"Reactive", "CosPhiSet", 1},
+    {"Write", "ReactivePowerMode", 1},
+    {"Write", "ShowQofUMode", 1},
+    {"Write", "PowerMeterMode", 1},
+    {"JapanUserSettingMode", "Mode", 10},
 };
 
 // The groups of subsystems not in the window yet, stood in by plain panels
@@ -186,13 +222,8 @@ class PopupOptions : public ProfileWindowFixture, public ::testing::WithParamInt
 protected:
     void SetUp() override
     {
-        folder.Write("profile/PreviousSet.MMS", "[Search]\r\n");
-        folder.Write("Service3P/MonitorSet.MMS", "[Write]\r\nShowAcMode=0\r\n");
-        folder.Write("MegaPilot/MonitorSet.MMS", "[Write]\r\nShowAcMode=0\r\n");
-        for (int n = 0; n <= 6; ++n) {
-            folder.Write(QStringLiteral("Service3P/MonitorSet%1.MMS").arg(n), FullLayoutText({}));
-            folder.Write(QStringLiteral("MegaPilot/MonitorSet%1.MMS").arg(n), FullLayoutText({}));
-        }
+        const auto closed = [](int) { return FullLayoutText({}); };
+        WriteModes("[Write]\r\nShowAcMode=0\r\n", closed, closed);
         BeforeWiring = AddStandIns;
         Start();
         // The options of the grid settings and the Japanese market run in steps of their own.
@@ -218,15 +249,9 @@ protected:
         QWidget* control = Named(QString::fromLatin1(e.control));
         ASSERT_NE(control, nullptr) << e.control;
         switch (e.kind) {
-        case Effect::Text:
-            EXPECT_EQ(static_cast<QLabel*>(control)->text(), e.text) << tag << " " << e.control;
-            break;
-        case Effect::Width:
-            EXPECT_EQ(control->width(), e.number) << tag << " " << e.control;
-            break;
-        case Effect::Shown:
-            EXPECT_EQ(!control->isHidden(), e.number == 1) << tag << " " << e.control;
-            break;
+        case Effect::Text: EXPECT_EQ(static_cast<QLabel*>(control)->text(), e.text) << tag << " " << e.control; break;
+        case Effect::Width: EXPECT_EQ(control->width(), e.number) << tag << " " << e.control; break;
+        case Effect::Shown: EXPECT_EQ(!control->isHidden(), e.number == 1) << tag << " " << e.control; break;
         case Effect::Open:
             EXPECT_FALSE(control->isHidden()) << tag << " " << e.control;
             EXPECT_EQ(control->height(), Tag(control)) << tag << " " << e.control;
@@ -280,9 +305,8 @@ TEST_P(PopupOptions, EachItemSetsItsOptionAppliesItAndTheModeKeepsItOnlyInDesign
     EXPECT_FALSE(saved.HasSection(QStringLiteral("Temperature")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PopupOptions, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Design") : std::string("Ordinary");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, PopupOptions, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("Design") : std::string("Ordinary");
+});
 
 }  // namespace

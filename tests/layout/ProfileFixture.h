@@ -145,6 +145,20 @@ protected:
         return panel;
     }
 
+    // The start settings, an ordinary mode "Service3P" and the privileged
+    // "MegaPilot", each with the same settings and its seven layout files.
+    void WriteModes(const QByteArray& settings, const std::function<QByteArray(int)>& ordinaryPage,
+                    const std::function<QByteArray(int)>& privilegedPage)
+    {
+        folder.Write("profile/PreviousSet.MMS", "[Search]\r\n");
+        folder.Write("Service3P/MonitorSet.MMS", settings);
+        folder.Write("MegaPilot/MonitorSet.MMS", settings);
+        for (int n = 0; n <= 6; ++n) {
+            folder.Write(QStringLiteral("Service3P/MonitorSet%1.MMS").arg(n), ordinaryPage(n));
+            folder.Write(QStringLiteral("MegaPilot/MonitorSet%1.MMS").arg(n), privilegedPage(n));
+        }
+    }
+
     QStringList ModeNames() const
     {
         QStringList names;
