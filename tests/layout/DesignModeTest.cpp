@@ -196,9 +196,11 @@ TEST_F(DesignMode, ADoubleClickClosesTheGroupAndTheNextSaveStoresItClosed)
 
 TEST_F(DesignMode, EveryGroupOfTheWindowHasATitleToTakeItBy)
 {
-    for (const GroupPanel* panel : window->findChildren<GroupPanel*>())
-        if (Tag(panel) > 0)
+    for (const GroupPanel* panel : window->findChildren<GroupPanel*>()) {
+        if (Tag(panel) > 0) {
             EXPECT_GT(PanelTitleBottom(panel), 10) << panel->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(DesignMode, AnItemShowsItsGroupAtTheRecordedMouseOnTheCurrentPageScrollIncluded)
@@ -301,8 +303,9 @@ TEST_F(DesignMode, EveryMenuItemShowsAGroupOfTheLayoutOrSetsAnOption)
         const QString group = QString::fromLatin1(entry->group);
         EXPECT_TRUE(known.contains(group)) << group.toStdString();
         // Groups the window has are offered; the others wait for their subsystem.
-        if (entry->option == PopOption::None)
+        if (entry->option == PopOption::None) {
             EXPECT_EQ(action->isEnabled(), Named(group) != nullptr) << group.toStdString();
+        }
     }
     EXPECT_EQ(untagged, QStringList({"13.", "23."}));
 

@@ -36,7 +36,7 @@ Effect Shown(const char* control, bool shown)
 // Shown at its full height.
 Effect Open(const char* control)
 {
-    return {Effect::Open, control};
+    return {Effect::Open, control, {}};
 }
 
 template <class T>
@@ -281,8 +281,9 @@ TEST_P(PopupOptions, EachItemSetsItsOptionAppliesItAndTheModeKeepsItOnlyInDesign
         current = &c;
         ran.clear();
         item->trigger();
-        if (c.member)
+        if (c.member) {
             EXPECT_EQ(c.member(*window), c.value) << c.tag;
+        }
         for (const Effect& e : c.effects)
             Check(e, c.tag);
         const std::vector<std::pair<int, int>> expected =
