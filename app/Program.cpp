@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "grid/Module.h"
+#include "layout/Module.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeMonitoringModule());
     modules.push_back(MakeUpgradeModule());
     modules.push_back(MakeGridModule());
+    modules.push_back(MakeLayoutModule());
     return modules;
 }
 

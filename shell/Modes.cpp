@@ -5,7 +5,6 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/PageControl.h"
-#include "platform/ScrollBox.h"
 #include "shell/Main.h"
 #include "shell/ModeSettings.h"
 
@@ -26,6 +25,8 @@ constexpr int kLayoutPages = 7;
 // are read, and what follows once the first page is shown.
 constexpr int FirstOptionStep = 5;
 constexpr int LastOptionStep = 13;
+// Design mode has just been set or cleared.
+constexpr int DesignModeStep = 14;
 constexpr int FirstShownStep = 16;
 constexpr int LastShownStep = 16;
 
@@ -41,16 +42,6 @@ QString AskAccessCode()
     const std::optional<QString> answer = Dialogs::Current().InputText(
         QStringLiteral("Input Password Please"), QString(), QStringLiteral("Password"), true);
     return answer ? *answer : QStringLiteral("Password");
-}
-
-// Right-click on the pages opens the layout menu only in design mode.
-void SetLayoutMenuPopup(TForm_Main& form, bool on)
-{
-    const Qt::ContextMenuPolicy policy = on ? Qt::CustomContextMenu : Qt::NoContextMenu;
-    form.PageControl->setContextMenuPolicy(policy);
-    for (int page = 0; page < 5; ++page)
-        if (ScrollBox* box = form.PageScrollBox(page))
-            box->setContextMenuPolicy(policy);
 }
 
 }  // namespace
@@ -185,7 +176,7 @@ void TForm_Main::Combo_SelectModeChange()
 
     const std::uint8_t wasDesign = DesignMode;
     DesignMode = privileged ? 1 : 0;
-    SetLayoutMenuPopup(*this, privileged);
+    Wires.RunModeSteps(*this, DesignModeStep, DesignModeStep);
     for (int page = 0; page < kLayoutPages; ++page) {
         bool shown = page == 0 || privileged;
         if (!privileged && (page == 1 || page == 2))

@@ -48,8 +48,9 @@ public:
     const std::multimap<std::int32_t, QString>& QueuedCodes() const { return queued_; }
 
     // Steps of a mode change, numbered as the mode change counts them: steps 5
-    // to 13 apply the mode's options after its settings are read; steps from 16
-    // run once its first page is shown. Steps of one number run in the order added.
+    // to 13 apply the mode's options after its settings are read; step 14 runs
+    // once design mode is set or cleared; steps from 16 run once its first page
+    // is shown. Steps of one number run in the order added.
     void AddModeStep(int step, std::function<void(TForm_Main&)> run);
     void RunModeSteps(TForm_Main& form, int first, int last) const;
     std::vector<int> ModeSteps() const;

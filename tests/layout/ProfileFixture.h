@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 #include <memory>
@@ -116,6 +117,8 @@ protected:
     void Start()
     {
         window = std::make_unique<TForm_Main>();
+        if (BeforeWiring)
+            BeforeWiring(*window);
         modules = WireProgram(*window);
         window->ProgramFolderOverride = folder.Base();
         window->resize(1400, 900);
@@ -140,6 +143,20 @@ protected:
         panel->resize(200, 40);
         panel->hide();
         return panel;
+    }
+
+    // The start settings, an ordinary mode "Service3P" and the privileged
+    // "MegaPilot", each with the same settings and its seven layout files.
+    void WriteModes(const QByteArray& settings, const std::function<QByteArray(int)>& ordinaryPage,
+                    const std::function<QByteArray(int)>& privilegedPage)
+    {
+        folder.Write("profile/PreviousSet.MMS", "[Search]\r\n");
+        folder.Write("Service3P/MonitorSet.MMS", settings);
+        folder.Write("MegaPilot/MonitorSet.MMS", settings);
+        for (int n = 0; n <= 6; ++n) {
+            folder.Write(QStringLiteral("Service3P/MonitorSet%1.MMS").arg(n), ordinaryPage(n));
+            folder.Write(QStringLiteral("MegaPilot/MonitorSet%1.MMS").arg(n), privilegedPage(n));
+        }
     }
 
     QStringList ModeNames() const
@@ -176,6 +193,8 @@ protected:
         return pages;
     }
 
+    // Adds to the window what a test needs before the modules bind their controls.
+    std::function<void(TForm_Main&)> BeforeWiring;
     ProfileFolder folder;
     ScopedScriptedDialogs dialogs;
     AccessSettings savedAccess;

@@ -93,10 +93,10 @@ TEST_F(ProgramWiring, TheProcessorRunsEveryCodeAndEveryCaseIsBuiltOrAwaitsItsSub
 
 TEST_F(ProgramWiring, TheShellsStepsHaveTheirModules)
 {
-    // The mode change's options and captions, what a closed link forgets, and
-    // what loads a dropped file.
+    // The mode change's options, design mode and captions, what a closed link
+    // forgets, and what loads a dropped file.
     const std::vector<int> steps = Wires().ModeSteps();
-    for (int step : {5, 6, 8, 9, 11, 12, 13, 16})
+    for (int step : {5, 6, 8, 9, 11, 12, 13, 14, 16})
         EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << "mode step " << step;
     EXPECT_GE(Wires().LinkClosedCount(), 1u);
     EXPECT_GE(Wires().FileDroppedCount(), 1u);

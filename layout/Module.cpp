@@ -1,0 +1,48 @@
+#include "layout/Module.h"
+
+#include "layout/DesignEditing.h"
+#include "layout/PopupMenu.h"
+#include "platform/Controls.h"
+#include "platform/GroupPanel.h"
+#include "platform/ScrollBox.h"
+#include "shell/Main.h"
+
+namespace {
+
+// The step of a mode change at which design mode is set.
+constexpr int DesignModeStep = 14;
+
+class LayoutModule : public Module {
+public:
+    const char* Name() const override { return "layout"; }
+
+    void Register(Wiring& wiring, TForm_Main& form) override
+    {
+        Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
+        mouse_ = std::make_shared<DesignMouse>(form);
+        for (GroupPanel* panel : form.findChildren<GroupPanel*>())
+            if (Tag(panel) > 0)
+                mouse_->WatchTitle(panel, PanelTitleLabel(panel));
+        // The last step of the Auto ID page is moved like a group.
+        if (QWidget* step4 = bind.Find("Group_AutoID_MaxApparentPow"))
+            mouse_->WatchTitle(step4, PanelTitleLabel(step4));
+        for (int page = 0; page < MouseRecordingPages; ++page)
+            if (ScrollBox* box = form.PageScrollBox(page))
+                mouse_->WatchPage(box->viewport(), box->Canvas());
+
+        popup_ = std::make_shared<DesignPopup>(form, bind, mouse_);
+        popup_->Build(form.ScrollPopMenu);
+        wiring.AddModeStep(DesignModeStep, [popup = popup_](TForm_Main& f) { popup->SetAutoPopup(f.DesignMode == 1); });
+    }
+
+private:
+    std::shared_ptr<DesignMouse> mouse_;
+    std::shared_ptr<DesignPopup> popup_;
+};
+
+}  // namespace
+
+std::unique_ptr<Module> MakeLayoutModule()
+{
+    return std::make_unique<LayoutModule>();
+}
