@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "logging/Module.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(MakeShellModule());
     modules.push_back(MakeMonitoringModule());
+    modules.push_back(MakeLoggingModule());
     return modules;
 }
 

@@ -183,3 +183,7 @@ inline constexpr std::int32_t RegScGainWindow = 53760;        // high, base and 
 inline constexpr std::int32_t RegScCalibString = 48929;       // string index from 0
 inline constexpr std::int32_t RegScCalibCurrent = 48930;      // reference current in 0.01 A
 inline constexpr std::int32_t RegStringCurrentEnable = 48931; // enable words of the string-current page
+
+// ---- Logging and batch configuration ----
+// The serial number as the version block holds it: 7 input registers, 14 characters.
+inline constexpr std::int32_t RegSerialNumberInput = 40975;
