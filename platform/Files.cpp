@@ -18,16 +18,19 @@
 
 namespace {
 
-std::function<void(ReplaceStep, const QString&)>& Observer()
+// The observer of the steps of one kind of write (ReplaceStep, AppendStep).
+template <class Step>
+std::function<void(Step, const QString&)>& Observer()
 {
-    static std::function<void(ReplaceStep, const QString&)> observer;
+    static std::function<void(Step, const QString&)> observer;
     return observer;
 }
 
-void Notify(ReplaceStep step, const QString& path)
+template <class Step>
+void Notify(Step step, const QString& path)
 {
-    if (Observer())
-        Observer()(step, path);
+    if (Observer<Step>())
+        Observer<Step>()(step, path);
 }
 
 constexpr const char* TemporarySuffix = ".saving";
@@ -115,18 +118,6 @@ bool WriteAll(int fd, const QByteArray& bytes, const QString& path)
     return true;
 }
 
-std::function<void(AppendStep, const QString&)>& AppendObserver()
-{
-    static std::function<void(AppendStep, const QString&)> observer;
-    return observer;
-}
-
-void NotifyAppend(AppendStep step, const QString& path)
-{
-    if (AppendObserver())
-        AppendObserver()(step, path);
-}
-
 // The length of the file up to and with its last line end: what is left of
 // it when an unfinished last line is dropped. -1 when it cannot be read.
 off_t WholeLinesLength(int fd, off_t size)
@@ -167,7 +158,7 @@ bool WriteEvery(int fd, const QByteArray& bytes)
 
 void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer)
 {
-    Observer() = std::move(observer);
+    Observer<ReplaceStep>() = std::move(observer);
 }
 
 void RemoveStaleTemporaries(const QString& path)
@@ -297,7 +288,7 @@ AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* 
         return fail(SystemError("stat"));
     if (!S_ISREG(st.st_mode))
         return fail(QStringLiteral("not a file"));
-    NotifyAppend(AppendStep::Opened, path);
+    Notify(AppendStep::Opened, path);
 
     off_t size = st.st_size;
     if (size > 0) {
@@ -308,7 +299,7 @@ AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* 
             if (::ftruncate(fd, whole) != 0)
                 return fail(SystemError("truncate"));
             size = whole;
-            NotifyAppend(AppendStep::Repaired, path);
+            Notify(AppendStep::Repaired, path);
         }
     }
     if (!WriteEvery(fd, lines)) {
@@ -316,13 +307,13 @@ AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* 
         (void)::ftruncate(fd, size);
         return fail(reason);
     }
-    NotifyAppend(AppendStep::Wrote, path);
+    Notify(AppendStep::Wrote, path);
     if (::fdatasync(fd) != 0) {
         const QString reason = SystemError("sync");
         (void)::ftruncate(fd, size);
         return fail(reason);
     }
-    NotifyAppend(AppendStep::Synced, path);
+    Notify(AppendStep::Synced, path);
     ::close(fd);
     return AppendResult::Written;
 }
@@ -338,7 +329,7 @@ AppendResult AppendLinesCreating(const QString& path, const QByteArray& header, 
 
 void SetAppendObserver(std::function<void(AppendStep, const QString& path)> observer)
 {
-    AppendObserver() = std::move(observer);
+    Observer<AppendStep>() = std::move(observer);
 }
 
 bool IsUtf8Text(const QByteArray& data)

@@ -5,10 +5,9 @@
 #include "core/Registers.h"
 #include "logging/GridSettings.h"
 #include "platform/Files.h"
+#include "tests/support/ChildProcess.h"
 
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -216,9 +215,7 @@ TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)
     for (int killAt = 0; killAt < 10; ++killAt) {
         SCOPED_TRACE(killAt);
         QFile::remove(path("saved.csv"));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = RunInChild([&] {
             int step = 0;
             SetReplaceObserver([&](ReplaceStep, const QString&) {
                 if (step++ == killAt)
@@ -226,10 +223,7 @@ TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)
             });
             Modbus offline;  // every read unanswered: empty serial numbers
             (void)SaveGridSettingsCsv(folder.path(), path("saved.csv"), offline, FoundInverters{{1, 2}, {1, 1}});
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        });
         EXPECT_TRUE(WIFSIGNALED(status));
         const QByteArray now = read("saved.csv");
         EXPECT_TRUE(now == "<no file>" || now == header || now == first) << now.toStdString();

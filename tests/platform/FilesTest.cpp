@@ -1,6 +1,7 @@
 // Appending whole lines: a file that is not there is not made, a line cut
 // short by a killed writer is dropped, a failed write is taken back.
 #include "platform/Files.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,20 +28,6 @@ protected:
     {
         QFile f(Path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
-
-    // Runs `work` in a child process and gives how it ended.
-    template <class Work>
-    int InChild(Work work)
-    {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            work();
-            ::_exit(0);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        return status;
     }
 
     QTemporaryDir dir;
@@ -89,7 +74,7 @@ TEST_F(AppendTest, AWriterKilledAtAnyStepLeavesEveryEarlierLineWhole)
     for (AppendStep killAt : steps) {
         SCOPED_TRACE(static_cast<int>(killAt));
         Put(earlier);
-        const int status = InChild([&] {
+        const int status = RunInChild([&] {
             SetAppendObserver([&](AppendStep step, const QString&) {
                 if (step == killAt)
                     ::raise(SIGKILL);
@@ -106,7 +91,7 @@ TEST_F(AppendTest, AWriteThatRunsOutOfRoomIsTakenBack)
 {
     const QByteArray earlier = "H\r\nrow 1\r\n";
     Put(earlier);
-    const int status = InChild([&] {
+    const int status = RunInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(earlier.size() + 4), static_cast<rlim_t>(earlier.size() + 4)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
