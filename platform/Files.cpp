@@ -97,7 +97,8 @@ QString ResolvedTarget(const QString& path)
     return info.absoluteFilePath();
 }
 
-bool WriteAll(int fd, const QByteArray& bytes, const QString& path)
+// Writes every byte, in blocks of 1 MiB; `afterBlock` (when given) runs after each.
+bool WriteAll(int fd, const QByteArray& bytes, const std::function<void()>& afterBlock)
 {
     const char* data = bytes.constData();
     std::size_t left = static_cast<std::size_t>(bytes.size());
@@ -113,7 +114,8 @@ bool WriteAll(int fd, const QByteArray& bytes, const QString& path)
             left -= static_cast<std::size_t>(n);
             block -= static_cast<std::size_t>(n);
         }
-        Notify(ReplaceStep::Wrote, path);
+        if (afterBlock)
+            afterBlock();
     }
     return true;
 }
@@ -136,22 +138,6 @@ off_t WholeLinesLength(int fd, off_t size)
         end = start;
     }
     return 0;
-}
-
-bool WriteEvery(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -232,7 +218,7 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return fail(SystemError("mode"));
     }
-    if (!WriteAll(fd, bytes, target))
+    if (!WriteAll(fd, bytes, [&] { Notify(ReplaceStep::Wrote, target); }))
         return fail(SystemError("write"));
     if (::fsync(fd) != 0)
         return fail(SystemError("sync"));
@@ -302,7 +288,7 @@ AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* 
             Notify(AppendStep::Repaired, path);
         }
     }
-    if (!WriteEvery(fd, lines)) {
+    if (!WriteAll(fd, lines, {})) {
         const QString reason = SystemError("write");
         (void)::ftruncate(fd, size);
         return fail(reason);
