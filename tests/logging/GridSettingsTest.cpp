@@ -5,6 +5,7 @@
 #include "core/Registers.h"
 #include "logging/GridSettings.h"
 #include "platform/Files.h"
+#include "platform/ImageControl.h"
 #include "tests/support/ChildProcess.h"
 
 #include <csignal>
@@ -228,6 +229,18 @@ TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)
         const QByteArray now = read("saved.csv");
         EXPECT_TRUE(now == "<no file>" || now == header || now == first) << now.toStdString();
         EXPECT_EQ(read("Config_2024_3_4_8_0_0.csv"), earlier);
+    }
+}
+
+TEST_F(GridSettingsTest, TheToolbarImagesAreOfferedAndQueueTheirCommandsWhenClicked)
+{
+    window->DesignMode = 1;
+    for (auto [image, action] : {std::pair{window->Image_SaveGridSet, ActSaveGridSettings},
+                                 std::pair{window->Image_OpenGridSet, ActOpenGridSettings}}) {
+        EXPECT_TRUE(IsShown(image));
+        Link().PendingCommand.PendingAction = ActNone;
+        emit image->clicked();
+        EXPECT_EQ(Link().PendingCommand.PendingAction, action);
     }
 }
 
