@@ -360,14 +360,16 @@ void DataLog::Timer_DatalogTimer()
 
 bool DataLog::WriteCycleRow()
 {
+    // The name as it is now: a click handled while the row waits may start another file.
+    const QString path = fileName_;
     QString why;
-    const int result = AppendDataLogRow(table_, fileName_, form_.ModbusLink.SlaveId, &why);
+    const int result = AppendDataLogRow(table_, path, form_.ModbusLink.SlaveId, &why);
     if (result == 0) {
         shownFailure_.clear();
         return true;
     }
     // Rows that are not written are not counted; the status bar says why.
-    const QString failure = result == 2 ? QStringLiteral("%1 is gone").arg(fileName_) : why;
+    const QString failure = result == 2 ? QStringLiteral("%1 is gone").arg(path) : why;
     if (failure != shownFailure_) {
         shownFailure_ = failure;
         form_.SetStatusPanel(9, QStringLiteral("Report: %1 - rows not written: %2").arg(DataLogRowCount).arg(failure));

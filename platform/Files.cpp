@@ -120,24 +120,16 @@ bool WriteAll(int fd, const QByteArray& bytes, const std::function<void()>& afte
     return true;
 }
 
-// The length of the file up to and with its last line end: what is left of
-// it when an unfinished last line is dropped. -1 when it cannot be read.
-off_t WholeLinesLength(int fd, off_t size)
+// True when the file of `size` bytes is empty or ends with a line end; -1
+// when its last byte cannot be read.
+int EndsWithLineEnd(int fd, off_t size)
 {
-    constexpr off_t Chunk = 4096;
-    char buffer[Chunk];
-    off_t end = size;
-    while (end > 0) {
-        const off_t start = end > Chunk ? end - Chunk : 0;
-        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(end - start), start);
-        if (n != end - start)
-            return -1;
-        for (off_t i = n - 1; i >= 0; --i)
-            if (buffer[i] == '\n')
-                return start + i + 1;
-        end = start;
-    }
-    return 0;
+    if (size == 0)
+        return 1;
+    char last = 0;
+    if (::pread(fd, &last, 1, size - 1) != 1)
+        return -1;
+    return last == '\n' ? 1 : 0;
 }
 
 }  // namespace
@@ -276,19 +268,16 @@ AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* 
         return fail(QStringLiteral("not a file"));
     Notify(AppendStep::Opened, path);
 
-    off_t size = st.st_size;
-    if (size > 0) {
-        const off_t whole = WholeLinesLength(fd, size);
-        if (whole < 0)
-            return fail(SystemError("read"));
-        if (whole != size) {
-            if (::ftruncate(fd, whole) != 0)
-                return fail(SystemError("truncate"));
-            size = whole;
-            Notify(AppendStep::Repaired, path);
-        }
-    }
-    if (!WriteAll(fd, lines, {})) {
+    // A line that a killed writer left unfinished gets its line end first, so
+    // that the new lines start lines of their own and no byte is taken away.
+    const off_t size = st.st_size;
+    const int ended = EndsWithLineEnd(fd, size);
+    if (ended < 0)
+        return fail(SystemError("read"));
+    const QByteArray bytes = ended ? lines : "\r\n" + lines;
+    if (!ended)
+        Notify(AppendStep::EndedLine, path);
+    if (!WriteAll(fd, bytes, {})) {
         const QString reason = SystemError("write");
         (void)::ftruncate(fd, size);
         return fail(reason);

@@ -30,9 +30,10 @@ void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> ob
 enum class AppendResult { Written, NoFile, Failed };
 
 // Appends `lines` (whole lines, each with its line end) to the existing file at
-// `path` and syncs them to the disk. A line that a killed writer left unfinished
-// at the end of the file is dropped first; a write that fails is taken back, so
-// the file keeps the length it had. NoFile when there is no file at `path`
+// `path` and syncs them to the disk. A last line that a killed writer left
+// unfinished gets its line end first (nothing is taken away), so the new lines
+// start lines of their own; a write that fails is taken back, so the file keeps
+// the length it had. NoFile when there is no file at `path`
 // (nothing is created); Failed, with `error` saying why, when it cannot be
 // written.
 [[nodiscard]] AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* error = nullptr);
@@ -40,8 +41,8 @@ enum class AppendResult { Written, NoFile, Failed };
 [[nodiscard]] AppendResult AppendLinesCreating(const QString& path, const QByteArray& header,
                                                const QByteArray& lines, QString* error = nullptr);
 
-// The steps of an append, in order; "Repaired" only when an unfinished line was dropped.
-enum class AppendStep { Opened, Repaired, Wrote, Synced };
+// The steps of an append, in order; "EndedLine" only when an unfinished last line gets its end.
+enum class AppendStep { Opened, EndedLine, Wrote, Synced };
 void SetAppendObserver(std::function<void(AppendStep, const QString& path)> observer);
 
 // True when the bytes are UTF-8 text (plain ASCII included).

@@ -1,5 +1,5 @@
 // Appending whole lines: a file that is not there is not made, a line cut
-// short by a killed writer is dropped, a failed write is taken back.
+// short by a killed writer is ended, a failed write is taken back.
 #include "platform/Files.h"
 #include "tests/support/ChildProcess.h"
 
@@ -50,20 +50,15 @@ TEST_F(AppendTest, AppendsToAnExistingFileOnlyAndCreatesWithItsHeader)
 }
 
 // What a writer killed in the middle of its write leaves: the start of a line.
-// The next append drops it before it writes its own line.
-TEST_F(AppendTest, ALineAKilledWriterLeftUnfinishedIsDroppedByTheNextAppend)
+// The next append ends it before it writes its own line, and takes nothing away.
+TEST_F(AppendTest, ALineAKilledWriterLeftUnfinishedIsEndedBeforeTheNextLine)
 {
     Put("H\r\nrow 1\r\nrow 2 cut sh");
-    bool repaired = false;
-    SetAppendObserver([&](AppendStep step, const QString&) { repaired |= step == AppendStep::Repaired; });
+    bool ended = false;
+    SetAppendObserver([&](AppendStep step, const QString&) { ended |= step == AppendStep::EndedLine; });
     EXPECT_EQ(AppendLines(Path(), "row 3\r\n"), AppendResult::Written);
-    EXPECT_TRUE(repaired);
-    EXPECT_EQ(Get(), "H\r\nrow 1\r\nrow 3\r\n");
-
-    // A file of one unfinished line becomes the new line alone.
-    Put("no line end");
-    EXPECT_EQ(AppendLines(Path(), "x\r\n"), AppendResult::Written);
-    EXPECT_EQ(Get(), "x\r\n");
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Get(), "H\r\nrow 1\r\nrow 2 cut sh\r\nrow 3\r\n");
 }
 
 TEST_F(AppendTest, AWriterKilledAtAnyStepLeavesEveryEarlierLineWhole)
