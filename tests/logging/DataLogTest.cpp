@@ -4,12 +4,15 @@
 
 #include "logging/DataLog.h"
 #include "platform/ImageControl.h"
+#include "platform/Files.h"
 #include "platform/PageControl.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -113,6 +116,27 @@ TEST_F(DataLogTest, RowsOfAFileThatIsGoneAreNotCounted)
     EXPECT_FALSE(window->Wires.CycleRow());
     EXPECT_FALSE(QFile::exists(InFolder(LogName)));
     EXPECT_TRUE(StatusPanel(9).contains("rows not written")) << StatusPanel(9).toStdString();
+}
+
+// A program killed while it adds a row: the rows before stay whole.
+TEST_F(DataLogTest, AProgramKilledWhileAddingARowLeavesTheEarlierRowsWhole)
+{
+    window->DesignMode = 1;
+    Click();
+    ASSERT_TRUE(window->Wires.CycleRow());
+    const QByteArray before = Read(LogName);
+    for (AppendStep killAt : {AppendStep::Opened, AppendStep::Wrote}) {
+        const int status = RunInChild([&] {
+            SetAppendObserver([&](AppendStep step, const QString&) {
+                if (step == killAt)
+                    ::raise(SIGKILL);
+            });
+            (void)window->Wires.CycleRow();
+        });
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const QByteArray now = Read(LogName);
+        EXPECT_TRUE(now == before || now == before + ",0,??,9:5:7,\r\n") << now.toStdString();
+    }
 }
 
 TEST_F(DataLogTest, ThePictureMovesWhileLoggingRunsAndStopsWithThePolling)
