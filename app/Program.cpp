@@ -2,6 +2,7 @@
 
 #include "grid/Module.h"
 #include "layout/Module.h"
+#include "logging/Module.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeUpgradeModule());
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
+    modules.push_back(MakeLoggingModule());
     return modules;
 }
 

@@ -235,3 +235,6 @@ inline constexpr std::int32_t RegInverterId = 48163;
 inline constexpr std::int32_t RegRs485BaudCode = 33821;
 inline constexpr std::int32_t RegStartUpTime = 33592;  // x100 s
 inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 words: one flag a country line
+// ---- Logging and batch configuration ----
+// The serial number as the version block holds it: 7 input registers, 14 characters.
+inline constexpr std::int32_t RegSerialNumberInput = 40975;

@@ -79,7 +79,7 @@ constexpr Control kTopBar[] = {
     Box("GroupBox40", "", 1098, 0, 294, 73),
     Picture("Image_OpenGridSet", 24, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Load File & Execute"),
     Picture("Image_SaveGridSet", 76, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Save Setting"),
-    Caption("Grid Set(Load/Save)", 0, 55, 140).In("GroupBox40").With(Centre),
+    Caption("Label_GridSetLog", "Grid Set(Load/Save)", 0, 55, 140).In("GroupBox40").With(Centre),
     Picture("Image_DataLog", 151, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
     Caption("Datalog", 140, 55, 70).In("GroupBox40").With(Centre),
     Picture("Image_QuarterLog", 226, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),

@@ -5,16 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,18 +44,6 @@ std::string_view ValueOf(std::string_view line)
     return value;
 }
 
-bool IsUtf8(const QByteArray& data)
-{
-    bool ascii = true;
-    for (const char c : data)
-        ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return true;
-    QStringDecoder probe(QStringDecoder::Utf8);
-    (void)probe.decode(data).operator QString();
-    return !probe.hasError();
-}
-
 // Why the bytes are no text we read; empty when they are.
 QString NotText(const QByteArray& data)
 {
@@ -74,211 +54,7 @@ QString NotText(const QByteArray& data)
     return {};
 }
 
-std::function<void(ReplaceStep, const QString&)>& Observer()
-{
-    static std::function<void(ReplaceStep, const QString&)> observer;
-    return observer;
-}
-
-void Notify(ReplaceStep step, const QString& path)
-{
-    if (Observer())
-        Observer()(step, path);
-}
-
-constexpr const char* TemporarySuffix = ".saving";
-constexpr std::size_t BlockSize = 1 << 20;
-
-std::string TemporaryPrefix(const std::string& name)
-{
-    return "." + name + ".";
-}
-
-std::string TemporaryName(const std::string& name)
-{
-    static std::atomic<unsigned> counter {0};
-    return TemporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + TemporarySuffix;
-}
-
-// Removes the temporaries of `name` in the folder whose writer is gone: a live
-// writer holds a lock on its temporary until it is renamed.
-void RemoveStale(int dirFd, const std::string& name)
-{
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
-    const std::string prefix = TemporaryPrefix(name);
-    const std::string suffix = TemporarySuffix;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName.size() <= prefix.size() + suffix.size() || entryName.compare(0, prefix.size(), prefix) != 0 ||
-            entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        stale.push_back(entryName);
-    }
-    ::closedir(dir);
-    for (const std::string& entryName : stale) {
-        const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, entryName.c_str(), 0);
-        ::close(fd);
-    }
-}
-
-QString SystemError(const char* what)
-{
-    return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), QLatin1String(what));
-}
-
-// The file a path names: through symbolic links when it exists.
-QString ResolvedTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QString target = info.canonicalFilePath();
-        if (!target.isEmpty())
-            return target;
-    }
-    return info.absoluteFilePath();
-}
-
-bool WriteAll(int fd, const QByteArray& bytes, const QString& path)
-{
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        std::size_t block = std::min(left, BlockSize);
-        while (block > 0) {
-            const ssize_t n = ::write(fd, data, block);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-            block -= static_cast<std::size_t>(n);
-        }
-        Notify(ReplaceStep::Wrote, path);
-    }
-    return true;
-}
-
 }  // namespace
-
-void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer)
-{
-    Observer() = std::move(observer);
-}
-
-void RemoveStaleTemporaries(const QString& path)
-{
-    const QFileInfo info(ResolvedTarget(path));
-    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    RemoveStale(dirFd, QFile::encodeName(info.fileName()).toStdString());
-    ::close(dirFd);
-}
-
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    const QString target = ResolvedTarget(path);
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    const std::string name = QFile::encodeName(info.fileName()).toStdString();
-    QString why;
-    int dirFd = -1;
-    int fd = -1;
-    std::string temporary;  // the temporary's name once it has one
-    const auto fail = [&](const QString& reason) {
-        if (fd >= 0)
-            ::close(fd);
-        if (!temporary.empty())
-            ::unlinkat(dirFd, temporary.c_str(), 0);
-        if (dirFd >= 0)
-            ::close(dirFd);
-        if (error)
-            *error = reason;
-        return false;
-    };
-
-    if (name.empty() || info.isDir())
-        return fail(QStringLiteral("not a file name"));
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("the folder %1 cannot be created").arg(folder));
-    dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return fail(SystemError("open folder"));
-    RemoveStale(dirFd, name);
-
-    struct stat old {};
-    const bool hadFile = ::fstatat(dirFd, name.c_str(), &old, 0) == 0;
-
-    // An unnamed file leaves nothing behind when the writer dies before the
-    // rename; where the file system has none, a named one, locked at once.
-    fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            const std::string candidate = TemporaryName(name);
-            fd = ::openat(dirFd, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                temporary = candidate;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (fd < 0)
-            return fail(SystemError("create"));
-    }
-    if (::flock(fd, LOCK_EX) != 0)
-        return fail(SystemError("lock"));
-    Notify(ReplaceStep::Opened, target);
-
-    // The new file keeps the old one's permissions (and owner, where we may).
-    if (hadFile) {
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd, old.st_uid, old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return fail(SystemError("mode"));
-    }
-    if (!WriteAll(fd, bytes, target))
-        return fail(SystemError("write"));
-    if (::fsync(fd) != 0)
-        return fail(SystemError("sync"));
-    Notify(ReplaceStep::Synced, target);
-
-    if (unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
-            const std::string candidate = TemporaryName(name);
-            if (::linkat(AT_FDCWD, self.c_str(), dirFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                temporary = candidate;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (temporary.empty())
-            return fail(SystemError("link"));
-    }
-    Notify(ReplaceStep::Linked, target);
-
-    if (::renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0)
-        return fail(SystemError("rename"));
-    temporary.clear();
-    Notify(ReplaceStep::Renamed, target);
-    // The rename itself reaches the disk with the folder.
-    (void)::fsync(dirFd);
-    ::close(fd);
-    ::close(dirFd);
-    return true;
-}
 
 IniFile::IniFile(const QString& path, bool createWhenMissing)
     : path_(path), create_(createWhenMissing)
@@ -311,7 +87,7 @@ void IniFile::Parse(const QByteArray& bytes)
     bom_ = data.startsWith("\xEF\xBB\xBF");
     if (bom_)
         data.remove(0, 3);
-    utf8_ = IsUtf8(data);
+    utf8_ = IsUtf8Text(data);
     eol_ = data.contains("\r\n") || data.isEmpty() ? "\r\n" : "\n";
 
     const std::string_view all(data.constData(), static_cast<std::size_t>(data.size()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -81,21 +83,3 @@ private:
     std::vector<Section> sections_;       // sections_[0]: the lines before the first header
     QHash<QString, int> sectionIndex_;    // folded name -> first section of that name
 };
-
-// Replaces the file at `path` (through a symbolic link, the file it names) with
-// `bytes`: they are written to an unnamed file in the same folder, synced, and
-// renamed over the target, so that the target is at every moment either the old
-// or the new file whole. Missing folders are created. Temporary files of a
-// writer that was killed are removed on the next replacement or read of that
-// file. On failure the target is untouched, nothing is left behind, and
-// `error` (when given) says why.
-[[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
-// Removes the temporary files left beside `path` by writers that were killed.
-void RemoveStaleTemporaries(const QString& path);
-
-// The steps of a replacement, in order ("Wrote" once for each block of 1 MiB).
-enum class ReplaceStep { Opened, Wrote, Synced, Linked, Renamed };
-// Called at each step with the target's path (tests watch or interrupt
-// replacements with it); an empty function for none.
-void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer);

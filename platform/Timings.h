@@ -13,6 +13,9 @@ struct Timings {
     int AutoIdCollectMs = 3000;        // answers to the Auto ID query
     int AutoIdRetryWaitMs = 500;       // before an unacknowledged ID is sent again
     int StringEnableWaitMs = 2000;     // before the string-current enable is saved
+    int FileRetryWaitMs = 2000;        // before a log file that could not be opened is tried again
+    int GridSettingPauseMs = 200;      // after each register of a grid-settings save or apply
+    int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
 
     static Timings& Current();
 };

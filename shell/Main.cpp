@@ -29,7 +29,6 @@ TForm_Message* Form_Message = nullptr;
 
 std::uint8_t DataLogOn = 0;
 std::int32_t DataLogRowCount = 0;
-QString DataLogFileName;
 std::int32_t CsSnSinglePhase = 0;
 
 TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)

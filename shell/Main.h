@@ -24,10 +24,9 @@ extern TForm_Main* Form_Main;
 extern TForm_wait* Form_wait;
 extern TForm_Message* Form_Message;
 
-// Data logging: on/off, rows written since it was switched on, current file.
+// Data logging: on/off, and the rows written since it was switched on.
 extern std::uint8_t DataLogOn;
 extern std::int32_t DataLogRowCount;
-extern QString DataLogFileName;
 // Which model-name register the serial-number group reads (0 or 1).
 extern std::int32_t CsSnSinglePhase;
 

@@ -212,7 +212,7 @@ int TForm_Main::PollingLoop()
         PlainWait(CycleWaitMs);
         if (link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0)
             break;
-        if (DataLogOn == 1) {
+        if (DataLogOn == 1 && Wires.CycleRow()) {
             ++DataLogRowCount;
             SetStatusPanel(9, QStringLiteral("Report: %1").arg(DataLogRowCount));
         }

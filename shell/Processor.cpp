@@ -335,10 +335,13 @@ int TForm_Main::ExecutePendingCommand()
             return 0;
         }
     }
+    // The temperature check ends the command, also while the settings are locked.
     if (cmd.PendingAction == ActTemperatureCheck) {
         if (const CommandCase* run = Wires.FindCommand(ActTemperatureCheck)) {
             if ((*run)(context) != 0)
                 return 1;
+            finish();
+            return 0;
         }
     }
     if (DesignMode == 0 && WriteLock == 1) {

@@ -1,7 +1,5 @@
 #include "shell/ShellModule.h"
 
-#include "platform/Controls.h"
-#include "platform/ImageControl.h"
 #include "shell/Cases.h"
 #include "shell/Main.h"
 #include "shell/Modes.h"
@@ -23,10 +21,6 @@ public:
         wiring.Queues(QStringLiteral("Image_SyncClock"), {ActSyncClock});
         wiring.Queues(QStringLiteral("Image_MirvoSun"), {ActProtocolToSunSpec});
         wiring.Queues(QStringLiteral("Image_SunMirvo"), {ActProtocolToNative});
-        // Saving and applying grid settings come with the module that writes and
-        // reads their files; until then their images are not offered.
-        SetShown(form.Image_SaveGridSet, false);
-        SetShown(form.Image_OpenGridSet, false);
     }
 };
 

@@ -66,6 +66,12 @@ public:
     void FileDropped(const QString& path) const;
     std::size_t FileDroppedCount() const { return dropped_.size(); }
 
+    // The data log's row at the end of each completed polling cycle while
+    // logging runs: true when the row was written (only those are counted).
+    void OnCycleRow(std::function<bool()> write) { cycleRow_ = std::move(write); }
+    [[nodiscard]] bool CycleRow() const { return cycleRow_ && cycleRow_(); }
+    bool HasCycleRow() const { return static_cast<bool>(cycleRow_); }
+
     // Resolves controls under `root` for `owner`; names that do not resolve are
     // collected in Unresolved(), controls of groups that are not in the window
     // yet in Absent().
@@ -80,6 +86,7 @@ private:
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;
     std::vector<std::function<void(const QString&)>> dropped_;
+    std::function<bool()> cycleRow_;
     QStringList unresolved_;
     QStringList absent_;
 };

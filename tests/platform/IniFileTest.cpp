@@ -1,6 +1,7 @@
 // The INI file: changes kept in memory and saved in one replacement of the
 // file, files we cannot read left alone, and a writer killed at any moment.
 #include "platform/IniFile.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,9 +155,7 @@ TEST_F(IniFileTest, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFileWhole)
     for (int killAt = 0; killAt < kSteps; ++killAt) {
         SCOPED_TRACE(killAt);
         Put("big.ini", old);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = RunInChild([&] {
             int step = 0;
             SetReplaceObserver([&](ReplaceStep, const QString&) {
                 if (step++ == killAt)
@@ -165,9 +164,7 @@ TEST_F(IniFileTest, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFileWhole)
             IniFile ini(Path("big.ini"));
             ini.WriteString("Big", "Tail", "new");
             ::_exit(ini.Save() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         const QByteArray now = Get("big.ini");

@@ -146,8 +146,9 @@ TEST(GroupConversions, EnteredTextsToValues)
     for (const auto& c : whole) {
         const Conversion v = WholeNumber(QString::fromLatin1(c.text));
         EXPECT_EQ(v.ok ? std::optional<std::int64_t>(v.value) : std::nullopt, c.value) << c.text;
-        if (!v.ok)
+        if (!v.ok) {
             EXPECT_EQ(v.refusal, QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(c.text)));
+        }
     }
 
     // The slow frequency times: x100 below 601 s, 60000 + seconds up to 1999 s.

@@ -131,9 +131,9 @@ const ControlCase kFrame[] = {
     {"Label_InvProtocol", "Label", "???", Shown | Enabled},
     {"Image_AutoID", "ImageControl", nullptr, Shown | Enabled},
     {"GroupBox40", "QGroupBox", nullptr, Shown | Enabled},
-    // Not offered until saving and applying grid settings are wired.
-    {"Image_OpenGridSet", "ImageControl", nullptr, Enabled, "Load File & Execute"},
-    {"Image_SaveGridSet", "ImageControl", nullptr, Enabled, "Save Setting"},
+    {"Image_OpenGridSet", "ImageControl", nullptr, Shown | Enabled, "Load File & Execute"},
+    {"Image_SaveGridSet", "ImageControl", nullptr, Shown | Enabled, "Save Setting"},
+    {"Label_GridSetLog", "Label", "Grid Set(Load/Save)", Shown | Enabled},
     {"Image_DataLog", "ImageControl", nullptr, Shown | Enabled},
     {"Image_QuarterLog", "ImageControl", nullptr, Shown | Enabled},
     {"Btn_Help", "QPushButton", nullptr, Shown | Enabled},

@@ -14,9 +14,8 @@ namespace {
 
 // Codes of the enum whose cases come with subsystems not built yet.
 const std::set<std::int32_t> CasesNotBuiltYet = {
-    ActReadEnergyHistory,  ActWriteEnergyHistory, ActSaveGridSettings, ActOpenGridSettings,
-    ActOnSiteRepairReport, ActExportQuarterLog,   ActMeterQuarterLog,  ActMeterDayLog,
-    ActMeterMonthLog,      ActIvCurveRun,         ActTemperatureCheck,
+    ActReadEnergyHistory, ActWriteEnergyHistory, ActExportQuarterLog, ActMeterQuarterLog,
+    ActMeterDayLog,       ActMeterMonthLog,      ActIvCurveRun,
 };
 
 // Group panels that no reader reads: the communication monitor, and the older
@@ -100,6 +99,8 @@ TEST_F(ProgramWiring, TheShellsStepsHaveTheirModules)
         EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << "mode step " << step;
     EXPECT_GE(Wires().LinkClosedCount(), 1u);
     EXPECT_GE(Wires().FileDroppedCount(), 1u);
+    // The data log's row at the end of a cycle.
+    EXPECT_TRUE(Wires().HasCycleRow());
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+#include "logging/GridSettings.h"
+
+#include "core/Delay.h"
+#include "core/Modbus.h"
+#include "core/Myfunc.h"
+#include "core/Registers.h"
+#include "logging/LogFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Timings.h"
+#include "shell/Modes.h"
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+namespace {
+
+constexpr std::uint16_t SerialNumberWords = 7;
+constexpr std::int32_t LastSavedRegister = 65535;
+constexpr std::int32_t LastAppliedRegister = 65536;
+constexpr long long LowestValue = -32768;
+constexpr long long HighestValue = 65535;
+constexpr std::uint16_t ExpectedStateBit = 0x8000;
+
+// The serial number of a reply: its 14 bytes, keeping only "0" to "Z".
+QString SerialNumberText(const Modbus& link)
+{
+    QString serial;
+    for (int i = 0; i < 2 * SerialNumberWords; ++i) {
+        const std::uint8_t c = link.ReplyData()[i];
+        if (c >= 0x30 && c <= 0x5A)
+            serial += QLatin1Char(static_cast<char>(c));
+    }
+    return serial;
+}
+
+std::optional<long long> WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const long long value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<long long>(value) : std::nullopt;
+}
+
+// One line of an uploaded file, as applied to every inverter.
+struct Setting {
+    QString name;
+    std::int32_t reg = 0;
+    std::uint16_t value = 0;  // the value, or the pattern of a bit test
+    bool bitTest = false;
+    bool readBack = true;
+
+    // The register holds what the line asks for.
+    bool Holds(std::uint16_t word) const
+    {
+        return bitTest ? TestBitPattern(value, word) == 1 : word == value;
+    }
+    // What is written over `word`: the value, or for a bit test the word with
+    // only the tested bit changed.
+    std::uint16_t Written(std::uint16_t word) const
+    {
+        if (!bitTest)
+            return value;
+        for (int bit = 14; bit >= 0; --bit) {
+            const std::uint16_t mask = static_cast<std::uint16_t>(1u << bit);
+            if (value & mask)
+                return (value & ExpectedStateBit) ? static_cast<std::uint16_t>(word | mask)
+                                                  : static_cast<std::uint16_t>(word & ~mask);
+        }
+        return word;
+    }
+};
+
+// The setting of a line; none for a line that is skipped: fewer than three
+// fields, a register outside 1..65536, a value that is no whole number from
+// -32768 to 65535, a bit test that selects no bit.
+std::optional<Setting> ParseSetting(const QStringList& fields)
+{
+    if (fields.size() < 3)
+        return std::nullopt;
+    Setting s;
+    s.name = fields[0];
+    const std::optional<long long> reg = WholeNumber(fields[1]);
+    if (!reg || *reg < 1 || *reg > LastAppliedRegister)
+        return std::nullopt;
+    s.reg = static_cast<std::int32_t>(*reg);
+    QString valueText = fields[2];
+    s.bitTest = valueText.startsWith(QLatin1Char('b'), Qt::CaseInsensitive);
+    if (s.bitTest)
+        valueText[0] = QLatin1Char('0');
+    const std::optional<long long> value = WholeNumber(valueText);
+    if (!value || *value < LowestValue || *value > HighestValue)
+        return std::nullopt;
+    s.value = static_cast<std::uint16_t>(*value & 0xFFFF);
+    if (s.bitTest && (s.value & ~ExpectedStateBit) == 0)
+        return std::nullopt;
+    s.readBack = !s.name.startsWith(QLatin1Char('*'));
+    return s;
+}
+
+}  // namespace
+
+QString ConfigModelPath(const QString& programFolder)
+{
+    return FindFileNoCase(QDir(programFolder).filePath(QStringLiteral("profile/ConfigModel.csv")));
+}
+
+bool ReadConfigModel(const QString& path, std::vector<ConfigArch>& model)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = TextLines(file.readAll());
+    model.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = SplitCsvLine(lines[i]);
+        if (fields.isEmpty())
+            continue;
+        ConfigArch entry;
+        entry.ConfigName = fields[0];
+        entry.ConfigAddress = fields.value(1);
+        entry.ConfigValueText = fields.value(2);
+        entry.ConfigExtra = fields.value(3);
+        model.push_back(entry);
+    }
+    return true;
+}
+
+QString MakeConfigLogFileName(const QString& programFolder)
+{
+    const QString folder = LogFolder(programFolder, ConfigLogFolderName);
+    EnsureFolder(folder);
+    const LocalStamp t = LocalNow();
+    return folder + QStringLiteral("Config_%1_%2_%3_%4_%5_%6.csv")
+                        .arg(t.year)
+                        .arg(t.month)
+                        .arg(t.day)
+                        .arg(t.hour)
+                        .arg(t.minute)
+                        .arg(t.second);
+}
+
+GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QString& path, Modbus& link,
+                                       const FoundInverters& found)
+{
+    std::vector<ConfigArch> model;
+    if (!ReadConfigModel(ConfigModelPath(programFolder), model)) {
+        Dialogs::Current().Message(QStringLiteral("Error-No Config Model"));
+        return {1, QString()};
+    }
+    QByteArray text = CsvLine(QStringLiteral("ID,SN,Name,Address,Value"));
+    QString why;
+    const auto notWritten = [&] {
+        return GridSettingsResult{1, QStringLiteral("Error - The grid settings are not saved: %1 cannot be written (%2).")
+                                         .arg(path, why)};
+    };
+    if (!ReplaceFile(path, text, &why))
+        return notWritten();
+    // No answer at all: the file keeps the lines read so far.
+    const auto stopped = [&](std::uint8_t id) {
+        if (!ReplaceFile(path, text, &why))
+            return notWritten();
+        return GridSettingsResult{1, QStringLiteral("Error - The grid settings save stopped: inverter ID %1 does not "
+                                                    "answer. %2 holds the lines read before.")
+                                         .arg(id)
+                                         .arg(path)};
+    };
+    const int pauseMs = Timings::Current().GridSettingPauseMs;
+    for (std::size_t i = 0; i < found.ids.size(); ++i) {
+        const std::uint8_t id = found.ids[i];
+        link.SlaveId = id;
+        link.SetBaudCode(found.baudCodes[i]);
+        if (link.Request(RegSerialNumberInput, SerialNumberWords, FcReadInput) != 0)
+            return stopped(id);
+        const QString serial = link.ReplyOk(FcReadInput) ? SerialNumberText(link) : QString();
+        for (const ConfigArch& entry : model) {
+            QString line = QStringLiteral("%1,%2,%3,%4,")
+                               .arg(id)
+                               .arg(CsvCell(serial), CsvCell(entry.ConfigName), CsvCell(entry.ConfigAddress));
+            const int reg = TextToInt(entry.ConfigAddress);
+            if (reg < 1 || reg > LastSavedRegister) {
+                line += CsvCell(entry.ConfigValueText);
+            } else if (entry.ConfigName.startsWith(QStringLiteral("Ind"))) {
+                // An index entry selects what the following entries read.
+                const auto index = static_cast<std::uint16_t>(TextToInt(entry.ConfigValueText) & 0xFFFF);
+                if (link.Request(reg, index, FcWriteRegister) != 0)
+                    return stopped(id);
+                line += CsvCell(entry.ConfigValueText);
+                PlainWait(pauseMs);
+            } else {
+                if (link.Request(reg, 1, FcReadHolding) != 0)
+                    return stopped(id);
+                if (link.ReplyOk(FcReadHolding)) {
+                    const std::uint16_t word = link.ReplyWord(0);
+                    const double raw = entry.ConfigExtra.startsWith(QLatin1Char('+'))
+                                           ? static_cast<double>(word)
+                                           : static_cast<double>(static_cast<std::int16_t>(word));
+                    line += QString::asprintf("%.2f", raw * TextToFloatOrOne(entry.ConfigExtra));
+                } else {
+                    line += QStringLiteral("Error");
+                    Dialogs::Current().Message(QStringLiteral("Error-Read Address(") + entry.ConfigAddress +
+                                               QLatin1Char(')'));
+                }
+                PlainWait(pauseMs);
+            }
+            text += CsvLine(line);
+        }
+        if (!ReplaceFile(path, text, &why))
+            return notWritten();
+    }
+    return {0, QString()};
+}
+
+GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const FoundInverters& found)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {1, QStringLiteral("Error - %1 cannot be read (%2): nothing is applied.").arg(path, file.errorString())};
+    const QStringList lines = TextLines(file.readAll());
+    file.close();
+    const Timings& timings = Timings::Current();
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const std::optional<Setting> setting = ParseSetting(SplitCsvLine(lines[n]));
+        if (!setting)
+            continue;
+        const Setting& s = *setting;
+        // Why the run stops at this line for inverter `id`.
+        const auto stop = [&](std::uint8_t id, const char* what) {
+            return GridSettingsResult{1, QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): "
+                                                        "the rest of the file is not applied.")
+                                             .arg(id)
+                                             .arg(QLatin1String(what))
+                                             .arg(s.reg)
+                                             .arg(n + 1)
+                                             .arg(s.name)};
+        };
+        for (std::size_t i = 0; i < found.ids.size(); ++i) {
+            const std::uint8_t id = found.ids[i];
+            link.SlaveId = id;
+            link.SetBaudCode(found.baudCodes[i]);
+            if (link.Request(s.reg, 1, FcReadHolding) != 0)
+                return stop(id, "does not answer the read of");
+            if (!link.ReplyOk(FcReadHolding))
+                return stop(id, "gives no valid reply to the read of");
+            const std::uint16_t word = link.ReplyWord(0);
+            if (s.Holds(word))
+                continue;
+            const std::uint16_t written = s.Written(word);
+            link.Display().AppendLog(LinkDisplay::Log::Event,
+                                     QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
+            if (link.Request(s.reg, written, FcWriteRegister) != 0)
+                return stop(id, "does not answer the write of");
+            PlainWait(timings.GridSettingPauseMs);
+            if (!s.readBack) {
+                PlainWait(timings.UncheckedWritePauseMs);
+                continue;
+            }
+            if (link.Request(s.reg, 1, FcReadHolding) != 0)
+                return stop(id, "does not answer the read-back of");
+            if (!link.ReplyOk(FcReadHolding))
+                return stop(id, "gives no valid reply to the read-back of");
+            if (!s.Holds(link.ReplyWord(0)))
+                return {1, QStringLiteral("Value of \u201C") + s.name +
+                               QStringLiteral("\u201D is illegal , Please check upload excel file at \u201C") + path +
+                               QStringLiteral("\u201D, follow the setting range to correct the value.")};
+        }
+    }
+    return {0, QString()};
+}

@@ -1,0 +1,191 @@
+#include "logging/TemperatureLog.h"
+
+#include "core/LogViews.h"
+#include "core/Modbus.h"
+#include "core/Myfunc.h"
+#include "core/Registers.h"
+#include "logging/LogFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "shell/Commands.h"
+#include "shell/PendingActions.h"
+#include "shell/Station.h"
+
+#include <QPlainTextEdit>
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint16_t ModelNameWords = 8;
+constexpr std::uint16_t SerialNumberWords = 7;
+constexpr std::uint16_t TemperatureWords = 8;
+constexpr std::uint16_t OutputWords = 2;
+constexpr int UsedTemperatures = 7;
+constexpr int FullPowerW = 80000;
+
+// A difference of two temperatures and its bounds: Fail above `high` or below `low`.
+struct Limit {
+    int first;
+    int second;
+    int high;
+    int low;
+    const char* highText;
+    const char* lowText;
+};
+
+// The models the check knows, by the product ID the ID scan reports, each with
+// the bounds of its temperature differences.
+struct Model {
+    std::int32_t productId;
+    Limit limits[3];
+};
+
+constexpr Model Models[] = {
+    {0x00030119, {{1, 2, 25, 9, "RR>25", "RR<9"}, {3, 4, 13, 2, "SS>13", "SS<2"}, {5, 6, 2, -5, "TT>2", "TT<-5"}}},
+    {0x0003011A, {{3, 1, 5, -6, "S-R>5", "S-R<-6"}, {5, 3, 8, -4, "T-S>8", "T-S<-4"}, {5, 1, 6, -4, "T-R>6", "T-R<-4"}}},
+};
+
+void Line(QPlainTextEdit* view, const QString& text)
+{
+    if (view)
+        AppendLogLineCapped(view, text);
+}
+
+QString Bytes(const std::uint8_t* data, int count, bool serial)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t c = data[i];
+        if (!serial && c == 0)
+            break;
+        if (!serial || (c >= 0x30 && c <= 0x5A))
+            text += QLatin1Char(static_cast<char>(c));
+    }
+    return text;
+}
+
+}  // namespace
+
+int WriteTempDiffLogHeader(const QString& path, QString* error)
+{
+    const QByteArray header = CsvLine(QString::fromLatin1(TempDiffLogHeader));
+    return WriteWithRetries([&] { return ReplaceFile(path, header, error); }) ? 0 : 1;
+}
+
+int AppendTempDiffLogRow(const QString& path, const QString& row, QString* error)
+{
+    AppendResult result = AppendResult::Failed;
+    WriteWithRetries([&] {
+        result = AppendLines(path, CsvLine(row), error);
+        return result != AppendResult::Failed;
+    });
+    return result == AppendResult::Written ? 0 : result == AppendResult::NoFile ? 2 : 1;
+}
+
+int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* view, QString& row)
+{
+    const std::int32_t productId = link.ScanProductIds[id];
+    Line(view, QStringLiteral("ID:%1 ; %2").arg(id).arg(productId));
+    if (productId == 0) {
+        Line(view, QStringLiteral(".."));
+        return 2;
+    }
+    const auto model = std::find_if(std::begin(Models), std::end(Models),
+                                    [&](const Model& m) { return m.productId == productId; });
+    if (model == std::end(Models)) {
+        Line(view, QStringLiteral("..."));
+        return 3;
+    }
+    const auto failed = [&] {
+        row = QStringLiteral("%1,Error").arg(id);
+        return 1;
+    };
+    QString name;
+    if (link.Request(RegModelName, ModelNameWords, FcReadHolding) != 0)
+        return failed();
+    if (link.ReplyOk(FcReadHolding))
+        name = Bytes(link.ReplyData(), 2 * ModelNameWords, false);
+    Line(view, name);
+    QString serial;
+    if (link.Request(RegSerialNumberInput, SerialNumberWords, FcReadInput) != 0)
+        return failed();
+    if (link.ReplyOk(FcReadInput))
+        serial = Bytes(link.ReplyData(), 2 * SerialNumberWords, true);
+    int t[TemperatureWords] = {};
+    if (link.Request(RegNtcTemperatures, TemperatureWords, FcReadInput) != 0)
+        return failed();
+    if (link.ReplyOk(FcReadInput))
+        for (int i = 0; i < TemperatureWords; ++i)
+            t[i] = static_cast<std::int16_t>(link.ReplyWord(i));
+    int vdc = 0;
+    if (link.Request(RegDcInputBlock, 1, FcReadInput) != 0)
+        return failed();
+    if (link.ReplyOk(FcReadInput))
+        vdc = link.ReplyWord(0);
+    int pac = 0;
+    int vac = 0;
+    if (link.Request(RegOutputBlock, OutputWords, FcReadInput) != 0)
+        return failed();
+    if (link.ReplyOk(FcReadInput)) {
+        pac = link.ReplyWord(0) * 10;
+        vac = link.ReplyWord(1);
+    }
+    Line(view, QStringLiteral("Power:%1W").arg(pac));
+
+    QString text = QStringLiteral("%1,").arg(id) + name + QLatin1Char(',') + serial + QLatin1Char(',') +
+                   ScaledFloatText(static_cast<float>(vdc), 10) + QLatin1Char(',') +
+                   ScaledFloatText(static_cast<float>(vac), 10) + QStringLiteral(",%1,").arg(pac);
+    for (int i = 0; i < UsedTemperatures; ++i)
+        text += QStringLiteral("%1,").arg(t[i]);
+    const char* verdict = "None";
+    if (pac >= FullPowerW) {
+        verdict = "Pass";
+        for (const Limit& limit : model->limits) {
+            const int difference = t[limit.first] - t[limit.second];
+            const char* broken = difference > limit.high ? limit.highText : difference < limit.low ? limit.lowText : nullptr;
+            if (broken) {
+                Line(view, QString::fromLatin1(broken));
+                verdict = "Fail";
+            }
+        }
+    }
+    Line(view, QStringLiteral("Result: ") + QLatin1String(verdict));
+    row = text + QLatin1String(verdict);
+    return 0;
+}
+
+int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainTextEdit* view)
+{
+    Modbus& link = c.link;
+    const std::uint8_t current = link.SlaveId;
+    // What keeps the log from being whole; empty while it is.
+    QString problem;
+    QString why;
+    QString path;
+    if (MakeDataLogFileName(programFolder, QStringLiteral("DiffT"), path) != 0)
+        problem = QStringLiteral("every DiffT log name of today (001 to 998) is taken");
+    else if (WriteTempDiffLogHeader(path, &why) != 0)
+        problem = QStringLiteral("%1 cannot be written (%2)").arg(path, why);
+
+    const int count = std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots);
+    for (int i = 0; i < count; ++i) {
+        const auto id = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
+        link.SlaveId = id;
+        link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
+        QString row;
+        if (CheckTemperatureDifference(link, id, view, row) == 2) {
+            Dialogs::Current().Message(QStringLiteral("Please press \"Search INV\" button first"));
+            break;
+        }
+        if (problem.isEmpty() && AppendTempDiffLogRow(path, row, &why) != 0)
+            problem = QStringLiteral("rows could not be added to %1 (%2)").arg(path, why.isEmpty() ? QStringLiteral("the file is gone") : why);
+    }
+    c.RestoreCurrentInverter(current);
+    c.cmd.PendingAction = ActNone;
+    if (problem.isEmpty())
+        Dialogs::Current().Message(QStringLiteral("Done"));
+    else
+        Dialogs::Current().Message(QStringLiteral("Error - The temperature check ran, but its log is not complete: ") +
+                                   problem + QLatin1Char('.'));
+    return 0;
+}

@@ -1,0 +1,325 @@
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The observer of the steps of one kind of write (ReplaceStep, AppendStep).
+template <class Step>
+std::function<void(Step, const QString&)>& Observer()
+{
+    static std::function<void(Step, const QString&)> observer;
+    return observer;
+}
+
+template <class Step>
+void Notify(Step step, const QString& path)
+{
+    if (Observer<Step>())
+        Observer<Step>()(step, path);
+}
+
+constexpr const char* TemporarySuffix = ".saving";
+constexpr std::size_t BlockSize = 1 << 20;
+
+std::string TemporaryPrefix(const std::string& name)
+{
+    return "." + name + ".";
+}
+
+std::string TemporaryName(const std::string& name)
+{
+    static std::atomic<unsigned> counter {0};
+    return TemporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + TemporarySuffix;
+}
+
+// Removes the temporaries of `name` in the folder whose writer is gone: a live
+// writer holds a lock on its temporary until it is renamed.
+void RemoveStale(int dirFd, const std::string& name)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(name);
+    const std::string suffix = TemporarySuffix;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() <= prefix.size() + suffix.size() || entryName.compare(0, prefix.size(), prefix) != 0 ||
+            entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        stale.push_back(entryName);
+    }
+    ::closedir(dir);
+    for (const std::string& entryName : stale) {
+        const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entryName.c_str(), 0);
+        ::close(fd);
+    }
+}
+
+QString SystemError(const char* what)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), QLatin1String(what));
+}
+
+// The file a path names: through symbolic links when it exists.
+QString ResolvedTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+    }
+    return info.absoluteFilePath();
+}
+
+// Writes every byte, in blocks of 1 MiB; `afterBlock` (when given) runs after each.
+bool WriteAll(int fd, const QByteArray& bytes, const std::function<void()>& afterBlock)
+{
+    const char* data = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        std::size_t block = std::min(left, BlockSize);
+        while (block > 0) {
+            const ssize_t n = ::write(fd, data, block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            left -= static_cast<std::size_t>(n);
+            block -= static_cast<std::size_t>(n);
+        }
+        if (afterBlock)
+            afterBlock();
+    }
+    return true;
+}
+
+// True when the file of `size` bytes is empty or ends with a line end; -1
+// when its last byte cannot be read.
+int EndsWithLineEnd(int fd, off_t size)
+{
+    if (size == 0)
+        return 1;
+    char last = 0;
+    if (::pread(fd, &last, 1, size - 1) != 1)
+        return -1;
+    return last == '\n' ? 1 : 0;
+}
+
+}  // namespace
+
+void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer)
+{
+    Observer<ReplaceStep>() = std::move(observer);
+}
+
+void RemoveStaleTemporaries(const QString& path)
+{
+    const QFileInfo info(ResolvedTarget(path));
+    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    RemoveStale(dirFd, QFile::encodeName(info.fileName()).toStdString());
+    ::close(dirFd);
+}
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString target = ResolvedTarget(path);
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    const std::string name = QFile::encodeName(info.fileName()).toStdString();
+    QString why;
+    int dirFd = -1;
+    int fd = -1;
+    std::string temporary;  // the temporary's name once it has one
+    const auto fail = [&](const QString& reason) {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.empty())
+            ::unlinkat(dirFd, temporary.c_str(), 0);
+        if (dirFd >= 0)
+            ::close(dirFd);
+        if (error)
+            *error = reason;
+        return false;
+    };
+
+    if (name.empty() || info.isDir())
+        return fail(QStringLiteral("not a file name"));
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("the folder %1 cannot be created").arg(folder));
+    dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return fail(SystemError("open folder"));
+    RemoveStale(dirFd, name);
+
+    struct stat old {};
+    const bool hadFile = ::fstatat(dirFd, name.c_str(), &old, 0) == 0;
+
+    // An unnamed file leaves nothing behind when the writer dies before the
+    // rename; where the file system has none, a named one, locked at once.
+    fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            const std::string candidate = TemporaryName(name);
+            fd = ::openat(dirFd, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                temporary = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (fd < 0)
+            return fail(SystemError("create"));
+    }
+    if (::flock(fd, LOCK_EX) != 0)
+        return fail(SystemError("lock"));
+    Notify(ReplaceStep::Opened, target);
+
+    // The new file keeps the old one's permissions (and owner, where we may).
+    if (hadFile) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return fail(SystemError("mode"));
+    }
+    if (!WriteAll(fd, bytes, [&] { Notify(ReplaceStep::Wrote, target); }))
+        return fail(SystemError("write"));
+    if (::fsync(fd) != 0)
+        return fail(SystemError("sync"));
+    Notify(ReplaceStep::Synced, target);
+
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
+            const std::string candidate = TemporaryName(name);
+            if (::linkat(AT_FDCWD, self.c_str(), dirFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporary = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporary.empty())
+            return fail(SystemError("link"));
+    }
+    Notify(ReplaceStep::Linked, target);
+
+    if (::renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0)
+        return fail(SystemError("rename"));
+    temporary.clear();
+    Notify(ReplaceStep::Renamed, target);
+    // The rename itself reaches the disk with the folder.
+    (void)::fsync(dirFd);
+    ::close(fd);
+    ::close(dirFd);
+    return true;
+}
+
+AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* error)
+{
+    QString why;
+    int fd = -1;
+    const auto fail = [&](const QString& reason) {
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = reason;
+        return AppendResult::Failed;
+    };
+    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return AppendResult::NoFile;
+        return fail(SystemError("open"));
+    }
+    // One writer at a time, also across programs.
+    if (::flock(fd, LOCK_EX) != 0)
+        return fail(SystemError("lock"));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(SystemError("stat"));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("not a file"));
+    Notify(AppendStep::Opened, path);
+
+    // A line that a killed writer left unfinished gets its line end first, so
+    // that the new lines start lines of their own and no byte is taken away.
+    const off_t size = st.st_size;
+    const int ended = EndsWithLineEnd(fd, size);
+    if (ended < 0)
+        return fail(SystemError("read"));
+    const QByteArray bytes = ended ? lines : "\r\n" + lines;
+    if (!ended)
+        Notify(AppendStep::EndedLine, path);
+    if (!WriteAll(fd, bytes, {})) {
+        const QString reason = SystemError("write");
+        (void)::ftruncate(fd, size);
+        return fail(reason);
+    }
+    Notify(AppendStep::Wrote, path);
+    if (::fdatasync(fd) != 0) {
+        const QString reason = SystemError("sync");
+        (void)::ftruncate(fd, size);
+        return fail(reason);
+    }
+    Notify(AppendStep::Synced, path);
+    ::close(fd);
+    return AppendResult::Written;
+}
+
+AppendResult AppendLinesCreating(const QString& path, const QByteArray& header, const QByteArray& lines,
+                                 QString* error)
+{
+    const AppendResult appended = AppendLines(path, lines, error);
+    if (appended != AppendResult::NoFile)
+        return appended;
+    return ReplaceFile(path, header + lines, error) ? AppendResult::Written : AppendResult::Failed;
+}
+
+void SetAppendObserver(std::function<void(AppendStep, const QString& path)> observer)
+{
+    Observer<AppendStep>() = std::move(observer);
+}
+
+bool IsUtf8Text(const QByteArray& data)
+{
+    bool ascii = true;
+    for (const char c : data)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return true;
+    QStringDecoder probe(QStringDecoder::Utf8);
+    (void)probe.decode(data).operator QString();
+    return !probe.hasError();
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}

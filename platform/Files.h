@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Files written so that no failure (a full disk, a folder we may not write, a
+// killed program) leaves an earlier file or line cut short: a file written
+// whole replaces the old one in one rename, and an appended file only ever
+// gets whole lines.
+
+// Replaces the file at `path` (through a symbolic link, the file it names) with
+// `bytes`: they are written to an unnamed file in the same folder, synced, and
+// renamed over the target, so that the target is at every moment either the old
+// or the new file whole. Missing folders are created. Temporary files of a
+// writer that was killed are removed on the next replacement or read of that
+// file. On failure the target is untouched, nothing is left behind, and
+// `error` (when given) says why.
+[[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes the temporary files left beside `path` by writers that were killed.
+void RemoveStaleTemporaries(const QString& path);
+
+// The steps of a replacement, in order ("Wrote" once for each block of 1 MiB).
+enum class ReplaceStep { Opened, Wrote, Synced, Linked, Renamed };
+// Called at each step with the target's path (tests watch or interrupt
+// replacements with it); an empty function for none.
+void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer);
+
+enum class AppendResult { Written, NoFile, Failed };
+
+// Appends `lines` (whole lines, each with its line end) to the existing file at
+// `path` and syncs them to the disk. A last line that a killed writer left
+// unfinished gets its line end first (nothing is taken away), so the new lines
+// start lines of their own; a write that fails is taken back, so the file keeps
+// the length it had. NoFile when there is no file at `path`
+// (nothing is created); Failed, with `error` saying why, when it cannot be
+// written.
+[[nodiscard]] AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* error = nullptr);
+// The same; a missing file is created holding `header` and then `lines`, whole.
+[[nodiscard]] AppendResult AppendLinesCreating(const QString& path, const QByteArray& header,
+                                               const QByteArray& lines, QString* error = nullptr);
+
+// The steps of an append, in order; "EndedLine" only when an unfinished last line gets its end.
+enum class AppendStep { Opened, EndedLine, Wrote, Synced };
+void SetAppendObserver(std::function<void(AppendStep, const QString& path)> observer);
+
+// True when the bytes are UTF-8 text (plain ASCII included).
+bool IsUtf8Text(const QByteArray& data);
+// Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
+QString DecodeText(const QByteArray& bytes);

@@ -1,0 +1,255 @@
+// Grid settings saved from every found inverter into a CSV file, and a CSV file
+// applied to every found inverter with read-back.
+#include "tests/logging/LoggingFixture.h"
+
+#include "core/Registers.h"
+#include "logging/GridSettings.h"
+#include "platform/Files.h"
+#include "platform/ImageControl.h"
+#include "tests/support/ChildProcess.h"
+
+#include <csignal>
+
+namespace {
+
+const QString SavedName = QStringLiteral("ConfigLog/Config_2024_3_5_9_5_7.csv");
+
+// Two inverters on one RS-485 line of the simulator.
+class GridSettingsTest : public LoggingFixture {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(bus.LoadFixture("inverter 1\n"
+                                    "input 40975 \"AB-12cd 34\"\n"
+                                    "holding 801 0\n"
+                                    "holding 33001 0xFFFF 2300 2530\n"
+                                    "inverter 2\n"
+                                    "input 40975 \"XY\"\n"
+                                    "holding 801 0\n"
+                                    "holding 33001 5 2310 -40\n",
+                                    &error))
+            << error;
+        Found({{1, 1}, {2, 1}});
+        ChooseSerial(window->Radio_ComRS485);
+    }
+
+    // The file the open dialog gives, with these lines.
+    QString Upload(const QByteArray& lines)
+    {
+        Write("upload.csv", lines);
+        dialogs.FileAnswers.push_back(InFolder("upload.csv"));
+        return InFolder("upload.csv");
+    }
+
+    std::vector<Request> TraceOf(int function) const
+    {
+        std::vector<Request> trace;
+        for (const Request& r : Trace())
+            if (std::get<1>(r) == function)
+                trace.push_back(r);
+        return trace;
+    }
+};
+
+TEST_F(GridSettingsTest, ASaveOfTwoInvertersIsByteExact)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\n"
+                                     "Ind1,801,2\r\n"
+                                     "Signed,33001,,\r\n"
+                                     "Unsigned,33001,,+\r\n"
+                                     "Volt,33002,,0.1\r\n"
+                                     "\r\n"
+                                     "Note,-,Firmware 1.2\r\n"
+                                     "Over Voltage,33003\r\n");
+    RunCommand(ActSaveGridSettings);
+
+    EXPECT_EQ(Read(SavedName).toStdString(), "ID,SN,Name,Address,Value\r\n"
+                                             "1,AB1234,Ind1,801,2\r\n"
+                                             "1,AB1234,Signed,33001,-1.00\r\n"
+                                             "1,AB1234,Unsigned,33001,65535.00\r\n"
+                                             "1,AB1234,Volt,33002,230.00\r\n"
+                                             "1,AB1234,Note,-,Firmware 1.2\r\n"
+                                             "1,AB1234,Over Voltage,33003,2530.00\r\n"
+                                             "2,XY,Ind1,801,2\r\n"
+                                             "2,XY,Signed,33001,5.00\r\n"
+                                             "2,XY,Unsigned,33001,5.00\r\n"
+                                             "2,XY,Volt,33002,231.00\r\n"
+                                             "2,XY,Note,-,Firmware 1.2\r\n"
+                                             "2,XY,Over Voltage,33003,-40.00\r\n");
+    // The index is written before the entries that follow it are read.
+    const std::vector<Request> first = {{1, 4, 40975, 7}, {1, 6, 801, 2},    {1, 3, 33001, 1},
+                                        {1, 3, 33001, 1}, {1, 3, 33002, 1}, {1, 3, 33003, 1}};
+    const std::vector<Request> trace = Trace();
+    ASSERT_GE(trace.size(), first.size());
+    EXPECT_EQ(std::vector<Request>(trace.end() - 12, trace.end() - 6), first);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+    EXPECT_EQ(ColourOf("Label_GridSetLog"), 0x8000u);
+    EXPECT_EQ(Link().SlaveId, 1);
+}
+
+// Nothing to read from, nowhere to write, a register without an answer.
+TEST_F(GridSettingsTest, ASaveThatFailsSaysSoAndNeverDone)
+{
+    RunCommand(ActSaveGridSettings);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Error-No Config Model"});
+    EXPECT_EQ(ColourOf("Label_GridSetLog"), ColourRed);
+    EXPECT_TRUE(Files("ConfigLog").isEmpty());
+
+    dialogs.Messages.clear();
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\n");
+    ASSERT_TRUE(QDir(InFolder("ConfigLog")).removeRecursively());
+    Write("ConfigLog", "a file where the folder belongs");
+    RunCommand(ActSaveGridSettings);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The grid settings are not saved")) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(ColourOf("Label_GridSetLog"), ColourRed);
+
+    // A register that gives no valid reply: "Error" in its line and a message, then "Done".
+    ASSERT_TRUE(QFile::remove(InFolder("ConfigLog")));
+    dialogs.Messages.clear();
+    bus.SetFault(2, sim::Fault{sim::FaultKind::Exception, 2});
+    RunCommand(ActSaveGridSettings);
+    EXPECT_EQ(Read(SavedName).toStdString(), "ID,SN,Name,Address,Value\r\n1,AB1234,Volt,33002,230.00\r\n"
+                                             "2,,Volt,33002,Error\r\n");
+    EXPECT_EQ(dialogs.Messages, QStringList({"Error-Read Address(33002)", "Done"}));
+}
+
+// No answer at all: the file keeps the lines read before, and says so.
+TEST_F(GridSettingsTest, ATransportFailureKeepsTheLinesReadBefore)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\nInd,801,3\r\n");
+    LineLink line;
+    line.device->holding[33002] = 2300;
+    line.device->failing = FcWriteRegister;
+    const GridSettingsResult saved =
+        SaveGridSettingsCsv(folder.path(), InFolder("saved.csv"), line.link, FoundInverters{{1, 2}, {1, 1}});
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_TRUE(saved.error.contains("does not answer")) << saved.error.toStdString();
+    EXPECT_EQ(Read("saved.csv"), "ID,SN,Name,Address,Value\r\n1,,Volt,33002,230.00\r\n");
+}
+
+TEST_F(GridSettingsTest, AnUploadReadsWritesWhatDiffersAndReadsItBack)
+{
+    bus.SetHolding(1, 33010, 5);
+    bus.SetHolding(2, 33010, 5);
+    bus.SetHolding(1, 33012, 0x0101);
+    bus.SetHolding(2, 33012, 0x0004);
+    Upload("Name,Register,Value\r\n"
+           "Same,33010,5\r\n"
+           "Set 1,33552,2300\r\n"
+           "*Fast,33011,7\r\n"
+           "Bit,33012,b32772\r\n"
+           "Too big,33013,70000\r\n"
+           "Not a number,33013,12a\r\n"
+           "Short,33014\r\n"
+           "Other register,70000,1\r\n");
+    bus.ClearRequests();
+    RunCommand(ActOpenGridSettings);
+
+    const std::vector<Request> expected = {
+        {1, 3, 33010, 1}, {2, 3, 33010, 1},                                           // already there
+        {1, 3, 33552, 1}, {1, 6, 33552, 2300}, {1, 3, 33552, 1},                      // one field per comma
+        {2, 3, 33552, 1}, {2, 6, 33552, 2300}, {2, 3, 33552, 1},
+        {1, 3, 33011, 1}, {1, 6, 33011, 7},   {2, 3, 33011, 1}, {2, 6, 33011, 7},      // no read-back
+        {1, 3, 33012, 1}, {1, 6, 33012, 0x0105}, {1, 3, 33012, 1}, {2, 3, 33012, 1},  // one bit set
+    };
+    std::vector<Request> trace = Trace();
+    // The cycle's own requests before the command are not the apply's.
+    trace.erase(trace.begin(), std::find(trace.begin(), trace.end(), expected.front()));
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+    EXPECT_EQ(Link().SlaveId, 1);
+}
+
+// A write the inverter does not take: the message names the line and the
+// file, and the rest of the file is not applied.
+TEST_F(GridSettingsTest, AValueThatDoesNotStickStopsTheFileWithTheIllegalValueMessage)
+{
+    const QString path = Upload("Volt,33020,2300\r\nLater,33021,1\r\n");
+    LineLink line;
+    line.device->sticky = false;
+    Found({{1, 1}});
+    PendingCommandRecord cmd{0, 0, 0, ActOpenGridSettings, 0};
+    CommandContext context{line.link, *window, cmd};
+    EXPECT_EQ((*window->Wires.FindCommand(ActOpenGridSettings))(context), 0);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QString::fromUtf8("Value of \u201CVolt\u201D is illegal , Please check upload excel file at "
+                                            "\u201C") +
+                          path + QString::fromUtf8("\u201D, follow the setting range to correct the value.")});
+    using Sent = std::tuple<int, int, int>;
+    EXPECT_EQ(line.device->requests, (std::vector<Sent>{{3, 33020, 1}, {6, 33020, 2300}, {3, 33020, 1}}));
+}
+
+// An inverter without a valid reply is never taken to hold the value.
+TEST_F(GridSettingsTest, AnInverterWithoutAValidReplyStopsTheFileWithoutDone)
+{
+    Upload("Volt,33020,0\r\nLater,33021,1\r\n");
+    bus.SetHolding(1, 33020, 7);
+    bus.SetFault(2, sim::Fault{sim::FaultKind::Exception, 1});
+    RunCommand(ActOpenGridSettings);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(
+        "Error - Inverter ID 2 gives no valid reply to the read of register 33020 (line 1, \"Volt\")"))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(bus.Holding(1, 33020), 0);
+    EXPECT_EQ(Writes(2).size(), 0u);
+    EXPECT_EQ(RequestsTo(33021, FcReadHolding), 0);
+}
+
+// A save killed at any step of writing its file leaves the files of earlier
+// saves, and of the lines it wrote, whole.
+TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return QDir(folder.path()).filePath(QString::fromLatin1(name)); };
+    const auto read = [&](const char* name) {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    };
+    ASSERT_TRUE(ReplaceFile(path("profile/ConfigModel.csv"), "Name,Register,Value,Scale\r\nNote,-,text\r\n"));
+    const QByteArray earlier = "ID,SN,Name,Address,Value\r\n1,,Note,-,old\r\n";
+    ASSERT_TRUE(ReplaceFile(path("Config_2024_3_4_8_0_0.csv"), earlier));
+    const QByteArray header = "ID,SN,Name,Address,Value\r\n";
+    const QByteArray first = header + "1,,Note,-,text\r\n";
+    // Replacements: the header, then the file after each inverter; steps 0-4 of each.
+    for (int killAt = 0; killAt < 10; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QFile::remove(path("saved.csv"));
+        const int status = RunInChild([&] {
+            int step = 0;
+            SetReplaceObserver([&](ReplaceStep, const QString&) {
+                if (step++ == killAt)
+                    ::raise(SIGKILL);
+            });
+            Modbus offline;  // every read unanswered: empty serial numbers
+            (void)SaveGridSettingsCsv(folder.path(), path("saved.csv"), offline, FoundInverters{{1, 2}, {1, 1}});
+        });
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const QByteArray now = read("saved.csv");
+        EXPECT_TRUE(now == "<no file>" || now == header || now == first) << now.toStdString();
+        EXPECT_EQ(read("Config_2024_3_4_8_0_0.csv"), earlier);
+    }
+}
+
+TEST_F(GridSettingsTest, TheToolbarImagesAreOfferedAndQueueTheirCommandsWhenClicked)
+{
+    window->DesignMode = 1;
+    for (auto [image, action] : {std::pair{window->Image_SaveGridSet, ActSaveGridSettings},
+                                 std::pair{window->Image_OpenGridSet, ActOpenGridSettings}}) {
+        EXPECT_TRUE(IsShown(image));
+        Link().PendingCommand.PendingAction = ActNone;
+        emit image->clicked();
+        EXPECT_EQ(Link().PendingCommand.PendingAction, action);
+    }
+}
+
+TEST_F(GridSettingsTest, CancellingTheDialogAppliesNothing)
+{
+    bus.ClearRequests();
+    RunCommand(ActOpenGridSettings);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+}  // namespace
