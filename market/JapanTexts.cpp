@@ -115,10 +115,7 @@ std::optional<QString> RecoveryTimeText(std::uint16_t w)
     case 2: return QStringLiteral("150 秒");
     case 3: return QStringLiteral("300 秒");
     case 4:
-        return QStringLiteral("0x%1(Set)")
-            .arg(RecoverySetWord, 4, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+        return QStringLiteral("0x%1(Set)").arg(RecoverySetWord, 4, 16, QLatin1Char('0'));
     default: return QStringLiteral("??");
     }
 }
