@@ -148,13 +148,12 @@ TEST_F(JapanDecode, EveryGroupShowsTheSimulatorsWords)
           "Radio_RepairOFFJapan", "Radio_GfONJapan", "Radio_Japan3P_Country50Hz", "Radio_Japan3P_InsulationON",
           "Radio_Japan3P_GroundCurrentOFF", "Radio_Japan3P_RemoteON", "Radio_Japan3P_GridLockON",
           // 0x2105: bits 0, 2, 8 and 13; 33658 = 5: bits 0 and 2
-          "Radio_JapanAntiActiveON", "Radio_JapanAntiPassiveOFF", "Radio_JapanInherentON",
-          "Radio_JapanAdditionalOFF", "Radio_JapanL1L2OVROFF", "Radio_JapanL1L2UFROFF", "Radio_JapanLNOVRON",
-          "Radio_BrisaBatteryStandyOFF", "Radio_BrisaReverseDetectON", "Radio_JapanEnaBackToNormalModeON",
-          "Radio_JapanFlicker1_SWOFF", "Radio_JapanFlicker2_SWON", "Radio_JapanInitAction2",
-          "Radio_JapanGroundFaultOn", "Radio_JapanRCMUOn", "Radio_JapanThermalProtectOn", "Radio_NightModeON",
-          "Radio_RPR1Disabled", "Radio_RPR1NormalOpen", "Radio_RPR1ReconnectManual", "Radio_RPR2Enabled",
-          "Radio_RPR2NormalClose", "Radio_RPR2ReconnectAuto"})
+          "Radio_JapanAntiActiveON", "Radio_JapanAntiPassiveOFF", "Radio_JapanInherentON", "Radio_JapanAdditionalOFF",
+          "Radio_JapanL1L2OVROFF", "Radio_JapanL1L2UFROFF", "Radio_JapanLNOVRON", "Radio_BrisaBatteryStandyOFF",
+          "Radio_BrisaReverseDetectON", "Radio_JapanEnaBackToNormalModeON", "Radio_JapanFlicker1_SWOFF",
+          "Radio_JapanFlicker2_SWON", "Radio_JapanInitAction2", "Radio_JapanGroundFaultOn", "Radio_JapanRCMUOn",
+          "Radio_JapanThermalProtectOn", "Radio_NightModeON", "Radio_RPR1Disabled", "Radio_RPR1NormalOpen",
+          "Radio_RPR1ReconnectManual", "Radio_RPR2Enabled", "Radio_RPR2NormalClose", "Radio_RPR2ReconnectAuto"})
         EXPECT_TRUE(Checked(QString::fromLatin1(radio))) << radio;
     EXPECT_TRUE(Named(QStringLiteral("Btn_Japan3P_GridUnlock"))->isEnabled());
     EXPECT_EQ(window->JapanFunctionMask, 0x2105);
@@ -178,8 +177,22 @@ TEST_F(JapanDecode, UserSettingWordsDecodeByReaderAndVariant)
         Texts texts;
     } rounds[] = {
         {0,
-         {{25348, 14}, {25355, 11}, {25347, 0}, {25359, 12}, {25358, 42}, {48147, 75}, {25346, 5}, {48135, 200},
-          {25368, 2}, {25374, 1}, {25409, 5}, {25344, 11}, {25345, 12}, {25351, 11}, {25361, 2}, {25364, 3}},
+         {{25348, 14},
+          {25355, 11},
+          {25347, 0},
+          {25359, 12},
+          {25358, 42},
+          {48147, 75},
+          {25346, 5},
+          {48135, 200},
+          {25368, 2},
+          {25374, 1},
+          {25409, 5},
+          {25344, 11},
+          {25345, 12},
+          {25351, 11},
+          {25361, 2},
+          {25364, 3}},
          {{"Label_JapUFR60_Old", "59.6 Hz"},
           {"Label_JapUFR60", "58.4 Hz"},
           {"Label_JapUFR50", "48.1 Hz"},
@@ -251,9 +264,20 @@ TEST_F(JapanDecode, SwitchWordsLockBitsAndRecordsDecode)
         const char* status1;
         const char* status2;
     } cases[] = {
-        {0x0006, 0x0018, {"Radio_RPR1Disabled", "Radio_RPR1NormalOpen", "Radio_RPR1ReconnectManual"}, "ロック", "ロック"},
-        {0x0001, 0x0008, {"Radio_RPR1Enabled", "Radio_RPR1NormalClose", "Radio_RPR1ReconnectAuto"}, "ロック", "ノーマル"},
-        {0x0007, 0x0000, {"Radio_RPR1Enabled", "Radio_RPR1NormalOpen", "Radio_RPR1ReconnectManual"}, "ノーマル",
+        {0x0006,
+         0x0018,
+         {"Radio_RPR1Disabled", "Radio_RPR1NormalOpen", "Radio_RPR1ReconnectManual"},
+         "ロック",
+         "ロック"},
+        {0x0001,
+         0x0008,
+         {"Radio_RPR1Enabled", "Radio_RPR1NormalClose", "Radio_RPR1ReconnectAuto"},
+         "ロック",
+         "ノーマル"},
+        {0x0007,
+         0x0000,
+         {"Radio_RPR1Enabled", "Radio_RPR1NormalOpen", "Radio_RPR1ReconnectManual"},
+         "ノーマル",
          "ノーマル"},
     };
     for (const auto& c : cases) {
@@ -299,9 +323,8 @@ TEST_F(JapanDecode, SetPointFollowsTheGridFrequency)
         const char* ofr;
         const char* ufr;
     } cases[] = {
-        {5999, "61.2 Hz", "59.2 Hz"}, {5500, "keep", "keep"},       {5501, "61.2 Hz", "59.2 Hz"},
-        {5001, "51 Hz", "49.6 Hz"},   {4500, "keep", "keep"},       {6500, "keep", "keep"},
-        {0, "keep", "keep"},          {-1, "keep", "keep"},
+        {5999, "61.2 Hz", "59.2 Hz"}, {5500, "keep", "keep"}, {5501, "61.2 Hz", "59.2 Hz"}, {5001, "51 Hz", "49.6 Hz"},
+        {4500, "keep", "keep"},       {6500, "keep", "keep"}, {0, "keep", "keep"},          {-1, "keep", "keep"},
     };
     for (const auto& c : cases) {
         Mark(QStringLiteral("Label_KRL_SysOFR"));
@@ -346,9 +369,9 @@ TEST_F(JapanDecode, UnusableRepliesKeepTextsAndColours)
         EXPECT_EQ(TextOf(QString::fromLatin1(label)), "x") << label;
         EXPECT_EQ(ColourOf(QString::fromLatin1(label)), ColourRed) << label;
     }
-    EXPECT_EQ(RequestsTo(48147, 3), 0);          // skipped with its block
-    EXPECT_EQ(RequestsTo(25659, 3), 1);          // the newer reader goes on
-    EXPECT_EQ(RequestsTo(44040, 3), 1);          // ... while the older one stops after its block
+    EXPECT_EQ(RequestsTo(48147, 3), 0);                             // skipped with its block
+    EXPECT_EQ(RequestsTo(25659, 3), 1);                             // the newer reader goes on
+    EXPECT_EQ(RequestsTo(44040, 3), 1);                             // ... while the older one stops after its block
     EXPECT_EQ(TextOf(QStringLiteral("Label_JapanState")), "Stop");  // unread coils count as 0
 
     // The stop flag ends every reader with 1.

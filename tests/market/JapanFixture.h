@@ -25,20 +25,24 @@ protected:
 
     void ShowJapan()
     {
-        ShowOnly({"Group_JapanSet", "Group_JapanVersion", "Group_JapanSet3P", "Group_UserSetJapan3P",
-                  "Group_JapanProtectSet", "Group_AntiIsland", "Group_NightMode", "Group_AntiIslandingSetting",
-                  "Group_JapUserSet_Old", "Group_JapUserSet", "Group_Japan_RemoteCtrl", "Group_JapanActivePower",
-                  "Group_RPR_OVGR", "Group_KestrelMM", "Group_KRL_ThermalEvent", "Group_KRL_OpvEvent",
-                  "Group_KRL_VinEvent", "Group_KRL_OpvloEvent", "Group_KRL_SetPoint", "Group_KRL_Energy"});
+        ShowOnly(
+            {"Group_JapanSet",        "Group_JapanVersion",   "Group_JapanSet3P",       "Group_UserSetJapan3P",
+             "Group_JapanProtectSet", "Group_AntiIsland",     "Group_NightMode",        "Group_AntiIslandingSetting",
+             "Group_JapUserSet_Old",  "Group_JapUserSet",     "Group_Japan_RemoteCtrl", "Group_JapanActivePower",
+             "Group_RPR_OVGR",        "Group_KestrelMM",      "Group_KRL_ThermalEvent", "Group_KRL_OpvEvent",
+             "Group_KRL_VinEvent",    "Group_KRL_OpvloEvent", "Group_KRL_SetPoint",     "Group_KRL_Energy"});
     }
 
     static constexpr const char* Readers[] = {
-        "ReadGroup_JapanSet",         "ReadGroup_JapanVersion",     "ReadGroup_JapanSet3P",
-        "ReadGroup_UserSetJapan3P",   "ReadGroup_JapanProtectSet",  "ReadGroup_AntiIsland",
-        "ReadGroup_NightMode",        "ReadGroup_AntiIslandingSetting", "ReadGroup_JapUserSet",
-        "ReadGroup_JapUserSet_Old",   "ReadGroup_Japan_RemoteCtrl", "ReadGroup_JapanActivePower",
-        "ReadGroup_RPR_OVGR",         "ReadGroup_KestrelMM",        "ReadGroup_KRL_ThermalEvent",
-        "ReadGroup_KRL_OpvEvent",     "ReadGroup_KRL_VinEvent",     "ReadGroup_KRL_OpvloEvent",
+        "ReadGroup_JapanSet",         "ReadGroup_JapanVersion",
+        "ReadGroup_JapanSet3P",       "ReadGroup_UserSetJapan3P",
+        "ReadGroup_JapanProtectSet",  "ReadGroup_AntiIsland",
+        "ReadGroup_NightMode",        "ReadGroup_AntiIslandingSetting",
+        "ReadGroup_JapUserSet",       "ReadGroup_JapUserSet_Old",
+        "ReadGroup_Japan_RemoteCtrl", "ReadGroup_JapanActivePower",
+        "ReadGroup_RPR_OVGR",         "ReadGroup_KestrelMM",
+        "ReadGroup_KRL_ThermalEvent", "ReadGroup_KRL_OpvEvent",
+        "ReadGroup_KRL_VinEvent",     "ReadGroup_KRL_OpvloEvent",
         "ReadGroup_KRL_SetPoint",     "ReadGroup_KRL_Energy",
     };
 
