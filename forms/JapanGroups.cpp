@@ -8,6 +8,16 @@ namespace {
 
 using namespace japan;
 
+// The Japan market's captions are not translated.
+constexpr Control Caption(const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(text, left, top, width).With(Fixed);
+}
+constexpr Control Caption(const char* name, const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(name, text, left, top, width).With(Fixed);
+}
+
 // A value label that starts as "???".
 constexpr Control Unread(const char* name, int left, int top, int width)
 {
@@ -174,15 +184,15 @@ constexpr auto kUserSet3P = Join(std::to_array(kUserSet3PRadios),
 
 // An ON/OFF pair in a box of its own.
 #define JAPAN_PAIR(box, caption, x, y, on, off, parent)                                                                \
-    Box(box, caption, x, y, 120, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
+    Box(box, caption, x, y, 150, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
 
 constexpr Control kProtectSet[] = {
-    Box("GroupBox_JActive", "能動的", 6, 24, 560, 250),
+    Box("GroupBox_JActive", "能動的", 6, 24, 585, 250),
     Radio("Radio_JapanAntiActiveON", "ON", 8, 18).In("GroupBox_JActive"),
     Radio("Radio_JapanAntiActiveOFF", "OFF", 62, 18).In("GroupBox_JActive"),
     JAPAN_PAIR("GroupBox_JInherent", "周波数フィードバーク機能", 8, 42, "Radio_JapanInherentON",
                "Radio_JapanInherentOFF", "GroupBox_JActive"),
-    JAPAN_PAIR("GroupBox_JAdditional", "ステップ注入機能", 136, 42, "Radio_JapanAdditionalON",
+    JAPAN_PAIR("GroupBox_JAdditional", "ステップ注入機能", 166, 42, "Radio_JapanAdditionalON",
                "Radio_JapanAdditionalOFF", "GroupBox_JActive"),
     Box("GroupBox_JBackToNormal", "高感度停電検出以外による待機状態から通常状態への復帰処理", 8, 88, 544, 40)
         .In("GroupBox_JActive"),
@@ -190,22 +200,22 @@ constexpr Control kProtectSet[] = {
     Radio("Radio_JapanEnaBackToNormalModeOFF", "OFF", 62, 16).In("GroupBox_JBackToNormal"),
     JAPAN_PAIR("GroupBox_JFlicker1", "外乱検知1", 8, 134, "Radio_JapanFlicker1_SWON", "Radio_JapanFlicker1_SWOFF",
                "GroupBox_JActive"),
-    JAPAN_PAIR("GroupBox_JFlicker2", "外乱検知2", 136, 134, "Radio_JapanFlicker2_SWON", "Radio_JapanFlicker2_SWOFF",
+    JAPAN_PAIR("GroupBox_JFlicker2", "外乱検知2", 166, 134, "Radio_JapanFlicker2_SWON", "Radio_JapanFlicker2_SWOFF",
                "GroupBox_JActive"),
     Box("GroupBox_JPassive", "受動的", 6, 280, 130, 42),
     Radio("Radio_JapanAntiPassiveON", "ON", 8, 18).In("GroupBox_JPassive"),
     Radio("Radio_JapanAntiPassiveOFF", "OFF", 62, 18).In("GroupBox_JPassive"),
-    Box("GroupBox_JUW", "ＵＷ相間の保護機能", 6, 328, 520, 64),
+    Box("GroupBox_JUW", "ＵＷ相間の保護機能", 6, 328, 585, 64),
     JAPAN_PAIR("GroupBox_JL1L2OVR", "OVR", 6, 18, "Radio_JapanL1L2OVRON", "Radio_JapanL1L2OVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UVR", "UVR", 132, 18, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2OFR", "OFR", 258, 18, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UFR", "UFR", 384, 18, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
-    Box("GroupBox_JUOWO", "ＵＯ／ＷＯ間の保護機能", 6, 398, 140, 64),
+    JAPAN_PAIR("GroupBox_JL1L2UVR", "UVR", 146, 18, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
+    JAPAN_PAIR("GroupBox_JL1L2OFR", "OFR", 286, 18, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
+    JAPAN_PAIR("GroupBox_JL1L2UFR", "UFR", 426, 18, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
+    Box("GroupBox_JUOWO", "ＵＯ／ＷＯ間の保護機能", 6, 398, 170, 64),
     JAPAN_PAIR("GroupBox_JLNOVR", "OVR", 6, 18, "Radio_JapanLNOVRON", "Radio_JapanLNOVROFF", "GroupBox_JUOWO"),
-    Box("GroupBox_JBrisa", "BRISA_JET", 152, 398, 264, 64),
+    Box("GroupBox_JBrisa", "BRISA_JET", 182, 398, 320, 64),
     JAPAN_PAIR("GroupBox_JBrisaStandby", "蓄電池待機", 6, 18, "Radio_BrisaBatteryStandyON",
                "Radio_BrisaBatteryStandyOFF", "GroupBox_JBrisa"),
-    JAPAN_PAIR("GroupBox_JBrisaReverse", "逆潮流検出", 132, 18, "Radio_BrisaReverseDetectON",
+    JAPAN_PAIR("GroupBox_JBrisaReverse", "逆潮流検出", 162, 18, "Radio_BrisaReverseDetectON",
                "Radio_BrisaReverseDetectOFF", "GroupBox_JBrisa"),
     Box("GroupBox_JInit", "初期動作状態を「通常状態」/「待機状態」に切替る機能", 6, 468, 400, 42),
     Radio("Radio_JapanInitAction1", "強制待機", 8, 18).In("GroupBox_JInit"),
@@ -301,7 +311,7 @@ constexpr Group kGroups[] = {
     {"Group_JapanVersion", "Version", 165, Page::Page4, 570, 0, 300, kJapanVersion},
     {"Group_JapanSet3P", "Japan Set", 145, Page::Page4, 570, 170, 300, kJapanSet3P},
     {"Group_UserSetJapan3P", "User Setting (Japan)", 700, Page::Page4, 0, 320, 600, kUserSet3P},
-    {"Group_JapanProtectSet", "各保護機能のマスク設定", 565, Page::Page4, 610, 320, 575, kProtectSet},
+    {"Group_JapanProtectSet", "各保護機能のマスク設定", 565, Page::Page4, 610, 320, 600, kProtectSet},
     {"Group_AntiIslandingSetting", "Anti-islanding setting", 90, Page::Page4, 880, 0, 400, kAntiIslandingRows},
     {"Group_RPR_OVGR", "PRP/OVGR", 262, Page::Page4, 0, 1030, 620, kRprOvgr},
     {"Group_Japan_RemoteCtrl", "Remote Ctrl", 60, Page::Page3, 0, 0, 280, kRemoteCtrl},

@@ -7,6 +7,16 @@ namespace {
 
 using namespace japan;
 
+// The Japan market's captions are not translated.
+constexpr Control Caption(const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(text, left, top, width).With(Fixed);
+}
+constexpr Control Caption(const char* name, const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(name, text, left, top, width).With(Fixed);
+}
+
 constexpr Control kSummary[] = {
     Caption("Label_KestrelMM", "パワコン", 0, 4, 330).With(Bold | Centre),
     Caption("実績発電時間", 10, 34, 130),

@@ -61,7 +61,7 @@ constexpr std::array<Control, 3 * N> RowsOf(const Row (&rows)[N], Columns c, con
     std::array<Control, 3 * N> table{};
     for (std::size_t i = 0; i < N; ++i) {
         const int y = c.top + static_cast<int>(i) * c.pitch;
-        table[3 * i] = Caption(rows[i].caption, c.caption, y + 2, c.captionWidth);
+        table[3 * i] = Caption(rows[i].caption, c.caption, y + 2, c.captionWidth).With(Fixed);
         table[3 * i + 1] = Value(rows[i].value, c.value, y + 2, c.valueWidth);
         table[3 * i + 2] = RowControl(rows[i].control, rows[i].items, c.control, y, c.controlWidth);
         if (box)

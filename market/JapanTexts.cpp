@@ -114,8 +114,7 @@ std::optional<QString> RecoveryTimeText(std::uint16_t w)
     case 1: return QStringLiteral("60 秒");
     case 2: return QStringLiteral("150 秒");
     case 3: return QStringLiteral("300 秒");
-    case 4:
-        return QStringLiteral("0x%1(Set)").arg(RecoverySetWord, 4, 16, QLatin1Char('0'));
+    case 4: return QStringLiteral("0x%1(Set)").arg(RecoverySetWord, 4, 16, QLatin1Char('0'));
     default: return QStringLiteral("??");
     }
 }

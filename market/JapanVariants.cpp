@@ -141,6 +141,7 @@ void JapanVariants::Apply(int variant)
             continue;
         frequency_[i]->clear();
         frequency_[i]->addItems(lists[i]);
+        frequency_[i]->setCurrentIndex(-1);
     }
 }
 
