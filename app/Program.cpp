@@ -3,6 +3,7 @@
 #include "grid/Module.h"
 #include "layout/Module.h"
 #include "logging/Module.h"
+#include "market/JapanModule.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -17,6 +18,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    // Market-specific settings
+    modules.push_back(MakeJapanModule());
     return modules;
 }
 

@@ -238,3 +238,28 @@ inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 w
 // ---- Logging and batch configuration ----
 // The serial number as the version block holds it: 7 input registers, 14 characters.
 inline constexpr std::int32_t RegSerialNumberInput = 40975;
+// ---- Japan market ----
+inline constexpr std::int32_t CoilStandAlone = 24577;
+inline constexpr std::int32_t CoilRcmu = 24595;
+inline constexpr std::int32_t CoilThermalDisable = 24617;
+inline constexpr std::int32_t CoilReturnDefaultJapan = 24626;
+inline constexpr std::int32_t CoilInsulation = 24641;
+inline constexpr std::int32_t CoilGroundCurrent = 24642;
+inline constexpr std::int32_t CoilReturnToDefaultUser = 24691;  // "Return to Default" of the older user settings
+inline constexpr std::int32_t RegJapanFunctionBits2 = 33658;     // switch bits of the active islanding detection
+inline constexpr std::int32_t RegJapanInitAction = 33659;        // 0 forced standby, 1 forced normal, 2 normal
+inline constexpr std::int32_t RegJapanGridSwitches = 48158;      // switch register: bit 1 grid lock, bit 6 night mode
+inline constexpr std::int32_t RegJapanLockBits = 25411;          // bit 0 grid lock, bits 3/4 RPR1/RPR2 locks
+inline constexpr std::int32_t RegJapanUserBlock = 25344;         // the user-setting block, 24 words
+inline constexpr std::int32_t RegJapanRcmu = 25356;
+inline constexpr std::int32_t RegJapanGroundFault = 25366;
+inline constexpr std::int32_t RegJapanRemoteMode = 25409;        // 0-2 remote control, 3/4 stand-alone switch
+inline constexpr std::int32_t RegJapanBackupType = 25374;
+inline constexpr std::int32_t RegJapanUfrDelay = 48147;          // x100 s
+inline constexpr std::int32_t RegJapanUvrSetTime = 48135;        // x100 s
+inline constexpr std::int32_t RegJapanFreqFbGain = 48235;
+inline constexpr std::int32_t RegJapanMaxInjReactive = 48236;
+inline constexpr std::int32_t RegJapanDeviceId = 44040;
+inline constexpr std::int32_t RegRpr1Settings = 52672;           // switch register; 52675 for RPR2
+inline constexpr std::int32_t RegRpr2Settings = 52675;
+inline constexpr std::int32_t RegJapanVersions = 1040;           // input: DSP, RED, COMM version and year-week

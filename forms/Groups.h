@@ -26,6 +26,11 @@ std::span<const Group> ClockHistoryGroups();
 // Voltage and frequency protection, the AU/NZ additions and the country set.
 std::span<const Group> GridGroups();
 
+// The Japan market's settings, user settings and the monitor edition's panels.
+std::span<const Group> JapanGroups();
+std::span<const Group> JapanUserGroups();
+std::span<const Group> JapanMonitorGroups();
+
 std::vector<std::span<const Group>> AllGroupFamilies();
 
 }  // namespace forms

@@ -129,6 +129,9 @@ int ReadGroup(ReaderContext& ctx, const BoundGroup& g)
         const Request& r = requests[i];
         if (!Holds(r, ctx, hooks))
             continue;
+        const auto needs = static_cast<std::size_t>(r.needs);
+        if (r.needs >= 0 && (needs >= i || !pass.replies[needs].usable))
+            continue;
         if (r.selector != 0 && link.Request(r.selector, r.page, FcWriteRegister) != 0)
             return 1;
         if (link.Request(r.start, r.count, r.function) != 0)

@@ -44,6 +44,8 @@ struct Request {
     OnInvalid invalid = OnInvalid::Skip;
     // Runs after the fields of this request are written, valid reply or not.
     const char* after = nullptr;
+    // Sent only when the request of this index had a usable reply in this pass; -1: always.
+    int needs = -1;
 
     constexpr Request After(const char* hook) const { Request r = *this; r.after = hook; return r; }
     constexpr Request If(When w, const char* hook = nullptr) const
@@ -53,6 +55,7 @@ struct Request {
         r.whenHook = hook;
         return r;
     }
+    constexpr Request OnlyAfterUsable(int request) const { Request r = *this; r.needs = request; return r; }
     constexpr Request EndsPassWhenInvalid() const { Request r = *this; r.invalid = OnInvalid::EndPass; return r; }
     constexpr Request Selected(std::int32_t reg, std::uint16_t value, bool echoed) const
     {

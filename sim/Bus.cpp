@@ -216,6 +216,11 @@ void Bus::SetProductId(std::uint8_t id, std::uint32_t product) {
     Get(id).product = product;
 }
 
+void Bus::SetSwitchRegister(std::uint8_t id, std::uint16_t reg) {
+    std::lock_guard lock(mutex_);
+    Get(id).switches.insert(reg);
+}
+
 void Bus::SetStrict(std::uint8_t id, bool strict) {
     std::lock_guard lock(mutex_);
     Get(id).strict = strict;
@@ -540,7 +545,16 @@ std::vector<std::uint8_t> Serve(Inverter& inv, const std::uint8_t* f, std::size_
     }
     case 6: {
         if (inv.strict && !inv.Writable(first)) return ExceptionReply(id, fc, 2);
-        inv.Write(Table::Holding, first, arg);
+        if (inv.switches.count(first)) {
+            // A command word: bit 15 the new state of the one bit the others name.
+            const std::uint16_t bit = arg & 0x7FFF;
+            if (bit != 0 && (bit & (bit - 1)) == 0) {
+                const std::uint16_t now = inv.holding[first];
+                inv.holding[first] = static_cast<std::uint16_t>((arg & 0x8000) ? now | bit : now & ~bit);
+            }
+        } else {
+            inv.Write(Table::Holding, first, arg);
+        }
         r.assign(f, f + 6);
         break;
     }

@@ -222,6 +222,8 @@ const char* Bus::FixtureHelp() {
            "  page SEL VALUE [@REG] V...          words of page VALUE from REG (default: the start\n"
            "                                     of the selector's first window); pages not given\n"
            "                                     read as zeros\n"
+           "  switch REG...                      switch registers: a write of 0x8000 + one bit sets\n"
+           "                                     that bit, the bit alone clears it\n"
            "  strict                             unmapped registers and coils answer exception 2\n"
            "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
            "  unassigned \"SERIAL\" [baud N]     an inverter without an ID: answers the Auto ID\n"
@@ -362,7 +364,8 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             continue;
         }
         if (word != "holding" && word != "input" && word != "coil" && word != "selector" && word != "page" &&
-            word != "strict" && word != "fault" && word != "clock" && word != "older")
+            word != "strict" && word != "fault" && word != "clock" && word != "older" &&
+            word != "switch")
             return fail("unknown statement '" + word + "'");
         if (current < 0) return fail("'" + word + "' before any 'inverter' line");
         const std::uint8_t id = static_cast<std::uint8_t>(current);
@@ -381,6 +384,13 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             });
         } else if (word == "older") {
             if (!OlderLine(t, id, &steps, &why)) return fail(why);
+        } else if (word == "switch") {
+            if (t.size() < 2) return fail("switch needs register numbers");
+            for (std::size_t i = 1; i < t.size(); ++i) {
+                long long reg = 0;
+                if (t[i].quoted || !Number(t[i].text, 1, 65535, &reg)) return fail("bad register number");
+                steps.push_back([id, reg](Bus& bus) { bus.SetSwitchRegister(id, static_cast<std::uint16_t>(reg)); });
+            }
         } else if (word == "strict") {
             if (t.size() != 1) return fail("strict takes no values");
             steps.push_back([id](Bus& bus) { bus.SetStrict(id, true); });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct Inverter {
     bool runningClock = false;
     std::uint32_t clockAtSet = 0;
     std::int64_t clockSetMs = 0;
+
+    // Switch registers: a write of 0x8000 + one bit sets that bit, the bit alone
+    // clears it; other words leave the register as it is.
+    std::set<std::uint16_t> switches;
 
     std::uint32_t ClockNow() const;
     void SetClock(std::uint32_t seconds);

@@ -125,6 +125,9 @@ public:
     void SetClockSeconds(std::uint8_t id, std::uint32_t seconds);
     std::uint32_t ClockSeconds(std::uint8_t id) const;
 
+    // Marks a holding register as a switch register (see the fixture's "switch").
+    void SetSwitchRegister(std::uint8_t id, std::uint16_t reg);
+
     // Faults of one inverter; a fault with count n ends after n requests to that ID.
     void SetFault(std::uint8_t id, Fault f);
     Fault CurrentFault(std::uint8_t id) const;
