@@ -3,6 +3,7 @@
 #include "grid/Module.h"
 #include "layout/Module.h"
 #include "logging/Module.h"
+#include "market/StorageModule.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -17,6 +18,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    // Storage and hybrid systems (after the modules whose meter exports it wraps).
+    modules.push_back(MakeStorageModule());
     return modules;
 }
 

@@ -6,7 +6,8 @@ std::vector<std::span<const Group>> AllGroupFamilies()
 {
     return {DebugGroups(), EventGroups(), TarnisGroups(), VersionGroups(),
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
-            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups()};
+            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups(),
+            StorageGroups()};
 }
 
 }  // namespace forms
