@@ -111,7 +111,8 @@ int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readB
     if (ReplyOk(readBackFunction)) {
         const int device = 3600 * ReplyWord(3) + 60 * ReplyWord(4) + ReplyWord(5);
         const int wall = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-        const int d = wall - device;
+        // The difference over midnight counts forward: 00:30 against 23:30 is an hour.
+        const int d = ((wall - device) % 86400 + 86400) % 86400;
         stepHour = d > 3590 && d < 3610;
     } else {
         // Without a read-back, the PC's own daylight-saving flag decides.

@@ -42,6 +42,15 @@ protected:
 
     using Texts = std::vector<std::pair<const char*, const char*>>;
 
+    // Shows exactly these group panels, each open at its full height (its Tag).
+    void ShowOnly(std::initializer_list<const char*> groups)
+    {
+        LoopFixture::ShowOnly(groups);
+        for (const char* name : groups)
+            if (QWidget* panel = Named(QString::fromLatin1(name)))
+                panel->resize(panel->width(), static_cast<int>(Tag(panel)));
+    }
+
     // Every label of the list shows its text.
     void ExpectTexts(const Texts& texts, const char* context)
     {
