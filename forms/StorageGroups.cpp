@@ -9,28 +9,35 @@
 namespace forms {
 namespace {
 
+// Captions of these groups: the language table does not cover them.
+template <class... Args>
+constexpr Control Text(Args... args)
+{
+    return Caption(args...).With(Fixed);
+}
+
 constexpr const char* Degrees = "-32768 \u00B0C";
 constexpr const char* Serial = "WWWWWWWWWWWWWWWW";
 
 // ---- Hybrid System Setting for PQN --------------------------------------------
 
 constexpr Control kHybridSet[] = {
-    Caption("Model Type:", 8, 28, 120),
+    Text("Model Type:", 8, 28, 120),
     Value("Label_HybridSystem_ModelType", 130, 28, 140).Holds("VarnelJ_AC Default"),
     Combo("Combo_HybridSystem_ModelType",
           "VarnelJ_AC Default|OmbrixJ_AC|FenzorJ_AC|Vantor_230|QuilvexB1|QuilvexB2|Varnel_AC100_default|"
           "Varnel_AC100|Duvrel_AC100",
           280, 26, 150),
-    Caption("BT Operation Mode:", 8, 56, 120),
+    Text("BT Operation Mode:", 8, 56, 120),
     Value("Label_HybridSystem_BT_OperateMode", 130, 56, 140).Holds("Discharge"),
     Combo("Combo_HybridSystem_BT_OperateMode", "Default|Discharge|Charge", 280, 54, 150),
-    Caption("Recover Time", 8, 84, 120),
+    Text("Recover Time", 8, 84, 120),
     Value("Label_HybridSystem_RecoverTime", 130, 84, 140).Holds("300 sec"),
     Combo("Combo_HybridSystem_RecoverTime", "10|60|300", 280, 82, 150),
-    Caption("Backup Power Type", 8, 112, 120),
+    Text("Backup Power Type", 8, 112, 120),
     Value("Label_Hybrid_BackupPowerType", 130, 112, 140).Holds("Internal ATS(JP)"),
     Combo("Combo_Hybrid_BackupPowerType", "External ATS|N/A|Internal ATS(JP)|Internal ATS(AU)", 280, 110, 150),
-    Caption("SOC Limit", 8, 140, 120),
+    Text("SOC Limit", 8, 140, 120),
     Value("Label_Hybrid_SOCLimit", 130, 140, 140).Holds(widest::Count16),
     Edit("Edit_Hybrid_SOCLimit", "", 280, 138, 80).Hint("0~70%"),
     Box("GroupBox_HybridClear", "Clear", 8, 172, 424, 64),
@@ -43,29 +50,29 @@ constexpr Control kHybridSet[] = {
 // ---- Debug Mode for PQN ---------------------------------------------------------
 
 constexpr Control kPqnDebug[] = {
-    Caption("Debug Setting", 8, 28, 90),
+    Text("Debug Setting", 8, 28, 90),
     Value("Label_PQN_DebugSetting", 100, 28, 100).Holds("Varnel DD Info"),
     Combo("Combo_PQN_DebugSetting", "Varnel DD Info", 206, 26, 110).With(Editable),
     Edit("Edit_PQN_DebugSetting", "", 322, 26, 70).Hint("Any selector value, Enter to send"),
-    Caption("%d", 8, 60, 40).Rows(12, 28, 1120),
+    Text("%d", 8, 60, 40).Rows(12, 28, 1120),
     Value("Label_PQN_%d", 52, 60, 60).Rows(12, 28, 1120).Holds(widest::Count16),
-    Caption("Label_PQN_%d_Note", "", 120, 60, 200).Rows(12, 28, 1120),
+    Text("Label_PQN_%d_Note", "", 120, 60, 200).Rows(12, 28, 1120),
 };
 
 // ---- VarnelEX PQN -----------------------------------------------------------------
 
 constexpr Control kVarnelEx[] = {
-    Caption("Test Status", 8, 28, 90),
+    Text("Test Status", 8, 28, 90),
     Value("Label_VarnelEX_TestStatus", 100, 28, 140).Holds("Communication Test"),
-    Caption("BT Volt", 8, 52, 90),
+    Text("BT Volt", 8, 52, 90),
     Value("Label_VarnelEX_BT_Volt", 100, 52, 140).Holds("6553.5 V"),
-    Caption("Max Cell", 8, 76, 90),
+    Text("Max Cell", 8, 76, 90),
     Value("Label_VarnelEX_MaxCell", 100, 76, 140).Holds("65.535 V"),
-    Caption("Min Cell", 8, 100, 90),
+    Text("Min Cell", 8, 100, 90),
     Value("Label_VarnelEX_MinCell", 100, 100, 140).Holds("65.535 V"),
-    Caption("Max Temp", 8, 124, 90),
+    Text("Max Temp", 8, 124, 90),
     Value("Label_VarnelEX_MaxTemp", 100, 124, 140).Holds(Degrees),
-    Caption("Min Temp", 8, 148, 90),
+    Text("Min Temp", 8, 148, 90),
     Value("Label_VarnelEX_MinTemp", 100, 148, 140).Holds(Degrees),
     Button("Btn_VarnelEX_InitSet", "Init Setting", 8, 180, 120),
     Button("Btn_VarnelEX_CommTest", "Communication Test", 8, 210, 120),
@@ -75,19 +82,19 @@ constexpr Control kVarnelEx[] = {
 // ---- AC Coupling Test -------------------------------------------------------------
 
 constexpr Control kAcCoupling[] = {
-    Caption("DC Source Mode", 8, 28, 160),
+    Text("DC Source Mode", 8, 28, 160),
     Value("Label_AcCoupling_DcMode", 170, 28, 90).Holds("OmbrixJ_AC"),
     Combo("Combo_AcCoupling_DcMode", "OFF|ON", 264, 26, 90),
-    Caption("C8715-2 Test Mode", 8, 56, 160),
+    Text("C8715-2 Test Mode", 8, 56, 160),
     Value("Label_AcCoupling_C87152TestMode", 170, 56, 90).Holds("OFF"),
     Combo("Combo_AcCoupling_C87152TestMode", "OFF|ON", 264, 54, 90),
-    Caption("Label_JapanPowerRating_Name", "Power Rating", 8, 84, 160),
+    Text("Label_JapanPowerRating_Name", "Power Rating", 8, 84, 160),
     Value("Label_JapanPowerRating", 170, 84, 90).Holds("OmbrixJ_AC"),
     Combo("Combo_JapanPowerRating", "OmbrixJ_AC|FenzorJAC", 264, 82, 90),
-    Caption("Ext. Comm Protection Mode", 8, 112, 160),
+    Text("Ext. Comm Protection Mode", 8, 112, 160),
     Value("Label_ExtCommProtectMode", 170, 112, 90).Holds("OFF"),
     Combo("Combo_ExtCommProtectMode", "OFF|ON", 264, 110, 90),
-    Caption("Release Permanent Fault", 8, 140, 160),
+    Text("Release Permanent Fault", 8, 140, 160),
     Value("Label_AcCoupling_ReleasePermanentFault", 170, 140, 90).Holds("OFF"),
     Combo("Combo_AcCoupling_ReleasePermanentFault", "OFF|ON", 264, 138, 90),
 };
@@ -98,41 +105,41 @@ constexpr const char* Hours = "00|01|02|03|04|05|06|07|08|09|10|11|12|13|14|15|1
 constexpr const char* HalfHours = "00|30";
 
 constexpr Control kBatteryControl[] = {
-    Caption("Operation Mode", 8, 28, 150),
+    Text("Operation Mode", 8, 28, 150),
     Value("Label_BT_CtrlMode", 160, 28, 110).Holds("Selfconsumption"),
     Combo("Combo_BT_CtrlMode",
           "0: Stand by|1: Selfconsumption|2: Peak Cut|3: Selling First|4: Charge First|5: Discharge First|"
           "6: Without Battery",
           276, 26, 140),
-    Caption("SOC Limit", 8, 54, 150),
+    Text("SOC Limit", 8, 54, 150),
     Value("Label_SOC_Limit", 160, 54, 110).Holds("65535 %"),
     Edit("Edit_SOC_Limit", "", 276, 52, 70).Hint("0~70%"),
-    Caption("Peak Cut Power", 8, 80, 150),
+    Text("Peak Cut Power", 8, 80, 150),
     Value("Label_Peak_Cut_Power", 160, 80, 110).Holds("65535 kW"),
     Edit("Edit_Peak_Cut_Power", "", 276, 78, 70),
-    Caption("External AC breaker Capacity", 8, 106, 150),
+    Text("External AC breaker Capacity", 8, 106, 150),
     Value("Label_ExtAcBreakerCap", 160, 106, 110).Holds("65535 A"),
     Edit("Edit_ExtAcBreakerCap", "", 276, 104, 70),
-    Caption("Sign capacity", 8, 132, 150),
+    Text("Sign capacity", 8, 132, 150),
     Value("Label_BtCtrl_SignCapacity", 160, 132, 110).Holds(widest::Count16),
     Edit("Edit_BtCtrl_SignCapacity", "", 276, 130, 70),
     Box("GroupBox_BTCharge", "BT Charge", 8, 160, 210, 190),
-    Caption("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
+    Text("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     Value("Label_BT_Charge_T%dStart", 56, 24, 40).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     List("List_BTC_T%dStartHour", Hours, 98, 22, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     List("List_BTC_T%dStartMin", HalfHours, 134, 22, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Caption("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
+    Text("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     Value("Label_BT_Charge_T%dStop", 56, 48, 40).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     List("List_BTC_T%dStopHour", Hours, 98, 46, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     List("List_BTC_T%dStopMin", HalfHours, 134, 46, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     Button("Btn_BTChargeT%dSet", "T%d Set", 170, 20, 36, 22).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     Button("Btn_BTChargeT%dClear", "T%d Clear", 170, 44, 36, 22).Rows(3, 54, 1).In("GroupBox_BTCharge"),
     Box("GroupBox_BTDCHG", "BT DCHG", 222, 160, 210, 190),
-    Caption("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
+    Text("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     Value("Label_BT_DCHG_T%dStart", 56, 24, 40).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     List("List_BTDCHG_T%dStartHour", Hours, 98, 22, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     List("List_BTDCHG_T%dStartMin", HalfHours, 134, 22, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Caption("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
+    Text("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     Value("Label_BT_DCHG_T%dStop", 56, 48, 40).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     List("List_BTDCHG_T%dStopHour", Hours, 98, 46, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
     List("List_BTDCHG_T%dStopMin", HalfHours, 134, 46, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
@@ -144,13 +151,13 @@ constexpr Control kBatteryControl[] = {
 // ---- Subsidy --------------------------------------------------------------------
 
 constexpr Control kSubsidy[] = {
-    Caption("Mode", 8, 28, 100),
+    Text("Mode", 8, 28, 100),
     Value("Label_Subsidy_Mode", 110, 28, 90).Holds("OFF"),
     Combo("Combo_Subsidy_Mode", "OFF|ON", 204, 26, 70),
-    Caption("PV Capacity", 8, 54, 100),
+    Text("PV Capacity", 8, 54, 100),
     Value("Label_PV_Capacity", 110, 54, 90).Holds("6553.5 KWh"),
     Edit("Edit_PV_Capacity", "", 204, 52, 70),
-    Caption("Feed-in Percent", 8, 80, 100),
+    Text("Feed-in Percent", 8, 80, 100),
     Value("Label_Feedin_Percent", 110, 80, 90).Holds("65535 %"),
     Edit("Edit_Feedin_Percent", "", 204, 78, 70),
 };
@@ -161,7 +168,7 @@ constexpr Control kSubsidy[] = {
 constexpr std::array<Control, 2> Row(const char* caption, const char* label, int top, const char* widest,
                                      int valueLeft = 130)
 {
-    return {{Caption(caption, 8, top, valueLeft - 12), Value(label, valueLeft, top, 120).Holds(widest)}};
+    return {{Text(caption, 8, top, valueLeft - 12), Value(label, valueLeft, top, 120).Holds(widest)}};
 }
 
 template <std::size_t N>
@@ -297,16 +304,16 @@ constexpr Control VersionValue(const char* name, int left, int top, const char* 
 }
 
 constexpr Control kBtddVersion[] = {
-    Caption("DD1", 8, 28, 30), VersionValue("Label_BTVersion_DD1", 40, 28, "V xx.xx"),
-    Caption("/", 104, 28, 8),  VersionValue("Label_BTDate_DD1", 114, 28, "xx.xx"),
-    Caption("DD2", 8, 48, 30), VersionValue("Label_BTVersion_DD2", 40, 48, "V xx.xx"),
-    Caption("/", 104, 48, 8),  VersionValue("Label_BTDate_DD2", 114, 48, "xx.xx"),
+    Text("DD1", 8, 28, 30), VersionValue("Label_BTVersion_DD1", 40, 28, "V xx.xx"),
+    Text("/", 104, 28, 8),  VersionValue("Label_BTDate_DD1", 114, 28, "xx.xx"),
+    Text("DD2", 8, 48, 30), VersionValue("Label_BTVersion_DD2", 40, 48, "V xx.xx"),
+    Text("/", 104, 48, 8),  VersionValue("Label_BTDate_DD2", 114, 48, "xx.xx"),
 };
 
 constexpr Control kEvVersion[] = {
-    Caption("EV", 8, 28, 30),
+    Text("EV", 8, 28, 30),
     VersionValue("Label_Version_EV", 40, 28, "V xx.xx"),
-    Caption("/", 104, 28, 8),
+    Text("/", 104, 28, 8),
     VersionValue("Label_Date_EV", 114, 28, "xx.xx"),
 };
 
@@ -335,47 +342,47 @@ constexpr auto kLoad3 = Rows(kLoad3Rows);
 // ---- Power Meter Info. ----------------------------------------------------------------
 
 #define METER_OUTPUT(Box, N)                                                                                           \
-    Caption("Voltage", 4, 20, 44).In(Box), Value("Label_PM_Volt" N, 50, 20, 66).In(Box).Holds("6553.5 V"),             \
-        Caption("Current", 4, 38, 44).In(Box), Value("Label_PM_Curr" N, 50, 38, 66).In(Box).Holds("655.35 A"),         \
-        Caption("Power", 4, 56, 44).In(Box), Value("Label_PM_Power" N, 50, 56, 66).In(Box).Holds("-9999999 W"),        \
-        Caption("PF", 4, 74, 44).In(Box), Value("Label_PM_PF" N, 50, 74, 66).In(Box).Holds("-3.2768"),                 \
-        Caption("Freq", 4, 92, 44).In(Box), Value("Label_PM_Freq" N, 50, 92, 66).In(Box).Holds("655.35 Hz")
+    Text("Voltage", 4, 20, 44).In(Box), Value("Label_PM_Volt" N, 50, 20, 66).In(Box).Holds("6553.5 V"),                \
+        Text("Current", 4, 38, 44).In(Box), Value("Label_PM_Curr" N, 50, 38, 66).In(Box).Holds("655.35 A"),            \
+        Text("Power", 4, 56, 44).In(Box), Value("Label_PM_Power" N, 50, 56, 66).In(Box).Holds("-9999999 W"),           \
+        Text("PF", 4, 74, 44).In(Box), Value("Label_PM_PF" N, 50, 74, 66).In(Box).Holds("-3.2768"),                    \
+        Text("Freq", 4, 92, 44).In(Box), Value("Label_PM_Freq" N, 50, 92, 66).In(Box).Holds("655.35 Hz")
 
 #define GAIN_RECORD(P, X)                                                                                              \
-    Caption("Gain" P ".Vconst", X, 18, 110).In("Group_PowerMeterGainReocrd"),                                          \
+    Text("Gain" P ".Vconst", X, 18, 110).In("Group_PowerMeterGainReocrd"),                                             \
         Value("Label_GainVconst" P, X, 34, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Caption("Gain" P ".Iconst", X, 50, 110).In("Group_PowerMeterGainReocrd"),                                      \
+        Text("Gain" P ".Iconst", X, 50, 110).In("Group_PowerMeterGainReocrd"),                                         \
         Value("Label_GainIconst" P, X, 66, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Caption("Gain" P ".Wconst", X, 82, 110).In("Group_PowerMeterGainReocrd"),                                      \
+        Text("Gain" P ".Wconst", X, 82, 110).In("Group_PowerMeterGainReocrd"),                                         \
         Value("Label_GainWconst" P, X, 98, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Caption("Gain" P ".VAconst", X, 114, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".VAconst", X, 114, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainVAconst" P, X, 130, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".WTconst", X, 146, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".WTconst", X, 146, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainWTconst" P, X, 162, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".PFconst", X, 178, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".PFconst", X, 178, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainPFconst" P, X, 194, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".Vconst2", X, 210, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".Vconst2", X, 210, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainVconst2" P, X, 226, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".Iconst2", X, 242, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".Iconst2", X, 242, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainIconst2" P, X, 258, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".Wconst2", X, 274, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Text("Gain" P ".Wconst2", X, 274, 110).In("Group_PowerMeterGainReocrd"),                                       \
         Value("Label_GainWconst2" P, X, 290, 110).In("Group_PowerMeterGainReocrd"),                                    \
-        Caption("Gain" P ".VAconst2", X, 306, 110).In("Group_PowerMeterGainReocrd"),                                   \
+        Text("Gain" P ".VAconst2", X, 306, 110).In("Group_PowerMeterGainReocrd"),                                      \
         Value("Label_GainVAconst2" P, X, 322, 110).In("Group_PowerMeterGainReocrd"),                                   \
-        Caption("Gain" P ".WTconst2", X, 338, 110).In("Group_PowerMeterGainReocrd"),                                   \
+        Text("Gain" P ".WTconst2", X, 338, 110).In("Group_PowerMeterGainReocrd"),                                      \
         Value("Label_GainWTconst2" P, X, 354, 110).In("Group_PowerMeterGainReocrd"),                                   \
-        Caption("Gain" P ".PFconst2", X, 370, 110).In("Group_PowerMeterGainReocrd"),                                   \
+        Text("Gain" P ".PFconst2", X, 370, 110).In("Group_PowerMeterGainReocrd"),                                      \
         Value("Label_GainPFconst2" P, X, 386, 110).In("Group_PowerMeterGainReocrd")
 
 constexpr Control kPowerMeter[] = {
-    Caption("Label_PowerMeterInfo", "Power Meter Info.", 0, 4, 500).With(Bold | Centre),
-    Caption("Meter ID", 8, 28, 70),
+    Text("Label_PowerMeterInfo", "Power Meter Info.", 0, 4, 500).With(Bold | Centre),
+    Text("Meter ID", 8, 28, 70),
     Combo("Combo_PowerMeter_ID", "252|253|254", 80, 26, 70).With(Editable).Text("252"),
-    Caption("Serial Number", 8, 54, 90),
+    Text("Serial Number", 8, 54, 90),
     Value("Label_PowerMeter_SN", 100, 54, 150).Holds(Serial),
-    Caption("FW Version", 8, 72, 90),
+    Text("FW Version", 8, 72, 90),
     Value("Label_PowerMeter_FW_Version", 100, 72, 150).Holds(widest::Revision),
-    Caption("FW Date Code", 8, 90, 90),
+    Text("FW Date Code", 8, 90, 90),
     Value("Label_PowerMeter_FW_Date", 100, 90, 150).Holds("Y255W99"),
     Box("Group_PowerMeterOutput1", "Output 1", 4, 112, 122, 116),
     METER_OUTPUT("Group_PowerMeterOutput1", "1"),
