@@ -17,7 +17,7 @@ constexpr Control Text(Args... args)
 }
 
 constexpr const char* Degrees = "-32768 \u00B0C";
-constexpr const char* Serial = "WWWWWWWWWWWWWWWW";
+constexpr const char* Serial = "AB1234567890CDEF";
 
 // ---- Hybrid System Setting for PQN --------------------------------------------
 
@@ -105,47 +105,47 @@ constexpr const char* Hours = "00|01|02|03|04|05|06|07|08|09|10|11|12|13|14|15|1
 constexpr const char* HalfHours = "00|30";
 
 constexpr Control kBatteryControl[] = {
-    Text("Operation Mode", 8, 28, 150),
-    Value("Label_BT_CtrlMode", 160, 28, 110).Holds("Selfconsumption"),
+    Text("Operation Mode", 8, 28, 170),
+    Value("Label_BT_CtrlMode", 180, 28, 100).Holds("Selfconsumption"),
     Combo("Combo_BT_CtrlMode",
           "0: Stand by|1: Selfconsumption|2: Peak Cut|3: Selling First|4: Charge First|5: Discharge First|"
           "6: Without Battery",
-          276, 26, 140),
-    Text("SOC Limit", 8, 54, 150),
-    Value("Label_SOC_Limit", 160, 54, 110).Holds("65535 %"),
-    Edit("Edit_SOC_Limit", "", 276, 52, 70).Hint("0~70%"),
-    Text("Peak Cut Power", 8, 80, 150),
-    Value("Label_Peak_Cut_Power", 160, 80, 110).Holds("65535 kW"),
-    Edit("Edit_Peak_Cut_Power", "", 276, 78, 70),
-    Text("External AC breaker Capacity", 8, 106, 150),
-    Value("Label_ExtAcBreakerCap", 160, 106, 110).Holds("65535 A"),
-    Edit("Edit_ExtAcBreakerCap", "", 276, 104, 70),
-    Text("Sign capacity", 8, 132, 150),
-    Value("Label_BtCtrl_SignCapacity", 160, 132, 110).Holds(widest::Count16),
-    Edit("Edit_BtCtrl_SignCapacity", "", 276, 130, 70),
-    Box("GroupBox_BTCharge", "BT Charge", 8, 160, 210, 190),
-    Text("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Value("Label_BT_Charge_T%dStart", 56, 24, 40).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    List("List_BTC_T%dStartHour", Hours, 98, 22, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    List("List_BTC_T%dStartMin", HalfHours, 134, 22, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Text("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Value("Label_BT_Charge_T%dStop", 56, 48, 40).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    List("List_BTC_T%dStopHour", Hours, 98, 46, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    List("List_BTC_T%dStopMin", HalfHours, 134, 46, 34).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Button("Btn_BTChargeT%dSet", "T%d Set", 170, 20, 36, 22).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Button("Btn_BTChargeT%dClear", "T%d Clear", 170, 44, 36, 22).Rows(3, 54, 1).In("GroupBox_BTCharge"),
-    Box("GroupBox_BTDCHG", "BT DCHG", 222, 160, 210, 190),
-    Text("T%d Start", 6, 24, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Value("Label_BT_DCHG_T%dStart", 56, 24, 40).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    List("List_BTDCHG_T%dStartHour", Hours, 98, 22, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    List("List_BTDCHG_T%dStartMin", HalfHours, 134, 22, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Text("T%d Stop", 6, 48, 50).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Value("Label_BT_DCHG_T%dStop", 56, 48, 40).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    List("List_BTDCHG_T%dStopHour", Hours, 98, 46, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    List("List_BTDCHG_T%dStopMin", HalfHours, 134, 46, 34).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Button("Btn_BTDCHGT%dSet", "T%d Set", 170, 20, 36, 22).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Button("Btn_BTDCHGT%dClear", "T%d Clear", 170, 44, 36, 22).Rows(3, 54, 1).In("GroupBox_BTDCHG"),
-    Button("Btn_Varnel_Reset", "Varnel Reset", 8, 358, 110),
+          284, 26, 140),
+    Text("SOC Limit", 8, 54, 170),
+    Value("Label_SOC_Limit", 180, 54, 100).Holds("65535 %"),
+    Edit("Edit_SOC_Limit", "", 284, 52, 70).Hint("0~70%"),
+    Text("Peak Cut Power", 8, 80, 170),
+    Value("Label_Peak_Cut_Power", 180, 80, 100).Holds("65535 kW"),
+    Edit("Edit_Peak_Cut_Power", "", 284, 78, 70),
+    Text("External AC breaker Capacity", 8, 106, 170),
+    Value("Label_ExtAcBreakerCap", 180, 106, 100).Holds("65535 A"),
+    Edit("Edit_ExtAcBreakerCap", "", 284, 104, 70),
+    Text("Sign capacity", 8, 132, 170),
+    Value("Label_BtCtrl_SignCapacity", 180, 132, 100).Holds(widest::Count16),
+    Edit("Edit_BtCtrl_SignCapacity", "", 284, 130, 70),
+    Box("GroupBox_BTCharge", "BT Charge", 8, 160, 210, 256),
+    Text("T%d Start", 6, 24, 50).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Value("Label_BT_Charge_T%dStart", 56, 24, 40).Rows(3, 76, 1).In("GroupBox_BTCharge").Holds("23:30"),
+    List("List_BTC_T%dStartHour", Hours, 98, 22, 46).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    List("List_BTC_T%dStartMin", HalfHours, 146, 22, 46).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Text("T%d Stop", 6, 48, 50).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Value("Label_BT_Charge_T%dStop", 56, 48, 40).Rows(3, 76, 1).In("GroupBox_BTCharge").Holds("23:30"),
+    List("List_BTC_T%dStopHour", Hours, 98, 46, 46).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    List("List_BTC_T%dStopMin", HalfHours, 146, 46, 46).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Button("Btn_BTChargeT%dSet", "T%d Set", 56, 70, 66, 22).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Button("Btn_BTChargeT%dClear", "T%d Clear", 126, 70, 66, 22).Rows(3, 76, 1).In("GroupBox_BTCharge"),
+    Box("GroupBox_BTDCHG", "BT DCHG", 222, 160, 210, 256),
+    Text("T%d Start", 6, 24, 50).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Value("Label_BT_DCHG_T%dStart", 56, 24, 40).Rows(3, 76, 1).In("GroupBox_BTDCHG").Holds("23:30"),
+    List("List_BTDCHG_T%dStartHour", Hours, 98, 22, 46).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    List("List_BTDCHG_T%dStartMin", HalfHours, 146, 22, 46).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Text("T%d Stop", 6, 48, 50).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Value("Label_BT_DCHG_T%dStop", 56, 48, 40).Rows(3, 76, 1).In("GroupBox_BTDCHG").Holds("23:30"),
+    List("List_BTDCHG_T%dStopHour", Hours, 98, 46, 46).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    List("List_BTDCHG_T%dStopMin", HalfHours, 146, 46, 46).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Button("Btn_BTDCHGT%dSet", "T%d Set", 56, 70, 66, 22).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Button("Btn_BTDCHGT%dClear", "T%d Clear", 126, 70, 66, 22).Rows(3, 76, 1).In("GroupBox_BTDCHG"),
+    Button("Btn_Varnel_Reset", "Varnel Reset", 8, 424, 110),
 };
 
 // ---- Subsidy --------------------------------------------------------------------
@@ -350,29 +350,29 @@ constexpr auto kLoad3 = Rows(kLoad3Rows);
 
 #define GAIN_RECORD(P, X)                                                                                              \
     Text("Gain" P ".Vconst", X, 18, 110).In("Group_PowerMeterGainReocrd"),                                             \
-        Value("Label_GainVconst" P, X, 34, 110).In("Group_PowerMeterGainReocrd"),                                      \
+        Value("Label_GainVconst" P, X, 34, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),               \
         Text("Gain" P ".Iconst", X, 50, 110).In("Group_PowerMeterGainReocrd"),                                         \
-        Value("Label_GainIconst" P, X, 66, 110).In("Group_PowerMeterGainReocrd"),                                      \
+        Value("Label_GainIconst" P, X, 66, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),               \
         Text("Gain" P ".Wconst", X, 82, 110).In("Group_PowerMeterGainReocrd"),                                         \
-        Value("Label_GainWconst" P, X, 98, 110).In("Group_PowerMeterGainReocrd"),                                      \
+        Value("Label_GainWconst" P, X, 98, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),               \
         Text("Gain" P ".VAconst", X, 114, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainVAconst" P, X, 130, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainVAconst" P, X, 130, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".WTconst", X, 146, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainWTconst" P, X, 162, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainWTconst" P, X, 162, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".PFconst", X, 178, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainPFconst" P, X, 194, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainPFconst" P, X, 194, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".Vconst2", X, 210, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainVconst2" P, X, 226, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainVconst2" P, X, 226, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".Iconst2", X, 242, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainIconst2" P, X, 258, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainIconst2" P, X, 258, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".Wconst2", X, 274, 110).In("Group_PowerMeterGainReocrd"),                                       \
-        Value("Label_GainWconst2" P, X, 290, 110).In("Group_PowerMeterGainReocrd"),                                    \
+        Value("Label_GainWconst2" P, X, 290, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),             \
         Text("Gain" P ".VAconst2", X, 306, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Value("Label_GainVAconst2" P, X, 322, 110).In("Group_PowerMeterGainReocrd"),                                   \
+        Value("Label_GainVAconst2" P, X, 322, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),            \
         Text("Gain" P ".WTconst2", X, 338, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Value("Label_GainWTconst2" P, X, 354, 110).In("Group_PowerMeterGainReocrd"),                                   \
+        Value("Label_GainWTconst2" P, X, 354, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32),            \
         Text("Gain" P ".PFconst2", X, 370, 110).In("Group_PowerMeterGainReocrd"),                                      \
-        Value("Label_GainPFconst2" P, X, 386, 110).In("Group_PowerMeterGainReocrd")
+        Value("Label_GainPFconst2" P, X, 386, 110).In("Group_PowerMeterGainReocrd").Holds(widest::Count32)
 
 constexpr Control kPowerMeter[] = {
     Text("Label_PowerMeterInfo", "Power Meter Info.", 0, 4, 500).With(Bold | Centre),
@@ -411,7 +411,7 @@ constexpr Group kGroups[] = {
     {"Group_PQN_DebugMode", "Debug Mode for PQN", 450, Page::Page6, 450, 0, 400, kPqnDebug},
     {"Group_VarnelEX_PQN", "VarnelEX PQN", 460, Page::Page6, 860, 0, 260, kVarnelEx},
     {"Group_AcCouplingTest", "AC Coupling Test", 360, Page::Page2, 0, 660, 360, kAcCoupling},
-    {"Group_BT_CTRL", "BT Ctrl", 392, Page::Page6, 0, 510, 440, kBatteryControl},
+    {"Group_BT_CTRL", "BT Ctrl", 458, Page::Page6, 0, 510, 440, kBatteryControl},
     {"Group_Subsidy", "Subsidy", 110, Page::Page6, 450, 460, 290, kSubsidy},
     {"Group_HyBT_Info", "Battery Info", 356, Page::Page6, 0, 910, 270, kHyBtInfo},
     {"Group_BT_Info", "BT Information", 338, Page::Page6, 280, 910, 270, kBtInfo},

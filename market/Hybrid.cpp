@@ -5,7 +5,9 @@
 #include "core/Registers.h"
 #include "shell/Binder.h"
 #include "shell/PendingActions.h"
+#include "shell/Wiring.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <array>
 #include <vector>
@@ -278,6 +280,22 @@ void RegisterHybridGroups(Wiring& wiring, Binder& bind, EditorTarget target)
     RegisterGroup(wiring, bind, kVarnelEx, target, std::move(varnel));
 
     RegisterGroup(wiring, bind, kAcCoupling, target);
+
+    // The device setting ("PV", "PV+BS") is a list of the Japanese user settings'
+    // panel: wired when that panel is in the window.
+    if (auto* setting = bind.Find<QComboBox>("Combo_Hybrid_System_Device_Setting")) {
+        QLabel* shown = bind.Find<QLabel>("Label_Hybrid_System_Device_Setting");
+        PendingCommandRecord* pending = &target.pending;
+        QObject::connect(setting, &QComboBox::activated, setting, [pending, shown](int index) {
+            if (index < 0 || index > 1)
+                return;
+            pending->PendingRegister = RegHybridDeviceSetting;
+            pending->PendingValue = static_cast<std::uint16_t>(index);
+            pending->PendingAction = ActWriteRegister;
+            Paint(shown, ColourRed);
+        });
+        wiring.Queues(QStringLiteral("Combo_Hybrid_System_Device_Setting"), {ActWriteRegister});
+    }
 }
 
 }  // namespace market

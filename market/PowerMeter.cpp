@@ -9,6 +9,7 @@
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "shell/Binder.h"
+#include "shell/Main.h"
 #include "shell/PendingActions.h"
 #include "shell/Wiring.h"
 
@@ -22,6 +23,8 @@ namespace {
 using namespace groups;
 
 constexpr std::uint16_t LoadPages[] = {32, 33, 34};
+// The width of one gain record's column in the meter's "Gain Record" box.
+constexpr int GainRecordWidth = 120;
 
 #define LOAD_GROUP(N, Page)                                                                                            \
     constexpr Request kLoad##N##Requests[] = {                                                                         \
@@ -197,6 +200,16 @@ void RegisterPowerMeterGroups(Wiring& wiring, Binder& bind, EditorTarget target,
         };
         wiring.AddReader(std::move(withId));
     }
+
+    // A one-phase meter shows gain record A alone, in the narrow box.
+    QWidget* gains = bind.Get("Group_PowerMeterGainReocrd");
+    wiring.AddModeStep(8, [gains](TForm_Main& form) {
+        const int phases = form.PowerMeterPhases;
+        if (!gains || (phases != 1 && phases != 3))
+            return;
+        for (QWidget* w : gains->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            SetShown(w, phases == 3 || w->x() < GainRecordWidth);
+    });
 
     QLabel* caption = bind.Label("Label_SyncClock");
     wiring.AddCommand(ActSyncMeterClock,

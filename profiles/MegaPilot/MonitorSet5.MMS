@@ -165,11 +165,11 @@ Height=40
 
 [BTINFO]
 Height=3488
-Top=1910
+Top=1980
 Left=280
 
 [BTCTRL]
-Height=3605
+Height=3671
 Top=1510
 Left=0
 
@@ -327,12 +327,12 @@ Height=40
 
 [BTModule1]
 Height=5957
-Top=1910
+Top=1980
 Left=560
 
 [BTModule2]
 Height=5964
-Top=1910
+Top=1980
 Left=840
 
 [CalibrateInput]
@@ -367,22 +367,22 @@ Height=40
 
 [Tovrik]
 Height=4703
-Top=1910
+Top=1980
 Left=1120
 
 [MasterDCB]
 Height=6013
-Top=2280
+Top=2350
 Left=0
 
 [SlaveDCB]
 Height=5222
-Top=2280
+Top=2350
 Left=300
 
 [PowerMeterInfo]
 Height=10786
-Top=2280
+Top=2350
 Left=600
 
 [Mask1]
@@ -561,7 +561,7 @@ Left=450
 
 [HyBT_Info]
 Height=6194
-Top=1910
+Top=1980
 Left=0
 
 [IV_Curve]

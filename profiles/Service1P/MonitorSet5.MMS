@@ -169,11 +169,11 @@ Height=40
 
 [BTINFO]
 Height=3488
-Top=2130
+Top=2200
 Left=280
 
 [BTCTRL]
-Height=3605
+Height=3671
 Top=1730
 Left=0
 
@@ -329,12 +329,12 @@ Height=40
 
 [BTModule1]
 Height=5957
-Top=2130
+Top=2200
 Left=560
 
 [BTModule2]
 Height=5964
-Top=2130
+Top=2200
 Left=840
 
 [CalibrateInput]
@@ -369,22 +369,22 @@ Height=40
 
 [Tovrik]
 Height=4703
-Top=2130
+Top=2200
 Left=1120
 
 [MasterDCB]
 Height=6013
-Top=2500
+Top=2570
 Left=0
 
 [SlaveDCB]
 Height=5222
-Top=2500
+Top=2570
 Left=300
 
 [PowerMeterInfo]
 Height=10786
-Top=2500
+Top=2570
 Left=600
 
 [Mask1]
@@ -559,7 +559,7 @@ Left=450
 
 [HyBT_Info]
 Height=6194
-Top=2130
+Top=2200
 Left=0
 
 [IV_Curve]

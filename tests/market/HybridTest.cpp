@@ -2,6 +2,7 @@
 // AC-coupling test against the simulated inverter: what the readers show, what
 // the controls queue and what the processor writes.
 #include "market/Hybrid.h"
+#include "market/StorageModule.h"
 #include "tests/market/StorageFixture.h"
 
 #include <QPushButton>
@@ -262,6 +263,29 @@ TEST_F(Hybrid, AcCouplingBitsAreWrittenOnlyFromAUsableRead)
     EXPECT_EQ(RunCase(ActAcCouplingTestMode, 25675, 0), 0);
     EXPECT_TRUE(Writes().empty());
     EXPECT_EQ(bus.Holding(1, 25675), 0x8800);
+}
+
+}  // namespace
+
+namespace {
+
+// The device-setting list stands in the Japanese user settings' panel: once that
+// panel is in the window, the list writes the device setting.
+TEST(HybridDeviceSetting, TheListOfTheJapanesePanelQueuesItsWrite)
+{
+    TForm_Main window;
+    auto* combo = new QComboBox(&window);
+    combo->setObjectName(QStringLiteral("Combo_Hybrid_System_Device_Setting"));
+    combo->addItems({QStringLiteral("PV"), QStringLiteral("PV+BS")});
+    auto* label = new ::Label(&window);
+    label->setObjectName(QStringLiteral("Label_Hybrid_System_Device_Setting"));
+    const std::unique_ptr<Module> storage = MakeStorageModule();
+    storage->Register(window.Wires, window);
+    emit combo->activated(1);
+    const PendingCommandRecord& p = window.ModbusLink.PendingCommand;
+    EXPECT_EQ(std::make_tuple(p.PendingAction, p.PendingRegister, p.PendingValue),
+              std::make_tuple(int(ActWriteRegister), 25659, std::uint16_t(1)));
+    EXPECT_EQ(LabelColour(label), ColourRed);
 }
 
 }  // namespace

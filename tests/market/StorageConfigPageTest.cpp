@@ -63,6 +63,7 @@ TEST_F(StorageConfigPage, TheLevelThreeConfigPageShowsTheStorageGroupsLive)
         // Under a display server the page is kept as a picture, scrolled to the groups.
         window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         window->showMaximized();
+        window->resize(QGuiApplication::primaryScreen()->availableGeometry().size());
         page->verticalScrollBar()->setValue(1200);
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
