@@ -248,9 +248,9 @@ void RegisterHybridGroups(Wiring& wiring, Binder& bind, EditorTarget target)
     };
     RegisterGroup(wiring, bind, kHybridSet, target, std::move(hybrid));
 
-    std::vector<QLabel*> notes;
-    for (int row = 0; row < 12; ++row)
-        notes.push_back(bind.Label(QStringLiteral("Label_PQN_%1_Note").arg(RegDebugWindow + row)));
+    std::array<QLabel*, 12> notes{};
+    for (std::size_t row = 0; row < notes.size(); ++row)
+        notes[row] = bind.Label(QStringLiteral("Label_PQN_%1_Note").arg(RegDebugWindow + static_cast<int>(row)));
     GroupHooks debug;
     debug.text["DebugSetting"] = [](std::int64_t page, Words, const StationState&) -> std::optional<QString> {
         return page == DebugPageVarnelDd ? QStringLiteral("Varnel DD Info") : QString::number(page);

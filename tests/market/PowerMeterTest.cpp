@@ -3,6 +3,7 @@
 #include "market/PowerMeter.h"
 #include "tests/market/StorageFixture.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -117,6 +118,13 @@ TEST_F(PowerMeter, RefusedMeterIdsAndASmallPanelSendNothing)
                       QStringLiteral("Meter ID \"%1\" is not 1 to 254: nothing is sent").arg(QString::fromLatin1(id))});
     }
 
+    // The refusal is logged once for each text, not in every cycle.
+    SetMeterId(QStringLiteral("300"));
+    window->List_Event->clear();
+    EXPECT_EQ(Detour(), 0);
+    EXPECT_EQ(Detour(), 0);
+    EXPECT_EQ(window->List_Event->toPlainText().count(QStringLiteral("Meter ID \"300\" refused")), 1);
+
     // Another meter ID is read at once; a panel of 100 pixels or less is not read.
     SetMeterId(QStringLiteral("253"));
     bus.AddInverter(253, 19200);
@@ -170,6 +178,23 @@ TEST_F(PowerMeter, ClockSyncWritesLowThenHighTwiceAndStepsAnHourBehind)
     EXPECT_EQ(ColourOf("Label_SyncClock"), ColourRed);
     EXPECT_EQ(Link().SlaveId, 1);
     EXPECT_EQ(Link().SerialPort.BaudRate, 9600);
+}
+
+TEST_F(PowerMeter, AOnePhaseMeterShowsGainRecordAAlone)
+{
+    const QStringList names = {"Label_GainVconstA", "Label_GainPFconst2A", "Label_GainVconstB", "Label_GainPFconst2C"};
+    const struct {
+        int phases;
+        std::vector<bool> shown;
+    } cases[] = {{1, {true, true, false, false}}, {0, {true, true, false, false}}, {3, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        window->PowerMeterPhases = c.phases;
+        window->Wires.RunModeSteps(*window, 8, 8);
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(!Named(names[i])->isHidden(), c.shown[static_cast<std::size_t>(i)])
+                << c.phases << " " << names[i].toStdString();
+    }
+    EXPECT_EQ(Named(QStringLiteral("Group_PowerMeterInfo"))->width(), 500);
 }
 
 TEST_F(PowerMeter, TheClockButtonQueuesTheMetersClockCommandAlone)
