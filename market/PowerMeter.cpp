@@ -226,7 +226,11 @@ void RegisterPowerMeterGroups(Wiring& wiring, Binder& bind, EditorTarget target,
     for (const auto& e : exports) {
         auto* button = bind.Get<QAbstractButton>(e.button);
         const CommandCase* existing = wiring.FindCommand(e.code);
-        if (!existing || !button)
+        if (!button)
+            continue;
+        // Without the exports the button would do nothing: it says so by being off.
+        button->setEnabled(existing != nullptr);
+        if (!existing)
             continue;
         wiring.AddCommand(e.code, AtMeter(meterId, *existing));
         const std::int32_t code = e.code;

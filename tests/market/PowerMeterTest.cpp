@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <ctime>
 
 namespace {
 
@@ -139,6 +140,10 @@ TEST_F(PowerMeter, RefusedMeterIdsAndASmallPanelSendNothing)
 
 TEST_F(PowerMeter, ClockSyncWritesLowThenHighTwiceAndStepsAnHourBehind)
 {
+    // The PC's clock without daylight saving, as the meter's hour step assumes here.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
     ConnectSerial(1);
     const struct {
         std::int32_t offset;
@@ -178,6 +183,24 @@ TEST_F(PowerMeter, ClockSyncWritesLowThenHighTwiceAndStepsAnHourBehind)
     EXPECT_EQ(ColourOf("Label_SyncClock"), ColourRed);
     EXPECT_EQ(Link().SlaveId, 1);
     EXPECT_EQ(Link().SerialPort.BaudRate, 9600);
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+TEST_F(PowerMeter, ALoadWindowShowingAnotherPageLeavesItsLabels)
+{
+    ConnectSerial(1);
+    ShowOnly({"Group_LoadPower1"});
+    ASSERT_TRUE(bus.SetPage(1, 800, 32, 0, {33}));
+    bus.ClearRequests();
+    EXPECT_EQ(Read("ReadGroup_LoadPower1"), 0);
+    EXPECT_EQ(Writes(), Written({{800, 32}}));
+    ExpectTexts({{"Label_Vload1", "??"}, {"Label_Pload1", "??"}}, "page 33 shown");
+    // The export buttons are off while no export is built in.
+    EXPECT_FALSE(Named(QStringLiteral("Btn_PM_Day"))->isEnabled());
 }
 
 TEST_F(PowerMeter, AOnePhaseMeterShowsGainRecordAAlone)
