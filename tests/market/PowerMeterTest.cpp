@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -188,6 +189,20 @@ TEST_F(PowerMeter, ClockSyncWritesLowThenHighTwiceAndStepsAnHourBehind)
     else
         qputenv("TZ", zone);
     tzset();
+}
+
+TEST_F(PowerMeter, TheSimulatorsMeterClockComesFromItsFixture)
+{
+    std::string error;
+    EXPECT_FALSE(bus.LoadFixture("inverter 253 baud 19200\nmeterclock abc\n", &error));
+    ASSERT_TRUE(bus.LoadFixture("inverter 253 baud 19200\nmeterclock -86400\n", &error)) << error;
+    const std::time_t now = std::time(nullptr);
+    EXPECT_LE(std::abs(static_cast<long long>(bus.ClockSeconds(253)) - static_cast<long long>(now)), 2);
+    // A day behind: the date it shows is yesterday's.
+    const std::time_t yesterday = now - 86400;
+    std::tm tm{};
+    gmtime_r(&yesterday, &tm);
+    EXPECT_EQ(bus.Holding(253, 3588), tm.tm_mday);
 }
 
 TEST_F(PowerMeter, ALoadWindowShowingAnotherPageLeavesItsLabels)
