@@ -4,6 +4,7 @@
 #include "layout/Module.h"
 #include "logging/Module.h"
 #include "market/JapanModule.h"
+#include "market/StorageModule.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
@@ -20,6 +21,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeLoggingModule());
     // Market-specific settings
     modules.push_back(MakeJapanModule());
+    // Storage and hybrid systems (after the modules whose meter exports it wraps).
+    modules.push_back(MakeStorageModule());
     return modules;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Delay.h"
 #include "core/Modbus.h"
 #include "core/Registers.h"
+#include "platform/Timings.h"
 
 #include <cstring>
 #include <ctime>
@@ -12,7 +13,6 @@ constexpr int ScanTries = 2;
 constexpr int ScanTurnWaitMs = 50;
 constexpr int ScanAnswerWaitMs = 200;
 constexpr int InverterReadBackWaitMs = 200;
-constexpr int MeterReadBackWaitMs = 500;
 
 // The PC's local standard time: now plus the time zone's offset, daylight saving left out.
 std::time_t LocalStandardTime(std::time_t now)
@@ -87,7 +87,7 @@ int Modbus::WriteClockTwice(int highRegister, std::uint32_t value)
 {
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
-            PlainWait(500);
+            PlainWait(Timings::Current().CommandWaitMs);
         if (Request(highRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF), FcWriteRegister) != 0)
             return 1;
         if (Request(highRegister, static_cast<std::uint16_t>(value >> 16), FcWriteRegister) != 0)
@@ -111,7 +111,8 @@ int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readB
     if (ReplyOk(readBackFunction)) {
         const int device = 3600 * ReplyWord(3) + 60 * ReplyWord(4) + ReplyWord(5);
         const int wall = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-        const int d = wall - device;
+        // The difference over midnight counts forward: 00:30 against 23:30 is an hour.
+        const int d = ((wall - device) % 86400 + 86400) % 86400;
         stepHour = d > 3590 && d < 3610;
     } else {
         // Without a read-back, the PC's own daylight-saving flag decides.
@@ -129,7 +130,7 @@ int Modbus::SyncInverterClock()
 
 int Modbus::SyncPowerMeterClock()
 {
-    return SyncClock(RegMeterClockSeconds, RegMeterClock, FcReadHolding, MeterReadBackWaitMs);
+    return SyncClock(RegMeterClockSeconds, RegMeterClock, FcReadHolding, Timings::Current().CommandWaitMs);
 }
 
 int Modbus::ProductLineRequest(std::uint8_t command, std::uint8_t subCommand)

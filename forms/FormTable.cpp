@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,6 +141,16 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
         log->setReadOnly(true);
         log->setLineWrapMode(QPlainTextEdit::NoWrap);
         w = log;
+        break;
+    }
+    case Kind::List: {
+        auto* list = new QListWidget(parent);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (c.items && *c.items)
+            list->addItems(QString::fromUtf8(c.items).split(QLatin1Char('|')));
+        w = list;
         break;
     }
     }

@@ -34,6 +34,7 @@ enum class Kind : std::uint8_t {
     Scroll,   // scroll box inside the panel; its controls scroll up and down
     Picture,  // image control
     Log,      // log view
+    List,     // list box one row high: the row at its top is its value
 };
 
 enum Flags : unsigned {
@@ -155,6 +156,12 @@ constexpr Control Log(const char* name, int left, int top, int width, int height
 {
     return {.kind = Kind::Log, .name = name, .left = left, .top = top, .width = width,
             .height = height};
+}
+
+constexpr Control List(const char* name, const char* items, int left, int top, int width)
+{
+    return {.kind = Kind::List, .name = name, .left = left, .top = top, .width = width, .height = 20,
+            .items = items};
 }
 
 // The pages a group panel starts on.

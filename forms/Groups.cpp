@@ -8,7 +8,9 @@ std::vector<std::span<const Group>> AllGroupFamilies()
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
             MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups(),
             // Japan market
-            JapanGroups(), JapanUserGroups(), JapanMonitorGroups()};
+            JapanGroups(), JapanUserGroups(), JapanMonitorGroups(),
+            // Storage and hybrid systems
+            StorageGroups()};
 }
 
 }  // namespace forms

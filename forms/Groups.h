@@ -25,6 +25,9 @@ std::span<const Group> CounterGroups();
 std::span<const Group> ClockHistoryGroups();
 // Voltage and frequency protection, the AU/NZ additions and the country set.
 std::span<const Group> GridGroups();
+// Storage and hybrid systems: hybrid settings, battery control and information,
+// load outputs and the external power meter.
+std::span<const Group> StorageGroups();
 
 // The Japan market's settings, user settings and the monitor edition's panels.
 std::span<const Group> JapanGroups();

@@ -266,16 +266,20 @@ int TForm_Main::RunPowerMeterDetour()
     if (!reader || reader->panels.empty() || !reader->panels.front() ||
         reader->panels.front()->height() <= PowerMeterMinHeight)
         return 0;
+    // The meter's ID: 1 to 254; any other (0 would reach every device) skips the meter.
+    const int meterId = reader->extra ? reader->extra() : 0;
+    if (meterId < 1 || meterId > 254)
+        return 0;
     Modbus& link = ModbusLink;
     const std::uint8_t kept = link.SlaveId;
     link.SetBaudCode(PowerMeterBaudCode);
-    link.SlaveId = static_cast<std::uint8_t>(reader->extra ? reader->extra() : 0);
+    link.SlaveId = static_cast<std::uint8_t>(meterId);
     ReaderContext context{link, *this, StopPolling};
-    if (RunReader(*reader, context) != 0)
-        return 1;
+    const int result = RunReader(*reader, context);
+    // The inverter's ID and speed come back also when the meter failed.
     link.SlaveId = kept;
     link.SetBaudCode(link.ScanBaudCodes[kept]);
-    return 0;
+    return result != 0 ? 1 : 0;
 }
 
 void TForm_Main::CloseConnection()

@@ -175,7 +175,7 @@ int WriteByte(CommandContext& c)
 // The scan and the two clock settings act on the window's own lists and labels.
 class ShellCases {
 public:
-    ShellCases(TForm_Main& form, const QComboBox* meterId) : form_(form), meterId_(meterId) {}
+    explicit ShellCases(TForm_Main& form) : form_(form) {}
 
     int ScanIds(CommandContext& c)
     {
@@ -215,23 +215,6 @@ public:
         return 0;
     }
 
-    int SyncMeterClock(CommandContext& c)
-    {
-        Modbus& link = c.link;
-        const std::uint8_t kept = link.SlaveId;
-        link.SlaveId = static_cast<std::uint8_t>(
-            TextToInt(meterId_ ? meterId_->currentText() : QStringLiteral("252")) & 0xFF);
-        const int failed = link.SyncPowerMeterClock();
-        link.SlaveId = kept;
-        c.cmd.PendingAction = ActNone;
-        if (failed != 0) {
-            Dialogs::Current().Message(QStringLiteral("Sync Clock Fail"));
-            return 0;
-        }
-        ClockDone();
-        return 0;
-    }
-
 private:
     void ClockDone()
     {
@@ -240,7 +223,6 @@ private:
     }
 
     TForm_Main& form_;
-    const QComboBox* meterId_;
 };
 }
 
@@ -287,11 +269,9 @@ void RegisterProcessorCases(Wiring& wiring, TForm_Main& form)
     wiring.AddCommand(ActWriteRegisterPair, WriteRegisterPair);
     wiring.AddCommand(ActWriteBit0, WriteBit0);
     wiring.AddCommand(ActWriteByte, WriteByte);
-    Binder bind = wiring.Bind(&form, QStringLiteral("processor"));
-    auto shell = std::make_shared<ShellCases>(form, bind.Find<QComboBox>("Combo_PowerMeter_ID"));
+    auto shell = std::make_shared<ShellCases>(form);
     wiring.AddCommand(ActScanIds, [shell](CommandContext& c) { return shell->ScanIds(c); });
     wiring.AddCommand(ActSyncClock, [shell](CommandContext& c) { return shell->SyncClock(c); });
-    wiring.AddCommand(ActSyncMeterClock, [shell](CommandContext& c) { return shell->SyncMeterClock(c); });
 }
 
 void CommandContext::ForEachFoundInverter(const std::function<void()>& step)

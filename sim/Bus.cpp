@@ -49,9 +49,8 @@ std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 constexpr int kMaxReadCount = 2000;
 
-constexpr std::uint16_t kClockHigh = 784;
-constexpr std::uint16_t kClockLow = 785;
-constexpr std::uint16_t kClockFirstInput = 1033;  // year, month, day, hour, minute, second
+constexpr std::uint16_t kMeterClockHigh = 3584;
+constexpr std::uint16_t kMeterClockFirstField = 3586;  // holding registers, as 1033..1038
 
 constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kEtx = 0x03;
@@ -97,23 +96,23 @@ std::uint32_t Inverter::ClockNow() const {
 void Inverter::SetClock(std::uint32_t seconds) {
     clockAtSet = seconds;
     clockSetMs = NowMs();
-    holding[kClockHigh] = static_cast<std::uint16_t>(seconds >> 16);
-    holding[kClockLow] = static_cast<std::uint16_t>(seconds);
+    holding[clockHighReg] = static_cast<std::uint16_t>(seconds >> 16);
+    holding[static_cast<std::uint16_t>(clockHighReg + 1)] = static_cast<std::uint16_t>(seconds);
 }
 
 bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
     if (runningClock) {
         const std::uint32_t now = ClockNow();
-        if (t == Table::Holding && (reg == kClockHigh || reg == kClockLow)) {
-            *value = static_cast<std::uint16_t>(reg == kClockHigh ? now >> 16 : now);
+        if (t == Table::Holding && (reg == clockHighReg || reg == clockHighReg + 1)) {
+            *value = static_cast<std::uint16_t>(reg == clockHighReg ? now >> 16 : now);
             return true;
         }
-        if (t == Table::Input && reg >= kClockFirstInput && reg < kClockFirstInput + 6) {
-            const std::time_t seconds = static_cast<std::time_t>(now);
+        if (t == clockFieldTable && reg >= clockFieldReg && reg < clockFieldReg + 6) {
+            const std::time_t seconds = static_cast<std::time_t>(static_cast<std::int64_t>(now) + clockShowOffset);
             std::tm tm{};
             gmtime_r(&seconds, &tm);
             const int fields[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-            *value = static_cast<std::uint16_t>(fields[reg - kClockFirstInput]);
+            *value = static_cast<std::uint16_t>(fields[reg - clockFieldReg]);
             return true;
         }
     }
@@ -137,14 +136,14 @@ bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
 
 bool Inverter::Writable(std::uint16_t reg) const {
     return IsSelector(reg) || WindowOf(Table::Holding, reg) || holding.count(reg) ||
-           (runningClock && (reg == kClockHigh || reg == kClockLow));
+           (runningClock && (reg == clockHighReg || reg == clockHighReg + 1));
 }
 
 void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
-    if (runningClock && t == Table::Holding && (reg == kClockHigh || reg == kClockLow)) {
+    if (runningClock && t == Table::Holding && (reg == clockHighReg || reg == clockHighReg + 1)) {
         // One word changes; the other keeps its running value.
         const std::uint32_t now = ClockNow();
-        SetClock(reg == kClockHigh ? static_cast<std::uint32_t>(value) << 16 | (now & 0xFFFF)
+        SetClock(reg == clockHighReg ? static_cast<std::uint32_t>(value) << 16 | (now & 0xFFFF)
                                    : (now & 0xFFFF0000u) | value);
         return;
     }
@@ -403,8 +402,8 @@ void Bus::SetRunningClock(std::uint8_t id, bool on) {
     Inverter& inv = Get(id);
     if (on && !inv.runningClock) {
         std::uint16_t high = 0, low = 0;
-        inv.Read(Table::Holding, kClockHigh, &high);
-        inv.Read(Table::Holding, kClockLow, &low);
+        inv.Read(Table::Holding, inv.clockHighReg, &high);
+        inv.Read(Table::Holding, static_cast<std::uint16_t>(inv.clockHighReg + 1), &low);
         inv.SetClock(static_cast<std::uint32_t>(high) << 16 | low);
     } else if (!on && inv.runningClock) {
         inv.SetClock(inv.ClockNow());  // the plain registers keep the last value
@@ -423,9 +422,22 @@ std::uint32_t Bus::ClockSeconds(std::uint8_t id) const {
     if (!inv) return 0;
     if (inv->runningClock) return inv->ClockNow();
     std::uint16_t high = 0, low = 0;
-    inv->Read(Table::Holding, kClockHigh, &high);
-    inv->Read(Table::Holding, kClockLow, &low);
+    inv->Read(Table::Holding, inv->clockHighReg, &high);
+    inv->Read(Table::Holding, static_cast<std::uint16_t>(inv->clockHighReg + 1), &low);
     return static_cast<std::uint32_t>(high) << 16 | low;
+}
+
+void Bus::SetMeterClock(std::uint8_t id, std::int32_t offsetSeconds) {
+    std::lock_guard lock(mutex_);
+    Inverter& inv = Get(id);
+    const bool wasRunning = inv.runningClock;
+    const std::uint32_t now = wasRunning ? inv.ClockNow() : static_cast<std::uint32_t>(std::time(nullptr));
+    inv.clockHighReg = kMeterClockHigh;
+    inv.clockFieldTable = Table::Holding;
+    inv.clockFieldReg = kMeterClockFirstField;
+    inv.clockShowOffset = offsetSeconds;
+    inv.runningClock = true;
+    inv.SetClock(now);
 }
 
 void Bus::SetFault(std::uint8_t id, Fault f) {

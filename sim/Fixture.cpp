@@ -238,6 +238,9 @@ const char* Bus::FixtureHelp() {
            "                                     write; input 1033..1038 = year month day hour minute\n"
            "                                     second (UTC); starts from SECONDS, the PC's time, or\n"
            "                                     the values of 784/785\n"
+           "  meterclock [OFFSET]                the power meter's running clock: holding 3584 (high)/\n"
+           "                                     3585 (low) seconds from the PC's time; holding\n"
+           "                                     3586..3591 show them OFFSET seconds off (default 0)\n"
            "  older                              the inverter is of the older product line: it answers\n"
            "                                     02 05 ID 02 CMD SUB crcL crcH 03 (CRC-16/ARC) with\n"
            "                                     02 06 ID L CMD SUB DATA... crcL crcH 03; a command\n"
@@ -365,7 +368,7 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
         }
         if (word != "holding" && word != "input" && word != "coil" && word != "selector" && word != "page" &&
             word != "strict" && word != "fault" && word != "clock" && word != "older" &&
-            word != "switch")
+            word != "switch" && word != "meterclock")
             return fail("unknown statement '" + word + "'");
         if (current < 0) return fail("'" + word + "' before any 'inverter' line");
         const std::uint8_t id = static_cast<std::uint8_t>(current);
@@ -382,6 +385,11 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                 bus.SetRunningClock(id, true);
                 if (start >= 0) bus.SetClockSeconds(id, static_cast<std::uint32_t>(start));
             });
+        } else if (word == "meterclock") {
+            long long offset = 0;
+            if (t.size() > 2 || (t.size() == 2 && (t[1].quoted || !Number(t[1].text, -86400, 86400, &offset))))
+                return fail("meterclock takes one offset in seconds (-86400 to 86400)");
+            steps.push_back([id, offset](Bus& bus) { bus.SetMeterClock(id, static_cast<std::int32_t>(offset)); });
         } else if (word == "older") {
             if (!OlderLine(t, id, &steps, &why)) return fail(why);
         } else if (word == "switch") {

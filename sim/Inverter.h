@@ -34,8 +34,13 @@ struct Inverter {
     bool olderLine = false;
     std::map<std::uint16_t, std::vector<std::uint8_t>> lineData;
     int nakCount = 0;  // -1 every frame, n the next n frames
-    // Running clock in 784/785 and 1033..1038.
+    // Running clock in 784/785 and 1033..1038 (the power meter: 3584/3585 and
+    // holding 3586..3591, shown `clockShowOffset` seconds off the set value).
     bool runningClock = false;
+    std::uint16_t clockHighReg = 784;
+    Table clockFieldTable = Table::Input;
+    std::uint16_t clockFieldReg = 1033;
+    std::int32_t clockShowOffset = 0;
     std::uint32_t clockAtSet = 0;
     std::int64_t clockSetMs = 0;
 

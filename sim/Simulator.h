@@ -122,6 +122,9 @@ public:
     void AddUnassigned(const std::string& serial, int baud = 9600, int wrongAcks = 0);
     std::size_t UnassignedCount() const;
     void SetRunningClock(std::uint8_t id, bool on);
+    // The power meter's running clock: holding 3584 (high)/3585 (low) seconds, holding
+    // 3586..3591 the date and time they show plus `offsetSeconds`; starts at the PC's time.
+    void SetMeterClock(std::uint8_t id, std::int32_t offsetSeconds = 0);
     void SetClockSeconds(std::uint8_t id, std::uint32_t seconds);
     std::uint32_t ClockSeconds(std::uint8_t id) const;
 

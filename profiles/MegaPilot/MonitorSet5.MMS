@@ -164,22 +164,34 @@ Height=40
 Height=40
 
 [BTINFO]
-Height=40
+Height=3488
+Top=1980
+Left=280
 
 [BTCTRL]
-Height=40
+Height=3671
+Top=1510
+Left=0
 
 [Subsidy]
-Height=40
+Height=5283
+Top=1510
+Left=450
 
 [LoadPower]
-Height=40
+Height=6485
+Top=1630
+Left=450
 
 [LoadPower2]
-Height=40
+Height=6835
+Top=1630
+Left=660
 
 [LoadPower3]
-Height=40
+Height=6842
+Top=1630
+Left=870
 
 [Poll01]
 Height=40
@@ -314,10 +326,14 @@ Height=40
 Height=40
 
 [BTModule1]
-Height=40
+Height=5957
+Top=1980
+Left=560
 
 [BTModule2]
-Height=40
+Height=5964
+Top=1980
+Left=840
 
 [CalibrateInput]
 Height=40
@@ -350,16 +366,24 @@ Height=40
 Height=40
 
 [Tovrik]
-Height=40
+Height=4703
+Top=1980
+Left=1120
 
 [MasterDCB]
-Height=40
+Height=6013
+Top=2350
+Left=0
 
 [SlaveDCB]
-Height=40
+Height=5222
+Top=2350
+Left=300
 
 [PowerMeterInfo]
-Height=40
+Height=10786
+Top=2350
+Left=600
 
 [Mask1]
 Height=40
@@ -434,7 +458,9 @@ Height=40
 Height=40
 
 [AcCouplingTest]
-Height=40
+Height=10251
+Top=1000
+Left=1130
 
 [WifiFunction]
 Height=40
@@ -449,13 +475,19 @@ Height=40
 Height=40
 
 [BTDDVersion]
-Height=40
+Height=7266
+Top=1510
+Left=750
 
 [EVVersion]
-Height=40
+Height=6329
+Top=1510
+Left=960
 
 [EVInformation]
-Height=40
+Height=9277
+Top=1510
+Left=1170
 
 [StringNumSet]
 Height=40
@@ -518,19 +550,27 @@ Height=40
 Height=40
 
 [HybridSystemSetPQN]
-Height=40
+Height=13058
+Top=1000
+Left=0
 
 [PQN_Debug]
-Height=40
+Height=6197
+Top=1000
+Left=450
 
 [HyBT_Info]
-Height=40
+Height=6194
+Top=1980
+Left=0
 
 [IV_Curve]
 Height=40
 
 [VarnelEX_PQN]
-Height=40
+Height=8209
+Top=1000
+Left=860
 
 [FanTest]
 Height=40

@@ -48,6 +48,8 @@ TEST_F(ProgramWiring, EveryReaderIsAStepOfTheCycleAndEveryGroupIsRead)
     for (int mode = 0; mode <= 3; ++mode)
         for (const std::string& name : OutputReaders(mode))
             steps.insert(name);
+    // The meter's reader runs in the power-meter detour.
+    steps.insert("ReadGroup_PowerMeterInfo");
 
     QSet<const QWidget*> read;
     for (const std::string& name : Wires().ReaderNames()) {
