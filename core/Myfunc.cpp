@@ -269,6 +269,11 @@ QString TwoDigitText(int v)
     return TwoDigits(v);
 }
 
+QString YearWeekText(std::uint16_t word)
+{
+    return QStringLiteral("Y%1W").arg(word >> 8) + TwoDigitText(word & 0xFF);
+}
+
 QString EventCodeText(std::uint8_t kind, std::uint8_t index)
 {
     QString prefix;

@@ -49,6 +49,8 @@ QString RegisterTimeToText(std::uint8_t b1, std::uint8_t b0, std::uint8_t b3, st
 QString YearMonthText(int year, int month, int offset);
 // A two-digit field: v / 10 then v % 10, each in decimal (5 -> "05", 123 -> "123").
 QString TwoDigitText(int v);
+// "Y", the high byte, "W", the low byte in two digits: 0x1234 is "Y18W52".
+QString YearWeekText(std::uint16_t word);
 
 // --- Event and power-factor texts -----------------------------------------
 

@@ -345,11 +345,6 @@ void RegisterWindows(Wiring& wiring, Binder& bind, EditorTarget target)
 
 }  // namespace
 
-QString YearWeekText(std::uint16_t word)
-{
-    return QStringLiteral("Y%1W").arg(word >> 8) + TwoDigitText(word & 0xFF);
-}
-
 QString FilteredSerialText(Words words)
 {
     QString text;

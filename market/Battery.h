@@ -13,8 +13,6 @@ class Wiring;
 namespace market {
 
 // Texts of the battery panels.
-// "Y" + high byte + "W" + the low byte in two digits (0x1505 -> "Y21W05").
-QString YearWeekText(std::uint16_t word);
 // The data bytes of a reply in order, high byte first, keeping only "0" to "Z".
 QString FilteredSerialText(groups::Words words);
 // The data bytes of a reply in order up to the first zero byte.

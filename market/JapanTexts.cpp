@@ -17,11 +17,6 @@ int ByteAt(Words words, int index)
 
 }  // namespace
 
-QString YearWeekText(std::uint16_t word)
-{
-    return QStringLiteral("Y%1W").arg(word >> 8) + TwoDigitText(word & 0xFF);
-}
-
 QString TwoByteVersionText(std::uint16_t word)
 {
     return QLatin1Char('V') + TwoDigitText(word >> 8) + QLatin1Char('.') + TwoDigitText(word & 0xFF);

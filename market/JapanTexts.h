@@ -12,8 +12,6 @@ namespace market {
 
 using Words = std::span<const std::uint16_t>;
 
-// "Y", the high byte, "W", the low byte's tens and units: 0x1234 is "Y18W52".
-QString YearWeekText(std::uint16_t word);
 // "V", the high byte's tens and units, ".", the low byte's: 0x0105 is "V01.05".
 QString TwoByteVersionText(std::uint16_t word);
 // The bytes from..to (inclusive, high byte of each word first) as characters,

@@ -108,8 +108,9 @@ TEST_F(JapanWriters, EachControlQueuesItsActionRegisterValueAndPaintsItsLabel)
             Mark(QString::fromLatin1(r.red), QStringLiteral("x"));
         Act(r.what, r.control, r.text, r.index);
         EXPECT_EQ(Pending(), std::make_tuple(r.action, r.reg, r.value)) << r.control << " " << r.text;
-        if (r.red)
+        if (r.red) {
             EXPECT_EQ(ColourOf(QString::fromLatin1(r.red)), ColourRed) << r.control;
+        }
     }
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('|')).toStdString();
 }
