@@ -238,3 +238,13 @@ inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 w
 // ---- Logging and batch configuration ----
 // The serial number as the version block holds it: 7 input registers, 14 characters.
 inline constexpr std::int32_t RegSerialNumberInput = 40975;
+// ---- Factory functions and the energy history copy ----
+inline constexpr std::int32_t CoilMpptParallel = 24693;       // read by the factory group
+inline constexpr std::int32_t CoilLedTestEnable = 24627;
+inline constexpr std::int32_t CoilJapanLedTest = 24713;
+inline constexpr std::int32_t RegSwitchWord = 48158;          // 0x8000 + mask sets a bit, the mask clears it
+inline constexpr std::int32_t RegLedTestPattern = 811;        // 1 LED1, 2 LED2, 0 all dark
+inline constexpr std::int32_t RegRating = 33597;
+inline constexpr std::int32_t RegDailyEnergyPageSelect = 809;   // first day of the daily page
+inline constexpr std::int32_t RegMonthlyEnergyPageSelect = 810; // first month of the monthly page
+inline constexpr std::int32_t RegLifetimeEnergyWords = 1076;    // input 1076..1079

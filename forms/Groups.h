@@ -25,6 +25,8 @@ std::span<const Group> CounterGroups();
 std::span<const Group> ClockHistoryGroups();
 // Voltage and frequency protection, the AU/NZ additions and the country set.
 std::span<const Group> GridGroups();
+// Calibration, factory and serial-number groups, the temperature check and the energy clone.
+std::span<const Group> FactoryGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 
