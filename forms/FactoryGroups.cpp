@@ -6,6 +6,16 @@
 namespace forms {
 namespace {
 
+// Captions of these groups stay as they are in every language.
+constexpr Control Plain(const char* text, int left, int top, int width = 0)
+{
+    return Caption(text, left, top, width).With(Flags::Fixed);
+}
+constexpr Control Plain(const char* name, const char* text, int left, int top, int width = 0)
+{
+    return Caption(name, text, left, top, width).With(Flags::Fixed);
+}
+
 // ---- V, I, P Gain -------------------------------------------------------------
 
 constexpr const char* GainChannels =
@@ -19,7 +29,7 @@ constexpr Control GainRowOf(int row, Kind kind, const char* name, const char* ca
 {
     const int y = GainTop + row * GainRow;
     if (kind == Kind::Caption)
-        return Caption(caption, 8, y + 2, 120);
+        return Plain(caption, 8, y + 2, 120);
     if (kind == Kind::Value)
         return Value(name, 130, y + 2, 70).Holds(widest::Count16);
     return Edit(name, "", 206, y, 70);
@@ -30,7 +40,7 @@ constexpr Control GainRowOf(int row, Kind kind, const char* name, const char* ca
         GainRowOf(n, Kind::Edit, "Edit_" suffix, "")
 
 constexpr Control kVipGain[] = {
-    Caption("Index:", 8, 24),
+    Plain("Index:", 8, 24),
     Value("Label_GainIndex", 60, 24, 90).Holds("Output1(out)"),
     Combo("Combo_GainIndex", GainChannels, 156, 20, 120).With(Flags::Editable),
     LF_GAIN_ROW(0, "Volt. High Gain", "VoltHighGain"),
@@ -46,7 +56,7 @@ constexpr Control kVipGain[] = {
     LF_GAIN_ROW(10, "V Boundary(Red)", "VoltBoundaryRed"),
     LF_GAIN_ROW(11, "V Low Gain(Red)", "VoltLowGainRed"),
     // A calibration column that is never shown.
-    Caption("Calibration", 290, 24).Hide(),
+    Plain("Calibration", 290, 24).Hide(),
     Edit("Edit_VoltCaliLow", "", 290, GainTop, 60).Hide(),
     Edit("Edit_VoltCaliHigh", "", 290, GainTop + GainRow, 60).Hide(),
     Edit("Edit_CurrCaliLow", "", 290, GainTop + 2 * GainRow, 60).Hide(),
@@ -67,7 +77,7 @@ constexpr Control CaliRow(const char* label, const char* caption, const char* lo
                           int y, int part)
 {
     if (part == 0)
-        return Caption(label, caption, 8, y + 2, 50).In(box);
+        return Plain(label, caption, 8, y + 2, 50).In(box);
     if (part == 1)
         return Edit(low, "", 64, y, 70).In(box);
     return Edit(high, "", 140, y, 70).In(box);
@@ -79,14 +89,14 @@ constexpr Control CaliRow(const char* label, const char* caption, const char* lo
 
 constexpr Control kCalibrateAll[] = {
     Box("GroupBox_CaliRepair", "", 6, 18, 220, 30),
-    Caption("Calibration:", 6, 8).In("GroupBox_CaliRepair"),
+    Plain("Calibration:", 6, 8).In("GroupBox_CaliRepair"),
     Radio("Radio_Cali_RepairON", "ON", 90, 6).In("GroupBox_CaliRepair"),
     Radio("Radio_Cali_RepairOFF", "OFF", 140, 6).In("GroupBox_CaliRepair"),
 
     Box("GroupBox_CaliOutput", "Output", 6, 52, 226, 124),
     Combo("Combo_GainSelectOutput", "Output 1|Output 2|Output 3", 8, 18, 100).In("GroupBox_CaliOutput"),
     Value("Label_GainSelectOutput", 116, 22, 40).Holds("OFF").In("GroupBox_CaliOutput"),
-    Caption(MeterHeading, 8, 44).In("GroupBox_CaliOutput"),
+    Plain(MeterHeading, 8, 44).In("GroupBox_CaliOutput"),
     LF_CALI_ROW("Label_CalibrateVac", "Vac", "Edit_GainCaliVacLow", "Edit_GainCaliVacHigh", "GroupBox_CaliOutput", 62),
     LF_CALI_ROW("Label_CalibrateIac", "Iac", "Edit_GainCaliIacLow", "Edit_GainCaliIacHigh", "GroupBox_CaliOutput", 82),
     LF_CALI_ROW("Label_CalibratePac", "Pac", "Edit_GainCaliPacLow", "Edit_GainCaliPacHigh", "GroupBox_CaliOutput", 102),
@@ -96,7 +106,7 @@ constexpr Control kCalibrateAll[] = {
           "Input1|Input2|Input3|Input4|Input5|Input6|Input7|Input8|Input9|Input10|Input11|Input12", 8, 18, 100)
         .In("GroupBox_CaliInput"),
     Value("Label_GainSelectInput", 116, 22, 40).Holds("OFF").In("GroupBox_CaliInput"),
-    Caption(MeterHeading, 8, 44).In("GroupBox_CaliInput"),
+    Plain(MeterHeading, 8, 44).In("GroupBox_CaliInput"),
     LF_CALI_ROW("Label_CalibrateVdc", "Vdc", "Edit_GainCaliVdcLow", "Edit_GainCaliVdcHigh", "GroupBox_CaliInput", 62),
     LF_CALI_ROW("Label_CalibrateIdc", "Idc", "Edit_GainCaliIdcLow", "Edit_GainCaliIdcHigh", "GroupBox_CaliInput", 82),
     LF_CALI_ROW("Label_CalibratePdc", "Pdc", "Edit_GainCaliPdcLow", "Edit_GainCaliPdcHigh", "GroupBox_CaliInput", 102),
@@ -104,7 +114,7 @@ constexpr Control kCalibrateAll[] = {
     Box("GroupBox_CaliVbus", "VBus", 6, 308, 226, 84),
     Combo("Combo_GainSelectVbus", "P|N", 8, 18, 100).In("GroupBox_CaliVbus"),
     Value("Label_GainSelectVbus", 116, 22, 40).Holds("OFF").In("GroupBox_CaliVbus"),
-    Caption(MeterHeading, 8, 44).In("GroupBox_CaliVbus"),
+    Plain(MeterHeading, 8, 44).In("GroupBox_CaliVbus"),
     LF_CALI_ROW("Label_CalibrateBusP", "Vdc", "Edit_GainCaliPbusLow", "Edit_GainCaliPbusHigh", "GroupBox_CaliVbus", 60),
     Button("Btn_CalibrateSave", "Save", 150, 396, 80).Hide(),
 };
@@ -114,84 +124,84 @@ constexpr Control kCalibrateAll[] = {
 // ---- Calibrate SC ---------------------------------------------------------------
 
 constexpr Control kCalibrateSc[] = {
-    Caption("Meter                       Low             High", 8, 20),
-    Caption("SC1", 8, 40, 40),
+    Plain("Meter                       Low             High", 8, 20),
+    Plain("SC1", 8, 40, 40),
     Value("Label_CaliStringCurr1", 50, 40, 80).Holds(widest::Amps),
     Edit("Edit_CalibrateSC_Low", "", 136, 38, 70).WithTag(1),
     Edit("Edit1", "", 212, 38, 70).WithTag(1),
-    Caption("SC2", 8, 63, 40),
+    Plain("SC2", 8, 63, 40),
     Value("Label_CaliStringCurr2", 50, 63, 80).Holds(widest::Amps),
     Edit("Edit4", "", 136, 61, 70).WithTag(2),
     Edit("Edit2", "", 212, 61, 70).WithTag(2),
-    Caption("SC3", 8, 86, 40),
+    Plain("SC3", 8, 86, 40),
     Value("Label_CaliStringCurr3", 50, 86, 80).Holds(widest::Amps),
     Edit("Edit7", "", 136, 84, 70).WithTag(3),
     Edit("Edit6", "", 212, 84, 70).WithTag(3),
-    Caption("SC4", 8, 109, 40),
+    Plain("SC4", 8, 109, 40),
     Value("Label_CaliStringCurr4", 50, 109, 80).Holds(widest::Amps),
     Edit("Edit9", "", 136, 107, 70).WithTag(4),
     Edit("Edit8", "", 212, 107, 70).WithTag(4),
-    Caption("SC5", 8, 132, 40),
+    Plain("SC5", 8, 132, 40),
     Value("Label_CaliStringCurr5", 50, 132, 80).Holds(widest::Amps),
     Edit("Edit11", "", 136, 130, 70).WithTag(5),
     Edit("Edit10", "", 212, 130, 70).WithTag(5),
-    Caption("SC6", 8, 155, 40),
+    Plain("SC6", 8, 155, 40),
     Value("Label_CaliStringCurr6", 50, 155, 80).Holds(widest::Amps),
     Edit("Edit13", "", 136, 153, 70).WithTag(6),
     Edit("Edit12", "", 212, 153, 70).WithTag(6),
-    Caption("SC7", 8, 178, 40),
+    Plain("SC7", 8, 178, 40),
     Value("Label_CaliStringCurr7", 50, 178, 80).Holds(widest::Amps),
     Edit("Edit15", "", 136, 176, 70).WithTag(7),
     Edit("Edit14", "", 212, 176, 70).WithTag(7),
-    Caption("SC8", 8, 201, 40),
+    Plain("SC8", 8, 201, 40),
     Value("Label_CaliStringCurr8", 50, 201, 80).Holds(widest::Amps),
     Edit("Edit17", "", 136, 199, 70).WithTag(8),
     Edit("Edit16", "", 212, 199, 70).WithTag(8),
-    Caption("SC9", 8, 224, 40),
+    Plain("SC9", 8, 224, 40),
     Value("Label_CaliStringCurr9", 50, 224, 80).Holds(widest::Amps),
     Edit("Edit19", "", 136, 222, 70).WithTag(9),
     Edit("Edit18", "", 212, 222, 70).WithTag(9),
-    Caption("SC10", 8, 247, 40),
+    Plain("SC10", 8, 247, 40),
     Value("Label_CaliStringCurr10", 50, 247, 80).Holds(widest::Amps),
     Edit("Edit21", "", 136, 245, 70).WithTag(10),
     Edit("Edit20", "", 212, 245, 70).WithTag(10),
-    Caption("SC11", 8, 270, 40),
+    Plain("SC11", 8, 270, 40),
     Value("Label_CaliStringCurr11", 50, 270, 80).Holds(widest::Amps),
     Edit("Edit23", "", 136, 268, 70).WithTag(11),
     Edit("Edit22", "", 212, 268, 70).WithTag(11),
-    Caption("SC12", 8, 293, 40),
+    Plain("SC12", 8, 293, 40),
     Value("Label_CaliStringCurr12", 50, 293, 80).Holds(widest::Amps),
     Edit("Edit25", "", 136, 291, 70).WithTag(12),
     Edit("Edit24", "", 212, 291, 70).WithTag(12),
-    Caption("SC13", 8, 316, 40),
+    Plain("SC13", 8, 316, 40),
     Value("Label_CaliStringCurr13", 50, 316, 80).Holds(widest::Amps),
     Edit("Edit27", "", 136, 314, 70).WithTag(13),
     Edit("Edit26", "", 212, 314, 70).WithTag(13),
-    Caption("SC14", 8, 339, 40),
+    Plain("SC14", 8, 339, 40),
     Value("Label_CaliStringCurr14", 50, 339, 80).Holds(widest::Amps),
     Edit("Edit29", "", 136, 337, 70).WithTag(14),
     Edit("Edit28", "", 212, 337, 70).WithTag(14),
-    Caption("SC15", 8, 362, 40),
+    Plain("SC15", 8, 362, 40),
     Value("Label_CaliStringCurr15", 50, 362, 80).Holds(widest::Amps),
     Edit("Edit31", "", 136, 360, 70).WithTag(15),
     Edit("Edit30", "", 212, 360, 70).WithTag(15),
-    Caption("SC16", 8, 385, 40),
+    Plain("SC16", 8, 385, 40),
     Value("Label_CaliStringCurr16", 50, 385, 80).Holds(widest::Amps),
     Edit("Edit33", "", 136, 383, 70).WithTag(16),
     Edit("Edit32", "", 212, 383, 70).WithTag(16),
-    Caption("SC17", 8, 408, 40),
+    Plain("SC17", 8, 408, 40),
     Value("Label_CaliStringCurr17", 50, 408, 80).Holds(widest::Amps),
     Edit("Edit35", "", 136, 406, 70).WithTag(17),
     Edit("Edit34", "", 212, 406, 70).WithTag(17),
-    Caption("SC18", 8, 431, 40),
+    Plain("SC18", 8, 431, 40),
     Value("Label_CaliStringCurr18", 50, 431, 80).Holds(widest::Amps),
     Edit("Edit37", "", 136, 429, 70).WithTag(18),
     Edit("Edit36", "", 212, 429, 70).WithTag(18),
-    Caption("SC19", 8, 454, 40),
+    Plain("SC19", 8, 454, 40),
     Value("Label_CaliStringCurr19", 50, 454, 80).Holds(widest::Amps),
     Edit("Edit39", "", 136, 452, 70).WithTag(19),
     Edit("Edit38", "", 212, 452, 70).WithTag(19),
-    Caption("SC20", 8, 477, 40),
+    Plain("SC20", 8, 477, 40),
     Value("Label_CaliStringCurr20", 50, 477, 80).Holds(widest::Amps),
     Edit("Edit41", "", 136, 475, 70).WithTag(20),
     Edit("Edit40", "", 212, 475, 70).WithTag(20),
@@ -201,7 +211,7 @@ constexpr Control kCalibrateSc[] = {
 
 constexpr Control kStringCurrentSetting[] = {
     Log("List_ScGain", 6, 20, 268, 200),
-    Caption("Result:", 8, 230),
+    Plain("Result:", 8, 230),
     Value("Label_ResultScGain", 60, 230, 60).Holds("Pass"),
     Button("Btn_CheckScGain", "Check", 194, 226, 80),
 };
@@ -210,21 +220,21 @@ constexpr Control kStringCurrentSetting[] = {
 
 constexpr Control kFactory[] = {
     Box("GroupBox_FactoryRepair", "", 6, 18, 180, 28),
-    Caption("Repair:", 6, 7).In("GroupBox_FactoryRepair"),
+    Plain("Repair:", 6, 7).In("GroupBox_FactoryRepair"),
     Radio("Radio_RepairON", "ON", 70, 5).In("GroupBox_FactoryRepair"),
     Radio("Radio_RepairOFF", "OFF", 120, 5).In("GroupBox_FactoryRepair"),
     Box("GroupBox_FactoryParallel", "", 6, 48, 180, 28),
-    Caption("Parallel", 6, 7).In("GroupBox_FactoryParallel"),
+    Plain("Parallel", 6, 7).In("GroupBox_FactoryParallel"),
     Radio("Radio_MpptParallelON", "ON", 70, 5).In("GroupBox_FactoryParallel"),
     Radio("Radio_MpptParallelOFF", "OFF", 120, 5).In("GroupBox_FactoryParallel"),
     Box("GroupBox_FactoryGridLock", "", 6, 78, 180, 28),
-    Caption("Grid Lock:", 6, 7).In("GroupBox_FactoryGridLock"),
+    Plain("Grid Lock:", 6, 7).In("GroupBox_FactoryGridLock"),
     Radio("Label_GridLockON", "ON", 70, 5).In("GroupBox_FactoryGridLock"),
     Radio("Label_GridLockOFF", "OFF", 120, 5).In("GroupBox_FactoryGridLock"),
-    Caption("Save:", 10, 114),
+    Plain("Save:", 10, 114),
     Value("Label_SaveData", 50, 114, 60).Holds(widest::Count16),
     Button("Btn_SaveData", "Click", 116, 110, 70),
-    Caption("Clear:", 200, 22),
+    Plain("Clear:", 200, 22),
     Button("Btn_ClearEnergy", "Energy", 200, 40, 120),
     Button("Btn_ClearEvent", "Event log", 200, 68, 120),
     Button("Btn_ClearMaxVal", "Max Val", 200, 96, 120),
@@ -251,19 +261,19 @@ constexpr Control kShipmentTest[] = {
 // ---- Write SN && Model Name ---------------------------------------------------------
 
 constexpr Control kWriteSn[] = {
-    Caption("SN:", 8, 24),
+    Plain("SN:", 8, 24),
     Value("Label_CS_ReadSN", 70, 24, 130).Holds(widest::Serial),
     Edit("Edit_CS_WriteSN", "", 206, 20, 140),
-    Caption("MN:", 8, 50),
+    Plain("MN:", 8, 50),
     Value("Label_CS_ReadMN", 70, 50, 130).Holds(widest::ModelName),
     Edit("Edit_CS_WriteMN", "", 206, 46, 140),
     Box("GroupBox_CsPhase", "", 206, 70, 140, 28),
     Radio("Radio_CS_SN3P", "3P", 8, 5).In("GroupBox_CsPhase"),
     Radio("Radio_CS_SN1P", "1P", 70, 5).In("GroupBox_CsPhase"),
-    Caption("Life Energy", 8, 108),
+    Plain("Life Energy", 8, 108),
     Value("Label_TotalWh_2", 70, 108, 130).Holds(widest::Energy),
     Edit("Edit_LifeEnergy", "", 206, 104, 140),
-    Caption("Rating", 8, 134),
+    Plain("Rating", 8, 134),
     Value("Label_Modify_Rating", 70, 134, 130).Holds(widest::Count16),
     Edit("Edit_Modify_Rating", "", 206, 130, 140),
     Button("Btn_SetAllFlag", "Set All Flag", 206, 158, 140),
@@ -283,7 +293,7 @@ constexpr Control kCheckDiffT[] = {
 constexpr Control kEnergyClone[] = {
     Button("Btn_ReadEnergy", "Read", 8, 22, 70),
     Button("Btn_WriteEnergy", "Write", 84, 22, 70).Disable(),
-    Caption("/", 162, 26),
+    Plain("/", 162, 26),
     Value("Label_EnergyDsp", 172, 26, 100).Holds("Month: 119"),
 };
 
