@@ -93,30 +93,30 @@ constexpr Control kCalibrateAll[] = {
     Radio("Radio_Cali_RepairON", "ON", 90, 6).In("GroupBox_CaliRepair"),
     Radio("Radio_Cali_RepairOFF", "OFF", 140, 6).In("GroupBox_CaliRepair"),
 
-    Box("GroupBox_CaliOutput", "Output", 6, 52, 226, 124),
+    Box("GroupBox_CaliOutput", "Output", 6, 52, 226, 140),
     Combo("Combo_GainSelectOutput", "Output 1|Output 2|Output 3", 8, 18, 100).In("GroupBox_CaliOutput"),
     Value("Label_GainSelectOutput", 116, 22, 40).Holds("OFF").In("GroupBox_CaliOutput"),
     Plain(MeterHeading, 8, 44).In("GroupBox_CaliOutput"),
     LF_CALI_ROW("Label_CalibrateVac", "Vac", "Edit_GainCaliVacLow", "Edit_GainCaliVacHigh", "GroupBox_CaliOutput", 62),
-    LF_CALI_ROW("Label_CalibrateIac", "Iac", "Edit_GainCaliIacLow", "Edit_GainCaliIacHigh", "GroupBox_CaliOutput", 82),
-    LF_CALI_ROW("Label_CalibratePac", "Pac", "Edit_GainCaliPacLow", "Edit_GainCaliPacHigh", "GroupBox_CaliOutput", 102),
+    LF_CALI_ROW("Label_CalibrateIac", "Iac", "Edit_GainCaliIacLow", "Edit_GainCaliIacHigh", "GroupBox_CaliOutput", 86),
+    LF_CALI_ROW("Label_CalibratePac", "Pac", "Edit_GainCaliPacLow", "Edit_GainCaliPacHigh", "GroupBox_CaliOutput", 110),
 
-    Box("GroupBox_CaliInput", "Input", 6, 180, 226, 124),
+    Box("GroupBox_CaliInput", "Input", 6, 196, 226, 140),
     Combo("Combo_GainSelectInput",
           "Input1|Input2|Input3|Input4|Input5|Input6|Input7|Input8|Input9|Input10|Input11|Input12", 8, 18, 100)
         .In("GroupBox_CaliInput"),
     Value("Label_GainSelectInput", 116, 22, 40).Holds("OFF").In("GroupBox_CaliInput"),
     Plain(MeterHeading, 8, 44).In("GroupBox_CaliInput"),
     LF_CALI_ROW("Label_CalibrateVdc", "Vdc", "Edit_GainCaliVdcLow", "Edit_GainCaliVdcHigh", "GroupBox_CaliInput", 62),
-    LF_CALI_ROW("Label_CalibrateIdc", "Idc", "Edit_GainCaliIdcLow", "Edit_GainCaliIdcHigh", "GroupBox_CaliInput", 82),
-    LF_CALI_ROW("Label_CalibratePdc", "Pdc", "Edit_GainCaliPdcLow", "Edit_GainCaliPdcHigh", "GroupBox_CaliInput", 102),
+    LF_CALI_ROW("Label_CalibrateIdc", "Idc", "Edit_GainCaliIdcLow", "Edit_GainCaliIdcHigh", "GroupBox_CaliInput", 86),
+    LF_CALI_ROW("Label_CalibratePdc", "Pdc", "Edit_GainCaliPdcLow", "Edit_GainCaliPdcHigh", "GroupBox_CaliInput", 110),
 
-    Box("GroupBox_CaliVbus", "VBus", 6, 308, 226, 84),
+    Box("GroupBox_CaliVbus", "VBus", 6, 340, 226, 90),
     Combo("Combo_GainSelectVbus", "P|N", 8, 18, 100).In("GroupBox_CaliVbus"),
     Value("Label_GainSelectVbus", 116, 22, 40).Holds("OFF").In("GroupBox_CaliVbus"),
     Plain(MeterHeading, 8, 44).In("GroupBox_CaliVbus"),
     LF_CALI_ROW("Label_CalibrateBusP", "Vdc", "Edit_GainCaliPbusLow", "Edit_GainCaliPbusHigh", "GroupBox_CaliVbus", 60),
-    Button("Btn_CalibrateSave", "Save", 150, 396, 80).Hide(),
+    Button("Btn_CalibrateSave", "Save", 150, 434, 80).Hide(),
 };
 
 #undef LF_CALI_ROW
@@ -299,7 +299,7 @@ constexpr Control kEnergyClone[] = {
 
 constexpr Group kGroups[] = {
     {"Group_VIPGain", "V、I、P Gain ", 330, Page::Page5, 0, 0, 290, kVipGain},
-    {"Group_CalibrateAll", "Calibration", 430, Page::Page5, 0, 0, 240, kCalibrateAll},
+    {"Group_CalibrateAll", "Calibration", 470, Page::Page5, 0, 0, 240, kCalibrateAll},
     {"Group_CalibrateSC", "Calibrate SC", 510, Page::Page5, 0, 0, 290, kCalibrateSc},
     {"Group_StringCurrentSetting", "String Current Setting", 260, Page::Page5, 0, 0, 280, kStringCurrentSetting},
     {"Group_Factory", "Factory", 144, Page::Page5, 0, 0, 470, kFactory},

@@ -229,7 +229,9 @@ Height=40
 Height=40
 
 [EnergyClone]
-Height=40
+Height=7861
+Top=768
+Left=0
 
 [DryContactTest]
 Height=40
@@ -250,7 +252,9 @@ Height=40
 Height=40
 
 [OnSiteRepair]
-Height=40
+Height=8491
+Top=768
+Left=300
 
 [QbyNight]
 Height=40
@@ -515,7 +519,9 @@ Height=40
 Height=40
 
 [CheckDiffT]
-Height=40
+Height=6833
+Top=768
+Left=510
 
 [HybridSystemSetPQN]
 Height=40

@@ -231,7 +231,9 @@ Height=40
 Height=40
 
 [EnergyClone]
-Height=40
+Height=7861
+Top=1220
+Left=0
 
 [DryContactTest]
 Height=40
@@ -254,7 +256,9 @@ Left=1230
 Height=40
 
 [OnSiteRepair]
-Height=40
+Height=8491
+Top=1220
+Left=300
 
 [QbyNight]
 Height=40
@@ -513,7 +517,9 @@ Height=40
 Height=40
 
 [CheckDiffT]
-Height=40
+Height=6833
+Top=1220
+Left=510
 
 [HybridSystemSetPQN]
 Height=40
