@@ -176,3 +176,22 @@ TEST_F(CalibrationViews, GainEditsAndIndexQueueTheirWrites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CalibrationViews, StringCurrentsAndAnUnknownChannelCode)
+{
+    ShowOnly({"Group_CalibrateSC", "Group_VIPGain"});
+    bus.SetInput(1, 53776, 125);
+    bus.SetInput(1, 53777, 0xFF9C);
+    bus.SetInput(1, 53795, 2000);
+    bus.SetHolding(1, 33536, 3);
+    Connect(1);
+    EXPECT_EQ(TextOf("Label_CaliStringCurr1"), "1.25 A");
+    EXPECT_EQ(TextOf("Label_CaliStringCurr2"), "-1.00 A");
+    EXPECT_EQ(TextOf("Label_CaliStringCurr20"), "20.00 A");
+    EXPECT_EQ(ColourOf("Label_CaliStringCurr20"), ColourBlue);
+    EXPECT_EQ(TextOf("Label_GainIndex"), "Error(3)");
+}
+
+}  // namespace
