@@ -3,6 +3,8 @@
 // the points that are refused.
 #include "tests/service/FactoryFixture.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 
 class CalibrationViews : public FactoryFixture {
@@ -192,6 +194,22 @@ TEST_F(CalibrationViews, StringCurrentsAndAnUnknownChannelCode)
     EXPECT_EQ(TextOf("Label_CaliStringCurr20"), "20.00 A");
     EXPECT_EQ(ColourOf("Label_CaliStringCurr20"), ColourBlue);
     EXPECT_EQ(TextOf("Label_GainIndex"), "Error(3)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalibrationViews, TheCheckButtonComparesEveryStringChannelsGains)
+{
+    bus.SetPage(1, 48928, 5, 53760, {5010, 136, 5010});  // PV3_B's boundary off by one
+    RunSteps({[&] { Click("Btn_CheckScGain"); }});
+    const QStringList lines = Named<QPlainTextEdit>("List_ScGain")->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1 + 12 * 3);
+    EXPECT_EQ(lines.front(), "Inverter ID: 1");
+    EXPECT_EQ(lines.filter("Fail"), QStringList{"PV3_B_B: Fail"});
+    EXPECT_EQ(TextOf("Label_ResultScGain"), "Fail");
+    EXPECT_EQ(ColourOf("Label_ResultScGain"), ColourRed);
 }
 
 }  // namespace
