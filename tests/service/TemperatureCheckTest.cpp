@@ -127,6 +127,13 @@ TEST_F(TemperatureCheck, BoundsOfBothSetsAreStrictAndTestedOnlyAtFullPower)
         EXPECT_EQ(lines.last(), QStringLiteral("Result: ") + c.verdict);
         EXPECT_TRUE(row.endsWith(QLatin1String(c.verdict))) << row.toStdString();
     }
+    // A line that fails mid-check says so in the view and in the row.
+    Link().SerialPort.Close();
+    QPlainTextEdit view;
+    QString row;
+    EXPECT_EQ(CheckTemperatureDifference(Link(), 1, &view, row), 1);
+    EXPECT_EQ(view.toPlainText(), "ID:1 ; 196890\nID:1 COMM Error");
+    EXPECT_EQ(row, "1,Error");
 }
 
 }  // namespace
