@@ -166,6 +166,10 @@ QString ModelText(const QByteArray& bytes)
 void QueueLifeEnergy(PendingCommandRecord& pending, const StationState& station, const QLineEdit* edit, QLabel* totalWh)
 {
     const QString text = edit->text();
+    if (station.EnergyDivisor <= 0) {
+        Dialogs::Current().Message(QStringLiteral("The energy scale is not known yet: nothing is sent"));
+        return;
+    }
     const Conversion c = ScaledNumber(text, station.EnergyDivisor * 10);
     if (!c.ok) {
         Dialogs::Current().Message(c.refusal);
