@@ -6,6 +6,7 @@
 #include "market/JapanModule.h"
 #include "market/StorageModule.h"
 #include "monitoring/Module.h"
+#include "service/FactoryModule.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
 #include "upgrade/Module.h"
@@ -19,6 +20,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    // Factory functions and calibration
+    modules.push_back(MakeFactoryModule());
     // Market-specific settings
     modules.push_back(MakeJapanModule());
     // Storage and hybrid systems (after the modules whose meter exports it wraps).

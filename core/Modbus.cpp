@@ -12,7 +12,6 @@
 namespace {
 constexpr int PlainWaitAfterNetExchangeMs = 200;
 constexpr int RetryWaitMs = 200;
-constexpr int SerialTurnWaitMs = 30;
 constexpr int GatewayExtraWaitMs = 100;
 constexpr int ConnectWaitMs = 50;
 constexpr int MonitorMinHeight = 50;
@@ -465,7 +464,7 @@ int Modbus::SerialTransaction()
 int Modbus::SerialExchange(std::uint32_t claim)
 {
     const Exchange exchange(*this);
-    DelayWithMessages(SerialTurnWaitMs);
+    DelayWithMessages(Timings::Current().SerialTurnWaitMs);
     if (Lost(claim))
         return 1;
     // Whatever waits now is no reply to this request.

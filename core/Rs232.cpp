@@ -1,5 +1,7 @@
 #include "core/Rs232.h"
 
+#include "platform/Timings.h"
+
 #include "core/Delay.h"
 #include "platform/Dialogs.h"
 
@@ -271,11 +273,12 @@ int Tcomm::ReadExpected(int expected, const FrameLength* frame)
     if (device_->Queued() < 0)
         return 1;
     const Deadline start = WaitClock::now();
-    const int polls = PollsFor(expected);
+    const int pollMs = std::max(1, Timings::Current().SerialPollMs);
+    const int polls = PollsFor(expected) * PollMs / pollMs;
     int received = 0;
     int fiveByteSightings = 0;
     for (int poll = 1; poll <= polls; ++poll) {
-        DelayUntilWithMessages(start + poll * std::chrono::milliseconds(PollMs));
+        DelayUntilWithMessages(start + poll * std::chrono::milliseconds(pollMs));
         // A handler run during the wait may have closed the port or read from it.
         if (!PortHandle || useCount_ != use)
             return 1;

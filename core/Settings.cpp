@@ -121,6 +121,12 @@ void AppSettings::ReadFile(const IniFile& ini)
     ReadWord(ini, "GridUnlockCode", Device.GridUnlockCode);
     ReadWord(ini, "ManualUnlockCode", Device.ManualUnlockCode);
     ReadWord(ini, "ServiceEntryWord", Device.ServiceEntryWord);
+    ReadWord(ini, "DailyHistoryOpenWord", Device.DailyHistoryOpenWord);
+    ReadWord(ini, "DailyHistoryCloseWord", Device.DailyHistoryCloseWord);
+    ReadWord(ini, "MonthlyHistoryOpenWord", Device.MonthlyHistoryOpenWord);
+    ReadWord(ini, "MonthlyHistoryCloseWord", Device.MonthlyHistoryCloseWord);
+    ReadInt(ini, "Device", "TempCheckProductA", Device.TempCheckProductA, 1, 0x7FFFFFFF);
+    ReadInt(ini, "Device", "TempCheckProductB", Device.TempCheckProductB, 1, 0x7FFFFFFF);
     ReadCode(ini, "Level1Code", Access.LevelCodes[0]);
     ReadCode(ini, "Level2Code", Access.LevelCodes[1]);
     ReadCode(ini, "Level3Code", Access.LevelCodes[2]);

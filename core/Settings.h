@@ -26,6 +26,14 @@ struct DeviceSettings {
     std::uint16_t GridUnlockCode = 0x7E57;
     std::uint16_t ManualUnlockCode = 0x7E58;
     std::uint16_t ServiceEntryWord = 0x8001;
+    // Framing words of the energy-history write-back, written to the save register.
+    std::uint16_t DailyHistoryOpenWord = 0xE0D1;
+    std::uint16_t DailyHistoryCloseWord = 0xE0D0;
+    std::uint16_t MonthlyHistoryOpenWord = 0xE0A1;
+    std::uint16_t MonthlyHistoryCloseWord = 0xE0A0;
+    // Product IDs of the two models the temperature-difference check knows.
+    std::int32_t TempCheckProductA = 0x00030119;
+    std::int32_t TempCheckProductB = 0x0003011A;
 };
 
 // One access code, kept only as a salted PBKDF2-SHA256 digest. The text form

@@ -6,6 +6,8 @@ namespace {
 
 constexpr Control kDebug[] = {
     Log("List_Event", 6, 20, 588, 234),
+    // Writes every label's text into the log.
+    Button("Btn_PrintLabel", "Print", 524, 0, 70, 18),
 };
 
 constexpr Group kGroups[] = {

@@ -10,7 +10,9 @@ std::vector<std::span<const Group>> AllGroupFamilies()
             // Japan market
             JapanGroups(), JapanUserGroups(), JapanMonitorGroups(),
             // Storage and hybrid systems
-            StorageGroups()};
+            StorageGroups(),
+            // Calibration and factory
+            FactoryGroups()};
 }
 
 }  // namespace forms

@@ -33,6 +33,8 @@ std::span<const Group> StorageGroups();
 std::span<const Group> JapanGroups();
 std::span<const Group> JapanUserGroups();
 std::span<const Group> JapanMonitorGroups();
+// Calibration, factory and serial-number groups, the temperature check and the energy clone.
+std::span<const Group> FactoryGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

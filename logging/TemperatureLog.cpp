@@ -4,6 +4,7 @@
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
 #include "core/Registers.h"
+#include "core/Settings.h"
 #include "logging/LogFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -33,17 +34,32 @@ struct Limit {
     const char* lowText;
 };
 
-// The models the check knows, by the product ID the ID scan reports, each with
-// the bounds of its temperature differences.
-struct Model {
-    std::int32_t productId;
-    Limit limits[3];
-};
+// The bounds of the temperature differences of the two models the check knows;
+// their product IDs are settings.
+using LimitSet = Limit[3];
+constexpr LimitSet LimitsA = {{1, 2, 25, 9, "RR>25", "RR<9"}, {3, 4, 13, 2, "SS>13", "SS<2"}, {5, 6, 2, -5, "TT>2", "TT<-5"}};
+constexpr LimitSet LimitsB = {
+    {3, 1, 5, -6, "S-R>5", "S-R<-6"}, {5, 3, 8, -4, "T-S>8", "T-S<-4"}, {5, 1, 6, -4, "T-R>6", "T-R<-4"}};
 
-constexpr Model Models[] = {
-    {0x00030119, {{1, 2, 25, 9, "RR>25", "RR<9"}, {3, 4, 13, 2, "SS>13", "SS<2"}, {5, 6, 2, -5, "TT>2", "TT<-5"}}},
-    {0x0003011A, {{3, 1, 5, -6, "S-R>5", "S-R<-6"}, {5, 3, 8, -4, "T-S>8", "T-S<-4"}, {5, 1, 6, -4, "T-R>6", "T-R<-4"}}},
-};
+const LimitSet* LimitsOf(std::int32_t productId)
+{
+    const DeviceSettings& d = AppSettings::Current().Device;
+    if (productId == d.TempCheckProductA)
+        return &LimitsA;
+    if (productId == d.TempCheckProductB)
+        return &LimitsB;
+    return nullptr;
+}
+
+// A field of the row: quoted (quotes doubled) only when it holds a comma or a quote.
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 void Line(QPlainTextEdit* view, const QString& text)
 {
@@ -58,7 +74,8 @@ QString Bytes(const std::uint8_t* data, int count, bool serial)
         const std::uint8_t c = data[i];
         if (!serial && c == 0)
             break;
-        if (!serial || (c >= 0x30 && c <= 0x5A))
+        // Control characters would break the view's lines and the log's rows.
+        if (serial ? (c >= 0x30 && c <= 0x5A) : (c >= 0x20 && c != 0x7F))
             text += QLatin1Char(static_cast<char>(c));
     }
     return text;
@@ -90,13 +107,13 @@ int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* vi
         Line(view, QStringLiteral(".."));
         return 2;
     }
-    const auto model = std::find_if(std::begin(Models), std::end(Models),
-                                    [&](const Model& m) { return m.productId == productId; });
-    if (model == std::end(Models)) {
+    const LimitSet* limits = LimitsOf(productId);
+    if (!limits) {
         Line(view, QStringLiteral("..."));
         return 3;
     }
     const auto failed = [&] {
+        Line(view, QStringLiteral("ID:%1 COMM Error").arg(id));
         row = QStringLiteral("%1,Error").arg(id);
         return 1;
     };
@@ -132,7 +149,7 @@ int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* vi
     }
     Line(view, QStringLiteral("Power:%1W").arg(pac));
 
-    QString text = QStringLiteral("%1,").arg(id) + name + QLatin1Char(',') + serial + QLatin1Char(',') +
+    QString text = QStringLiteral("%1,").arg(id) + CsvField(name) + QLatin1Char(',') + serial + QLatin1Char(',') +
                    ScaledFloatText(static_cast<float>(vdc), 10) + QLatin1Char(',') +
                    ScaledFloatText(static_cast<float>(vac), 10) + QStringLiteral(",%1,").arg(pac);
     for (int i = 0; i < UsedTemperatures; ++i)
@@ -140,7 +157,7 @@ int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* vi
     const char* verdict = "None";
     if (pac >= FullPowerW) {
         verdict = "Pass";
-        for (const Limit& limit : model->limits) {
+        for (const Limit& limit : *limits) {
             const int difference = t[limit.first] - t[limit.second];
             const char* broken = difference > limit.high ? limit.highText : difference < limit.low ? limit.lowText : nullptr;
             if (broken) {

@@ -16,6 +16,8 @@ struct Timings {
     int FileRetryWaitMs = 2000;        // before a log file that could not be opened is tried again
     int GridSettingPauseMs = 200;      // after each register of a grid-settings save or apply
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
+    int SerialTurnWaitMs = 30;         // before every request on a serial line
+    int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
 
     static Timings& Current();
 };

@@ -161,6 +161,7 @@ CommandCase ChooseChannel(const StatePtr& state, Channel kind)
             s.CalibOutputChannel = ch, s.CalibChannelCode = ch;
         else
             s.CalibBusChannel = ch, s.CalibChannelCode = ch + BusCodes;
+        c.link.CalibChannelCode = s.CalibChannelCode;
         c.cmd.PendingAction = ActNone;
         return 0;
     };
@@ -178,13 +179,15 @@ CommandCase LowPoint(const StatePtr& state, Channel kind, Quantity q)
         if (ReadAdc(link, p.code, RegAdcWindow + q, 1, &usable) != 0)
             return 1;
         const std::int32_t a = usable ? link.ReplyWord(0) : 0;
-        *p.adc = a;
+        // A low point is kept only once its gain is written (a reading of 0 stands for none).
+        *p.adc = 0;
         if (a == 0) {
             Say("Error - No ADC");
         } else {
             const long long gain = static_cast<long long>(cmd.PendingValue) * 4096 / a;
             if (GainFits(gain)) {
                 *p.ref = cmd.PendingValue;
+                *p.adc = a;
                 if (Write(link, LowAdcRegister[q], a) != 0 || Write(link, LowGainRegister[q], gain) != 0)
                     return 1;
             }
@@ -202,6 +205,10 @@ CommandCase HighPoint(const StatePtr& state, Channel kind, Quantity q)
         const Point p = ChosenPoint(*state, kind, q, cmd);
         if (!p.ref)
             return 0;
+        if (*p.adc == 0) {
+            Say("Error - No Low Point");
+            return 0;
+        }
         if (cmd.PendingValue < *p.ref) {
             Say("Error - High < Low");
             return 0;
@@ -250,8 +257,7 @@ int AcVoltageLow(CommandContext& c, CalibrationState& s)
         return 1;
     const std::int32_t a1 = usable ? link.ReplyWord(0) : 0;
     const std::int32_t a2 = usable ? link.ReplyWord(SecondVoltageWord) : 0;
-    p.AdcVoltage = a1;
-    p.AdcVoltage2 = a2;
+    p.AdcVoltage = p.AdcVoltage2 = 0;
     if (a1 == 0 || a2 == 0) {
         Say("Error - No ADC");
     } else {
@@ -259,6 +265,8 @@ int AcVoltageLow(CommandContext& c, CalibrationState& s)
         const long long g2 = static_cast<long long>(cmd.PendingValue) * 4096 / a2;
         if (GainFits(g1) && GainFits(g2)) {
             p.RefVoltage = p.RefVoltage2 = cmd.PendingValue;
+            p.AdcVoltage = a1;
+            p.AdcVoltage2 = a2;
             if (Write(link, RegLowAdcVoltage, a1) || Write(link, RegLowGainVoltage, g1) ||
                 Write(link, RegLowAdcVoltage2, a2) || Write(link, RegLowGainVoltage2, g2) ||
                 Write(link, RegGainIndex, ch + OutputSideOffset) || Write(link, RegLowAdcVoltage2, a1) ||
@@ -279,6 +287,10 @@ int AcVoltageHigh(CommandContext& c, CalibrationState& s)
         return 0;
     AcGainPoint& p = *point;
     const int ch = s.CalibOutputChannel;
+    if (p.AdcVoltage == 0 || p.AdcVoltage2 == 0) {
+        Say("Error - No Low Point");
+        return 0;
+    }
     if (cmd.PendingValue < p.RefVoltage) {
         Say("Error - High < Low");
         return 0;

@@ -29,7 +29,8 @@ namespace {
 struct SequenceControls {
     const QLineEdit* serialNumber = nullptr;   // Edit_CS_WriteSN
     const QLineEdit* modelName = nullptr;      // Edit_CS_WriteMN
-    const QRadioButton* threePhase = nullptr;  // Radio_CS_SN3P, selected at start
+    const QRadioButton* threePhase = nullptr;  // Radio_CS_SN3P
+    const QRadioButton* singlePhase = nullptr; // Radio_CS_SN1P
     const QLineEdit* keySerial = nullptr;      // Edit_KeySN
     const QLineEdit* maxPower = nullptr;       // Edit_MaxPower
     const QRadioButton* fanNoiseOn = nullptr;  // Radio_FanNoiseCtrl_ON
@@ -243,7 +244,13 @@ int StringSwitch(CommandContext& c)
 
 int WriteIdentityText(CommandContext& c, const SequenceControls& controls, bool serial)
 {
-    const bool threePhase = Checked(controls.threePhase, true);
+    const bool threePhase = Checked(controls.threePhase, false);
+    // Without a phase layout the byte order is not known: nothing is written.
+    if (!threePhase && !Checked(controls.singlePhase, false)) {
+        Dialogs::Current().Message(QStringLiteral("Select 3P or 1P"));
+        c.cmd.PendingAction = ActNone;
+        return 0;
+    }
     // The text as 8-bit characters in a zeroed buffer: cut when longer, padded when shorter.
     char buffer[17] = {};
     const int size = serial ? 14 : 16;
@@ -397,6 +404,7 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
     controls.serialNumber = bind.Find<QLineEdit>("Edit_CS_WriteSN");
     controls.modelName = bind.Find<QLineEdit>("Edit_CS_WriteMN");
     controls.threePhase = bind.Find<QRadioButton>("Radio_CS_SN3P");
+    controls.singlePhase = bind.Find<QRadioButton>("Radio_CS_SN1P");
     controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
     controls.maxPower = bind.Get<QLineEdit>("Edit_MaxPower");
     controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");

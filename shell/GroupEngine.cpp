@@ -282,17 +282,9 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     }
 }
 
-}  // namespace
-
-void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks)
+void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target,
+                    const std::shared_ptr<const GroupHooks>& shared)
 {
-    auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
-    std::shared_ptr<const BoundGroup> group = Bind(bind, spec, shared);
-    wiring.AddReader(
-        {spec.reader, {bind.Group(spec.panel)}, QString::fromUtf8(spec.title), [group](ReaderContext& ctx) {
-             return ReadGroup(ctx, *group);
-         }});
-
     for (const Editor& s : spec.editors) {
         if (s.convert == Convert::Hook)
             Require(shared->edit, s.hook, spec);
@@ -304,6 +296,24 @@ void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTa
         Connect(e);
         wiring.Queues(QString::fromUtf8(s.control), {s.action});
     }
+}
+
+}  // namespace
+
+void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks)
+{
+    auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
+    std::shared_ptr<const BoundGroup> group = Bind(bind, spec, shared);
+    wiring.AddReader(
+        {spec.reader, {bind.Group(spec.panel)}, QString::fromUtf8(spec.title), [group](ReaderContext& ctx) {
+             return ReadGroup(ctx, *group);
+         }});
+    ConnectEditors(wiring, bind, spec, target, shared);
+}
+
+void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks)
+{
+    ConnectEditors(wiring, bind, spec, target, std::make_shared<const GroupHooks>(std::move(hooks)));
 }
 
 }  // namespace groups

@@ -85,5 +85,7 @@ struct EditorTarget {
 // queue. The spec is kept by reference: a table of static storage. A hook that
 // the spec names and `hooks` lacks throws std::invalid_argument.
 void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks = {});
+// Only the editors of `spec`: buttons and edits of a panel that no reader reads.
+void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks = {});
 
 }  // namespace groups

@@ -221,6 +221,7 @@ int TForm_Main::PollingLoop()
             break;
         }
         link.PendingCommand.PendingAction = 0;
+        Wires.CycleEnd();
         WriteStatusPanel8();
     }
     if (HandOver == 1)

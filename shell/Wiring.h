@@ -72,6 +72,15 @@ public:
     [[nodiscard]] bool CycleRow() const { return cycleRow_ && cycleRow_(); }
     bool HasCycleRow() const { return static_cast<bool>(cycleRow_); }
 
+    // What modules do at the end of every polling cycle, once its command ran
+    // or was dropped.
+    void OnCycleEnd(std::function<void()> run) { cycleEnd_.push_back(std::move(run)); }
+    void CycleEnd() const
+    {
+        for (const auto& run : cycleEnd_)
+            run();
+    }
+
     // Resolves controls under `root` for `owner`; names that do not resolve are
     // collected in Unresolved(), controls of groups that are not in the window
     // yet in Absent().
@@ -87,6 +96,7 @@ private:
     std::vector<std::function<void()>> closed_;
     std::vector<std::function<void(const QString&)>> dropped_;
     std::function<bool()> cycleRow_;
+    std::vector<std::function<void()>> cycleEnd_;
     QStringList unresolved_;
     QStringList absent_;
 };

@@ -77,6 +77,11 @@ const Window* Inverter::WindowOf(Table t, std::uint16_t reg) const {
     return nullptr;
 }
 
+const Window* Inverter::WritableInputWindow(std::uint16_t reg) const {
+    const Window* w = WindowOf(Table::Input, reg);
+    return w && w->writable ? w : nullptr;
+}
+
 bool Inverter::IsSelector(std::uint16_t reg) const {
     for (const Window& w : windows)
         if (w.selector == reg) return true;
@@ -135,7 +140,7 @@ bool Inverter::Read(Table t, std::uint16_t reg, std::uint16_t* value) const {
 }
 
 bool Inverter::Writable(std::uint16_t reg) const {
-    return IsSelector(reg) || WindowOf(Table::Holding, reg) || holding.count(reg) ||
+    return IsSelector(reg) || WindowOf(Table::Holding, reg) || WritableInputWindow(reg) || holding.count(reg) ||
            (runningClock && (reg == clockHighReg || reg == clockHighReg + 1));
 }
 
@@ -154,6 +159,12 @@ void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
     if (const Window* w = WindowOf(t, reg)) {
         pages[w->selector][SelectorValue(w->selector)][{t, reg}] = value;
         return;
+    }
+    if (t == Table::Holding && !holding.count(reg)) {
+        if (const Window* w = WritableInputWindow(reg)) {
+            pages[w->selector][SelectorValue(w->selector)][{Table::Input, reg}] = value;
+            return;
+        }
     }
     (t == Table::Holding ? holding : input)[reg] = value;
 }
@@ -268,9 +279,9 @@ bool Bus::Coil(std::uint8_t id, std::uint16_t reg) const {
 }
 
 void Bus::AddSelector(std::uint8_t id, std::uint16_t selector, Table window, std::uint16_t start,
-                      std::uint16_t length) {
+                      std::uint16_t length, bool writable) {
     std::lock_guard lock(mutex_);
-    Get(id).windows.push_back(Window{selector, window, start, length});
+    Get(id).windows.push_back(Window{selector, window, start, length, writable && window == Table::Input});
 }
 
 bool Bus::SetPage(std::uint8_t id, std::uint16_t selector, std::uint16_t page, std::uint16_t start,

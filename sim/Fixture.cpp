@@ -216,8 +216,9 @@ const char* Bus::FixtureHelp() {
            "  coil REG 0|1...                    coils from REG on\n"
            "                                     a value may be \"text\": two characters a word,\n"
            "                                     high byte first, zero padded\n"
-           "  selector SEL input|holding START LENGTH\n"
+           "  selector SEL input|holding START LENGTH [writable]\n"
            "                                     holding SEL pages LENGTH registers from START;\n"
+           "                                     an input window marked writable takes writes\n"
            "                                     repeat for more windows of the same selector\n"
            "  page SEL VALUE [@REG] V...          words of page VALUE from REG (default: the start\n"
            "                                     of the selector's first window); pages not given\n"
@@ -429,16 +430,18 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             });
         } else if (word == "selector") {
             long long sel = 0, start = 0, length = 0;
-            if (t.size() != 5 || !Number(t[1].text, 0, 65535, &sel) || (t[2].text != "input" && t[2].text != "holding") ||
-                !Number(t[3].text, 0, 65535, &start) || !Number(t[4].text, 1, 65535, &length))
-                return fail("selector needs: SEL input|holding START LENGTH");
+            const bool writable = t.size() == 6 && t[5].text == "writable" && t[2].text == "input";
+            if ((t.size() != 5 && !writable) || !Number(t[1].text, 0, 65535, &sel) ||
+                (t[2].text != "input" && t[2].text != "holding") || !Number(t[3].text, 0, 65535, &start) ||
+                !Number(t[4].text, 1, 65535, &length))
+                return fail("selector needs: SEL input|holding START LENGTH [writable]");
             if (start + length - 1 > 65535) return fail("window beyond register 65535");
             const Table table = t[2].text == "input" ? Table::Input : Table::Holding;
             windows.emplace_back(current, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
                                  static_cast<std::uint16_t>(length));
-            steps.push_back([id, sel, table, start, length](Bus& bus) {
+            steps.push_back([id, sel, table, start, length, writable](Bus& bus) {
                 bus.AddSelector(id, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
-                                static_cast<std::uint16_t>(length));
+                                static_cast<std::uint16_t>(length), writable);
             });
         } else if (word == "page") {
             long long sel = 0, page = 0, start = -1;

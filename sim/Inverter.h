@@ -17,6 +17,9 @@ struct Window {
     Table table;
     std::uint16_t start;
     std::uint16_t length;
+    // An input window whose registers also take writes (function 6 and 16): they
+    // land in the page shown.
+    bool writable = false;
 };
 
 struct Inverter {
@@ -52,6 +55,7 @@ struct Inverter {
     void SetClock(std::uint32_t seconds);
 
     const Window* WindowOf(Table t, std::uint16_t reg) const;
+    const Window* WritableInputWindow(std::uint16_t reg) const;
     bool IsSelector(std::uint16_t reg) const;
     std::uint16_t SelectorValue(std::uint16_t selector) const;
     // False when the register is not mapped (reads as 0).

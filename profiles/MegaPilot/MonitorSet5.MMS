@@ -241,7 +241,9 @@ Height=40
 Height=40
 
 [EnergyClone]
-Height=40
+Height=7861
+Top=768
+Left=0
 
 [DryContactTest]
 Height=40
@@ -262,7 +264,9 @@ Height=40
 Height=40
 
 [OnSiteRepair]
-Height=40
+Height=8491
+Top=768
+Left=300
 
 [QbyNight]
 Height=40
@@ -547,7 +551,9 @@ Height=40
 Height=40
 
 [CheckDiffT]
-Height=40
+Height=6833
+Top=3140
+Left=510
 
 [HybridSystemSetPQN]
 Height=13058

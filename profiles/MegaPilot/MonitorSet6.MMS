@@ -146,10 +146,14 @@ Height=40
 Height=40
 
 [Factory]
-Height=40
+Height=5240
+Top=1270
+Left=0
 
 [VIPGain]
-Height=40
+Height=4684
+Top=1270
+Left=480
 
 [ADC]
 Height=40
@@ -330,10 +334,14 @@ Height=40
 Height=40
 
 [CalibrateInput]
-Height=40
+Height=10487
+Top=1270
+Left=780
 
 [CalibrateSC]
-Height=40
+Height=7881
+Top=1270
+Left=1030
 
 [MPPTSwitch]
 Height=40
@@ -402,7 +410,9 @@ Height=40
 Height=40
 
 [ShipmentTest]
-Height=40
+Height=8964
+Top=1790
+Left=0
 
 [JapanRemoteCtrl]
 Height=40
@@ -445,7 +455,9 @@ Top=998
 Left=918
 
 [StringCurrentSetting]
-Height=40
+Height=14988
+Top=1790
+Left=304
 
 [RippleControl]
 Height=40
@@ -528,7 +540,9 @@ Height=40
 Height=40
 
 [CSWriteSN]
-Height=40
+Height=6030
+Top=1790
+Left=594
 
 [NightTimeReactive]
 Height=40

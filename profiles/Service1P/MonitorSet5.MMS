@@ -243,7 +243,9 @@ Height=40
 Height=40
 
 [EnergyClone]
-Height=40
+Height=7861
+Top=3360
+Left=0
 
 [DryContactTest]
 Height=40
@@ -266,7 +268,9 @@ Left=1230
 Height=40
 
 [OnSiteRepair]
-Height=40
+Height=8491
+Top=3360
+Left=300
 
 [QbyNight]
 Height=40
@@ -545,7 +549,9 @@ Height=40
 Height=40
 
 [CheckDiffT]
-Height=40
+Height=6833
+Top=3360
+Left=510
 
 [HybridSystemSetPQN]
 Height=13058

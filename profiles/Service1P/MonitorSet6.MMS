@@ -134,10 +134,14 @@ Height=40
 Height=40
 
 [Factory]
-Height=40
+Height=5240
+Top=454
+Left=0
 
 [VIPGain]
-Height=40
+Height=4684
+Top=454
+Left=480
 
 [ADC]
 Height=40
@@ -312,10 +316,14 @@ Height=40
 Height=40
 
 [CalibrateInput]
-Height=40
+Height=10487
+Top=454
+Left=780
 
 [CalibrateSC]
-Height=40
+Height=7881
+Top=454
+Left=1030
 
 [MPPTSwitch]
 Height=40
@@ -378,7 +386,9 @@ Height=40
 Height=40
 
 [ShipmentTest]
-Height=40
+Height=8964
+Top=974
+Left=0
 
 [JapanRemoteCtrl]
 Height=40
@@ -413,7 +423,9 @@ Height=40
 Height=40
 
 [StringCurrentSetting]
-Height=40
+Height=14988
+Top=974
+Left=304
 
 [RippleControl]
 Height=40
@@ -488,7 +500,9 @@ Height=40
 Height=40
 
 [CSWriteSN]
-Height=40
+Height=6030
+Top=974
+Left=594
 
 [NightTimeReactive]
 Height=40

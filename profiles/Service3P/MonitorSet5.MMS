@@ -235,7 +235,9 @@ Height=40
 Height=40
 
 [EnergyClone]
-Height=40
+Height=7861
+Top=1220
+Left=0
 
 [DryContactTest]
 Height=40
@@ -258,7 +260,9 @@ Left=1230
 Height=40
 
 [OnSiteRepair]
-Height=40
+Height=8491
+Top=1220
+Left=300
 
 [QbyNight]
 Height=40
@@ -523,7 +527,9 @@ Height=40
 Height=40
 
 [CheckDiffT]
-Height=40
+Height=6833
+Top=1220
+Left=510
 
 [HybridSystemSetPQN]
 Height=40

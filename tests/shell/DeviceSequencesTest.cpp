@@ -239,14 +239,9 @@ TEST_F(DeviceSequences, ProtocolSwitchAsksFirstAndGridUnlockWalksTheInverters)
 
 TEST_F(DeviceSequences, IdentityTextsByPhaseLayout)
 {
-    // The serial-number group's controls, as its page will define them.
-    auto* serial = new QLineEdit(window.get());
-    serial->setObjectName("Edit_CS_WriteSN");
-    serial->setText("AB");
-    auto* threePhase = new QRadioButton(window.get());
-    threePhase->setObjectName("Radio_CS_SN3P");
-    threePhase->setChecked(true);
-    RegisterDeviceSequences(window->Wires, *window);
+    // The serial-number group's controls.
+    Named<QLineEdit>("Edit_CS_WriteSN")->setText("AB");
+    Named<QRadioButton>("Radio_CS_SN3P")->setChecked(true);
     const std::uint16_t save = AppSettings::Current().Device.SaveConfirmWord;
 
     Writes_ expected = {{0x6100, 0x4241}};
@@ -255,7 +250,7 @@ TEST_F(DeviceSequences, IdentityTextsByPhaseLayout)
     expected.emplace_back(24665, save);
     EXPECT_EQ(Sent(ActWriteSerialNumber), expected);
 
-    threePhase->setChecked(false);
+    Named<QRadioButton>("Radio_CS_SN1P")->setChecked(true);
     expected.front().second = 0x4142;
     EXPECT_EQ(Sent(ActWriteSerialNumber), expected);
 

@@ -14,14 +14,19 @@ namespace {
 
 // Codes of the enum whose cases come with subsystems not built yet.
 const std::set<std::int32_t> CasesNotBuiltYet = {
-    ActReadEnergyHistory, ActWriteEnergyHistory, ActExportQuarterLog, ActMeterQuarterLog,
+    ActExportQuarterLog, ActMeterQuarterLog,
     ActMeterDayLog,       ActMeterMonthLog,      ActIvCurveRun,
 };
 
 // Group panels that no reader reads: the communication monitor, and the older
 // product line's second and third output, which that line does not report.
 const QSet<QString> GroupsWithoutReader = {QStringLiteral("Group_Debug"), QStringLiteral("Group_TarnisAc2"),
-                                           QStringLiteral("Group_TarnisAc3")};
+                                           QStringLiteral("Group_TarnisAc3"),
+                                           // service panels that act only on a click
+                                           QStringLiteral("Group_StringCurrentSetting"),
+                                           QStringLiteral("Group_OnSiteRepair"),
+                                           QStringLiteral("Group_CheckDiffT_Carrow"),
+                                           QStringLiteral("Group_EnergyClone")};
 
 class ProgramWiring : public WindowFixture {
 protected:
