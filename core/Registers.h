@@ -238,3 +238,69 @@ inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 w
 // ---- Logging and batch configuration ----
 // The serial number as the version block holds it: 7 input registers, 14 characters.
 inline constexpr std::int32_t RegSerialNumberInput = 40975;
+// ---- Grid-support groups ----
+// Connection protection. Enter-service levels x10 V / x100 Hz in one block of 12.
+inline constexpr std::int32_t RegEnterServiceBlock = 48188;
+inline constexpr std::int32_t CoilInsulationOn = 24641;
+inline constexpr std::int32_t RegInsulationLimit = 33584;
+inline constexpr std::int32_t RegLeakageNow = 53288;      // input: R1 now, R2 now at +4
+inline constexpr std::int32_t RegLeakageNow1P = 1131;     // input, through debug page 1111
+inline constexpr std::int32_t RegLeakageExtremes = 53504; // input: R1 max, R1 min, R2 max, R2 min
+inline constexpr std::int32_t RegDebugPageSelect = 832;
+inline constexpr std::int32_t RegDebugWindow = 1120;      // input, 10 words of the selected page
+inline constexpr std::int32_t CoilGroundCurrentOn = 24642;
+inline constexpr std::int32_t RegGroundCurrentLevel = 33593;  // x10 A, then time x10 s
+inline constexpr std::int32_t RegResidualCurrent = 1150;      // input: RMS, then signed average (mA)
+inline constexpr std::int32_t CoilDcInjectionOn = 24640;
+inline constexpr std::int32_t RegDcInjectionLevel = 33576;    // x100 A, then time x10 s
+inline constexpr std::int32_t RegCommProtection = 25412;      // low byte 1: on; also the rescue mode
+inline constexpr std::int32_t RegCommProtectionTime = 25413;
+inline constexpr std::int32_t RegEpo1Mode = 33603;
+inline constexpr std::int32_t RegEpo2Mode = 33604;
+inline constexpr std::int32_t RegRapidShutdown = 48173;       // bit 3
+// Reactive power.
+inline constexpr std::int32_t RegReactiveMode = 33616;        // then the older fixed cos phi x100
+inline constexpr std::int32_t RegFixedCosPhi = 33617;
+inline constexpr std::int32_t RegFixedCosPhiFine = 48795;     // x1000
+inline constexpr std::int32_t RegFixedQ = 33624;              // block of 14 to the Q(U) lock powers
+inline constexpr std::int32_t RegReactiveResponseTime = 33633;
+inline constexpr std::int32_t RegNightReactiveMode = 48766;
+inline constexpr std::int32_t RegCosPhiUpper = 33619;         // upper, lower x100, P1, P2
+inline constexpr std::int32_t RegCosPhiUpperFine = 48796;     // upper, lower x1000
+inline constexpr std::int32_t RegCosLockInVolt = 48786;       // lock-in, lock-out x10 V
+inline constexpr std::int32_t RegExtendCosPhiP = 48848;       // count, then 8 (P, cos) pairs
+inline constexpr std::int32_t RegQofP = 48826;                // 22 words
+inline constexpr std::int32_t RegQofP247 = 48865;             // 22 words
+inline constexpr std::int32_t RegQofPLockInVolt = 48890;
+inline constexpr std::int32_t RegQbyNight = 48798;            // 18 words
+inline constexpr std::int32_t RegQuStart = 48690;             // upper, lower start
+inline constexpr std::int32_t RegQu247Uq0 = 33646;
+inline constexpr std::int32_t RegQu247MinCosPhi = 48693;
+inline constexpr std::int32_t RegQuResponseDelay = 33638;
+inline constexpr std::int32_t RegQuUq0 = 33645;
+inline constexpr std::int32_t RegQuQ2 = 48688;
+inline constexpr std::int32_t RegQuMinCosPhi = 48692;
+inline constexpr std::int32_t RegQuVrefMode = 48888;          // then TRef
+inline constexpr std::int32_t RegCosPhiOfU = 48817;           // 8 words
+inline constexpr std::int32_t RegVoltageSuppression = 48790;  // 4 words
+// Active power and frequency response.
+inline constexpr std::int32_t RegPowerManageMode = 798;       // then the limit
+inline constexpr std::int32_t RegRampUpPower = 864;
+inline constexpr std::int32_t RegActiveSlope = 48514;
+inline constexpr std::int32_t RegActiveSlopeFall = 48527;
+inline constexpr std::int32_t RegPofU = 48544;                // 15 words
+inline constexpr std::int32_t RegReactiveDelay1 = 48783;      // written only
+inline constexpr std::int32_t RegPofF = 48640;                // 15 words
+inline constexpr std::int32_t RegFsm = 48253;                 // 4 words
+inline constexpr std::int32_t RegRocof = 48238;               // 3 words
+// Ride-through.
+inline constexpr std::int32_t RegLvrt = 853;                  // 9 words
+inline constexpr std::int32_t RegHvrt = 48905;                // 5 words
+inline constexpr std::int32_t RegFrtHysteresis = 48911;       // 4 words
+// Islanding, repowering, rescue, ripple control.
+inline constexpr std::int32_t RegIslanding = 33580;           // 0 off, 0xFFFF on
+inline constexpr std::int32_t RegMaxPhaseCurrent = 48165;     // x100 A, then apparent power / PowerScale
+inline constexpr std::int32_t RegMaxApparentPower = 48166;
+inline constexpr std::int32_t RegRescueP = 25422;             // P, Q, cos phi x1000
+inline constexpr std::int32_t RegRippleFrequency = 48250;     // frequency, gain, phase
+inline constexpr std::int32_t RegConstVoltSetPoint = 829;     // x10 V

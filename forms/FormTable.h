@@ -34,6 +34,7 @@ enum class Kind : std::uint8_t {
     Scroll,   // scroll box inside the panel; its controls scroll up and down
     Picture,  // image control
     Log,      // log view
+    IndCap,   // the one-row Ind/Cap list
 };
 
 enum Flags : unsigned {
@@ -150,6 +151,10 @@ constexpr Control Picture(const char* name, int left, int top, int width, int he
 {
     return {.kind = Kind::Picture, .name = name, .left = left, .top = top, .width = width,
             .height = height};
+}
+constexpr Control IndCap(const char* name, int left, int top, int width = 40)
+{
+    return {.kind = Kind::IndCap, .name = name, .left = left, .top = top, .width = width, .height = 20};
 }
 constexpr Control Log(const char* name, int left, int top, int width, int height)
 {

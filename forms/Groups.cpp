@@ -6,7 +6,9 @@ std::vector<std::span<const Group>> AllGroupFamilies()
 {
     return {DebugGroups(), EventGroups(), TarnisGroups(), VersionGroups(),
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
-            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups()};
+            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups(),
+            // Grid support.
+            GridConnectionGroups(), GridReactiveGroups(), GridPowerGroups()};
 }
 
 }  // namespace forms

@@ -25,6 +25,11 @@ std::span<const Group> CounterGroups();
 std::span<const Group> ClockHistoryGroups();
 // Voltage and frequency protection, the AU/NZ additions and the country set.
 std::span<const Group> GridGroups();
+// The other grid-support groups: connection protection with islanding and ripple
+// control, reactive power, active power with frequency response and ride-through.
+std::span<const Group> GridConnectionGroups();
+std::span<const Group> GridReactiveGroups();
+std::span<const Group> GridPowerGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 
