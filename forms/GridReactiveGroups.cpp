@@ -269,7 +269,7 @@ std::span<const Group> GridReactiveGroups()
         {"Group_ReactivePower", "", 390, Page::Page3, 0, 0, 470, reactive},
         {"Group_NightTimeReactive", "Night Time Reactive Power", 180, Page::Page3, 0, 400, 470, night},
         {"Group_CosPCtrl", "", 250, Page::Page3, 480, 0, 330, cosP},
-        {"Group_ExtendCosphiP", "Extend Cosphi(P)", 420, Page::Page3, 820, 0, 480, extend},
+        {"Group_ExtendCosphiP", "Extend Cosphi(P)", 420, Page::Page3, 820, 0, 520, extend},
         {"Group_QofP", "Q(P) Function Setting", 450, Page::Page3, 0, 600, 490, qofp},
         {"Group_QofP_247", "Q(P) 24/7 Function Setting", 450, Page::Page3, 500, 600, 490, qofp247},
         {"Group_QbyNight", "Q by Night", 410, Page::Page3, 1000, 600, 530, qbyNight},

@@ -235,10 +235,14 @@ Height=40
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=1300
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=1300
+Left=720
 
 [AntiIsland]
 Height=40
@@ -286,7 +290,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=1490
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -398,7 +404,9 @@ Height=40
 Height=40
 
 [MaxApparentPowerCarrowHV]
-Height=40
+Height=17132
+Top=1460
+Left=720
 
 [InvRelayTimes]
 Height=40
@@ -422,10 +430,14 @@ Height=40
 Height=40
 
 [RippleControl]
-Height=40
+Height=9659
+Top=1700
+Left=0
 
 [RideThroughCheck]
-Height=40
+Height=11581
+Top=1700
+Left=270
 
 [PVArrayWiring]
 Height=40
@@ -506,7 +518,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=1300
+Left=0
 
 [Islanding]
 Height=40

@@ -237,10 +237,14 @@ Height=40
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=1300
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=1300
+Left=720
 
 [AntiIsland]
 Height=40
@@ -290,7 +294,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=1490
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -504,7 +510,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=1300
+Left=0
 
 [Islanding]
 Height=40

@@ -113,22 +113,34 @@ Height=40
 Height=40
 
 [ReactivePower]
-Height=40
+Height=9798
+Top=1250
+Left=0
 
 [PUFunction]
-Height=40
+Height=7331
+Top=2660
+Left=340
 
 [QUCtrl]
-Height=40
+Height=4337
+Top=2310
+Left=0
 
 [CosPCtrl]
-Height=40
+Height=5696
+Top=1250
+Left=480
 
 [ActivePower]
-Height=40
+Height=8213
+Top=2660
+Left=0
 
 [PFCtrl]
-Height=40
+Height=4285
+Top=2660
+Left=690
 
 [FanFail]
 Height=40
@@ -143,7 +155,9 @@ Height=40
 Height=40
 
 [FRT]
-Height=40
+Height=2182
+Top=3070
+Left=560
 
 [DailyEnergy]
 Height=40
@@ -245,7 +259,9 @@ Height=40
 Height=40
 
 [QbyNight]
-Height=40
+Height=6052
+Top=1850
+Left=1000
 
 [StringCurr]
 Height=40
@@ -263,13 +279,17 @@ Height=40
 Height=40
 
 [CosphiOfU]
-Height=40
+Height=6500
+Top=2310
+Left=590
 
 [RPR_OVGR]
 Height=40
 
 [QofP]
-Height=40
+Height=3068
+Top=1850
+Left=0
 
 [DcRelayAccTimes]
 Height=10289
@@ -303,7 +323,9 @@ Height=40
 Height=40
 
 [ExtendCosphiP]
-Height=40
+Height=9590
+Top=1250
+Left=820
 
 [BTModule1]
 Height=40
@@ -321,7 +343,9 @@ Height=40
 Height=40
 
 [QofP_247]
-Height=40
+Height=4832
+Top=1850
+Left=500
 
 [InternalMeterPhaseU]
 Height=40
@@ -333,7 +357,9 @@ Height=40
 Height=40
 
 [VoltageSuppression]
-Height=40
+Height=13679
+Top=2310
+Left=920
 
 [JapanSet3P]
 Height=40
@@ -398,7 +424,9 @@ Top=0
 Left=0
 
 [RapidShutdown]
-Height=40
+Height=9612
+Top=3610
+Left=450
 
 [DerateRecordPM]
 Height=40
@@ -434,7 +462,9 @@ Height=40
 Height=40
 
 [VDE4110Rescue]
-Height=40
+Height=7552
+Top=3610
+Left=660
 
 [MaxMinFreqRecord]
 Height=40
@@ -482,25 +512,35 @@ Height=40
 Height=40
 
 [FSM_PofF]
-Height=40
+Height=5066
+Top=3070
+Left=0
 
 [ROCOF_Island]
-Height=40
+Height=7775
+Top=3070
+Left=290
 
 [CSWriteSN]
 Height=40
 
 [NightTimeReactive]
-Height=40
+Height=12248
+Top=1650
+Left=0
 
 [EnterService]
 Height=40
 
 [Islanding]
-Height=40
+Height=6552
+Top=3610
+Left=0
 
 [Islanding2]
-Height=40
+Height=6902
+Top=3610
+Left=180
 
 [CheckDiffT]
 Height=40

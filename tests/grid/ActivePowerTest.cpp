@@ -16,6 +16,7 @@ protected:
 
 TEST_F(ActivePower, ReadersShowTheFixtureInTheirUnitsAndColours)
 {
+    bus.SetHolding(1, 48653, 3);
     const struct {
         const char* reader;
         std::vector<Shown> shown;
