@@ -27,7 +27,7 @@ std::vector<Control> EnterService()
              {"ES Freq. High ON:", "Label_ES_FreqHighON", "Edit_ES_FreqHighON"},
              {"ES Freq. Low OFF:", "Label_ES_FreqLowOFF", "Edit_ES_FreqLowOFF"},
              {"ES Freq. Low ON:", "Label_ES_FreqLowON", "Edit_ES_FreqLowON"}},
-            {.captionWidth = 120, .valueWidth = 120, .inputWidth = 70, .top = 54});
+            {.captionWidth = 120, .valueWidth = 120, .inputWidth = 70, .top = 54, .widest = "655.35 Hz"});
     return c;
 }
 
@@ -49,7 +49,7 @@ std::vector<Control> Insulation()
                                 {"Label_LeakageR2_Avg", "Label_LeakageR2_Max", "Label_LeakageR2_Min"}};
     for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 3; ++k)
-            c.push_back(Value(labels[r][k], 60 + 60 * k, 44 + 26 * r, 56).In("GroupBox69"));
+            c.push_back(Value(labels[r][k], 60 + 60 * k, 44 + 26 * r, 56).Holds("65535").In("GroupBox69"));
     return c;
 }
 
@@ -63,9 +63,9 @@ std::vector<Control> GroundCurrent()
     AddRows(
         c,
         {{"Amp", "Label_GroundCurrAmp", "Edit_GroundCurrAmp"}, {"Time", "Label_GroundCurrTime", "Edit_GroundCurrTime"}},
-        {.captionWidth = 70, .valueWidth = 80, .top = 48});
+        {.captionWidth = 70, .valueWidth = 80, .top = 48, .widest = "6553.5 Sec"});
     AddRows(c, {{"RCMU(RMS)", "Label_RCMU_RMS", nullptr}, {"RCMU(AVG)", "Label_RCMU_AVG", nullptr}},
-            {.captionWidth = 70, .valueWidth = 80, .top = 100, .pitch = 22, .start = "??"});
+            {.captionWidth = 70, .valueWidth = 80, .top = 100, .pitch = 22, .start = "??", .widest = "-32768 mA"});
     return c;
 }
 
@@ -77,7 +77,7 @@ std::vector<Control> DcInjection()
         Radio("Radio_DcInjOFF", "OFF", 140, 25, 50),
     };
     AddRows(c, {{"Amp", "Label_DcInjAmp", "Edit_DcInjAmp"}, {"Time", "Label_DcInjTime", "Edit_DcInjTime"}},
-            {.captionWidth = 70, .valueWidth = 80, .top = 48});
+            {.captionWidth = 70, .valueWidth = 80, .top = 48, .widest = "655.35 A"});
     return c;
 }
 
@@ -89,7 +89,7 @@ std::vector<Control> CommProtection()
         Radio("Radio_CommProtectionOFF", "OFF", 190, 25, 50),
     };
     AddRows(c, {{"Disconnection time", "Label_CommProDisTime", "Edit_CommProDisTime"}},
-            {.captionWidth = 120, .valueWidth = 80, .top = 50});
+            {.captionWidth = 120, .valueWidth = 80, .top = 50, .widest = "65535 Sec"});
     return c;
 }
 
@@ -138,7 +138,7 @@ std::vector<Control> Repowering()
         {{"Max Output Current", "Label_MaxIacPhase", "Edit_MaxIacPhase", nullptr, nullptr, "Label_MaxIacPhaseTitle"},
          {"Max Apparent Power:", "Label_MaxApparentPower", "Edit_MaxApparentPower", nullptr, nullptr,
           "Label_MaxApparentPowerTitle"}},
-        {.captionWidth = 130, .valueWidth = 100, .top = 30, .start = "??"});
+        {.captionWidth = 130, .valueWidth = 100, .top = 30, .start = "??", .widest = "65535000 VA"});
     return c;
 }
 
@@ -156,7 +156,7 @@ std::vector<Control> Rescue()
              {"Q(%):", "Label_VDE4110RescueQ", "Edit_VDE4110RescueQ"},
              {"Cosphi:", "Label_VDE4110RescueCosphi", "Edit_VDE4110RescueCosphi"},
              {"Max. Idle Time", "Label_VDE4110RescueDisConnectTime", "Edit_VDE4110RescueDisConnectTime"}},
-            {.captionWidth = 100, .valueWidth = 90, .top = 52}, "GroupBox_CommProtection");
+            {.captionWidth = 100, .valueWidth = 90, .top = 52, .widest = "65535 sec"}, "GroupBox_CommProtection");
     c.push_back(Button("Btn_COMM_Fail_Unlock", "Manual unlock", 8, 170, 120).In("GroupBox_CommProtection"));
     return c;
 }
@@ -179,11 +179,12 @@ std::vector<Control> Ripple()
     AddRows(c,
             {{"Frequency", "Label_RippleBandWidth", "Combo_RippleBandWidth",
               "OFF|721.00\t|725.00\t|730.00\t|750.00\t|1014.00\t|1025.00\t|1029.00\t|1050.00\t|1068.00\t|1086.00\t|"
-              "1344.00\t"},
+              "1344.00\t",
+              nullptr, nullptr, "65535 Hz"},
              {"Gain", "Label_RippleGain", "Edit_RippleGain"}},
-            {.captionWidth = 70, .valueWidth = 70, .inputWidth = 90, .top = 30, .start = "??"});
+            {.captionWidth = 70, .valueWidth = 70, .inputWidth = 90, .top = 30, .start = "??", .widest = "65535 Hz"});
     Control phaseCaption = Caption("Phase", 6, 84, 70).Hide();
-    Control phase = Value("Label_RipplePhase", 80, 84, 70).Hide();
+    Control phase = Value("Label_RipplePhase", 80, 84, 70).Holds("65535").Hide();
     c.insert(c.end(), {phaseCaption, phase, Edit("Edit_RipplePhase", "", 158, 82, 90).Hide()});
     return c;
 }

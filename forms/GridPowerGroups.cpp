@@ -22,7 +22,7 @@ std::vector<Control> ActivePower()
              {"Ramp Up Power(%) ", "Label_RampUp", "Edit_RampUp"},
              {"Active Power Slope", "Label_ActiveSlope", "Edit_ActiveSlope"},
              {"Active Power Slope(Fall)", "Label_ActiveSlopeFall", "Edit_ActiveSlopeFall"}},
-            {.captionWidth = 140, .valueWidth = 70, .inputWidth = 90, .top = 30, .pitch = 30});
+            {.captionWidth = 140, .valueWidth = 70, .inputWidth = 90, .top = 30, .pitch = 30, .widest = "65535 sec"});
     return c;
 }
 
@@ -41,10 +41,16 @@ std::vector<Control> PUFunction()
              {"Pend", "Label_PofU_Pend", "Edit_PofU_Pend"},
              {"V recover", "Label_PofU_V_Recover", "Edit_PofU_V_Recover"},
              {"Response Time", "Label_PofU_ResponseTime", "Edit_PofU_ResponseTime"}},
-            {.captionWidth = 120, .valueWidth = 80, .inputWidth = 90, .top = 24, .pitch = 25});
+            {.captionWidth = 120, .valueWidth = 80, .inputWidth = 90, .top = 24, .pitch = 25, .widest = "655.35 Sec"});
     // Below the panel's height: out of sight.
     AddRows(c, {{"Response Time", "Label_ReDelayT1", "Edit_ReDelayT1"}},
-            {.captionWidth = 120, .valueWidth = 80, .inputWidth = 90, .top = 330, .start = "??"});
+            {.captionWidth = 120,
+             .valueWidth = 80,
+             .inputWidth = 90,
+             .top = 330,
+             .start = "??",
+             .widest = "655.35 sec",
+             .hidden = true});
     return c;
 }
 
@@ -55,27 +61,36 @@ std::vector<Control> PFCtrl()
         Box("GroupBox_OverFrequency", "Over Frequency", 4, 24, 290, 200),
         Box("GroupBox_UnderFrequency", "Under Frequency", 300, 24, 290, 200),
     };
+    constexpr Columns mode = {.captionWidth = 40, .valueWidth = 140, .inputWidth = 86, .top = 18, .start = "??"};
+    constexpr Columns rows = {
+        .captionWidth = 90, .valueWidth = 80, .inputWidth = 96, .top = 43, .pitch = 25, .widest = "655.35 sec"};
+    AddRows(c, {{"Mode", "Label_PROFRMode", "Combo_PROFRMode", PofFModes}}, mode, "GroupBox_OverFrequency");
     AddRows(c,
-            {{"Mode", "Label_PROFRMode", "Combo_PROFRMode", PofFModes},
-             {"Gradient (%)", "Label_PROFRGradient", "Edit_PROFRGradient"},
+            {{"Gradient (%)", "Label_PROFRGradient", "Edit_PROFRGradient"},
              {"Freq. Start", "Label_FacStart", "Edit_FacStart"},
              {"Freq. Stop", "Label_FacStop", "Edit_FacStop"},
              {"F Recovery", "Label_FacRec", "Edit_FacRec"},
              {"Response Time", "Label_PROFR_ResponseTime", "Edit_PROFR_ResponseTime"},
-             {"Recovery Time", "Label_PF_ReocveryTime", "Edit_PF_ReocveryTime"},
-             {"F High Off:", "Label_FHighOFF1", "Edit_FHighOFF1"},
-             {"Pmin Percent", "Label_PminPercent", "Edit_PminPercent"}},
-            {.captionWidth = 90, .valueWidth = 80, .inputWidth = 96, .top = 18, .pitch = 25}, "GroupBox_OverFrequency");
+             {"Recovery Time", "Label_PF_ReocveryTime", "Edit_PF_ReocveryTime"}},
+            rows, "GroupBox_OverFrequency");
+    // Below the box's visible height: filled by the reader, never seen.
+    Columns below = rows;
+    below.top = 193;
+    below.hidden = true;
     AddRows(c,
-            {{"Mode", "Label_PROFRMode_Under", "Combo_PROFRMode_Under", PofFModes},
-             {"Gradient (%)", "Label_PROFRGradient_Under", "Edit_PROFRGradient_Under"},
+            {{"F High Off:", "Label_FHighOFF1", "Edit_FHighOFF1"},
+             {"Pmin Percent", "Label_PminPercent", "Edit_PminPercent"}},
+            below, "GroupBox_OverFrequency");
+    AddRows(c, {{"Mode", "Label_PROFRMode_Under", "Combo_PROFRMode_Under", PofFModes}}, mode,
+            "GroupBox_UnderFrequency");
+    AddRows(c,
+            {{"Gradient (%)", "Label_PROFRGradient_Under", "Edit_PROFRGradient_Under"},
              {"Freq. Start", "Label_FacStart_Under", "Edit_FacStart_Under"},
              {"F Recovery", "Label_FacRec_Under", "Edit_FacRec_Under"},
              {"Recover Time", "Label_PF_ReocveryTime_Under", "Edit_PF_ReocveryTime_Under"}},
-            {.captionWidth = 90, .valueWidth = 80, .inputWidth = 96, .top = 18, .pitch = 25},
-            "GroupBox_UnderFrequency");
+            rows, "GroupBox_UnderFrequency");
     Control statismCaption = Caption("Statism (Italy only)", 620, 30, 120).Hide();
-    Control statism = Value("Label_Statism", 620, 50, 60).Hide();
+    Control statism = Value("Label_Statism", 620, 50, 60).Holds("6553.5 %").Hide();
     c.insert(c.end(), {statismCaption, statism, Edit("Edit_Statism", "", 690, 48, 60).Hide()});
     return c;
 }
@@ -88,7 +103,7 @@ std::vector<Control> Fsm()
              {"ΔP", "Label_FSM_LockinPowerPercent", "Edit_FSM_LockinPowerPercent"},
              {"Freq. Deadband", "Label_FSM_FreqDeadband", "Edit_FSM_FreqDeadband"},
              {"Gradient", "Label_FSM_Gradient", "Edit_FSM_Gradient"}},
-            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 30, .pitch = 30});
+            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 30, .pitch = 30, .widest = "655.35 Hz"});
     return c;
 }
 
@@ -99,7 +114,7 @@ std::vector<Control> Rocof()
             {{"Mode", "Label_ROCOF_Mode", "Combo_ROCOF_Mode", "Disable|Enable|Invalid"},
              {"Freq. Slope", "Label_ROCOF_FreqSlope", "Edit_ROCOF_FreqSlope"},
              {"Time", "Label_ROCOF_TripTime", "Edit_ROCOF_TripTime"}},
-            {.captionWidth = 80, .valueWidth = 70, .inputWidth = 80, .top = 30, .pitch = 30});
+            {.captionWidth = 80, .valueWidth = 70, .inputWidth = 80, .top = 30, .pitch = 30, .widest = "6553.5 Hz"});
     return c;
 }
 
@@ -111,9 +126,15 @@ std::vector<Control> Lvfr()
         Box("GroupBox_Lvrt", "LVRT_Mode", 4, 150, 590, 110),
         Box("GroupBox_Hvrt", "HVRT_Mode", 4, 266, 590, 110),
     };
-    constexpr Columns left = {.captionWidth = 110, .valueWidth = 70, .inputWidth = 100, .top = 14, .pitch = 25};
-    constexpr Columns right = {
-        .left = 300, .captionWidth = 110, .valueWidth = 70, .inputWidth = 80, .top = 14, .pitch = 25};
+    const Columns left = {
+        .captionWidth = 110, .valueWidth = 70, .inputWidth = 100, .top = 14, .pitch = 25, .widest = "655.35 sec"};
+    constexpr Columns right = {.left = 300,
+                               .captionWidth = 110,
+                               .valueWidth = 70,
+                               .inputWidth = 80,
+                               .top = 14,
+                               .pitch = 25,
+                               .widest = "655.35 sec"};
     AddRows(c,
             {{"Dead Band Umin", "Label_DeadBandUmin", "Edit_DeadBandUmin"},
              {"K Factor", "Label_KFactor", "Edit_KFactor"},
@@ -125,11 +146,12 @@ std::vector<Control> Lvfr()
              {"Hysteresis", "Label_FRT_Hysteresis", "Edit_FRT_Hysteresis"},
              {"V CHG T", "Label_FRT_V_CHG_T", "Edit_FRT_V_CHG_T"}},
             right, "GroupBox_FrtCommon");
-    AddRows(c,
-            {{"Mode", "Label_FRTMode", "Combo_FRTMode", "Disable|Enable|Enable(Limit Grid Supprt)"},
-             {"Uac Fault(Vdrop)", "Label_UacFault", "Edit_UacFault"},
-             {"U1", "Label_FRTU1", "Edit_FRTU1"}},
-            left, "GroupBox_Lvrt");
+    AddRows(c, {{"Mode", "Label_FRTMode", "Combo_FRTMode", "Disable|Enable|Enable(Limit Grid Supprt)"}},
+            {.captionWidth = 40, .valueWidth = 150, .inputWidth = 90, .top = 14}, "GroupBox_Lvrt");
+    Columns lvrt = left;
+    lvrt.top = 39;
+    AddRows(c, {{"Uac Fault(Vdrop)", "Label_UacFault", "Edit_UacFault"}, {"U1", "Label_FRTU1", "Edit_FRTU1"}}, lvrt,
+            "GroupBox_Lvrt");
     AddRows(c,
             {{"T1 Time", "Label_T1Time", "Edit_T1Time"},
              {"T2 Time", "Label_T2Time", "Edit_T2Time"},
@@ -151,7 +173,7 @@ std::vector<Control> RideThroughCheck()
     AddRows(c,
             {{"Page", "Label_RideThroughPage", "Combo_RideThroughPage",
               "3100|3101|3102|3103|3104|3105|3106|3107|3108|3109|3110"}},
-            {.captionWidth = 50, .valueWidth = 60, .inputWidth = 70, .top = 50, .start = "??"});
+            {.captionWidth = 50, .valueWidth = 60, .inputWidth = 70, .top = 50, .start = "??", .widest = "65535"});
     for (int k = 0; k < 10; ++k) {
         static constexpr const char* kNames[] = {
             "Label_RideThrough1120", "Label_RideThrough1121", "Label_RideThrough1122", "Label_RideThrough1123",
@@ -160,7 +182,7 @@ std::vector<Control> RideThroughCheck()
         static constexpr const char* kCaptions[] = {"1120", "1121", "1122", "1123", "1124",
                                                     "1125", "1126", "1127", "1128", "1129"};
         c.push_back(Caption(kCaptions[k], 10, 84 + 26 * k, 50));
-        c.push_back(Value(kNames[k], 64, 84 + 26 * k, 80));
+        c.push_back(Value(kNames[k], 64, 84 + 26 * k, 80).Holds("65535"));
     }
     return c;
 }

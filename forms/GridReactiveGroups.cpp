@@ -25,7 +25,7 @@ std::vector<Control> ReactivePower()
             {{"Fixed cosφ", "Label_FixCos", "Edit_FixCos", nullptr, "List_CosRange"},
              {"Fixed Q (%)", "Label_FixKvar", "Edit_FixKvar", nullptr, "List_FixKvar"},
              {"Response Time", "Label_ReDelayT", "Edit_ReDelayT"}},
-            {.captionWidth = 90, .valueWidth = 90, .inputWidth = 70, .top = 60, .start = "??"});
+            {.captionWidth = 90, .valueWidth = 90, .inputWidth = 70, .top = 60, .start = "??", .widest = "655.35 sec"});
     return c;
 }
 
@@ -45,13 +45,13 @@ std::vector<Control> CosPCtrl()
     AddRows(c,
             {{"Upper", "Label_CosUp", "Edit_CosUp", nullptr, "List_CosUp"},
              {"Lower", "Label_CosLow", "Edit_CosLow", nullptr, "List_CosLow"}},
-            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 28, .start = "??"});
+            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 28, .start = "??", .widest = "Cap 0.950"});
     AddRows(c, {{"Upper(P1)", "Label_PowerLow", "Edit_PowerLow"}, {"Lower(P2)", "Label_PowerUp", "Edit_PowerUp"}},
-            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 80, .start = "?? %"});
+            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 80, .start = "?? %", .widest = "-32768 %"});
     AddRows(c,
             {{"V Lock in", "Label_CosLockInVolt", "Edit_CosLockInVolt"},
              {"V Lock out", "Label_CosLockOutVolt", "Edit_CosLockOutVolt"}},
-            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 132, .start = "??"});
+            {.captionWidth = 80, .valueWidth = 80, .inputWidth = 70, .top = 132, .start = "??", .widest = "6553.5 V"});
     return c;
 }
 
@@ -59,7 +59,7 @@ std::vector<Control> ExtendCosphiP()
 {
     std::vector<Control> c;
     AddRows(c, {{"No of Set Point", "Label_ExtendCosphiP_SetPoint", "Edit_ExtendCosphiP_SetPoint"}},
-            {.captionWidth = 100, .valueWidth = 60, .inputWidth = 60, .top = 24, .start = "??"});
+            {.captionWidth = 100, .valueWidth = 60, .inputWidth = 60, .top = 24, .start = "??", .widest = "-32768"});
     AddRows(c,
             {{"P1", "Label_ExtendCosphiP_P1", "Edit_ExtendCosphiP_P1"},
              {"P2", "Label_ExtendCosphiP_P2", "Edit_ExtendCosphiP_P2"},
@@ -69,7 +69,7 @@ std::vector<Control> ExtendCosphiP()
              {"P6", "Label_ExtendCosphiP_P6", "Edit_ExtendCosphiP_P6"},
              {"P7", "Label_ExtendCosphiP_P7", "Edit_ExtendCosphiP_P7"},
              {"P8", "Label_ExtendCosphiP_P8", "Edit_ExtendCosphiP_P8"}},
-            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 54, .start = "??"});
+            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 54, .start = "??", .widest = "-3276.8%"});
     AddRows(
         c,
         {{"CosPhi_P1", "Label_ExtendCosphiP_CosP1", "Edit_ExtendCosphiP_CosP1", nullptr, "Combo_ExtendCosphiP_CosP1"},
@@ -80,11 +80,17 @@ std::vector<Control> ExtendCosphiP()
          {"CosPhi_P6", "Label_ExtendCosphiP_CosP6", "Edit_ExtendCosphiP_CosP6", nullptr, "Combo_ExtendCosphiP_CosP6"},
          {"CosPhi_P7", "Label_ExtendCosphiP_CosP7", "Edit_ExtendCosphiP_CosP7", nullptr, "Combo_ExtendCosphiP_CosP7"},
          {"CosPhi_P8", "Label_ExtendCosphiP_CosP8", "Edit_ExtendCosphiP_CosP8", nullptr, "Combo_ExtendCosphiP_CosP8"}},
-        {.left = 240, .captionWidth = 70, .valueWidth = 90, .inputWidth = 60, .top = 54, .start = "??"});
+        {.left = 240,
+         .captionWidth = 70,
+         .valueWidth = 90,
+         .inputWidth = 60,
+         .top = 54,
+         .start = "??",
+         .widest = "Cap  3276.8%"});
     AddRows(c,
             {{"V Lock in", "Label_CosLockInVolt_Ext", "Edit_CosLockInVolt_ext"},
              {"V Lock out", "Label_CosLockOutVolt_Ext", "Edit_CosLockOutVolt_Ext"}},
-            {.captionWidth = 70, .valueWidth = 70, .top = 272, .start = "??"});
+            {.captionWidth = 70, .valueWidth = 70, .top = 272, .start = "??", .widest = "6553.5 V"});
     return c;
 }
 
@@ -94,7 +100,7 @@ std::vector<Control> QofP()
     AddRows(c,
             {{"Mode", "Label_QofP_Mode", "Combo_QofP_Mode", "Rated|Actual"},
              {"No of Set Point", "Label_QofP_SetPoint", "Edit_QofP_SetPoint"}},
-            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 24, .start = "??"});
+            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 24, .start = "??", .widest = "-32768"});
     AddRows(c,
             {{"P0", "Label_QofP_P0", "Edit_QofP_P0"},
              {"P1", "Label_QofP_P1", "Edit_QofP_P1"},
@@ -106,7 +112,7 @@ std::vector<Control> QofP()
              {"P7", "Label_QofP_P7", "Edit_QofP_P7"},
              {"P8", "Label_QofP_P8", "Edit_QofP_P8"},
              {"P9", "Label_QofP_P9", "Edit_QofP_P9"}},
-            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 84, .start = "??"});
+            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 84, .start = "??", .widest = "-3276.8%"});
     AddRows(c,
             {{"Q0", "Label_QofP_Q0", "Edit_QofP_Q0", nullptr, "List_QofP_RangeQ0"},
              {"Q1", "Label_QofP_Q1", "Edit_QofP_Q1", nullptr, "List_QofP_RangeQ1"},
@@ -118,11 +124,17 @@ std::vector<Control> QofP()
              {"Q7", "Label_QofP_Q7", "Edit_QofP_Q7", nullptr, "List_QofP_RangeQ7"},
              {"Q8", "Label_QofP_Q8", "Edit_QofP_Q8", nullptr, "List_QofP_RangeQ8"},
              {"Q9", "Label_QofP_Q9", "Edit_QofP_Q9", nullptr, "List_QofP_RangeQ9"}},
-            {.left = 240, .captionWidth = 30, .valueWidth = 90, .inputWidth = 60, .top = 84, .start = "??"});
+            {.left = 240,
+             .captionWidth = 30,
+             .valueWidth = 90,
+             .inputWidth = 60,
+             .top = 84,
+             .start = "??",
+             .widest = "Cap  3276.8%"});
     AddRows(c,
             {{"V Lock in", "Label_QofP_LockinV", "Edit_QofP_LockinV"},
              {"V Lock out", "Label_QofP_LockoutV", "Edit_QofP_LockoutV"}},
-            {.captionWidth = 70, .valueWidth = 70, .top = 372, .start = "??"});
+            {.captionWidth = 70, .valueWidth = 70, .top = 372, .start = "??", .widest = "6553.5 V"});
     return c;
 }
 
@@ -132,7 +144,7 @@ std::vector<Control> QofP247()
     AddRows(c,
             {{"Mode", "Label_QofP_Mode_247", "Combo_QofP_Mode_247", "Rated|Actual"},
              {"No of Set Point", "Label_QofP_SetPoint_247", "Edit_QofP_SetPoint_247"}},
-            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 24, .start = "??"});
+            {.captionWidth = 100, .valueWidth = 70, .inputWidth = 80, .top = 24, .start = "??", .widest = "-32768"});
     AddRows(c,
             {{"P0", "Label_QofP_P0_247", "Edit_QofP_P0_247"},
              {"P1", "Label_QofP_P1_247", "Edit_QofP_P1_247"},
@@ -144,7 +156,7 @@ std::vector<Control> QofP247()
              {"P7", "Label_QofP_P7_247", "Edit_QofP_P7_247"},
              {"P8", "Label_QofP_P8_247", "Edit_QofP_P8_247"},
              {"P9", "Label_QofP_P9_247", "Edit_QofP_P9_247"}},
-            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 84, .start = "??"});
+            {.captionWidth = 30, .valueWidth = 60, .inputWidth = 60, .top = 84, .start = "??", .widest = "-3276.8%"});
     AddRows(c,
             {{"Q0", "Label_QofP_Q0_247", "Edit_QofP_Q0_247", nullptr, "List_QofP_RangeQ0_247"},
              {"Q1", "Label_QofP_Q1_247", "Edit_QofP_Q1_247", nullptr, "List_QofP_RangeQ1_247"},
@@ -156,7 +168,13 @@ std::vector<Control> QofP247()
              {"Q7", "Label_QofP_Q7_247", "Edit_QofP_Q7_247", nullptr, "List_QofP_RangeQ7_247"},
              {"Q8", "Label_QofP_Q8_247", "Edit_QofP_Q8_247", nullptr, "List_QofP_RangeQ8_247"},
              {"Q9", "Label_QofP_Q9_247", "Edit_QofP_Q9_247", nullptr, "List_QofP_RangeQ9_247"}},
-            {.left = 240, .captionWidth = 30, .valueWidth = 90, .inputWidth = 60, .top = 84, .start = "??"});
+            {.left = 240,
+             .captionWidth = 30,
+             .valueWidth = 90,
+             .inputWidth = 60,
+             .top = 84,
+             .start = "??",
+             .widest = "Cap  3276.8%"});
     return c;
 }
 
@@ -179,17 +197,29 @@ std::vector<Control> QbyNight()
              {"Q(U)_Lower_Start", "Label_QU_Lower_Start", "Edit_QU_Lower_Start"},
              {"Q(U)_UQ0", "Label_QU247_UQ0", "Edit_QU247_UQ0"},
              {"Mini cosphi", "Label_QU247_MiniCosphi", "Edit_QU247_MiniCosphi"}},
-            {.captionWidth = 110, .valueWidth = 70, .inputWidth = 60, .top = 24, .pitch = 25, .start = "??"});
-    AddRows(
-        c,
-        {{"Q(T) Mode", "Label_QTMode", "Combo_QTMode", "Disable|Enable"},
-         {"Q(P)_Q_Upper", "Label_QP_Q_Upper", "Edit_QP_Q_Upper"},
-         {"Q(P)_Q_Lower", "Label_QP_Q_Lower", "Edit_QP_Q_Lower"},
-         {"Q(P)_Lower_Limit", "Label_QP_Lower_Limit", "Edit_QP_Lower_Limit"},
-         {"Q(P)_Upper_Limit ", "Label_QP_Upper_Limit", "Edit_QP_Upper_Limit"},
-         {"Q(P)_Lockin_V", "Label_QP_Lockin_V", "Edit_QP_Lockin_V"},
-         {"Q(P)_Lockout_V", "Label_QP_Lockout_V", "Edit_QP_Lockout_V"}},
-        {.left = 270, .captionWidth = 110, .valueWidth = 70, .inputWidth = 70, .top = 24, .pitch = 25, .start = "??"});
+            {.captionWidth = 110,
+             .valueWidth = 70,
+             .inputWidth = 60,
+             .top = 24,
+             .pitch = 25,
+             .start = "??",
+             .widest = "655.35 sec"});
+    AddRows(c,
+            {{"Q(T) Mode", "Label_QTMode", "Combo_QTMode", "Disable|Enable"},
+             {"Q(P)_Q_Upper", "Label_QP_Q_Upper", "Edit_QP_Q_Upper"},
+             {"Q(P)_Q_Lower", "Label_QP_Q_Lower", "Edit_QP_Q_Lower"},
+             {"Q(P)_Lower_Limit", "Label_QP_Lower_Limit", "Edit_QP_Lower_Limit"},
+             {"Q(P)_Upper_Limit ", "Label_QP_Upper_Limit", "Edit_QP_Upper_Limit"},
+             {"Q(P)_Lockin_V", "Label_QP_Lockin_V", "Edit_QP_Lockin_V"},
+             {"Q(P)_Lockout_V", "Label_QP_Lockout_V", "Edit_QP_Lockout_V"}},
+            {.left = 270,
+             .captionWidth = 110,
+             .valueWidth = 70,
+             .inputWidth = 70,
+             .top = 24,
+             .pitch = 25,
+             .start = "??",
+             .widest = "-32768 %"});
     return c;
 }
 
@@ -204,7 +234,7 @@ std::vector<Control> QUCtrl()
              {"Lock-in Power", "Label_UacLockIn", "Edit_UacLockIn"},
              {"Hysteresis", "Label_Hystersis", "Edit_Hystersis"},
              {"Mini cosphi", "Label_QofU_MiniCosphi", "Edit_QofU_MiniCosphi"}},
-            {.captionWidth = 90, .valueWidth = 70, .inputWidth = 60, .top = 28, .start = "??"});
+            {.captionWidth = 90, .valueWidth = 70, .inputWidth = 60, .top = 28, .start = "??", .widest = "Cap 32768%"});
     AddRows(c,
             {{"Q_Vmin", "Label_KvarUp", "Edit_KvarUp", nullptr, "List_KvarUp", "Label70"},
              {"Vmin", "Label_UacMin", "Edit_UacMin", nullptr, nullptr, "Label74"},
@@ -212,18 +242,25 @@ std::vector<Control> QUCtrl()
              {"Q3", "Label_QofU_Q3", "Edit_QofU_Q3"},
              {"Lock-out Power", "Label_UacLockOut", "Edit_UacLockOut"},
              {"UQ0", "Label_QofU_UQ0", "Edit_QofU_UQ0"}},
-            {.left = 290, .captionWidth = 90, .valueWidth = 70, .inputWidth = 60, .top = 28, .start = "??"});
+            {.left = 290,
+             .captionWidth = 90,
+             .valueWidth = 70,
+             .inputWidth = 60,
+             .top = 28,
+             .start = "??",
+             .widest = "Cap 32768%"});
     c.push_back(Box("GroupBox96", "VRef (for IEEE1547)", 4, 214, 300, 84));
     AddRows(c, {{"Mode", "Label_QofU_Vref_Mode", "Combo_QofU_Vref_Mode", "OFF|ON"}},
             {.captionWidth = 50, .valueWidth = 60, .inputWidth = 70, .top = 20, .start = "??"}, "GroupBox96");
     AddRows(c, {{"TRef", "Label_QofU_Vref_Val", "Edit_QofU_Vref_Val"}},
-            {.captionWidth = 50, .valueWidth = 60, .inputWidth = 70, .top = 48}, "GroupBox96");
+            {.captionWidth = 50, .valueWidth = 60, .inputWidth = 70, .top = 48, .widest = "65535sec"}, "GroupBox96");
     // Beyond the panel's right edge: out of sight even while the reader shows it.
     c.push_back(Box("Item_ResponseDelay", "", 620, 214, 260, 50).Hide());
     AddRows(c,
             {{"Response delay", "Label_ResponseDelay", "Combo_ResponseDelay",
               "0|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29|30"}},
-            {.captionWidth = 90, .valueWidth = 60, .inputWidth = 60, .top = 16, .start = "??"}, "Item_ResponseDelay");
+            {.captionWidth = 90, .valueWidth = 60, .inputWidth = 60, .top = 16, .start = "??", .widest = "65535 sec"},
+            "Item_ResponseDelay");
     return c;
 }
 
@@ -241,7 +278,13 @@ std::vector<Control> CosphiOfU()
              {"V2", "Label_CosphiOfU_V2", "Edit_CosphiOfU_V2"},
              {"Lock-in Power", "Label_CosphiOfU_Lockin", "Edit_CosphiOfU_Lockin"},
              {"Lock-out Power", "Label_CosphiOfU_Lockout", "Edit_CosphiOfU_Lockout"}},
-            {.captionWidth = 90, .valueWidth = 80, .inputWidth = 60, .top = 28, .pitch = 30, .start = "??"});
+            {.captionWidth = 90,
+             .valueWidth = 80,
+             .inputWidth = 60,
+             .top = 28,
+             .pitch = 30,
+             .start = "??",
+             .widest = "Cap 0.950"});
     return c;
 }
 
@@ -253,7 +296,7 @@ std::vector<Control> VoltageSuppression()
              {"PF", "Label_VoltageSuppression_PF", "Edit_VoltageSuppression_PF"},
              {"V2", "Label_VoltageSuppression_V2", "Edit_VoltageSuppression_V2"},
              {"Power Level", "Label_VoltageSuppression_PL", "Edit_VoltageSuppression_PL"}},
-            {.captionWidth = 80, .valueWidth = 70, .inputWidth = 60, .top = 30, .pitch = 32});
+            {.captionWidth = 80, .valueWidth = 70, .inputWidth = 60, .top = 30, .pitch = 32, .widest = "6553.5 V"});
     return c;
 }
 

@@ -126,32 +126,32 @@ Height=40
 
 [ReactivePower]
 Height=9798
-Top=1250
+Top=1300
 Left=0
 
 [PUFunction]
 Height=7331
-Top=2660
+Top=2710
 Left=340
 
 [QUCtrl]
 Height=4337
-Top=2310
+Top=2360
 Left=0
 
 [CosPCtrl]
 Height=5696
-Top=1250
+Top=1300
 Left=480
 
 [ActivePower]
 Height=8213
-Top=2660
+Top=2710
 Left=0
 
 [PFCtrl]
 Height=4285
-Top=2660
+Top=2710
 Left=690
 
 [FanFail]
@@ -168,7 +168,7 @@ Height=40
 
 [FRT]
 Height=2182
-Top=3070
+Top=3120
 Left=560
 
 [DailyEnergy]
@@ -274,7 +274,7 @@ Height=40
 
 [QbyNight]
 Height=6052
-Top=1850
+Top=1900
 Left=1000
 
 [StringCurr]
@@ -298,7 +298,7 @@ Height=40
 
 [CosphiOfU]
 Height=6500
-Top=2310
+Top=2360
 Left=590
 
 [RPR_OVGR]
@@ -306,7 +306,7 @@ Height=40
 
 [QofP]
 Height=3068
-Top=1850
+Top=1900
 Left=0
 
 [DcRelayAccTimes]
@@ -342,7 +342,7 @@ Height=40
 
 [ExtendCosphiP]
 Height=9590
-Top=1250
+Top=1300
 Left=820
 
 [BTModule1]
@@ -362,7 +362,7 @@ Height=40
 
 [QofP_247]
 Height=4832
-Top=1850
+Top=1900
 Left=500
 
 [InternalMeterPhaseU]
@@ -382,7 +382,7 @@ Left=874
 
 [VoltageSuppression]
 Height=13679
-Top=2310
+Top=2360
 Left=920
 
 [JapanSet3P]
@@ -449,7 +449,7 @@ Left=0
 
 [RapidShutdown]
 Height=9612
-Top=3610
+Top=3660
 Left=450
 
 [DerateRecordPM]
@@ -495,7 +495,7 @@ Height=40
 
 [VDE4110Rescue]
 Height=7552
-Top=3610
+Top=3660
 Left=660
 
 [MaxMinFreqRecord]
@@ -553,12 +553,12 @@ Left=772
 
 [FSM_PofF]
 Height=5066
-Top=3070
+Top=3120
 Left=0
 
 [ROCOF_Island]
 Height=7775
-Top=3070
+Top=3120
 Left=290
 
 [CSWriteSN]
@@ -566,7 +566,7 @@ Height=40
 
 [NightTimeReactive]
 Height=12248
-Top=1650
+Top=1700
 Left=0
 
 [EnterService]
@@ -574,12 +574,12 @@ Height=40
 
 [Islanding]
 Height=6552
-Top=3610
+Top=3660
 Left=0
 
 [Islanding2]
 Height=6902
-Top=3610
+Top=3660
 Left=180
 
 [CheckDiffT]

@@ -114,32 +114,32 @@ Height=40
 
 [ReactivePower]
 Height=9798
-Top=1250
+Top=1300
 Left=0
 
 [PUFunction]
 Height=7331
-Top=2660
+Top=2710
 Left=340
 
 [QUCtrl]
 Height=4337
-Top=2310
+Top=2360
 Left=0
 
 [CosPCtrl]
 Height=5696
-Top=1250
+Top=1300
 Left=480
 
 [ActivePower]
 Height=8213
-Top=2660
+Top=2710
 Left=0
 
 [PFCtrl]
 Height=4285
-Top=2660
+Top=2710
 Left=690
 
 [FanFail]
@@ -156,7 +156,7 @@ Height=40
 
 [FRT]
 Height=2182
-Top=3070
+Top=3120
 Left=560
 
 [DailyEnergy]
@@ -260,7 +260,7 @@ Height=40
 
 [QbyNight]
 Height=6052
-Top=1850
+Top=1900
 Left=1000
 
 [StringCurr]
@@ -280,7 +280,7 @@ Height=40
 
 [CosphiOfU]
 Height=6500
-Top=2310
+Top=2360
 Left=590
 
 [RPR_OVGR]
@@ -288,7 +288,7 @@ Height=40
 
 [QofP]
 Height=3068
-Top=1850
+Top=1900
 Left=0
 
 [DcRelayAccTimes]
@@ -324,7 +324,7 @@ Height=40
 
 [ExtendCosphiP]
 Height=9590
-Top=1250
+Top=1300
 Left=820
 
 [BTModule1]
@@ -344,7 +344,7 @@ Height=40
 
 [QofP_247]
 Height=4832
-Top=1850
+Top=1900
 Left=500
 
 [InternalMeterPhaseU]
@@ -358,7 +358,7 @@ Height=40
 
 [VoltageSuppression]
 Height=13679
-Top=2310
+Top=2360
 Left=920
 
 [JapanSet3P]
@@ -425,7 +425,7 @@ Left=0
 
 [RapidShutdown]
 Height=9612
-Top=3610
+Top=3660
 Left=450
 
 [DerateRecordPM]
@@ -463,7 +463,7 @@ Height=40
 
 [VDE4110Rescue]
 Height=7552
-Top=3610
+Top=3660
 Left=660
 
 [MaxMinFreqRecord]
@@ -513,12 +513,12 @@ Height=40
 
 [FSM_PofF]
 Height=5066
-Top=3070
+Top=3120
 Left=0
 
 [ROCOF_Island]
 Height=7775
-Top=3070
+Top=3120
 Left=290
 
 [CSWriteSN]
@@ -526,7 +526,7 @@ Height=40
 
 [NightTimeReactive]
 Height=12248
-Top=1650
+Top=1700
 Left=0
 
 [EnterService]
@@ -534,12 +534,12 @@ Height=40
 
 [Islanding]
 Height=6552
-Top=3610
+Top=3660
 Left=0
 
 [Islanding2]
 Height=6902
-Top=3610
+Top=3660
 Left=180
 
 [CheckDiffT]
