@@ -62,9 +62,8 @@ constexpr std::array<Control, 3 * N> TwoLineRowsOf(const Row (&rows)[N], const c
     std::array<Control, 3 * N> table{};
     for (std::size_t i = 0; i < N; ++i) {
         const int y = 16 + static_cast<int>(i) * 44;
-        table[3 * i] =
-            (rows[i].name ? Caption(rows[i].name, rows[i].caption, 6, y, 160) : Caption(rows[i].caption, 6, y, 160))
-                .In(box);
+        table[3 * i] = (rows[i].name ? Caption(rows[i].name, rows[i].caption, 6, y, 160)
+                                     : Caption(rows[i].caption, 6, y, 160)).In(box);
         table[3 * i + 1] = Setting(rows[i].value, 16, y + 20, 80, rows[i].widest).In(box);
         table[3 * i + 2] = Edit(rows[i].edit, "", 100, y + 18, 70).Hint(rows[i].hint).In(box);
     }
@@ -125,8 +124,7 @@ constexpr Row kFreq[] = {
     {"F High Off Time:", "Label_FHighOFFTime", "Edit_FHighOFFTime", "Max: 5 sec", TripSeconds, "Label80"},
     {"F High On:", "Label_FHighON", "Edit_FHighON", "Max: 65Hz", Hertz, "Label85"},
     {"F High Off Slow:", "Label_FHighOFFSlow", "Edit_FHighOFFSlow", "Max: 65Hz", Hertz, "Label103"},
-    {"F High Off Slow Time:", "Label_FHighOFFSlowTime", "Edit_FHighOFFSlowTime", "Max: 600 sec", TripSeconds,
-     "Label113"},
+    {"F High Off Slow Time:", "Label_FHighOFFSlowTime", "Edit_FHighOFFSlowTime", "Max: 600 sec", TripSeconds, "Label113"},
     {"F High On Slow:", "Label_FHighONSlow", "Edit_FHighONSlow", "Max: 65Hz", Hertz, "Label114"},
     {"F Low Off:", "Label_FLowOFF", "Edit_FLowOFF", "Min: 45Hz", Hertz, "Label100"},
     {"F Low Off Time:", "Label_FLowOFFTime", "Edit_FLowOFFTime", "Max: 5 sec", TripSeconds, "Label101"},
