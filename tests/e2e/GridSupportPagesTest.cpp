@@ -2,7 +2,8 @@
 // the Main, Config and Ctrl pages place the grid-support groups, every one shows
 // live values, no two panels overlap and no control sticks out of its panel.
 // With LUMENFOLD_SCREENSHOT_DIR set (under a display server) each page is kept
-// there as grid-main.png, grid-config2.png and grid-ctrl2.png.
+// there as grid-main.png, grid-config2.png and grid-ctrl2.png (the part of the
+// page that holds the grid-support groups).
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
@@ -142,9 +143,11 @@ TEST_F(GridSupportPages, EveryGridPageOfTheShippedModeShowsLiveValuesWithoutOver
         if (folder && *folder) {
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
-            QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (shot.isNull() || shot.allGray())
-                shot = window->grab().toImage();
+            // The page's canvas where the groups stand, beyond the window's edges too.
+            QRect area;
+            for (const QString& group : p.groups)
+                area |= Named(group)->geometry();
+            const QImage shot = page->Canvas()->grab(area.adjusted(-4, -4, 4, 4)).toImage();
             EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(QLatin1String(p.shot) + ".png")));
         }
     }
