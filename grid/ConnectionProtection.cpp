@@ -9,6 +9,8 @@
 #include "shell/Station.h"
 #include "shell/Wiring.h"
 
+#include <QAbstractButton>
+
 namespace grid {
 namespace {
 
@@ -235,6 +237,19 @@ void RegisterConnectionProtection(Wiring& wiring, Binder& bind, EditorTarget tar
     insulation.when["SinglePhase"] = [](const ReaderContext& ctx) { return ctx.station.SinglePhaseLayout == 1; };
     insulation.text["Empty"] = [](std::int64_t, Words, const StationState&) { return QString(); };
     RegisterGroup(wiring, bind, kInsulation, target, std::move(insulation));
+    // The market settings' own insulation radios queue the same coil writes.
+    for (const auto& [name, value] : {std::pair{"Radio_GfONJapan", 0xFF00}, std::pair{"Radio_GfOFFJapan", 0}}) {
+        auto* radio = bind.Find<QAbstractButton>(name);
+        if (!radio)
+            continue;
+        PendingCommandRecord& pending = target.pending;
+        QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+            pending.PendingRegister = CoilInsulationOn;
+            pending.PendingValue = static_cast<std::uint16_t>(value);
+            pending.PendingAction = ActWriteCoil;
+        });
+        wiring.Queues(QString::fromLatin1(name), {ActWriteCoil});
+    }
 
     RegisterGroup(wiring, bind, kGroundCurr, target);
     RegisterGroup(wiring, bind, kDcInj, target);

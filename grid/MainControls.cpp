@@ -124,6 +124,12 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
         QObject::connect(unlock, &QAbstractButton::clicked, unlock,
                          [&pending] { pending.PendingAction = ActGridUnlock; });
     wiring.Queues(QStringLiteral("Btn_Unlock"), {ActGridUnlock});
+    // The same unlock from the market settings' three-phase group.
+    if (auto* unlock = bind.Find<QPushButton>("Btn_Japan3P_GridUnlock")) {
+        QObject::connect(unlock, &QAbstractButton::clicked, unlock,
+                         [&pending] { pending.PendingAction = ActGridUnlock; });
+        wiring.Queues(QStringLiteral("Btn_Japan3P_GridUnlock"), {ActGridUnlock});
+    }
 }
 
 }  // namespace grid
