@@ -206,20 +206,32 @@ constexpr Editor kRapidEditors[] = {
 constexpr GroupSpec kRapidShutdown = {
     "ReadGroup_RapidShutdown", "Group_RapidShutdown", "Rapid...", kRapidRequests, kRapidFields, kRapidEditors};
 
-int RapidShutdown(CommandContext& c)
+// Reads the register and writes it back with bit 3 changed; nothing after an
+// unusable read. 1 when a request failed at the transport.
+int SwitchRapidShutdown(CommandContext& c)
 {
     std::uint16_t word = 0;
     int failed = 0;
     if (!ReadForUpdate(c.link, RegRapidShutdown, &word, &failed)) {
-        if (failed != 0)
-            return 1;
-        LogNotWritten(c.link, RegRapidShutdown);
-        c.cmd.PendingAction = ActNone;
-        return 0;
+        if (failed == 0)
+            LogNotWritten(c.link, RegRapidShutdown);
+        return failed != 0 ? 1 : 0;
     }
     const auto bits = static_cast<std::uint16_t>(c.cmd.PendingValue != 0 ? word | 0x0008 : word & ~0x0008);
-    if (c.link.Request(RegRapidShutdown, bits, FcWriteRegister) != 0)
-        return 1;
+    return c.link.Request(RegRapidShutdown, bits, FcWriteRegister) != 0 ? 1 : 0;
+}
+
+// The current inverter, or every found one when the command is broadcast.
+int RapidShutdown(CommandContext& c)
+{
+    if (!c.broadcast) {
+        if (SwitchRapidShutdown(c) != 0)
+            return 1;
+    } else {
+        const std::uint8_t current = c.link.SlaveId;
+        c.ForEachFoundInverter([&c] { SwitchRapidShutdown(c); });
+        c.RestoreCurrentInverter(current);
+    }
     c.cmd.PendingAction = ActNone;
     return 0;
 }

@@ -210,6 +210,19 @@ TEST_F(ConnectionProtection, RapidShutdownChangesOnlyItsBit)
         });
         EXPECT_EQ(Writes(), c.written) << c.before;
     }
+
+    // Broadcast: each found inverter keeps its own other bits.
+    bus.AddInverter(2);
+    bus.SetHolding(1, 48173, 0x0100);
+    bus.SetHolding(2, 48173, 0x0002);
+    Found({{1, 1}, {2, 1}});
+    window->Radio_CmdBroadcast->setChecked(true);
+    Connect(1, [&](int) {
+        bus.ClearRequests();
+        Act("Radio_RapidShutdownON", QString());
+    });
+    EXPECT_EQ(Writes(1), Written({{48173, 0x0108}}));
+    EXPECT_EQ(Writes(2), Written({{48173, 0x000A}}));
 }
 
 }  // namespace
