@@ -3,6 +3,7 @@
 // voltage suppression.
 #include "grid/GridGroups.h"
 
+#include "platform/Colours.h"
 #include "platform/Controls.h"
 #include "shell/Binder.h"
 #include "shell/Station.h"
@@ -72,16 +73,17 @@ constexpr Item kReactiveModes[] = {
     {15, "Q of Pac 24/7"},
 };
 
+// The mode and the cos phi turn blue with the cos phi of the resolution in use.
 constexpr Request kReactiveRequests[] = {
-    Holding(RegReactiveMode, 2),
-    Holding(RegFixedCosPhiFine).If(When::Resolution1),
+    Holding(RegReactiveMode, 2).After("PaintCoarse"),
+    Holding(RegFixedCosPhiFine).If(When::Resolution1).After("PaintFine"),
     Holding(RegFixedQ, 10),
 };
 
 constexpr Field kReactiveFields[] = {
-    EnumField("Label_ReactiveMode", 0, 0, kReactiveModes),
-    HookField("Label_FixCos", 0, 1, "CoarseCosPhi").From(Source::SignedWord),
-    CosPhiField("Label_FixCos", 1, 0, 1000),
+    EnumField("Label_ReactiveMode", 0, 0, kReactiveModes).Painted(PaintWhen::Never),
+    HookField("Label_FixCos", 0, 1, "CoarseCosPhi").From(Source::SignedWord).Painted(PaintWhen::Never),
+    CosPhiField("Label_FixCos", 1, 0, 1000).Painted(PaintWhen::Never),
     IndCapPercentField("Label_FixKvar", 2, 0),
     FixedField("Label_ReDelayT", 2, 9, 100, " sec"),
 };
@@ -506,7 +508,21 @@ void RegisterReactive(Wiring& wiring, Binder& bind, EditorTarget target)
 {
     GroupHooks reactive;
     reactive.text["CoarseCosPhi"] = CoarseCosPhiText;
-    RegisterGroup(wiring, bind, kReactivePower, target, reactive);
+    GroupHooks reactivePower = reactive;
+    QLabel* mode = bind.Label("Label_ReactiveMode");
+    QLabel* fixCos = bind.Label("Label_FixCos");
+    const auto paintWhen = [mode, fixCos](int request, int resolution) {
+        return [=](ReaderContext& ctx, const Pass& pass) {
+            if (pass.replies[static_cast<std::size_t>(request)].usable && ctx.station.CosPhiResolution == resolution) {
+                Paint(mode, ColourBlue);
+                Paint(fixCos, ColourBlue);
+            }
+            return 0;
+        };
+    };
+    reactivePower.after["PaintCoarse"] = paintWhen(0, 0);
+    reactivePower.after["PaintFine"] = paintWhen(1, 1);
+    RegisterGroup(wiring, bind, kReactivePower, target, std::move(reactivePower));
 
     GroupHooks night;
     night.text["NightMode"] = NightModeText;

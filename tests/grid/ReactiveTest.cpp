@@ -105,6 +105,15 @@ TEST_F(Reactive, ReadersShowTheFixtureInTheirUnitsAndColours)
 // The cos phi rows follow the resolution and the polarity; the curve points keep "Cap 0".
 TEST_F(Reactive, ResolutionAndPolarityChooseRegistersAndPrefixes)
 {
+    // An unknown resolution shows the mode but paints neither it nor a cos phi.
+    window->CosPhiResolution = 2;
+    for (const char* label : {"Label_ReactiveMode", "Label_FixCos"})
+        SetLabelText(Named<QLabel>(QString::fromLatin1(label)), QStringLiteral("x"), ColourRed);
+    ASSERT_EQ(Read("ReadGroup_ReactivePower"), 0);
+    EXPECT_EQ(TextOf("Label_ReactiveMode"), "Constant cos(φ)");
+    EXPECT_EQ(ColourOf("Label_ReactiveMode"), ColourRed);
+    EXPECT_EQ(TextOf("Label_FixCos"), "x");
+
     window->CosPhiResolution = 1;
     static constexpr Shown fine[] = {
         {"Label_FixCos", "Ind 0.950"}, {"Label_CosUp", "Ind 0.900"}, {"Label_CosLow", "Cap 0.950"}};
