@@ -7,6 +7,8 @@
 #include "shell/Binder.h"
 #include "shell/Station.h"
 
+#include <QWidget>
+
 namespace grid {
 namespace {
 
@@ -152,6 +154,9 @@ void RegisterIslanding(Wiring& wiring, Binder& bind, EditorTarget target)
     };
     RegisterGroup(wiring, bind, kRescue, target, std::move(rescue));
     RegisterGroup(wiring, bind, kRating, target);
+    if (QWidget* rating = bind.Get("Group_MaxApparentPowerCarrowHV"))
+        rating->setToolTip(QStringLiteral("When changing country setting, previously made settings will automatically "
+                                          "return to default values."));
     RegisterGroup(wiring, bind, kRipple, target);
 }
 
