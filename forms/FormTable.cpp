@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
+#include "platform/IndCapList.h"
 #include "platform/Label.h"
 #include "platform/ScrollBox.h"
 
@@ -135,6 +136,9 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
     }
     case Kind::Picture:
         w = new ImageControl(parent);
+        break;
+    case Kind::IndCap:
+        w = new IndCapList(parent);
         break;
     case Kind::Log: {
         auto* log = new QPlainTextEdit(parent);

@@ -35,6 +35,7 @@ enum class Kind : std::uint8_t {
     Picture,  // image control
     Log,      // log view
     List,     // list box one row high: the row at its top is its value
+    IndCap,   // the one-row Ind/Cap list
 };
 
 enum Flags : unsigned {
@@ -151,6 +152,10 @@ constexpr Control Picture(const char* name, int left, int top, int width, int he
 {
     return {.kind = Kind::Picture, .name = name, .left = left, .top = top, .width = width,
             .height = height};
+}
+constexpr Control IndCap(const char* name, int left, int top, int width = 40)
+{
+    return {.kind = Kind::IndCap, .name = name, .left = left, .top = top, .width = width, .height = 20};
 }
 constexpr Control Log(const char* name, int left, int top, int width, int height)
 {

@@ -27,6 +27,7 @@ struct Row {
     const char* edit;
     const char* hint;
     const char* widest;
+    const char* name = nullptr;  // the caption label's name, when the mode renames it
 };
 
 // The columns of a row in a panel of the given layout.
@@ -43,7 +44,8 @@ constexpr std::array<Control, 3 * N> RowsOf(const Row (&rows)[N], Columns c, con
         Control edit = Edit(rows[i].edit, "", c.edit, y, c.editWidth);
         if (rows[i].hint)
             edit = edit.Hint(rows[i].hint);
-        table[3 * i] = Caption(rows[i].caption, c.caption, y + 2, c.captionWidth);
+        table[3 * i] = rows[i].name ? Caption(rows[i].name, rows[i].caption, c.caption, y + 2, c.captionWidth)
+                                    : Caption(rows[i].caption, c.caption, y + 2, c.captionWidth);
         table[3 * i + 1] = Setting(rows[i].value, c.value, y + 2, c.valueWidth, rows[i].widest);
         table[3 * i + 2] = edit;
         if (box)
@@ -60,7 +62,8 @@ constexpr std::array<Control, 3 * N> TwoLineRowsOf(const Row (&rows)[N], const c
     std::array<Control, 3 * N> table{};
     for (std::size_t i = 0; i < N; ++i) {
         const int y = 16 + static_cast<int>(i) * 44;
-        table[3 * i] = Caption(rows[i].caption, 6, y, 160).In(box);
+        table[3 * i] = (rows[i].name ? Caption(rows[i].name, rows[i].caption, 6, y, 160)
+                                     : Caption(rows[i].caption, 6, y, 160)).In(box);
         table[3 * i + 1] = Setting(rows[i].value, 16, y + 20, 80, rows[i].widest).In(box);
         table[3 * i + 2] = Edit(rows[i].edit, "", 100, y + 18, 70).Hint(rows[i].hint).In(box);
     }
@@ -81,27 +84,27 @@ constexpr std::array<Control, A + B> Join(const std::array<Control, A>& a, const
 // ---- Uac Protection: 255 px wide (left column) or 520 px (both) ----------
 
 constexpr Row kUacLeft[] = {
-    {"U High Off:", "Label_UHighOFF", "Edit_UHighOFF", "Max: 276V", Volts},
-    {"U High Off Time:", "Label_UHighOFFTime", "Edit_UHighOFFTime", "Max: 5 sec", Seconds},
-    {"U High On:", "Label_UHighON", "Edit_UHighON", "Max: 276V", Volts},
-    {"U High Off Slow:", "Label_UHighOFFSlow", "Edit_UHighOFFSlow", "Max: 276V", Volts},
-    {"U High Off Slow Time:", "Label_UHighOFFSlowTime", "Edit_UHighOFFSlowTime", "Max: 600 sec", Seconds},
-    {"U High On Slow:", "Label_UHighONSlow", "Edit_UHighONSlow", "Max: 276V", Volts},
-    {"U Low Off:", "Label_ULowOFF", "Edit_ULowOFF", "Min: 184V", Volts},
-    {"U Low Off Time:", "Label_ULowOFFTime", "Edit_ULowOFFTime", "Max: 5 sec", Seconds},
-    {"U Low On:", "Label_ULowON", "Edit_ULowON", "Min: 184V", Volts},
-    {"U Low Off Slow:", "Label_ULowOFFSlow", "Edit_ULowOFFSlow", "Min: 184V", Volts},
-    {"U Low Off Slow Time:", "Label_ULowOFFSlowTime", "Edit_ULowOFFSlowTime", "Max: 600 sec", Seconds},
-    {"U Low On Slow:", "Label_ULowONSlow", "Edit_ULowONSlow", "Min: 184V", Volts},
+    {"U High Off:", "Label_UHighOFF", "Edit_UHighOFF", "Max: 276V", Volts, "Label71"},
+    {"U High Off Time:", "Label_UHighOFFTime", "Edit_UHighOFFTime", "Max: 5 sec", Seconds, "Label78"},
+    {"U High On:", "Label_UHighON", "Edit_UHighON", "Max: 276V", Volts, "Label82"},
+    {"U High Off Slow:", "Label_UHighOFFSlow", "Edit_UHighOFFSlow", "Max: 276V", Volts, "Label87"},
+    {"U High Off Slow Time:", "Label_UHighOFFSlowTime", "Edit_UHighOFFSlowTime", "Max: 600 sec", Seconds, "Label90"},
+    {"U High On Slow:", "Label_UHighONSlow", "Edit_UHighONSlow", "Max: 276V", Volts, "Label92"},
+    {"U Low Off:", "Label_ULowOFF", "Edit_ULowOFF", "Min: 184V", Volts, "Label94"},
+    {"U Low Off Time:", "Label_ULowOFFTime", "Edit_ULowOFFTime", "Max: 5 sec", Seconds, "Label95"},
+    {"U Low On:", "Label_ULowON", "Edit_ULowON", "Min: 184V", Volts, "Label96"},
+    {"U Low Off Slow:", "Label_ULowOFFSlow", "Edit_ULowOFFSlow", "Min: 184V", Volts, "Label97"},
+    {"U Low Off Slow Time:", "Label_ULowOFFSlowTime", "Edit_ULowOFFSlowTime", "Max: 600 sec", Seconds, "Label98"},
+    {"U Low On Slow:", "Label_ULowONSlow", "Edit_ULowONSlow", "Min: 184V", Volts, "Label99"},
 };
 
 constexpr Row kUacSlow2[] = {
     {"U High Off Slow 2:", "Label_UHighOFFSlow2", "Edit_UHighOFFSlow2", "Max: 276V", Volts},
     {"U High Off Slow Time 2:", "Label_UHighOFFSlowTime2", "Edit_UHighOFFSlowTime2", "Max: 600 sec", Seconds},
     {"U High On Slow 2:", "Label_UHighONSlow2", "Edit_UHighONSlow2", "Max: 276V", Volts},
-    {"U Low Off Slow 2:", "Label_ULowOFFSlow2", "Edit_ULowOFFSlow2", "Min: 184V", Volts},
-    {"U Low Off Slow Time 2:", "Label_ULowOFFSlowTime2", "Edit_ULowOFFSlowTime2", "Max: 600 sec", Seconds},
-    {"U Low On Slow 2:", "Label_ULowONSlow2", "Edit_ULowONSlow2", "Min: 184V", Volts},
+    {"U Low Off Slow 2:", "Label_ULowOFFSlow2", "Edit_ULowOFFSlow2", "Min: 184V", Volts, "Label594"},
+    {"U Low Off Slow Time 2:", "Label_ULowOFFSlowTime2", "Edit_ULowOFFSlowTime2", "Max: 600 sec", Seconds, "Label601"},
+    {"U Low On Slow 2:", "Label_ULowONSlow2", "Edit_ULowONSlow2", "Min: 184V", Volts, "Label603"},
 };
 
 // The second slow stage shows only in the two-column layout.
@@ -117,18 +120,18 @@ constexpr auto kUacProtection =
 // ---- Freq. Protection -------------------------------------------------------
 
 constexpr Row kFreq[] = {
-    {"F High Off:", "Label_FHighOFF", "Edit_FHighOFF", "Max: 65Hz", Hertz},
-    {"F High Off Time:", "Label_FHighOFFTime", "Edit_FHighOFFTime", "Max: 5 sec", TripSeconds},
-    {"F High On:", "Label_FHighON", "Edit_FHighON", "Max: 65Hz", Hertz},
-    {"F High Off Slow:", "Label_FHighOFFSlow", "Edit_FHighOFFSlow", "Max: 65Hz", Hertz},
-    {"F High Off Slow Time:", "Label_FHighOFFSlowTime", "Edit_FHighOFFSlowTime", "Max: 600 sec", TripSeconds},
-    {"F High On Slow:", "Label_FHighONSlow", "Edit_FHighONSlow", "Max: 65Hz", Hertz},
-    {"F Low Off:", "Label_FLowOFF", "Edit_FLowOFF", "Min: 45Hz", Hertz},
-    {"F Low Off Time:", "Label_FLowOFFTime", "Edit_FLowOFFTime", "Max: 5 sec", TripSeconds},
-    {"F Low On:", "Label_FLowON", "Edit_FLowON", "Min: 45Hz", Hertz},
-    {"F Low Off Slow:", "Label_FLowOFFSlow", "Edit_FLowOFFSlow", "Min: 45Hz", Hertz},
-    {"F Low Off Slow Time:", "Label_FLowOFFSlowTime", "Edit_FLowOFFSlowTime", "Max: 600 sec", TripSeconds},
-    {"F Low On Slow:", "Label_FLowONSlow", "Edit_FLowONSlow", "Min: 45Hz", Hertz},
+    {"F High Off:", "Label_FHighOFF", "Edit_FHighOFF", "Max: 65Hz", Hertz, "Label76"},
+    {"F High Off Time:", "Label_FHighOFFTime", "Edit_FHighOFFTime", "Max: 5 sec", TripSeconds, "Label80"},
+    {"F High On:", "Label_FHighON", "Edit_FHighON", "Max: 65Hz", Hertz, "Label85"},
+    {"F High Off Slow:", "Label_FHighOFFSlow", "Edit_FHighOFFSlow", "Max: 65Hz", Hertz, "Label103"},
+    {"F High Off Slow Time:", "Label_FHighOFFSlowTime", "Edit_FHighOFFSlowTime", "Max: 600 sec", TripSeconds, "Label113"},
+    {"F High On Slow:", "Label_FHighONSlow", "Edit_FHighONSlow", "Max: 65Hz", Hertz, "Label114"},
+    {"F Low Off:", "Label_FLowOFF", "Edit_FLowOFF", "Min: 45Hz", Hertz, "Label100"},
+    {"F Low Off Time:", "Label_FLowOFFTime", "Edit_FLowOFFTime", "Max: 5 sec", TripSeconds, "Label101"},
+    {"F Low On:", "Label_FLowON", "Edit_FLowON", "Min: 45Hz", Hertz, "Label102"},
+    {"F Low Off Slow:", "Label_FLowOFFSlow", "Edit_FLowOFFSlow", "Min: 45Hz", Hertz, "Label108"},
+    {"F Low Off Slow Time:", "Label_FLowOFFSlowTime", "Edit_FLowOFFSlowTime", "Max: 600 sec", TripSeconds, "Label111"},
+    {"F Low On Slow:", "Label_FLowONSlow", "Edit_FLowONSlow", "Min: 45Hz", Hertz, "Label116"},
 };
 
 constexpr auto kFreqProtection = RowsOf(kFreq, {6, 134, 142, 80, 226, 56, 26, 34});

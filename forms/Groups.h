@@ -35,6 +35,11 @@ std::span<const Group> JapanUserGroups();
 std::span<const Group> JapanMonitorGroups();
 // Calibration, factory and serial-number groups, the temperature check and the energy clone.
 std::span<const Group> FactoryGroups();
+// The other grid-support groups: connection protection with islanding and ripple
+// control, reactive power, active power with frequency response and ride-through.
+std::span<const Group> GridConnectionGroups();
+std::span<const Group> GridReactiveGroups();
+std::span<const Group> GridPowerGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

@@ -1,6 +1,7 @@
 #include "grid/Module.h"
 
 #include "grid/CountrySet.h"
+#include "grid/GridGroups.h"
 #include "grid/Protection.h"
 #include "shell/Main.h"
 
@@ -21,6 +22,13 @@ public:
             return QStringList{form.BaseFolder, form.ProgramFolder(), QDir::currentPath()};
         });
         grid::RegisterProtection(wiring, bind, target);
+        grid::RegisterConnectionProtection(wiring, bind, target);
+        grid::RegisterReactive(wiring, bind, target);
+        grid::RegisterActivePower(wiring, bind, target);
+        grid::RegisterRideThrough(wiring, bind, target);
+        grid::RegisterIslanding(wiring, bind, target);
+        grid::RegisterMainControls(wiring, bind, form);
+        grid::RegisterLabelVariants(wiring, bind);
         wiring.AddModeStep(13, [](TForm_Main& f) { grid::ReadCountryListFile(f, f.ModeFolder()); });
     }
 

@@ -95,14 +95,21 @@ StatusControls BindControls(Binder& b)
     return c;
 }
 
-// Copies the top left 60 x 20 of the ON or OFF picture onto the remote lamp.
 void ShowRemoteLamp(const StatusControls& c, bool on)
 {
-    if (!c.lamp)
+    DrawRemoteLamp(c.lamp, c.lampOn, c.lampOff, on);
+}
+
+}  // namespace
+
+// Copies the top left 60 x 20 of the ON or OFF picture onto the remote lamp.
+void DrawRemoteLamp(ImageControl* lamp, const ImageControl* lampOn, const ImageControl* lampOff, bool on)
+{
+    if (!lamp)
         return;
-    const ImageControl* source = on ? c.lampOn : c.lampOff;
+    const ImageControl* source = on ? lampOn : lampOff;
     const QImage from = source && !source->Picture().isNull() ? source->Picture() : BuiltInLamp(on);
-    QImage to = c.lamp->Picture();
+    QImage to = lamp->Picture();
     if (to.width() < LampWidth || to.height() < LampHeight) {
         QImage larger(std::max(to.width(), LampWidth), std::max(to.height(), LampHeight),
                       QImage::Format_ARGB32);
@@ -116,8 +123,10 @@ void ShowRemoteLamp(const StatusControls& c, bool on)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), from, QRect(0, 0, LampWidth, LampHeight));
     }
-    c.lamp->SetPicture(to);
+    lamp->SetPicture(to);
 }
+
+namespace {
 
 int ReadStatus(ReaderContext& ctx, const StatusControls& c)
 {

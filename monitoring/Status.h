@@ -3,6 +3,7 @@
 #include <QString>
 
 class Binder;
+class ImageControl;
 class Wiring;
 
 // The state text of a code: layout 0 the three-phase table, 1 the single-phase
@@ -15,3 +16,7 @@ QString MaxPowerText(long long watts);
 // The reader of Group_Status: remote ON/OFF lamp, state, countdown, constant
 // voltage, maximum power and the lock indicator.
 void RegisterStatusReaders(Wiring& wiring, Binder& bind);
+
+// Draws the remote lamp: the top left 60 x 20 of the ON or OFF picture (a
+// drawn lamp when the picture is missing).
+void DrawRemoteLamp(ImageControl* lamp, const ImageControl* lampOn, const ImageControl* lampOff, bool on);

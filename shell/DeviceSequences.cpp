@@ -32,7 +32,6 @@ struct SequenceControls {
     const QRadioButton* threePhase = nullptr;  // Radio_CS_SN3P
     const QRadioButton* singlePhase = nullptr; // Radio_CS_SN1P
     const QLineEdit* keySerial = nullptr;      // Edit_KeySN
-    const QLineEdit* maxPower = nullptr;       // Edit_MaxPower
     const QRadioButton* fanNoiseOn = nullptr;  // Radio_FanNoiseCtrl_ON
     const QRadioButton* sendSingle = nullptr;  // Radio_SendSingle, selected at start
 };
@@ -267,7 +266,7 @@ int WriteIdentityText(CommandContext& c, const SequenceControls& controls, bool 
 }
 
 // The maximum power to every found inverter, in the units of its own scale word.
-int SetMaxPower(CommandContext& c, const SequenceControls& controls)
+int SetMaxPower(CommandContext& c)
 {
     Modbus& link = c.link;
     StationState& s = c.station;
@@ -275,7 +274,8 @@ int SetMaxPower(CommandContext& c, const SequenceControls& controls)
     // The shared scale members belong to the current inverter: they are put back after the walk.
     const int dc = s.DcCurrentDivisor, power = s.PowerScale, energy = s.EnergyDivisor;
     const int ac = s.AcCurrentDivisor, voltage = s.VoltageDivisor;
-    const int typed = TextToInt(TextOf(controls.maxPower));
+    // The watts confirmed when the command was queued, not the edit's text now.
+    const std::int64_t typed = c.cmd.PendingValue32;
     c.ForEachFoundInverter([&] {
         link.Request(RegScaleBlock, 8, FcReadInput);
         if (!link.ReplyOk(FcReadInput)) {
@@ -285,7 +285,14 @@ int SetMaxPower(CommandContext& c, const SequenceControls& controls)
         }
         int d = 0, p = 0, e = 0, a = 0, v = 0;
         DecodeScaleWord(link.ReplyWord(7), link.ReplyWord(0), d, p, e, a, v);
-        const int value = typed / (p != 0 ? p : 1);
+        const std::int64_t value = typed / (p != 0 ? p : 1);
+        if (value < 0 || value > 0xFFFF) {
+            link.Display().AppendLog(LinkDisplay::Log::Event,
+                                     QStringLiteral("ID %1: %2 W does not fit its register, maximum power not written")
+                                         .arg(link.SlaveId)
+                                         .arg(typed));
+            return;
+        }
         link.Request(c.cmd.PendingRegister, static_cast<std::uint16_t>(value), FcWriteRegister);
     });
     c.RestoreCurrentInverter(current);
@@ -406,7 +413,6 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
     controls.threePhase = bind.Find<QRadioButton>("Radio_CS_SN3P");
     controls.singlePhase = bind.Find<QRadioButton>("Radio_CS_SN1P");
     controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
-    controls.maxPower = bind.Get<QLineEdit>("Edit_MaxPower");
     controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");
     controls.sendSingle = bind.Get<QRadioButton>("Radio_SendSingle");
     auto state = std::make_shared<SequenceState>();
@@ -504,7 +510,7 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
         const int value = c.cmd.PendingValue * 20 + (Checked(controls.fanNoiseOn, false) ? 0x8000 : 0);
         return Run(c.link, {Write(c.cmd.PendingRegister, value, true)});
     });
-    wiring.AddCommand(ActSetMaxPower, [controls](CommandContext& c) { return SetMaxPower(c, controls); });
+    wiring.AddCommand(ActSetMaxPower, SetMaxPower);
     wiring.AddCommand(ActProtocolToSunSpec, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 5); });
     wiring.AddCommand(ActProtocolToNative, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 0); });
     wiring.AddCommand(ActGridUnlock, GridUnlock);

@@ -92,6 +92,7 @@ std::int64_t SourceValue(const Field& field, Words words)
         return (whole & 0x80000000u) ? -static_cast<std::int64_t>(whole & 0x7FFFFFFFu) : whole;
     }
     case Source::CoilOn: return w == 1 ? 1 : 0;
+    case Source::LowByteIsOne: return (w & 0xFF) == 1 ? 1 : 0;
     }
     return w;
 }

@@ -235,7 +235,7 @@ void Queue(const BoundEditor& e, const EditInput& in)
     if (s.confirm) {
         QString question = QString::fromUtf8(s.confirm);
         question.replace(QLatin1String("%1"), QString::number(result.value));
-        if (!Dialogs::Current().AskYesNo(question))
+        if (!Dialogs::Current().AskYesNo(question, QStringLiteral("Warning")))
             return;
     }
     PendingCommandRecord& pending = e.target.pending;
@@ -243,7 +243,7 @@ void Queue(const BoundEditor& e, const EditInput& in)
         pending.PendingRegister = result.reg;
         pending.PendingValue = static_cast<std::uint16_t>(result.value & 0xFFFF);
     }
-    pending.PendingAction = s.action;
+    pending.PendingAction = result.action != 0 ? result.action : s.action;
     Paint(e.red, ColourRed);
 }
 
@@ -295,6 +295,8 @@ void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorT
             e->signList = bind.Get<IndCapList>(s.signList);
         Connect(e);
         wiring.Queues(QString::fromUtf8(s.control), {s.action});
+        if (s.action2 != 0)
+            wiring.Queues(QString::fromUtf8(s.control), {s.action2});
     }
 }
 

@@ -57,6 +57,8 @@ struct EditResult {
     std::int32_t reg = 0;
     std::int64_t value = 0;
     QString refusal;
+    // The code queued; 0 for the editor's own action.
+    std::int32_t action = 0;
 };
 
 struct GroupHooks {

@@ -95,6 +95,7 @@ enum class Source : std::uint8_t {
     U32HighFirst,
     SignMagnitude,  // two words, low word first; the top bit of the high word is the sign
     CoilOn,         // a coil read: its first data byte is 1
+    LowByteIsOne,   // 1 when the low byte is 1, else 0
 };
 
 // How the value becomes the label's text (the unit follows it).
@@ -249,6 +250,8 @@ struct Editor {
     // A Yes/No question asked first; "%1" stands for the value sent.
     const char* confirm = nullptr;
     const char* hook = nullptr;
+    // A second code a hook may queue instead of `action` (EditResult::action).
+    std::int32_t action2 = 0;
 
     constexpr Editor Red(const char* label) const { Editor e = *this; e.red = label; return e; }
     constexpr Editor Range(std::int64_t low, std::int64_t high) const
@@ -266,6 +269,7 @@ struct Editor {
     constexpr Editor Action(std::int32_t code) const { Editor e = *this; e.action = code; return e; }
     constexpr Editor Confirm(const char* question) const { Editor e = *this; e.confirm = question; return e; }
     constexpr Editor Hooked(const char* name) const { Editor e = *this; e.convert = Convert::Hook; e.hook = name; return e; }
+    constexpr Editor AlsoQueues(std::int32_t code) const { Editor e = *this; e.action2 = code; return e; }
 };
 
 constexpr Editor FloatEdit(const char* edit, std::int32_t reg, int scale, const char* red)

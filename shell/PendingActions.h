@@ -89,6 +89,8 @@ enum PendingActionCode : std::int32_t {
     ActWriteModelName = 44032,
     ActAcCouplingTestMode = 67501,
     ActReleasePermanentFault = 67502,
+    // Grid support: rapid shutdown switched by its bit alone.
+    ActRapidShutdown = 8173,
 };
 
 // Every code above but ActNone, in the order of the enum.
@@ -177,4 +179,5 @@ inline constexpr PendingActionCode AllPendingActionCodes[] = {
     ActWriteModelName,
     ActAcCouplingTestMode,
     ActReleasePermanentFault,
+    ActRapidShutdown,
 };

@@ -249,10 +249,14 @@ Left=0
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=3410
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=3410
+Left=720
 
 [AntiIsland]
 Height=40
@@ -302,7 +306,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=3600
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -426,7 +432,9 @@ Height=40
 Height=40
 
 [MaxApparentPowerCarrowHV]
-Height=40
+Height=17132
+Top=3570
+Left=720
 
 [InvRelayTimes]
 Height=40
@@ -450,10 +458,14 @@ Height=40
 Height=40
 
 [RippleControl]
-Height=40
+Height=9659
+Top=3810
+Left=0
 
 [RideThroughCheck]
-Height=40
+Height=11581
+Top=3810
+Left=270
 
 [PVArrayWiring]
 Height=40
@@ -542,7 +554,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=3410
+Left=0
 
 [Islanding]
 Height=40

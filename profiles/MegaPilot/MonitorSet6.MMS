@@ -125,22 +125,34 @@ Height=40
 Height=40
 
 [ReactivePower]
-Height=40
+Height=9798
+Top=2060
+Left=0
 
 [PUFunction]
-Height=40
+Height=7331
+Top=3470
+Left=340
 
 [QUCtrl]
-Height=40
+Height=4337
+Top=3120
+Left=0
 
 [CosPCtrl]
-Height=40
+Height=5696
+Top=2060
+Left=480
 
 [ActivePower]
-Height=40
+Height=8213
+Top=3470
+Left=0
 
 [PFCtrl]
-Height=40
+Height=4285
+Top=3470
+Left=690
 
 [FanFail]
 Height=40
@@ -159,7 +171,9 @@ Left=480
 Height=40
 
 [FRT]
-Height=40
+Height=2182
+Top=3880
+Left=560
 
 [DailyEnergy]
 Height=40
@@ -263,7 +277,9 @@ Height=40
 Height=40
 
 [QbyNight]
-Height=40
+Height=6052
+Top=2660
+Left=1000
 
 [StringCurr]
 Height=40
@@ -285,13 +301,17 @@ Left=276
 Height=40
 
 [CosphiOfU]
-Height=40
+Height=6500
+Top=3120
+Left=590
 
 [RPR_OVGR]
 Height=40
 
 [QofP]
-Height=40
+Height=3068
+Top=2660
+Left=0
 
 [DcRelayAccTimes]
 Height=10289
@@ -325,7 +345,9 @@ Height=40
 Height=40
 
 [ExtendCosphiP]
-Height=40
+Height=9590
+Top=2060
+Left=820
 
 [BTModule1]
 Height=40
@@ -347,7 +369,9 @@ Left=1030
 Height=40
 
 [QofP_247]
-Height=40
+Height=4832
+Top=2660
+Left=500
 
 [InternalMeterPhaseU]
 Height=13580
@@ -365,7 +389,9 @@ Top=582
 Left=874
 
 [VoltageSuppression]
-Height=40
+Height=13679
+Top=3120
+Left=920
 
 [JapanSet3P]
 Height=40
@@ -432,7 +458,9 @@ Top=0
 Left=0
 
 [RapidShutdown]
-Height=40
+Height=9612
+Top=4420
+Left=450
 
 [DerateRecordPM]
 Height=9789
@@ -478,7 +506,9 @@ Height=40
 Height=40
 
 [VDE4110Rescue]
-Height=40
+Height=7552
+Top=4420
+Left=660
 
 [MaxMinFreqRecord]
 Height=11219
@@ -534,10 +564,14 @@ Top=292
 Left=772
 
 [FSM_PofF]
-Height=40
+Height=5066
+Top=3880
+Left=0
 
 [ROCOF_Island]
-Height=40
+Height=7775
+Top=3880
+Left=290
 
 [CSWriteSN]
 Height=6030
@@ -545,16 +579,22 @@ Top=1790
 Left=594
 
 [NightTimeReactive]
-Height=40
+Height=12248
+Top=2460
+Left=0
 
 [EnterService]
 Height=40
 
 [Islanding]
-Height=40
+Height=6552
+Top=4420
+Left=0
 
 [Islanding2]
-Height=40
+Height=6902
+Top=4420
+Left=180
 
 [CheckDiffT]
 Height=40

@@ -122,13 +122,19 @@ Height=40
 Height=40
 
 [Insulation]
-Height=40
+Height=7644
+Top=900
+Left=0
 
 [GroundCurrent]
-Height=40
+Height=9709
+Top=900
+Left=270
 
 [DCInject]
-Height=40
+Height=5355
+Top=900
+Left=530
 
 [ReactivePower]
 Height=40
@@ -454,7 +460,9 @@ Height=40
 Height=40
 
 [RepoweringMode]
-Height=40
+Height=10339
+Top=900
+Left=790
 
 [BTDDVersion]
 Height=40

@@ -113,22 +113,34 @@ Height=40
 Height=40
 
 [ReactivePower]
-Height=40
+Height=9798
+Top=500
+Left=0
 
 [PUFunction]
-Height=40
+Height=7331
+Top=1910
+Left=340
 
 [QUCtrl]
-Height=40
+Height=4337
+Top=1560
+Left=0
 
 [CosPCtrl]
-Height=40
+Height=5696
+Top=500
+Left=480
 
 [ActivePower]
-Height=40
+Height=8213
+Top=1910
+Left=0
 
 [PFCtrl]
-Height=40
+Height=4285
+Top=1910
+Left=690
 
 [FanFail]
 Height=40
@@ -143,7 +155,9 @@ Height=40
 Height=40
 
 [FRT]
-Height=40
+Height=2182
+Top=2320
+Left=560
 
 [DailyEnergy]
 Height=40
@@ -245,7 +259,9 @@ Height=40
 Height=40
 
 [QbyNight]
-Height=40
+Height=6052
+Top=1100
+Left=1000
 
 [StringCurr]
 Height=40
@@ -263,13 +279,17 @@ Height=40
 Height=40
 
 [CosphiOfU]
-Height=40
+Height=6500
+Top=1560
+Left=590
 
 [RPR_OVGR]
 Height=40
 
 [QofP]
-Height=40
+Height=3068
+Top=1100
+Left=0
 
 [DcRelayAccTimes]
 Height=40
@@ -299,7 +319,9 @@ Height=40
 Height=40
 
 [ExtendCosphiP]
-Height=40
+Height=9590
+Top=500
+Left=820
 
 [BTModule1]
 Height=40
@@ -317,7 +339,9 @@ Height=40
 Height=40
 
 [QofP_247]
-Height=40
+Height=4832
+Top=1100
+Left=500
 
 [InternalMeterPhaseU]
 Height=40
@@ -329,7 +353,9 @@ Height=40
 Height=40
 
 [VoltageSuppression]
-Height=40
+Height=13679
+Top=1560
+Left=920
 
 [JapanSet3P]
 Height=40
@@ -394,7 +420,9 @@ Top=0
 Left=0
 
 [RapidShutdown]
-Height=40
+Height=9612
+Top=2860
+Left=450
 
 [DerateRecordPM]
 Height=40
@@ -430,7 +458,9 @@ Height=40
 Height=40
 
 [VDE4110Rescue]
-Height=40
+Height=7552
+Top=2860
+Left=660
 
 [MaxMinFreqRecord]
 Height=40
@@ -478,25 +508,35 @@ Height=40
 Height=40
 
 [FSM_PofF]
-Height=40
+Height=5066
+Top=2320
+Left=0
 
 [ROCOF_Island]
-Height=40
+Height=7775
+Top=2320
+Left=290
 
 [CSWriteSN]
 Height=40
 
 [NightTimeReactive]
-Height=40
+Height=12248
+Top=900
+Left=0
 
 [EnterService]
 Height=40
 
 [Islanding]
-Height=40
+Height=6552
+Top=2860
+Left=0
 
 [Islanding2]
-Height=40
+Height=6902
+Top=2860
+Left=180
 
 [CheckDiffT]
 Height=40

@@ -251,10 +251,14 @@ Left=0
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=3630
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=3630
+Left=720
 
 [AntiIsland]
 Height=40
@@ -306,7 +310,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=3820
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -540,7 +546,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=3630
+Left=0
 
 [Islanding]
 Height=40

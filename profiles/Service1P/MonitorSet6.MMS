@@ -113,22 +113,34 @@ Height=40
 Height=40
 
 [ReactivePower]
-Height=40
+Height=9798
+Top=1300
+Left=0
 
 [PUFunction]
-Height=40
+Height=7331
+Top=2710
+Left=340
 
 [QUCtrl]
-Height=40
+Height=4337
+Top=2360
+Left=0
 
 [CosPCtrl]
-Height=40
+Height=5696
+Top=1300
+Left=480
 
 [ActivePower]
-Height=40
+Height=8213
+Top=2710
+Left=0
 
 [PFCtrl]
-Height=40
+Height=4285
+Top=2710
+Left=690
 
 [FanFail]
 Height=40
@@ -147,7 +159,9 @@ Left=480
 Height=40
 
 [FRT]
-Height=40
+Height=2182
+Top=3120
+Left=560
 
 [DailyEnergy]
 Height=40
@@ -249,7 +263,9 @@ Height=40
 Height=40
 
 [QbyNight]
-Height=40
+Height=6052
+Top=1900
+Left=1000
 
 [StringCurr]
 Height=40
@@ -267,13 +283,17 @@ Height=40
 Height=40
 
 [CosphiOfU]
-Height=40
+Height=6500
+Top=2360
+Left=590
 
 [RPR_OVGR]
 Height=40
 
 [QofP]
-Height=40
+Height=3068
+Top=1900
+Left=0
 
 [DcRelayAccTimes]
 Height=10289
@@ -307,7 +327,9 @@ Height=40
 Height=40
 
 [ExtendCosphiP]
-Height=40
+Height=9590
+Top=1300
+Left=820
 
 [BTModule1]
 Height=40
@@ -329,7 +351,9 @@ Left=1030
 Height=40
 
 [QofP_247]
-Height=40
+Height=4832
+Top=1900
+Left=500
 
 [InternalMeterPhaseU]
 Height=40
@@ -341,7 +365,9 @@ Height=40
 Height=40
 
 [VoltageSuppression]
-Height=40
+Height=13679
+Top=2360
+Left=920
 
 [JapanSet3P]
 Height=40
@@ -408,7 +434,9 @@ Top=0
 Left=0
 
 [RapidShutdown]
-Height=40
+Height=9612
+Top=3660
+Left=450
 
 [DerateRecordPM]
 Height=40
@@ -446,7 +474,9 @@ Height=40
 Height=40
 
 [VDE4110Rescue]
-Height=40
+Height=7552
+Top=3660
+Left=660
 
 [MaxMinFreqRecord]
 Height=40
@@ -494,10 +524,14 @@ Height=40
 Height=40
 
 [FSM_PofF]
-Height=40
+Height=5066
+Top=3120
+Left=0
 
 [ROCOF_Island]
-Height=40
+Height=7775
+Top=3120
+Left=290
 
 [CSWriteSN]
 Height=6030
@@ -505,16 +539,22 @@ Top=974
 Left=594
 
 [NightTimeReactive]
-Height=40
+Height=12248
+Top=1700
+Left=0
 
 [EnterService]
 Height=40
 
 [Islanding]
-Height=40
+Height=6552
+Top=3660
+Left=0
 
 [Islanding2]
-Height=40
+Height=6902
+Top=3660
+Left=180
 
 [CheckDiffT]
 Height=40

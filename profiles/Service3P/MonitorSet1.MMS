@@ -235,10 +235,14 @@ Height=40
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=1000
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=1000
+Left=720
 
 [AntiIsland]
 Height=40
@@ -288,7 +292,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=1190
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -502,7 +508,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=1000
+Left=0
 
 [Islanding]
 Height=40

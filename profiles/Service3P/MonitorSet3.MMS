@@ -239,10 +239,14 @@ Height=40
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=1250
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=1250
+Left=720
 
 [AntiIsland]
 Height=40
@@ -292,7 +296,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=1440
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -508,7 +514,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=1250
+Left=0
 
 [Islanding]
 Height=40

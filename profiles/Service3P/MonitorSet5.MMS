@@ -243,10 +243,14 @@ Left=0
 Height=40
 
 [CommProtection]
-Height=40
+Height=10388
+Top=1490
+Left=410
 
 [AcTerminal]
-Height=40
+Height=7094
+Top=1490
+Left=720
 
 [AntiIsland]
 Height=40
@@ -298,7 +302,9 @@ Height=40
 Height=40
 
 [EPO]
-Height=40
+Height=1746
+Top=1680
+Left=410
 
 [DeratingRecords]
 Height=40
@@ -518,7 +524,9 @@ Height=40
 Height=40
 
 [EnterService]
-Height=40
+Height=8997
+Top=1490
+Left=0
 
 [Islanding]
 Height=40

@@ -298,7 +298,7 @@ TEST_F(DeviceSequences, MaxPowerToEveryInverterInItsOwnScale)
     bus.AddInverter(3);
     bus.SetStrict(3, true);
     Found({{1, 1}, {2, 1}, {3, 1}});
-    Named<QLineEdit>("Edit_MaxPower")->setText("5000");
+    Link().PendingCommand.PendingValue32 = 5000;
     window->PowerScale = 7;
     EXPECT_EQ(Sent(ActSetMaxPower, 33595), (Writes_{{33595, 500}, {33595, 5000}}));
     EXPECT_EQ(Writes(2), (Writes_{{33595, 5000}}));
