@@ -1,6 +1,7 @@
 // Grid protection and the country set (Config page): voltage and frequency
 // protection, the AU/NZ additions, country, language, reclosure, ID and speed.
 #include "forms/Groups.h"
+#include "platform/ArrayJoin.h"
 
 #include <array>
 
@@ -68,17 +69,6 @@ constexpr std::array<Control, 3 * N> TwoLineRowsOf(const Row (&rows)[N], const c
         table[3 * i + 2] = Edit(rows[i].edit, "", 100, y + 18, 70).Hint(rows[i].hint).In(box);
     }
     return table;
-}
-
-template <std::size_t A, std::size_t B>
-constexpr std::array<Control, A + B> Join(const std::array<Control, A>& a, const std::array<Control, B>& b)
-{
-    std::array<Control, A + B> all{};
-    for (std::size_t i = 0; i < A; ++i)
-        all[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        all[A + i] = b[i];
-    return all;
 }
 
 // ---- Uac Protection: 255 px wide (left column) or 520 px (both) ----------

@@ -6,16 +6,7 @@ namespace forms {
 namespace {
 
 using namespace japan;
-
-// The Japan market's captions are not translated.
-constexpr Control Caption(const char* text, int left, int top, int width = 0)
-{
-    return forms::Caption(text, left, top, width).With(Fixed);
-}
-constexpr Control Caption(const char* name, const char* text, int left, int top, int width = 0)
-{
-    return forms::Caption(name, text, left, top, width).With(Fixed);
-}
+using japan::Caption;
 
 constexpr Control kSummary[] = {
     Caption("Label_KestrelMM", "パワコン", 0, 4, 330).With(Bold | Centre),

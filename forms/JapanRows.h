@@ -4,11 +4,23 @@
 // without items, an edit box) on one line.
 
 #include "forms/Groups.h"
+#include "platform/ArrayJoin.h"
 
 #include <array>
 #include <cstddef>
 
 namespace forms::japan {
+
+// The Japan market's captions are not translated.
+constexpr Control Caption(const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(text, left, top, width).With(Fixed);
+}
+constexpr Control Caption(const char* name, const char* text, int left, int top, int width = 0)
+{
+    return forms::Caption(name, text, left, top, width).With(Fixed);
+}
+
 
 // The newer Japan user-setting panel: its full height, width, the first Top
 // below it, and its frequency lists as the window definition gives them.
@@ -83,17 +95,6 @@ constexpr std::array<Control, 3 * N> NamedRowsOf(const NamedRow (&rows)[N], Colu
         table[3 * i + 2] = RowControl(r.control, r.items, c.control, r.top - 2, c.controlWidth);
     }
     return table;
-}
-
-template <std::size_t A, std::size_t B>
-constexpr std::array<Control, A + B> Join(const std::array<Control, A>& a, const std::array<Control, B>& b)
-{
-    std::array<Control, A + B> all{};
-    for (std::size_t i = 0; i < A; ++i)
-        all[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        all[A + i] = b[i];
-    return all;
 }
 
 }  // namespace forms::japan

@@ -7,16 +7,7 @@ namespace forms {
 namespace {
 
 using namespace japan;
-
-// The Japan market's captions are not translated.
-constexpr Control Caption(const char* text, int left, int top, int width = 0)
-{
-    return forms::Caption(text, left, top, width).With(Fixed);
-}
-constexpr Control Caption(const char* name, const char* text, int left, int top, int width = 0)
-{
-    return forms::Caption(name, text, left, top, width).With(Fixed);
-}
+using japan::Caption;
 
 constexpr const char* Ovr = "110|111|112|113|114|115|116|117|118|119|120";
 constexpr const char* Uvr = "80|81|82|83|84|85|86|87|88|89|90|91|92";

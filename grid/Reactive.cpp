@@ -3,6 +3,7 @@
 // voltage suppression.
 #include "grid/GridGroups.h"
 
+#include "platform/ArrayJoin.h"
 #include "platform/Colours.h"
 #include "platform/Controls.h"
 #include "shell/Binder.h"
@@ -302,17 +303,6 @@ constexpr std::array<Editor, 22> QofPEditors(std::int32_t base, const QofPNames&
         e[3 + 2 * i] = FloatEdit(n.qEdit[i], base + 3 + 2 * i, 10, n.q[i]).SignedBy(n.qList[i]);
     }
     return e;
-}
-
-template <std::size_t A, std::size_t B, class T>
-constexpr std::array<T, A + B> Join(const std::array<T, A>& a, const std::array<T, B>& b)
-{
-    std::array<T, A + B> all{};
-    for (std::size_t i = 0; i < A; ++i)
-        all[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        all[A + i] = b[i];
-    return all;
 }
 
 constexpr Request kQofPRequests[] = {Holding(RegQofP, 22).EndsPassWhenInvalid(), Holding(RegQofPLockInVolt, 2)};
