@@ -2,6 +2,7 @@
 
 #include "grid/Module.h"
 #include "layout/Module.h"
+#include "logging/CommissionModule.h"
 #include "logging/Module.h"
 #include "monitoring/Module.h"
 #include "shell/Main.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    modules.push_back(MakeCommissionModule());
     return modules;
 }
 
