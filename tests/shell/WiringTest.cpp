@@ -14,8 +14,8 @@ namespace {
 
 // Codes of the enum whose cases come with subsystems not built yet.
 const std::set<std::int32_t> CasesNotBuiltYet = {
-    ActReadEnergyHistory, ActWriteEnergyHistory, ActExportQuarterLog, ActMeterQuarterLog,
-    ActMeterDayLog,       ActMeterMonthLog,      ActIvCurveRun,
+    ActReadEnergyHistory,
+    ActWriteEnergyHistory,
 };
 
 // Group panels that no reader reads: the communication monitor, and the older
