@@ -1,6 +1,7 @@
 // The workbooks the commands write, read back by an independent reader: the
 // history export of every found inverter and the IV-curve run.
 #include "core/ConstTables.h"
+#include "platform/ImageControl.h"
 #include "platform/Workbook.h"
 #include "tests/logging/LoggingFixture.h"
 #include "tests/support/OpenPyxl.h"
@@ -120,8 +121,9 @@ TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
                     {Quarter, 2978, 1, "", ""},
                     {Quarter, 1, 5, "s", "ID:3"},
                     {Quarter, 2, 5, "s", "2024/3/1"},
-                    {Quarter, 2, 7, "n", "30"},
-                    // Counters: blocks of 17 rows with 14 days, of 10 with 7.
+                    {Quarter, 2, 6, "s", "00:00"},
+                    {Quarter, 2, 7, "", ""},  // no usable read: no values
+                                              // Counters: blocks of 17 rows with 14 days, of 10 with 7.
                     {Pdm, 2, 1, "s", "0: OOCP_Counter"},
                     {Pdm, 3, 1, "s", "Total Count"},
                     {Pdm, 3, 2, "n", "100"},
@@ -301,4 +303,16 @@ TEST_F(ExportsTest, IvCurveStopsWithoutAUsableReply)
         EXPECT_EQ(book.MaxRow(sheet, 3), c.axisRows);
         EXPECT_EQ(RequestsTo(39940, 6), 0);
     }
+}
+
+TEST_F(ExportsTest, PdmLogImageQueuesTheExportAndLightsUpUnderThePointer)
+{
+    ImageControl* image = window->Image_QuarterLog;
+    const std::uint32_t kept = window->QuarterLogImagePixels[10][30];
+    emit image->mouseEntered();
+    EXPECT_EQ(image->Pixel(10, 30), kept + 0x500);
+    emit image->mouseLeft();
+    EXPECT_EQ(image->Pixel(10, 30), kept);
+    emit image->clicked();
+    EXPECT_EQ(Link().PendingCommand.PendingAction, ActExportQuarterLog);
 }
