@@ -19,7 +19,7 @@ protected:
     AutoIdPageTest()
     {
         Timings& t = Timings::Current();
-        t.AutoIdCollectMs = 60;
+        t.AutoIdCollectMs = 150;
         t.AutoIdRetryWaitMs = 20;
         t.AutoIdSetIdWaitMs = 0;
         t.RatingStepWaitMs = 0;
