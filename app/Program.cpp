@@ -2,6 +2,7 @@
 
 #include "grid/Module.h"
 #include "layout/Module.h"
+#include "logging/CommissionModule.h"
 #include "logging/Module.h"
 #include "market/JapanModule.h"
 #include "market/StorageModule.h"
@@ -20,11 +21,13 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    // Commissioning: Auto ID, exports, the IV-curve run, the meter files
+    modules.push_back(MakeCommissionModule());
     // Factory functions and calibration
     modules.push_back(MakeFactoryModule());
     // Market-specific settings
     modules.push_back(MakeJapanModule());
-    // Storage and hybrid systems (after the modules whose meter exports it wraps).
+    // Storage and hybrid systems
     modules.push_back(MakeStorageModule());
     return modules;
 }

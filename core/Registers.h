@@ -337,3 +337,19 @@ inline constexpr std::int32_t RegMaxApparentPower = 48166;
 inline constexpr std::int32_t RegRescueP = 25422;             // P, Q, cos phi x1000
 inline constexpr std::int32_t RegRippleFrequency = 48250;     // frequency, gain, phase
 inline constexpr std::int32_t RegConstVoltSetPoint = 829;     // x10 V
+
+// ---- Commissioning exports: the IV-curve scan and the power meter's history ----
+inline constexpr std::int32_t RegIvCurveControl = 39936;  // write 1 starts the scan; read: bit 4 finished
+inline constexpr std::int32_t RegIvCurveVoc = 39938;      // open-circuit voltage x10 V
+inline constexpr std::int32_t RegIvCurveSelect = 39940;   // string x 100, +50 for the second half
+inline constexpr std::int32_t RegIvCurveWindow = 39941;   // 50 current points x100 A after the select word
+inline constexpr std::int32_t RegInputWiringBytes = RegStringCurrentEnable;  // 6 registers, one byte a DC input: its strings
+// The power meter: day selectors, the selector echoes and the value windows of AC power in and out.
+inline constexpr std::int32_t RegMeterDaySelectIn = 3602;
+inline constexpr std::int32_t RegMeterDaySelectOut = 3603;
+inline constexpr std::int32_t RegMeterQuarterEchoIn = 4608;   // input; then 96 quarter-hour values
+inline constexpr std::int32_t RegMeterQuarterEchoOut = 4864;
+inline constexpr std::int32_t RegMeterDaysIn = 4097;          // input, 120 days
+inline constexpr std::int32_t RegMeterDaysOut = 4353;
+inline constexpr std::int32_t RegMeterMonthsIn = 5121;        // input, 60 pairs of words
+inline constexpr std::int32_t RegMeterMonthsOut = 5377;

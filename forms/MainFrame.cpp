@@ -1,5 +1,6 @@
 #include "forms/MainFrame.h"
 
+#include "forms/AutoIdPage.h"
 #include "forms/FormTable.h"
 #include "forms/Groups.h"
 #include "forms/Pictures.h"
@@ -299,6 +300,7 @@ void BuildPages(MainFrameControls& c, QWidget* central)
     c.Edit_HEXPath->setReadOnly(true);
     BuildUpgradeControls(c.Scroll_UpgradeFW->Canvas());
     BuildControls(kAutoIdPage, c.Scroll_AutoID->Canvas());
+    BuildAutoIdPage(c.Scroll_AutoID->Canvas());
     c.List_CommissionEvent = Find<QPlainTextEdit>(c.Scroll_AutoID, "List_CommissionEvent");
 
     for (const auto& family : AllGroupFamilies()) {

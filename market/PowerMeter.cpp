@@ -214,29 +214,6 @@ void RegisterPowerMeterGroups(Wiring& wiring, Binder& bind, EditorTarget target,
     QLabel* caption = bind.Label("Label_SyncClock");
     wiring.AddCommand(ActSyncMeterClock,
                       AtMeter(meterId, [caption](CommandContext& c) { return SyncMeterClock(c, caption); }));
-
-    // The exports of the meter's logs run at the meter's speed too; their
-    // buttons queue them where the exports are built.
-    const struct {
-        const char* button;
-        std::int32_t code;
-    } exports[] = {
-        {"Btn_PM_Quarter", ActMeterQuarterLog}, {"Btn_PM_Day", ActMeterDayLog}, {"Btn_PM_Month", ActMeterMonthLog}};
-    PendingCommandRecord* pending = &target.pending;
-    for (const auto& e : exports) {
-        auto* button = bind.Get<QAbstractButton>(e.button);
-        const CommandCase* existing = wiring.FindCommand(e.code);
-        if (!button)
-            continue;
-        // Without the exports the button would do nothing: it says so by being off.
-        button->setEnabled(existing != nullptr);
-        if (!existing)
-            continue;
-        wiring.AddCommand(e.code, AtMeter(meterId, *existing));
-        const std::int32_t code = e.code;
-        QObject::connect(button, &QAbstractButton::clicked, button, [pending, code] { pending->PendingAction = code; });
-        wiring.Queues(QString::fromLatin1(e.button), {code});
-    }
 }
 
 }  // namespace market

@@ -18,6 +18,14 @@ struct Timings {
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
     int SerialTurnWaitMs = 30;         // before every request on a serial line
     int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
+    // Commissioning, the spreadsheet exports, the IV-curve run and the meter files.
+    int AutoIdSetIdWaitMs = 1000;    // after the IDs were set, before the country list is read
+    int ExportSelectPauseMs = 500;   // after each counter and error-record selection
+    int ExportRetryWaitMs = 200;     // after a selection or read that got no usable reply
+    int IvCurveStartWaitMs = 5000;   // after the IV-curve scan was started
+    int IvCurvePollWaitMs = 1000;    // between two status reads of the scan
+    int MeterEchoWaitMs = 500;       // between two reads of the meter's day echo
+    int RatingStepWaitMs = 500;      // the longer pauses of the apparent-power rating change
 
     static Timings& Current();
 };

@@ -5,7 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libgl-dev libxlsxwriter-dev libminizip-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-vlgothic fonts-wqy-microhei
-      xvfb xauth xdotool imagemagick socat)
+      xvfb xauth xdotool imagemagick socat
+      python3-openpyxl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

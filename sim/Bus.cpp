@@ -370,6 +370,17 @@ void Bus::AddUnassigned(const std::string& serial, int baud, int wrongAcks) {
     unassigned_.push_back(u);
 }
 
+void Bus::AddUnassignedBadCrc(const std::string& serial, int baud) {
+    AddUnassigned(serial, baud);
+    std::lock_guard lock(mutex_);
+    unassigned_.back().badCrc = true;
+}
+
+void Bus::SetAssignedStart(Table table, std::uint16_t reg, std::uint16_t value) {
+    std::lock_guard lock(mutex_);
+    assignedStart_.emplace_back(table, reg, value);
+}
+
 std::size_t Bus::UnassignedCount() const {
     std::lock_guard lock(mutex_);
     return unassigned_.size();
@@ -385,6 +396,7 @@ Reply Bus::AutoIdLocked(const std::uint8_t* f, std::size_t n, int lineBaud) {
             std::vector<std::uint8_t> answer{0x55, 0xAA};
             answer.insert(answer.end(), u.serial.begin(), u.serial.end());
             AppendCrc(answer);
+            if (u.badCrc) answer.back() ^= 0xFF;
             reply.bytes.insert(reply.bytes.end(), answer.begin(), answer.end());
         }
         return reply;
@@ -401,6 +413,7 @@ Reply Bus::AutoIdLocked(const std::uint8_t* f, std::size_t n, int lineBaud) {
         }
         auto inv = std::make_unique<Inverter>();
         inv->baud = it->baud;
+        for (const auto& [table, reg, value] : assignedStart_) inv->Write(table, reg, value);
         inverters_[id] = std::move(inv);
         unassigned_.erase(it);
         return reply;

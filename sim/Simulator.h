@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace sim {
@@ -122,6 +123,11 @@ public:
     // `wrongAcks` set frames are acknowledged under another ID.
     void AddUnassigned(const std::string& serial, int baud = 9600, int wrongAcks = 0);
     std::size_t UnassignedCount() const;
+    // Auto ID commissioning: an unnumbered inverter whose answers to the query
+    // carry a broken CRC, and registers every inverter starts with once it has
+    // taken its ID from a set frame.
+    void AddUnassignedBadCrc(const std::string& serial, int baud = 9600);
+    void SetAssignedStart(Table table, std::uint16_t reg, std::uint16_t value);
     void SetRunningClock(std::uint8_t id, bool on);
     // The power meter's running clock: holding 3584 (high)/3585 (low) seconds, holding
     // 3586..3591 the date and time they show plus `offsetSeconds`; starts at the PC's time.
@@ -169,8 +175,10 @@ private:
         std::array<std::uint8_t, 16> serial;
         int baud;
         int wrongAcks;
+        bool badCrc = false;
     };
     std::vector<Unassigned> unassigned_;
+    std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart_;
     Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;

@@ -214,8 +214,9 @@ TEST_F(PowerMeter, ALoadWindowShowingAnotherPageLeavesItsLabels)
     EXPECT_EQ(Read("ReadGroup_LoadPower1"), 0);
     EXPECT_EQ(Writes(), Written({{800, 32}}));
     ExpectTexts({{"Label_Vload1", "??"}, {"Label_Pload1", "??"}}, "page 33 shown");
-    // The export buttons are off while no export is built in.
-    EXPECT_FALSE(Named(QStringLiteral("Btn_PM_Day"))->isEnabled());
+    // The meter's export buttons queue their exports.
+    qobject_cast<QAbstractButton*>(Named(QStringLiteral("Btn_PM_Day")))->click();
+    EXPECT_EQ(std::get<0>(Pending()), ActMeterDayLog);
 }
 
 TEST_F(PowerMeter, AOnePhaseMeterShowsGainRecordAAlone)

@@ -14,8 +14,6 @@ namespace {
 
 // Codes of the enum whose cases come with subsystems not built yet.
 const std::set<std::int32_t> CasesNotBuiltYet = {
-    ActExportQuarterLog, ActMeterQuarterLog,
-    ActMeterDayLog,       ActMeterMonthLog,      ActIvCurveRun,
 };
 
 // Group panels that no reader reads: the communication monitor, and the older

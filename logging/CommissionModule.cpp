@@ -1,0 +1,219 @@
+#include "logging/CommissionModule.h"
+
+#include "core/Clock.h"
+#include "core/Myfunc.h"
+#include "grid/Countries.h"
+#include "logging/AutoIdPage.h"
+#include "logging/IvCurve.h"
+#include "logging/MeterExport.h"
+#include "logging/QuarterExport.h"
+#include "platform/Dialogs.h"
+#include "platform/ImageControl.h"
+#include "platform/Shell.h"
+#include "platform/Workbook.h"
+#include "shell/Formwait.h"
+#include "shell/Main.h"
+#include "shell/PendingActions.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <exception>
+
+namespace {
+
+constexpr int MeterBaudCode = 2;
+constexpr std::uint32_t HoverGreen = 0x500;
+
+void ShowWaitWindow(bool shown)
+{
+    if (Form_wait)
+        Form_wait->setVisible(shown);
+}
+
+// The cases that write spreadsheets and the power meter's files.
+class ExportCases {
+public:
+    ExportCases(TForm_Main& form, Binder& bind)
+        : form_(form), ivStatus_(bind.Find<QLabel>("Label_IVCurve_Status")),
+          meterId_(bind.Find<QComboBox>("Combo_PowerMeter_ID"))
+    {}
+
+    int QuarterLog(CommandContext& c)
+    {
+        return Guarded(c, [&] {
+            Workbook book;
+            AddQuarterLogSheets(book);
+            const std::uint8_t current = c.link.SlaveId;
+            int k = 0;
+            c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
+            c.RestoreCurrentInverter(current);
+            SaveAndOpen(book, QStringLiteral("PdmLog"));
+            return 0;
+        });
+    }
+
+    int IvCurve(CommandContext& c)
+    {
+        return Guarded(c, [&] {
+            Workbook book;
+            book.AddSheet(QStringLiteral("Sheet1"));
+            const IvCurveResult run = RunIvCurve(book, c.link, ivStatus_);
+            SaveAndOpen(book, QStringLiteral("IVCurve"));
+            if (!run.error.isEmpty())
+                Dialogs::Current().Message(run.error);
+            return run.result;
+        });
+    }
+
+    int MeterLog(CommandContext& c, MeterLogKind kind)
+    {
+        return Guarded(c, [&] {
+            const int id = TextToInt(meterId_ ? meterId_->currentText() : QString());
+            // ID 0 would reach every device on the line.
+            if (id < 1 || id > 254) {
+                Dialogs::Current().Message(QStringLiteral("Error - Power Meter ID (1~254)"));
+                return 0;
+            }
+            const std::uint8_t current = c.link.SlaveId;
+            c.link.SlaveId = static_cast<std::uint8_t>(id);
+            c.link.SetBaudCode(MeterBaudCode);
+            const std::time_t now = ClockNow();
+            for (MeterSide side : {MeterSide::PacIn, MeterSide::PacOut}) {
+                if (form_.Combo_SelectMode->currentIndex() < 0) {
+                    Dialogs::Current().Message(QStringLiteral("Please Select Mode of Monitor"));
+                    continue;
+                }
+                const MeterExportResult done = ExportPowerMeter(c.link, form_.ProgramFolder(), kind, side, now);
+                if (done.result != 0) {
+                    c.link.Display().AppendLog(LinkDisplay::Log::Event, done.error);
+                    Dialogs::Current().Message(QStringLiteral("COMM Error"));
+                }
+            }
+            c.RestoreCurrentInverter(current);
+            return 0;
+        });
+    }
+
+private:
+    // Runs a case with the wait window shown; whatever escapes it is reported
+    // and the command is cleared.
+    int Guarded(CommandContext& c, const std::function<int()>& work)
+    {
+        ShowWaitWindow(true);
+        int result = 0;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            Dialogs::Current().Message(QStringLiteral("Error - ") + QString::fromLocal8Bit(e.what()));
+        }
+        ShowWaitWindow(false);
+        c.cmd.PendingAction = ActNone;
+        return result;
+    }
+
+    void SaveAndOpen(const Workbook& book, const QString& kind)
+    {
+        const QString path = MakeWorkbookFileName(form_.ProgramFolder(), kind);
+        QString why;
+        if (!book.Save(path, &why)) {
+            Dialogs::Current().Message(QStringLiteral("Error - The workbook is not saved: ") + why);
+            return;
+        }
+        form_.ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Saved as ") + path);
+        Dialogs::Current().Message(QStringLiteral("Saved as ") + path);
+        Shell::Current().OpenDocument(path);
+    }
+
+    TForm_Main& form_;
+    QLabel* ivStatus_;
+    QComboBox* meterId_;
+};
+
+class CommissionModule : public Module {
+public:
+    const char* Name() const override { return "commission"; }
+
+    void Register(Wiring& wiring, TForm_Main& form) override
+    {
+        Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
+        // The country list of the page is built as the country group builds its own.
+        countries_ = std::make_shared<grid::SupportedCountries>(
+            bind.Find<QComboBox>("Combo_Country"), bind.Get<QComboBox>("Combo_AutoID_SetCountry"), [&form] {
+                return QStringList{form.BaseFolder, form.ProgramFolder(), QDir::currentPath()};
+            });
+        page_ = std::make_shared<AutoIdPage>(
+            form, bind, [countries = countries_](Modbus& link, StationState& station, const AutoIdTable* probe) {
+                return countries->LoadSupportedCountries(link, station, probe);
+            });
+        QObject::connect(form.Image_AutoID, &ImageControl::clicked, &form,
+                         [page = page_] { page->Image_AutoIDClick(); });
+        auto click = [&](const char* name, void (AutoIdPage::*handler)()) {
+            if (auto* button = bind.Get<QPushButton>(name))
+                QObject::connect(button, &QPushButton::clicked, &form,
+                                 [page = page_, handler] { ((*page).*handler)(); });
+        };
+        click("Btn_AutoID_ScanInv", &AutoIdPage::Btn_AutoID_ScanInvClick);
+        click("Btn_AutoID_SetID", &AutoIdPage::Btn_AutoID_SetIDClick);
+        click("Btn_AutoID_SetCountry", &AutoIdPage::Btn_AutoID_SetCountryClick);
+        click("Btn_AutoID_MaxApparentPow", &AutoIdPage::Btn_AutoID_MaxApparentPowClick);
+        click("Btn_Load_ID_SN", &AutoIdPage::Btn_Load_ID_SNClick);
+        // Enter in the amount box starts the scan.
+        if (auto* amount = bind.Get<QLineEdit>("Edit_AutoID_InvNum"))
+            QObject::connect(amount, &QLineEdit::returnPressed, &form,
+                             [page = page_] { page->Btn_AutoID_ScanInvClick(); });
+
+        exports_ = std::make_shared<ExportCases>(form, bind);
+        wiring.AddCommand(ActExportQuarterLog, [e = exports_](CommandContext& c) { return e->QuarterLog(c); });
+        wiring.AddCommand(ActIvCurveRun, [e = exports_](CommandContext& c) { return e->IvCurve(c); });
+        wiring.AddCommand(ActMeterQuarterLog,
+                          [e = exports_](CommandContext& c) { return e->MeterLog(c, MeterLogKind::Quarter); });
+        wiring.AddCommand(ActMeterDayLog,
+                          [e = exports_](CommandContext& c) { return e->MeterLog(c, MeterLogKind::Day); });
+        wiring.AddCommand(ActMeterMonthLog,
+                          [e = exports_](CommandContext& c) { return e->MeterLog(c, MeterLogKind::Month); });
+
+        // The toolbar's "Pdm log" image queues the export and lights up under the pointer.
+        ImageControl* quarterLog = form.Image_QuarterLog;
+        QObject::connect(quarterLog, &ImageControl::clicked, &form,
+                         [&form] { form.ModbusLink.PendingCommand.PendingAction = ActExportQuarterLog; });
+        wiring.Queues(QStringLiteral("Image_QuarterLog"), {ActExportQuarterLog});
+        auto hover = [&form, quarterLog](bool entered) {
+            for (int x = 0; x < TForm_Main::PictureColumns; ++x)
+                for (int y = 0; y < TForm_Main::PictureRows; ++y) {
+                    const std::uint32_t kept = form.QuarterLogImagePixels[x][y];
+                    quarterLog->SetPixel(x, y, entered ? kept + HoverGreen : kept);
+                }
+        };
+        QObject::connect(quarterLog, &ImageControl::mouseEntered, &form, [hover] { hover(true); });
+        QObject::connect(quarterLog, &ImageControl::mouseLeft, &form, [hover] { hover(false); });
+
+        // Buttons of the groups that start the runs, where the window has them.
+        auto queue = [&](const char* name, std::int32_t code) {
+            if (auto* button = bind.Find<QPushButton>(name)) {
+                QObject::connect(button, &QPushButton::clicked, &form,
+                                 [&form, code] { form.ModbusLink.PendingCommand.PendingAction = code; });
+                wiring.Queues(QString::fromLatin1(name), {code});
+            }
+        };
+        queue("Btn_IVCurve_Run", ActIvCurveRun);
+        queue("Btn_PM_Quarter", ActMeterQuarterLog);
+        queue("Btn_PM_Day", ActMeterDayLog);
+        queue("Btn_PM_Month", ActMeterMonthLog);
+    }
+
+    std::shared_ptr<AutoIdPage> Page() const { return page_; }
+
+private:
+    std::shared_ptr<grid::SupportedCountries> countries_;
+    std::shared_ptr<AutoIdPage> page_;
+    std::shared_ptr<ExportCases> exports_;
+};
+
+}  // namespace
+
+std::unique_ptr<Module> MakeCommissionModule()
+{
+    return std::make_unique<CommissionModule>();
+}

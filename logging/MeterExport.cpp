@@ -1,0 +1,145 @@
+#include "logging/MeterExport.h"
+
+#include "core/Delay.h"
+#include "core/Modbus.h"
+#include "core/Myfunc.h"
+#include "core/Registers.h"
+#include "logging/LogFiles.h"
+#include "platform/Files.h"
+#include "platform/Timings.h"
+
+#include <QByteArray>
+
+namespace {
+
+constexpr int QuarterDays = 30;
+constexpr int Slots = 96;
+constexpr int SelectTries = 5;
+constexpr int EchoTries = 100;
+constexpr int Days = 120;
+constexpr int Months = 60;
+constexpr int SecondsPerDay = 86400;
+
+std::tm Utc(std::time_t t)
+{
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return tm;
+}
+
+QString DateLine(std::time_t t)
+{
+    const std::tm tm = Utc(t);
+    return QStringLiteral("%1/%2/%3").arg(tm.tm_year + 1900).arg(tm.tm_mon + 1).arg(tm.tm_mday);
+}
+
+class MeterReader {
+public:
+    explicit MeterReader(Modbus& link) : link_(link) {}
+
+    // Up to `tries` requests until a usable reply: -1 transport failure, 0 none usable, 1 usable.
+    int Until(std::int32_t reg, std::uint16_t value, std::uint8_t function, int tries)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (link_.Request(reg, value, function) != 0)
+                return -1;
+            if (link_.ReplyOk(function))
+                return 1;
+            PlainWait(Timings::Current().ExportRetryWaitMs);
+        }
+        return 0;
+    }
+
+    Modbus& link_;
+};
+
+}  // namespace
+
+QString MeterLogFileName(const QString& programFolder, MeterLogKind kind, MeterSide side, std::time_t now)
+{
+    const std::tm tm = Utc(now);
+    const char* family = kind == MeterLogKind::Quarter ? "Quarter" : kind == MeterLogKind::Day ? "Day" : "Month";
+    const char* word = side == MeterSide::PacIn ? "PacIn" : "PacOut";
+    return LogFolder(programFolder, DataLogFolderName) +
+        QStringLiteral("PowerMeter_%1_%2_").arg(QLatin1String(family), QLatin1String(word)) +
+        TwoDigitText(tm.tm_mon + 1) + TwoDigitText(tm.tm_mday) + QStringLiteral(".csv");
+}
+
+MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, MeterLogKind kind, MeterSide side,
+                                   std::time_t now)
+{
+    MeterExportResult out;
+    const bool in = side == MeterSide::PacIn;
+    MeterReader meter(link);
+    QByteArray text;
+    auto fail = [&](const QString& why) {
+        out.result = 1;
+        out.error = why;
+        return out;
+    };
+    const QString silent = QStringLiteral("the power meter at ID %1 gives no usable reply").arg(link.SlaveId);
+    const QString lost = QStringLiteral("the power meter at ID %1 cannot be reached").arg(link.SlaveId);
+
+    if (kind == MeterLogKind::Quarter) {
+        const std::int32_t selector = in ? RegMeterDaySelectIn : RegMeterDaySelectOut;
+        const std::int32_t echo = in ? RegMeterQuarterEchoIn : RegMeterQuarterEchoOut;
+        for (int d = 0; d < QuarterDays; ++d) {
+            text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
+            const int selected = meter.Until(selector, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries);
+            if (selected < 0)
+                return fail(lost);
+            if (selected == 0)
+                return fail(silent);
+            for (int i = 0; i < EchoTries; ++i) {
+                if (link.Request(echo, 1, FcReadInput) != 0)
+                    return fail(lost);
+                if (link.ReplyOk(FcReadInput) && (link.ReplyWord(0) & 0xFF) == d)
+                    break;
+                PlainWait(Timings::Current().MeterEchoWaitMs);
+            }
+            if (link.Request(echo + 1, Slots, FcReadInput) != 0)
+                return fail(lost);
+            if (!link.ReplyOk(FcReadInput))
+                continue;
+            for (int s = 0; s < Slots; ++s) {
+                const int end = s + 1;
+                const QString time = TwoDigitText((end / 4) % 24) + QLatin1Char(':') + TwoDigitText(15 * (end % 4));
+                text += CsvLine(time + QLatin1Char(',') + QString::number(link.ReplyWord(s)));
+            }
+            text += CsvLine(QString());
+        }
+    } else {
+        const std::int32_t first = kind == MeterLogKind::Day ? (in ? RegMeterDaysIn : RegMeterDaysOut)
+                                                             : (in ? RegMeterMonthsIn : RegMeterMonthsOut);
+        const int read = meter.Until(first, Days, FcReadInput, SelectTries);
+        if (read < 0)
+            return fail(lost);
+        if (read == 0)
+            return fail(silent);
+        if (kind == MeterLogKind::Day) {
+            for (int i = 0; i < Days; ++i)
+                text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * i) + QLatin1Char(',') +
+                                QString::number(link.ReplyWord(i)));
+        } else {
+            const std::tm tm = Utc(now);
+            int year = tm.tm_year + 1900;
+            int month = tm.tm_mon + 1;
+            for (int i = 0; i < Months; ++i) {
+                const std::uint32_t sum = static_cast<std::uint32_t>(link.ReplyWord(2 * i)) + link.ReplyWord(2 * i + 1);
+                text += CsvLine(QStringLiteral("%1/%2,%3").arg(year).arg(month).arg(sum));
+                if (--month == 0) {
+                    month = 12;
+                    --year;
+                }
+            }
+        }
+        text += CsvLine(QString());
+    }
+
+    const QString path = MeterLogFileName(programFolder, kind, side, now);
+    QString why;
+    if (!ReplaceFile(path, text, &why))
+        return fail(QStringLiteral("%1 is not written: %2").arg(path, why));
+    out.path = path;
+    return out;
+}

@@ -1,0 +1,157 @@
+// The power meter's quarter-hour, day and month files, with the PC's clock
+// fixed eight hours east of UTC.
+#include "logging/CommissionModule.h"
+#include "tests/logging/LoggingFixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+// 1 January 2025, 03:00 at UTC+8: still 31 December 2024 in UTC.
+constexpr std::time_t NewYearMorning = 1735671600;
+constexpr int Meter = 252;
+
+class MeterExportTest : public LoggingFixture {
+protected:
+    MeterExportTest()
+    {
+        ::setenv("TZ", "CST-8", 1);
+        ::tzset();
+        SetClockSource([] { return NewYearMorning; });
+        Timings& t = Timings::Current();
+        t.ExportRetryWaitMs = 0;
+        t.MeterEchoWaitMs = 0;
+        // The meter's group is not part of this window: its ID box is added here
+        // and the module wired again to find it.
+        meterId = new QComboBox(window.get());
+        meterId->setObjectName(QStringLiteral("Combo_PowerMeter_ID"));
+        meterId->addItems({QStringLiteral("252"), QStringLiteral("253"), QStringLiteral("254")});
+        rewired = MakeCommissionModule();
+        rewired->Register(window->Wires, *window);
+
+        DropWiredReaders();
+        bus.AliasId(255, 1, "tcp");
+        bus.SetHolding(1, 102, 1);
+        ServeTcp();
+        Timings::Current().BleReceiveTimeoutMs = 50;
+        ChooseTransport(window->Radio_ComBLE);
+    }
+
+    QList<QByteArray> Lines(const char* name) const
+    {
+        QByteArray bytes = Read(QStringLiteral("DataLog/") + QLatin1String(name));
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name;
+        bytes.chop(2);
+        return bytes.split('\n');
+    }
+    int MeterRequests() const
+    {
+        int n = 0;
+        for (const auto& r : bus.Requests())
+            n += r.id != 255 && r.id != 1;
+        return n;
+    }
+
+    QComboBox* meterId;
+    std::unique_ptr<Module> rewired;
+};
+
+}  // namespace
+
+TEST_F(MeterExportTest, DayAndMonthFilesFollowTheUtcCalendar)
+{
+    bus.SetInput(Meter, 4097, 5);
+    bus.SetInput(Meter, 4098, 6);
+    bus.SetInput(Meter, 4216, 0xFFFF);
+    bus.SetInput(Meter, 4353, 9);
+    bus.SetInput(Meter, 5121, 0xFFFF);
+    bus.SetInput(Meter, 5122, 0xFFFF);
+    bus.SetInput(Meter, 5123, 1);
+    bus.SetInput(Meter, 5124, 2);
+    RunCommand(ActMeterDayLog);
+    RunCommand(ActMeterMonthLog);
+    EXPECT_EQ(Files(QStringLiteral("DataLog")),
+              (QStringList{"PowerMeter_Day_PacIn_1231.csv", "PowerMeter_Day_PacOut_1231.csv",
+                           "PowerMeter_Month_PacIn_1231.csv", "PowerMeter_Month_PacOut_1231.csv"}));
+
+    const QList<QByteArray> days = Lines("PowerMeter_Day_PacIn_1231.csv");
+    ASSERT_EQ(days.size(), 121);
+    EXPECT_EQ(days[0], "2024/12/31,5\r");
+    EXPECT_EQ(days[1], "2024/12/30,6\r");
+    EXPECT_EQ(days[31], "2024/11/30,0\r");
+    EXPECT_EQ(days[119], "2024/9/3,65535\r");
+    EXPECT_EQ(days[120], "");  // the closing empty line
+    EXPECT_EQ(Lines("PowerMeter_Day_PacOut_1231.csv")[0], "2024/12/31,9\r");
+
+    const QList<QByteArray> months = Lines("PowerMeter_Month_PacIn_1231.csv");
+    ASSERT_EQ(months.size(), 61);
+    EXPECT_EQ(months[0], "2024/12,131070\r");
+    EXPECT_EQ(months[1], "2024/11,3\r");
+    EXPECT_EQ(months[12], "2023/12,0\r");
+    EXPECT_EQ(months[59], "2020/1,0\r");
+
+    // The meter was read at its speed; the connection's inverter is addressed again.
+    for (const auto& r : bus.Requests()) {
+        if (r.id == Meter) {
+            EXPECT_EQ(r.function, 4);
+        }
+    }
+    EXPECT_EQ(Link().SlaveId, 255);
+    EXPECT_FALSE(dialogs.Messages.contains(QStringLiteral("COMM Error")));
+}
+
+TEST_F(MeterExportTest, QuarterFileHasThirtyDaysOfSlotsEndingAtMidnight)
+{
+    meterId->setCurrentText(QStringLiteral("253"));
+    std::string fixture = "inverter 253\nselector 3602 input 4608 97\nselector 3603 input 4864 97\n";
+    for (int d = 0; d < 30; ++d) {
+        fixture += "page 3602 " + std::to_string(d) + " " + std::to_string(d) + " " + std::to_string(100 + d);
+        fixture += d == 0 ? " 11 12\npage 3602 0 @4704 65535\n" : "\n";
+        fixture += "page 3603 " + std::to_string(d) + " " + std::to_string(d) + "\n";
+    }
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture(fixture, &error)) << error;
+    RunCommand(ActMeterQuarterLog);
+
+    const QList<QByteArray> lines = Lines("PowerMeter_Quarter_PacIn_1231.csv");
+    ASSERT_EQ(lines.size(), 30 * 98);
+    EXPECT_EQ(lines[0], "2024/12/31\r");
+    EXPECT_EQ(lines[1], "00:15,100\r");
+    EXPECT_EQ(lines[2], "00:30,11\r");
+    EXPECT_EQ(lines[4], "01:00,0\r");
+    EXPECT_EQ(lines[95], "23:45,0\r");
+    EXPECT_EQ(lines[96], "00:00,65535\r");
+    EXPECT_EQ(lines[97], "\r");
+    EXPECT_EQ(lines[98], "2024/12/30\r");
+    EXPECT_EQ(lines[99], "00:15,101\r");
+    EXPECT_EQ(lines[29 * 98], "2024/12/2\r");
+    EXPECT_EQ(Lines("PowerMeter_Quarter_PacOut_1231.csv").size(), 30 * 98);
+    EXPECT_EQ(RequestsTo(3602, 6), 30);
+}
+
+TEST_F(MeterExportTest, ASilentMeterOrABadIdWritesNothing)
+{
+    // A meter that gives no usable reply: "COMM Error" for each file, no file.
+    bus.SetInput(Meter, 4097, 5);
+    bus.SetFault(Meter, {sim::FaultKind::BadCrc});
+    RunCommand(ActMeterDayLog);
+    EXPECT_EQ(dialogs.Messages.count(QStringLiteral("COMM Error")), 2);
+    bus.SetFault(Meter, {sim::FaultKind::Silent});
+    RunCommand(ActMeterQuarterLog);
+    EXPECT_EQ(dialogs.Messages.count(QStringLiteral("COMM Error")), 4);
+    EXPECT_EQ(RequestsTo(3602, 6), 5);
+    EXPECT_EQ(RequestsTo(4608, 4), 0);
+    EXPECT_TRUE(Files(QStringLiteral("DataLog")).isEmpty());
+
+    // An ID that is no meter's: nothing is sent to the whole line.
+    for (const char* id : {"", "0", "x", "255"}) {
+        bus.ClearRequests();
+        dialogs.Messages.clear();
+        meterId->setEditable(true);
+        meterId->setEditText(QString::fromLatin1(id));
+        RunCommand(ActMeterMonthLog);
+        EXPECT_EQ(dialogs.Messages.count(QStringLiteral("Error - Power Meter ID (1~254)")), 1) << id;
+        EXPECT_EQ(MeterRequests(), 0) << id;
+    }
+    EXPECT_TRUE(Files(QStringLiteral("DataLog")).isEmpty());
+}

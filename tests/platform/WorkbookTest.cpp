@@ -1,0 +1,143 @@
+// Spreadsheets written in memory and saved, read back by our own reader and by
+// an independent one; broken files give a reason and change nothing.
+#include "platform/Workbook.h"
+#include "tests/support/OpenPyxl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void Put(const char* name, const QByteArray& bytes) const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(WorkbookTest, CellsKeepTheirKindAndSheetsTheirOrder)
+{
+    Workbook book;
+    EXPECT_EQ(book.AddSheet(QStringLiteral("Error code")), 1);
+    EXPECT_EQ(book.AddSheet(QStringLiteral("Pdm")), 2);
+    EXPECT_EQ(book.AddSheet(QStringLiteral("Event")), 3);
+    EXPECT_EQ(book.SheetPosition(QStringLiteral("Pdm")), 2);
+    EXPECT_EQ(book.SheetPosition(QStringLiteral("none")), 0);
+    EXPECT_FALSE(book.SetCell(4, 1, 1, QStringLiteral("x")));
+    EXPECT_FALSE(book.SetCell(1, 0, 1, QStringLiteral("x")));
+
+    struct Case {
+        int row;
+        const char* written;
+        const char* type;  // as another reader sees it
+        const char* shown;
+    } cases[] = {
+        {1, "65535", "n", "65535"},
+        {2, "-12.50", "n", "-12.5"},
+        {3, "250.0V", "s", "250.0V"},
+        {4, "'2024/03/05 09:05:07", "s", "2024/03/05 09:05:07"},
+        {5, "'123", "s", "123"},
+        {6, "2024/3/5", "s", "2024/3/5"},
+        {7, "00:15", "s", "00:15"},
+        {8, "12345678901234567", "s", "12345678901234567"},  // too long for a number
+        {9, "ID:3", "s", "ID:3"},
+        {10, "=1+1", "s", "=1+1"},
+        {11, "Ünïcödé 日本", "s", "Ünïcödé 日本"},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(book.SetCell(2, c.row, 28, QString::fromUtf8(c.written)));
+    book.SetCell(3, 1, 1, QStringLiteral("'"));  // an apostrophe alone leaves the cell empty
+    book.SetCell(3, 2, 1, QStringLiteral("x"));
+
+    const QString path = dir.filePath(QStringLiteral("DataLog/PdmLog_1.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("DataLog"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("PdmLog_1.xlsx")});
+
+    const PyxlBook other = ReadWithOpenPyxl(path);
+    ASSERT_TRUE(other.ok) << other.error.toStdString();
+    EXPECT_EQ(other.sheets,
+              (QStringList{QStringLiteral("Error code"), QStringLiteral("Pdm"), QStringLiteral("Event")}));
+    for (const Case& c : cases) {
+        const PyxlCell cell = other.At(QStringLiteral("Pdm"), c.row, 28);
+        EXPECT_EQ(cell.type.toStdString(), c.type) << c.written;
+        EXPECT_EQ(cell.value.toStdString(), c.shown) << c.written;
+    }
+    EXPECT_EQ(other.At(QStringLiteral("Event"), 1, 1).type, QString());
+
+    WorkbookContents read;
+    ASSERT_TRUE(ReadWorkbook(path, read, &error)) << error.toStdString();
+    EXPECT_EQ(read.sheetNames, other.sheets);
+    for (const Case& c : cases)
+        EXPECT_EQ(read.Cell(2, c.row, 28).toStdString(), c.shown) << c.written;
+    EXPECT_EQ(read.Cell(3, 2, 1), QStringLiteral("x"));
+    EXPECT_EQ(read.Cell(3, 1, 1), QString());
+    EXPECT_EQ(read.Cell(9, 1, 1), QString());
+}
+
+TEST_F(WorkbookTest, ASaveThatFailsLeavesTheEarlierFile)
+{
+    Workbook book;
+    book.AddSheet(QStringLiteral("Sheet1"));
+    book.SetCell(1, 1, 1, QStringLiteral("first"));
+    const QString path = Path("book.xlsx");
+    ASSERT_TRUE(book.Save(path));
+    Workbook bad;
+    bad.AddSheet(QStringLiteral("a/b:c"));  // a name the format forbids
+    QString error;
+    EXPECT_FALSE(bad.Save(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    WorkbookContents read;
+    ASSERT_TRUE(ReadWorkbook(path, read));
+    EXPECT_EQ(read.Cell(1, 1, 1), QStringLiteral("first"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
+}
+
+TEST_F(WorkbookTest, BrokenFilesGiveAReasonAndChangeNothing)
+{
+    Put("text.xlsx", "just text");
+    Put("empty.xlsx", "");
+    // A zip archive without a workbook in it.
+    Workbook book;
+    book.AddSheet(QStringLiteral("S"));
+    ASSERT_TRUE(book.Save(Path("good.xlsx")));
+    QFile good(Path("good.xlsx"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    Put("cut.xlsx", bytes.left(bytes.size() / 2));
+    bytes.replace("xl/workbook.xml", "xl/workbook.xmX");
+    Put("renamed.xlsx", bytes);
+
+    WorkbookContents contents;
+    contents.sheetNames << QStringLiteral("kept");
+    for (const char* name : {"missing.xlsx", "text.xlsx", "empty.xlsx", "cut.xlsx", "renamed.xlsx"}) {
+        QString error;
+        EXPECT_FALSE(ReadWorkbook(Path(name), contents, &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+        EXPECT_EQ(contents.sheetNames, QStringList{QStringLiteral("kept")}) << name;
+    }
+}
+
+TEST(CellReferenceTest, LettersAndReferences)
+{
+    EXPECT_EQ(ColumnLetters(1), QStringLiteral("A"));
+    EXPECT_EQ(ColumnLetters(26), QStringLiteral("Z"));
+    EXPECT_EQ(ColumnLetters(27), QStringLiteral("AA"));
+    EXPECT_EQ(ColumnLetters(102), QStringLiteral("CX"));
+    int row = 0, column = 0;
+    ASSERT_TRUE(ParseCellReference(QStringLiteral("CX12"), &row, &column));
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(column, 102);
+    for (const char* bad : {"", "12", "A", "a1", "A0", "XFE1", "A1048577", "A1x"})
+        EXPECT_FALSE(ParseCellReference(QString::fromLatin1(bad), &row, &column)) << bad;
+}
