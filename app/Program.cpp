@@ -4,6 +4,7 @@
 #include "layout/Module.h"
 #include "logging/Module.h"
 #include "monitoring/Module.h"
+#include "service/ServiceModule.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
 #include "upgrade/Module.h"
@@ -17,6 +18,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeGridModule());
     modules.push_back(MakeLayoutModule());
     modules.push_back(MakeLoggingModule());
+    // Service pages.
+    modules.push_back(MakeServiceModule());
     return modules;
 }
 

@@ -238,3 +238,34 @@ inline constexpr std::int32_t RegCountryFlags = 41269;  // input registers, 20 w
 // ---- Logging and batch configuration ----
 // The serial number as the version block holds it: 7 input registers, 14 characters.
 inline constexpr std::int32_t RegSerialNumberInput = 40975;
+
+// ---- Service pages: test values, PV wiring, relays, fans, protection functions ----
+inline constexpr std::int32_t RegMeasurementRaw = 1068;       // input: raw counts of the selected channel
+inline constexpr std::int32_t RegTestValueWindow = 24128;     // input: 12 test values of the page RegMaxPower selects
+inline constexpr std::int32_t RegTestValueFallback = 21504;   // input: 12 test values, older firmware
+inline constexpr std::int32_t RegWiringModel = 25338;         // model word of the wiring picture
+inline constexpr std::int32_t RegStringCounts = 48931;        // strings per DC input, one byte each, DC1 low
+inline constexpr std::int32_t RegStringStateBits = 53305;     // input: one state bit a string
+inline constexpr std::int32_t RegStringTripTime = 48948;      // minutes
+inline constexpr std::int32_t RegDcInputCount = 40987;        // input
+inline constexpr std::int32_t RegRelay2Function = 52750;      // relay 2's block, as relay 1's from 52738
+inline constexpr std::int32_t RegDryContactModes = 48173;     // dry contact 1, then dry contact 2
+inline constexpr std::int32_t CoilMpptSwitch1 = 24578;        // MPPT 1 to 6 on
+inline constexpr std::int32_t RegFanFailBits = 53297;         // input: internal low/high, external low/high
+inline constexpr std::int32_t RegFanNoiseControl = 25426;     // bit 15 on, bits 0-14 level in per cent
+inline constexpr std::int32_t RegAntiPidTripTime = 25419;     // then the anti-PID state
+inline constexpr std::int32_t CoilArcDetection = 24652;       // 1: detection off
+inline constexpr std::int32_t RegArcFaultLock = 48384;        // 1 locked; writing 1 unlocks
+inline constexpr std::int32_t CoilArcSelfTest = 24675;
+inline constexpr std::int32_t CoilEfficiencyMode = 24619;
+inline constexpr std::int32_t RegDebugPageSelect = 832;
+inline constexpr std::int32_t AfciPageCode = 31920;           // the debug page that carries the AFCI count
+inline constexpr std::int32_t RegAfciCount = 1128;            // input, word 8 of the debug window
+inline constexpr std::int32_t RegAfciRevision = 1046;         // input
+inline constexpr std::int32_t RegShadowMode = 48432;          // then the shadow interval, x10 min
+inline constexpr std::int32_t RegDarkCurrentSwitch = 48976;   // bit 0 enabled, bit 1 power on; then 4 settings
+inline constexpr std::int32_t RegDarkCurrentTime = 48980;     // power-on time, seconds
+inline constexpr std::int32_t RegDarkCurrentEnergy = 49255;   // input: energy x10 Wh, then runtime s, low words first
+inline constexpr std::int32_t RegWifiCountdown = 60753;       // 6 reboots, 25 resets the module
+inline constexpr std::int32_t RegDeratingType = 33599;
+inline constexpr std::int32_t RegInputsPerTracker = RegFanSetting;  // DC inputs per MPP tracker, 0 counts as 1

@@ -6,7 +6,10 @@ std::vector<std::span<const Group>> AllGroupFamilies()
 {
     return {DebugGroups(), EventGroups(), TarnisGroups(), VersionGroups(),
             StatusGroups(), OutputGroups(), InputGroups(), MeasureGroups(),
-            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups()};
+            MaximaGroups(), CounterGroups(), ClockHistoryGroups(), GridGroups(),
+            // Service pages.
+            ServicePollGroups(), ServiceTestGroups(), ServiceWiringGroups(), ServiceRelayGroups(),
+            ServiceFanGroups(), ServiceProtectionGroups()};
 }
 
 }  // namespace forms

@@ -25,6 +25,14 @@ std::span<const Group> CounterGroups();
 std::span<const Group> ClockHistoryGroups();
 // Voltage and frequency protection, the AU/NZ additions and the country set.
 std::span<const Group> GridGroups();
+// Service pages: user polls, test values and raw counts, PV wiring, relays, fans,
+// protection and module functions.
+std::span<const Group> ServicePollGroups();
+std::span<const Group> ServiceTestGroups();
+std::span<const Group> ServiceWiringGroups();
+std::span<const Group> ServiceRelayGroups();
+std::span<const Group> ServiceFanGroups();
+std::span<const Group> ServiceProtectionGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

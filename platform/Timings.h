@@ -16,6 +16,7 @@ struct Timings {
     int FileRetryWaitMs = 2000;        // before a log file that could not be opened is tried again
     int GridSettingPauseMs = 200;      // after each register of a grid-settings save or apply
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
+    int TestPageWaitMs = 1000;         // each of the three waits after a test page is chosen
 
     static Timings& Current();
 };

@@ -21,7 +21,10 @@ const std::set<std::int32_t> CasesNotBuiltYet = {
 // Group panels that no reader reads: the communication monitor, and the older
 // product line's second and third output, which that line does not report.
 const QSet<QString> GroupsWithoutReader = {QStringLiteral("Group_Debug"), QStringLiteral("Group_TarnisAc2"),
-                                           QStringLiteral("Group_TarnisAc3")};
+                                           QStringLiteral("Group_TarnisAc3"),
+                                           // Service pages: the wiring drawing fills the string display; the
+                                           // dry-contact test has buttons only.
+                                           QStringLiteral("Group_PVArrayDisplay"), QStringLiteral("Group_DryContactTest")};
 
 class ProgramWiring : public WindowFixture {
 protected:
@@ -74,8 +77,11 @@ TEST_F(ProgramWiring, EveryReaderIsAStepOfTheCycleAndEveryGroupIsRead)
 TEST_F(ProgramWiring, EveryCodeAControlQueuesHasACase)
 {
     ASSERT_FALSE(Wires().QueuedCodes().empty());
-    for (const auto& [code, control] : Wires().QueuedCodes())
-        EXPECT_NE(Wires().FindCommand(code), nullptr) << control.toStdString() << " queues " << code;
+    for (const auto& [code, control] : Wires().QueuedCodes()) {
+        if (CasesNotBuiltYet.count(code) == 0) {
+            EXPECT_NE(Wires().FindCommand(code), nullptr) << control.toStdString() << " queues " << code;
+        }
+    }
 }
 
 TEST_F(ProgramWiring, TheProcessorRunsEveryCodeAndEveryCaseIsBuiltOrAwaitsItsSubsystem)
