@@ -12,7 +12,7 @@ class Fans : public ServiceFixture {
 protected:
     void SetUp() override
     {
-        ConnectSerial(1);
+        ConnectLoopback();
         ShowOnly({"Group_FanFail", "Group_FanTest", "Group_FanNoiseCtrl"});
     }
 };

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(Polls, RowsShowTheirKindInTheGroupsFormatAndErrorForAnExceptionReply)
 {
-    ConnectSerial(1);
+    ConnectLoopback();
     ShowOnly({"Group_Poll01", "Group_Poll02", "Group_Poll03", "Group_Poll04"});
     bus.SetStrict(1, true);
     bus.SetHolding(1, 40001, 0xFFFF);
@@ -130,7 +130,7 @@ TEST_F(Polls, EnterQueuesACoilOrRegisterWriteAndRefusesWhatCannotBeSent)
     EXPECT_EQ(TakePending(), std::make_tuple(48173, 2, int(ActWriteRegister)));
 
     // The processor turns the typed 1 of a coil into the coil's on value.
-    ConnectSerial(1);
+    ConnectLoopback();
     SetRow(1, 1, "24580", "Coil", "1");
     Enter("Edit_PollVal01", "1");
     bus.ClearRequests();

@@ -10,7 +10,7 @@ class Relays : public ServiceFixture {
 protected:
     void SetUp() override
     {
-        ConnectSerial(1);
+        ConnectLoopback();
         ShowOnly({"Group_RelayFunction1", "Group_DryContact", "Group_MPPTSwitch", "Group_DryContactTest"});
     }
 };

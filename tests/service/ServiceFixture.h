@@ -24,6 +24,17 @@ protected:
         Found({{1, 1}});
     }
 
+    // The simulator over loopback TCP through the bridge's transport: no line
+    // turn-around waits, for the readers that send many requests.
+    void ConnectLoopback()
+    {
+        ServeTcp();
+        Link().ResetLink();
+        Link().SocketClient.Startup();
+        Link().TransportMode = TransportBle;
+        Link().SlaveId = 1;
+    }
+
     void Enter(const QString& edit, const QString& text)
     {
         auto* line = Named<QLineEdit>(edit);
