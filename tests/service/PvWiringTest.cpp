@@ -108,6 +108,16 @@ TEST(MppConnection, InputsJoinWithinATrackerAndOddCountsDrawNothing)
 
 class PvWiring : public ServiceFixture {};
 
+// Counts how often a widget is shown.
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
 TEST_F(PvWiring, StringSwitchTogglesItsBitOnlyAfterAUsableReadAndTheWaitWindowCloses)
 {
     ChooseSerial(window->Radio_ComRS485);
@@ -115,10 +125,13 @@ TEST_F(PvWiring, StringSwitchTogglesItsBitOnlyAfterAUsableReadAndTheWaitWindowCl
     auto* string17 = Named<ImageControl>("Image162");
     ASSERT_NE(string17, nullptr);
     EXPECT_EQ(Tag(string17), 118);
-    ASSERT_NE(Form_wait, nullptr);
+    TForm_wait waitWindow;
+    Form_wait = &waitWindow;
+    ShowCounter counter;
+    waitWindow.installEventFilter(&counter);
     std::vector<bool> waitShown;
     Connect(3, [&](int cycle) {
-        waitShown.push_back(Form_wait && Form_wait->isVisible());
+        waitShown.push_back(waitWindow.isVisible());
         if (cycle == 1) {
             emit string17->clicked();
             EXPECT_EQ(TakePending(), std::make_tuple(48945, 17, int(ActStringSwitch)));
@@ -135,7 +148,10 @@ TEST_F(PvWiring, StringSwitchTogglesItsBitOnlyAfterAUsableReadAndTheWaitWindowCl
         writes += reg == 48945;
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(waitShown, (std::vector<bool>{false, false, false}));
-    EXPECT_FALSE(Form_wait && Form_wait->isVisible());
+    // Shown by both switches, closed by the drawing after each.
+    EXPECT_EQ(counter.shows, 2);
+    EXPECT_FALSE(waitWindow.isVisible());
+    Form_wait = nullptr;
 
     // The pictures: strings 0 and 2 on, 17 now on too; preset A places and shows 18 images.
     const auto picture = [&](const char* image) {
