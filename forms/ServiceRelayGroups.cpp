@@ -57,7 +57,7 @@ constexpr Control kRelay[] = {
 constexpr Control kDryContactTest[] = {
     Button("Btn_DryContactTest3PON", "ON", 8, 24, 70),
     Button("Btn_DryContactTest3POFF", "OFF", 90, 24, 70).Disable(),
-    Log("Memo_DryContactTest", 8, 56, 284, 100),
+    Log("Memo_DryContactTest", 8, 56, 284, 116),
 };
 
 constexpr const char* DryModes = "Disable|On Grid|Fan Fail|Insulation|Alarm|Error|Fault|Warning";
@@ -101,7 +101,7 @@ constexpr Control kMppt[] = {
 
 constexpr Group kGroups[] = {
     {"Group_RelayFunction1", "Multi-function Relay", 428, Page::Page5, 0, 1060, 300, kRelay},
-    {"Group_DryContactTest", "Dry Contact Test", 164, Page::Page3, 0, 700, 300, kDryContactTest},
+    {"Group_DryContactTest", "Dry Contact Test", 180, Page::Page3, 0, 700, 300, kDryContactTest},
     {"Group_DryContact", "Dry Contact", 90, Page::Page3, 310, 700, 340, kDryContact},
     {"Group_MPPTSwitch", "MPPT Switch", 156, Page::Page5, 310, 1060, 310, kMppt},
 };

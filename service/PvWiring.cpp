@@ -287,6 +287,7 @@ void DrawTrackers(const StationState& s, TrackerControls& t)
         t.combo->clear();
         for (int d : Divisors(s.DcInputCount))
             t.combo->addItem(QString::number(d));
+        t.combo->setCurrentIndex(-1);
         for (int k = 0; k < 12; ++k)
             SetShown(t.inputs[static_cast<std::size_t>(k)], k < s.DcInputCount);
     }

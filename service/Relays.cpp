@@ -324,6 +324,7 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
         for (const char* line : DryContactNote)
             note->appendPlainText(QString::fromLatin1(line));
         note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        note->moveCursor(QTextCursor::Start);
     }
 
     const EditorTarget target{pending, form};

@@ -115,7 +115,9 @@ Top=590
 Left=0
 
 [TestValue]
-Height=40
+Height=6725
+Top=876
+Left=770
 
 [OutputEnergy]
 Height=9031
@@ -186,7 +188,9 @@ Height=40
 Height=40
 
 [ADC]
-Height=40
+Height=1754
+Top=876
+Left=0
 
 [FRT]
 Height=40
@@ -513,10 +517,14 @@ Height=40
 Height=40
 
 [TestValueFix]
-Height=40
+Height=8790
+Top=1240
+Left=0
 
 [TestValuePage6]
-Height=40
+Height=9662
+Top=876
+Left=980
 
 [MaxOutputOccurTime]
 Height=40

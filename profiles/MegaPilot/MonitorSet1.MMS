@@ -139,7 +139,9 @@ Height=40
 Height=40
 
 [FanFail]
-Height=40
+Height=4831
+Top=780
+Left=465
 
 [Factory]
 Height=40
@@ -428,7 +430,9 @@ Height=40
 Height=40
 
 [PVArrayWiring]
-Height=40
+Height=9597
+Top=780
+Left=0
 
 [PVArrayDisplay]
 Height=40
@@ -437,7 +441,9 @@ Height=40
 Height=40
 
 [WifiFunction]
-Height=40
+Height=8773
+Top=1280
+Left=0
 
 [VDE4110Rescue]
 Height=40
@@ -458,7 +464,9 @@ Height=40
 Height=40
 
 [StringNumSet]
-Height=40
+Height=9016
+Top=780
+Left=260
 
 [AntiIslandingSet]
 Height=40
@@ -529,10 +537,14 @@ Height=40
 Height=40
 
 [FanTest]
-Height=40
+Height=4979
+Top=780
+Left=755
 
 [FanNoiseCtrl]
-Height=40
+Height=8448
+Top=780
+Left=965
 
 [CarrowHV_DeratingType]
 Height=40

@@ -224,7 +224,9 @@ Height=40
 Height=40
 
 [DryContactTest]
-Height=40
+Height=10225
+Top=330
+Left=0
 
 [CommProtection]
 Height=40
@@ -279,7 +281,9 @@ Height=40
 Height=40
 
 [AntiPid]
-Height=40
+Height=4847
+Top=330
+Left=660
 
 [EPO]
 Height=40
@@ -293,10 +297,14 @@ Left=0
 Height=40
 
 [ARCTest]
-Height=40
+Height=4542
+Top=330
+Left=900
 
 [DryContact]
-Height=40
+Height=7223
+Top=330
+Left=310
 
 [WarnEvent]
 Height=40
@@ -377,7 +385,9 @@ Height=40
 Height=40
 
 [DarkCurrent]
-Height=40
+Height=8155
+Top=520
+Left=0
 
 [ShipmentTest]
 Height=40

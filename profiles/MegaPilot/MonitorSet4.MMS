@@ -176,16 +176,24 @@ Height=40
 Height=40
 
 [Poll01]
-Height=40
+Height=3844
+Top=440
+Left=0
 
 [Poll02]
-Height=40
+Height=3851
+Top=440
+Left=282
 
 [Poll03]
-Height=40
+Height=3858
+Top=440
+Left=564
 
 [Poll04]
-Height=40
+Height=3865
+Top=440
+Left=846
 
 [InvTime]
 Height=40
@@ -215,7 +223,9 @@ Height=40
 Height=40
 
 [MultiRelay]
-Height=40
+Height=7652
+Top=766
+Left=0
 
 [TarnisTest]
 Height=40
@@ -239,7 +249,9 @@ Height=40
 Height=40
 
 [PellamSetting]
-Height=40
+Height=9573
+Top=766
+Left=630
 
 [OnSiteRepair]
 Height=40
@@ -320,7 +332,9 @@ Height=40
 Height=40
 
 [MPPTSwitch]
-Height=40
+Height=6785
+Top=766
+Left=310
 
 [QofP_247]
 Height=40
@@ -525,7 +539,9 @@ Height=40
 Height=40
 
 [IV_Curve]
-Height=40
+Height=5767
+Top=1204
+Left=0
 
 [VarnelEX_PQN]
 Height=40
@@ -537,4 +553,6 @@ Height=40
 Height=40
 
 [CarrowHV_DeratingType]
-Height=40
+Height=14837
+Top=766
+Left=936
