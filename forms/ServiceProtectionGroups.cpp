@@ -69,7 +69,7 @@ constexpr Control kDarkCurrent[] = {
     Radio("Radio_DarkCurrentPowerON", "ON", 8, 18).In("GroupBox_DarkPower"),
     Radio("Radio_DarkCurrentPowerOFF", "OFF", 76, 18).In("GroupBox_DarkPower"),
     Caption("State", 8, 74, 50),
-    Value("Label_DarkCurrentState", 60, 74, 250).Height(32),
+    Value("Label_DarkCurrentState", 60, 74, 250).Holds("Dark Current Standby for Power On").Height(32),
     Caption("String Select", 8, 112, 100),
     Value("Label_DarkCurrentStringSelect", 110, 112, 50).Holds("65535"),
     Combo("Combo_DarkCurrentStringSelect", Strings, 200, 110, 100),

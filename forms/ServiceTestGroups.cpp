@@ -13,7 +13,7 @@ constexpr const char* Count = "65535";
 // Five columns of blocks: grid-side outputs and P bus, output-side outputs and
 // N bus, then the twelve DC inputs four to a column.
 
-constexpr int Col = 150, Top = 40, Line = 16, CaptionW = 64, ValueX = 70, ValueW = 60;
+constexpr int Col = 150, Top = 40, Line = 16, CaptionW = 64, ValueX = 76, ValueW = 60;
 
 constexpr int GridBlock = 18 + 4 * Line + 6;
 constexpr int OutBlock = 18 + 2 * Line + 6;
@@ -75,8 +75,8 @@ constexpr const char* Signed = "-32768";
 constexpr Control kTestValue[] = {
     Caption("T%02d:", 10, TestTop, 40).Rows(12, TestLine),
     Value("Label_TestValN%d", 60, TestTop, 60).Holds(Signed).Rows(12, TestLine),
-    // The fallback window's column lies right of the panel's width.
-    Value("Label_TestVal%d", 210, TestTop, 60).Holds(Signed).Rows(12, TestLine),
+    // The fallback window's column lies right of the panel's width, never seen.
+    Value("Label_TestVal%d", 210, TestTop, 60).Holds(Signed).Rows(12, TestLine).Hide(),
 };
 
 constexpr Control kTestValuePage6[] = {

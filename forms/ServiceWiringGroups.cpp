@@ -14,7 +14,8 @@ constexpr int ImageLeft = 50, ImageTop = 80, ImageDx = 70, ImageDy = 25, ImageW 
 constexpr Control ImageRow(const char* pattern, int row, int firstColumn, int count, int firstIndex)
 {
     return Picture(pattern, ImageLeft + ImageDx * firstColumn, ImageTop + ImageDy * row, ImageW, ImageH)
-        .Rows(count, 0, firstIndex, ImageDx);
+        .Rows(count, 0, firstIndex, ImageDx)
+        .Hide();
 }
 
 constexpr Control kWiring[] = {
@@ -24,9 +25,14 @@ constexpr Control kWiring[] = {
     Edit("Edit_PVArray_TripTime", "", 170, 28, 60),
     Picture("Image_StringSwitchON", 180, 4, ImageW, ImageH).Hide(),
     Picture("Image_StringSwitchOFF", 180, 4, ImageW, ImageH).Hide(),
-    Caption("Label_PvArrayWiringPos%d", "%d", ImageLeft, 63, ImageW).With(Centre).Rows(6, 0, 1, ImageDx),
+    // Headers without a caption stay hidden; the drawing shows those it names.
+    Caption("Label_PvArrayWiringPos%d", "%d", ImageLeft, 63, ImageW).With(Centre).Rows(2, 0, 1, ImageDx),
+    Caption("Label_PvArrayWiringPos%d", "%d", ImageLeft + 2 * ImageDx, 63, ImageW)
+        .With(Centre)
+        .Rows(4, 0, 3, ImageDx)
+        .Hide(),
     Caption("Label_WiringDC%d", "DC%d", 5, ImageTop + 2, 44).Rows(16, ImageDy, 1),
-    Picture("Image_StringSwitch001", ImageLeft, ImageTop, ImageW, ImageH),
+    Picture("Image_StringSwitch001", ImageLeft, ImageTop, ImageW, ImageH).Hide(),
     ImageRow("Image_StringSwitch%02d", 0, 1, 3, 2),
     ImageRow("Image_StringSwitch%02d", 1, 0, 4, 5),
     ImageRow("Image_StringSwitch%02d", 2, 0, 4, 9),

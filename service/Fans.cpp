@@ -85,6 +85,7 @@ struct FanFailWidths {
     QWidget* title;
     QWidget* internal;
     QWidget* external;
+    std::vector<QLabel*> upper;  // F16 to F31 of both boxes
 };
 
 void SetWidth(QWidget* control, int width)
@@ -106,16 +107,24 @@ void RegisterFans(Wiring& wiring, Binder& bind, EditorTarget target)
              return ReadFanFail(ctx.link, *fans);
          }});
 
-    const FanFailWidths widths{bind.Group("Group_FanFail"), bind.Get("Label_FanFailTitle"), bind.Get("Group_FanInt"),
-                               bind.Get("Group_FanOut")};
+    FanFailWidths widths{bind.Group("Group_FanFail"),
+                         bind.Get("Label_FanFailTitle"),
+                         bind.Get("Group_FanInt"),
+                         bind.Get("Group_FanOut"),
+                         {}};
+    widths.upper.assign(fans->labels.begin() + 16, fans->labels.begin() + 32);
+    widths.upper.insert(widths.upper.end(), fans->labels.begin() + 48, fans->labels.end());
     wiring.AddModeStep(10, [widths](TForm_Main& form) {
         if (form.FanFailRange != 0 && form.FanFailRange != 1)
             return;
         const bool all = form.FanFailRange == 1;
         SetWidth(widths.panel, all ? 280 : 150);
-        SetWidth(widths.title, all ? 280 : 155);
+        // The narrow panel holds its title and only the first sixteen fans of each box.
+        SetWidth(widths.title, all ? 280 : 150);
         SetWidth(widths.internal, all ? 265 : 140);
         SetWidth(widths.external, all ? 265 : 140);
+        for (QLabel* label : widths.upper)
+            SetShown(label, all);
     });
 
     auto* noDisplay = bind.Get<QCheckBox>("Check_FanTest_NoDisplay");

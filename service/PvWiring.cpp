@@ -246,8 +246,10 @@ void DrawWiring(const StationState& s, const WiringControls& w)
     for (int b = 0; b < WiringInputs; ++b)
         Apply(w.inputs[static_cast<std::size_t>(b)], l.inputs[static_cast<std::size_t>(b)]);
     for (int k = 0; k < 6; ++k)
-        if (QLabel* header = w.headers[static_cast<std::size_t>(k)])
+        if (QLabel* header = w.headers[static_cast<std::size_t>(k)]) {
             header->setText(l.headers[static_cast<std::size_t>(k)]);
+            SetShown(header, !header->text().isEmpty());
+        }
     Resize(w.wiringGroup, l.wiringWidth);
     Resize(w.wiringTitle, l.wiringWidth);
     Resize(w.displayGroup, l.displayWidth);

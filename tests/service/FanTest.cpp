@@ -43,10 +43,14 @@ TEST_F(Fans, FailWordsPaintExactlyTheFailedFansRed)
     window->Wires.RunModeSteps(*window, 10, 10);
     EXPECT_EQ(Named("Group_FanFail")->width(), 150);
     EXPECT_EQ(Named("Group_FanOut")->width(), 140);
+    EXPECT_EQ(Named("Label_FanFailTitle")->width(), 150);
+    EXPECT_FALSE(IsShown(Named("Label_FanExt16")));
+    EXPECT_TRUE(IsShown(Named("Label_FanExt15")));
     window->FanFailRange = 1;
     window->Wires.RunModeSteps(*window, 10, 10);
     EXPECT_EQ(Named("Group_FanFail")->width(), 280);
     EXPECT_EQ(Named("Label_FanFailTitle")->width(), 280);
+    EXPECT_TRUE(IsShown(Named("Label_FanExt16")));
 }
 
 TEST_F(Fans, TheTestModeComesFromTheChosenSourceAndTheDutyWritesWithIt)
