@@ -219,6 +219,8 @@ const char* Bus::FixtureHelp() {
            "  selector SEL input|holding START LENGTH\n"
            "                                     holding SEL pages LENGTH registers from START;\n"
            "                                     repeat for more windows of the same selector\n"
+           "  selector SEL input|holding START LENGTH mod M\n"
+           "                                     the same, the page being SEL's value modulo M\n"
            "  page SEL VALUE [@REG] V...          words of page VALUE from REG (default: the start\n"
            "                                     of the selector's first window); pages not given\n"
            "                                     read as zeros\n"
@@ -410,17 +412,19 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                 }
             });
         } else if (word == "selector") {
-            long long sel = 0, start = 0, length = 0;
-            if (t.size() != 5 || !Number(t[1].text, 0, 65535, &sel) || (t[2].text != "input" && t[2].text != "holding") ||
-                !Number(t[3].text, 0, 65535, &start) || !Number(t[4].text, 1, 65535, &length))
-                return fail("selector needs: SEL input|holding START LENGTH");
+            long long sel = 0, start = 0, length = 0, modulus = 0;
+            const bool byModulus = t.size() == 7 && t[5].text == "mod" && Number(t[6].text, 1, 65535, &modulus);
+            if ((t.size() != 5 && !byModulus) || !Number(t[1].text, 0, 65535, &sel) ||
+                (t[2].text != "input" && t[2].text != "holding") || !Number(t[3].text, 0, 65535, &start) ||
+                !Number(t[4].text, 1, 65535, &length))
+                return fail("selector needs: SEL input|holding START LENGTH [mod M]");
             if (start + length - 1 > 65535) return fail("window beyond register 65535");
             const Table table = t[2].text == "input" ? Table::Input : Table::Holding;
             windows.emplace_back(current, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
                                  static_cast<std::uint16_t>(length));
-            steps.push_back([id, sel, table, start, length](Bus& bus) {
+            steps.push_back([id, sel, table, start, length, modulus](Bus& bus) {
                 bus.AddSelector(id, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
-                                static_cast<std::uint16_t>(length));
+                                static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(modulus));
             });
         } else if (word == "page") {
             long long sel = 0, page = 0, start = -1;

@@ -16,6 +16,9 @@ struct Window {
     Table table;
     std::uint16_t start;
     std::uint16_t length;
+    // Above 0: the selector's value modulo this picks the page (a setting whose
+    // last digits choose a page).
+    std::uint16_t modulus = 0;
 };
 
 struct Inverter {

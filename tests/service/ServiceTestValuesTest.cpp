@@ -55,13 +55,16 @@ TEST_F(TestValues, PagesAreChosenThroughMaxPowerAndItsValueIsPutBack)
     bus.ClearRequests();
     EXPECT_EQ(Read("ReadGroup_TestValueSpecify"), 0);
     EXPECT_EQ(Writes(), (Written{{33595, 4947}, {33595, 4948}, {33595, 5000}}));
+    // Each half from its own page.
+    EXPECT_EQ(TextOf("Label_TestValFix00"), "4700");
     EXPECT_EQ(TextOf("Label_TestValFix01"), "-1");
-    EXPECT_EQ(TextOf("Label_TestValFix23"), "-1");
+    EXPECT_EQ(TextOf("Label_TestValFix12"), "4800");
+    EXPECT_EQ(TextOf("Label_TestValFix23"), "-48");
 
     bus.ClearRequests();
     EXPECT_EQ(Read("ReadGroup_TestValuePage6"), 0);
     EXPECT_EQ(Writes(), (Written{{33595, 4906}, {33595, 5000}}));
-    EXPECT_EQ(TextOf("Label_TestVal6_3"), "-400");
+    EXPECT_EQ(TextOf("Label_TestVal6_3"), "-64");
 
     // Page 6 already chosen, a value below 100, an unusable reply: no page written.
     bus.SetHolding(1, 33595, 5006);
