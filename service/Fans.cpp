@@ -43,7 +43,8 @@ constexpr GroupSpec kFanTest = {"ReadGroup_FanTest", "Group_FanTest", "Fan Test.
 constexpr Request kNoiseRequests[] = {Holding(RegFanNoiseControl)};
 constexpr Field kNoiseFields[] = {
     RadioField("Radio_FanNoiseCtrl_ON", "Radio_FanNoiseCtrl_OFF", 0, 0).Bits(15, 1),
-    IntField("Label_FanNoiseCtrl_Level", 0, 0, " %").Bits(0, 0x7FFF).Painted(PaintWhen::AtEnd),
+    // Blue only from a usable reply: a stale level must not look fresh.
+    IntField("Label_FanNoiseCtrl_Level", 0, 0, " %").Bits(0, 0x7FFF),
 };
 constexpr Editor kNoiseEditors[] = {
     ComboEdit("Combo_FanNoiseCtrl_Level", RegFanNoiseControl, "Label_FanNoiseCtrl_Level").Action(ActFanNoiseLevel),

@@ -188,7 +188,8 @@ constexpr GroupSpec kWifi = {
 // ---- Derating type ------------------------------------------------------------------
 
 constexpr Request kDeratingRequests[] = {Holding(RegDeratingType)};
-constexpr Field kDeratingFields[] = {IntField("Label_CarrowHV_DeratingType", 0, 0).Painted(PaintWhen::AtEnd)};
+// Blue only from a usable reply.
+constexpr Field kDeratingFields[] = {IntField("Label_CarrowHV_DeratingType", 0, 0)};
 constexpr Editor kDeratingEditors[] = {
     ClickWrite("Btn_CarrowHV_DeratingType", RegDeratingType, 1, ActWriteRegister).Red("Label_CarrowHV_DeratingType"),
     IntEdit("Edit_CarrowHV_DeratingType", RegDeratingType, "Label_CarrowHV_DeratingType"),

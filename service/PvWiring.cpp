@@ -385,10 +385,11 @@ void RegisterPvWiring(Wiring& wiring, Binder& bind, TForm_Main& form)
     w->displayGroup = bind.Group("Group_PVArrayDisplay");
     w->displayTitle = bind.Get("Label_PvArrayDisplay");
     w->tripTime = bind.Label("Label_PVArray_TripTime");
-    for (const char* source : {"Image_StringSwitchON", "Image_StringSwitchOFF"})
+    for (const auto& [source, on] :
+         {std::pair{"Image_StringSwitchON", true}, std::pair{"Image_StringSwitchOFF", false}})
         if (auto* image = bind.Get<ImageControl>(source)) {
             SetTag(image, 100);
-            image->SetPicture(StringSwitchPicture(source[18] == 'N'));
+            image->SetPicture(StringSwitchPicture(on));
         }
     wiring.AddReader(
         {"ReadGroup_PVArrayWiring", {w->wiringGroup}, QStringLiteral("String..."), [w](ReaderContext& ctx) {

@@ -100,6 +100,11 @@ TEST_F(Fans, NoiseControlLevelKeepsTheSwitchAndTheSwitchKeepsTheLevel)
     EXPECT_EQ(Read("ReadGroup_FanNoiseCtrl"), 0);
     EXPECT_TRUE(Checked("Radio_FanNoiseCtrl_ON"));
     EXPECT_EQ(TextOf("Label_FanNoiseCtrl_Level"), "40 %");
+    // An unusable reply leaves a level that waits for its write red.
+    Paint(Named<::Label>("Label_FanNoiseCtrl_Level"), ColourRed);
+    bus.SetFault(1, {sim::FaultKind::Exception, 1});
+    EXPECT_EQ(Read("ReadGroup_FanNoiseCtrl"), 0);
+    EXPECT_EQ(ColourOf("Label_FanNoiseCtrl_Level"), ColourRed);
 
     Pick("Combo_FanNoiseCtrl_Level", 3);
     EXPECT_EQ(ColourOf("Label_FanNoiseCtrl_Level"), ColourRed);

@@ -162,6 +162,8 @@ TEST_F(PvWiring, StringSwitchTogglesItsBitOnlyAfterAUsableReadAndTheWaitWindowCl
     EXPECT_EQ(picture("Image_StringSwitch02"), off);
     EXPECT_EQ(picture("Image_StringSwitch03"), on);
     EXPECT_EQ(picture("Image162"), on);
+    EXPECT_EQ(picture("Image_StringSwitchON"), on);
+    EXPECT_EQ(picture("Image_StringSwitchOFF"), off);
     EXPECT_TRUE(IsShown(string17));
     EXPECT_EQ(string17->pos(), QPoint(120, 80 + 25 * 8));
     EXPECT_FALSE(IsShown(Named("Image163")));
