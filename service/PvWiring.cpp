@@ -26,6 +26,12 @@ namespace {
 
 constexpr int ImageLeft = 50, ImageTop = 80, ImageDx = 70, ImageDy = 25;
 
+// An index counted in int as a container position.
+constexpr std::size_t At(int index)
+{
+    return static_cast<std::size_t>(index);
+}
+
 void Put(Placement& p, int left, int top, QString text = {})
 {
     p.shown = true;
@@ -42,7 +48,7 @@ WiringLayout LayoutWiring(int modelWord, const std::array<int, WiringInputs>& st
     if (modelWord == WiringPresetA) {
         for (int n = 0; n < 9; ++n) {
             Put(l.images[static_cast<std::size_t>(n)], ImageLeft, ImageTop + ImageDy * n);
-            Put(l.images[static_cast<std::size_t>(9 + n)], ImageLeft + ImageDx, ImageTop + ImageDy * n);
+            Put(l.images[At(9 + n)], ImageLeft + ImageDx, ImageTop + ImageDy * n);
             l.inputs[static_cast<std::size_t>(n)].shown = true;
             l.inputs[static_cast<std::size_t>(n)].text = QString::number(n + 1);
         }
@@ -54,7 +60,7 @@ WiringLayout LayoutWiring(int modelWord, const std::array<int, WiringInputs>& st
         for (int n = 0; n < 9; ++n)
             Put(l.images[static_cast<std::size_t>(n)], ImageLeft + ImageDx * (n / 3), ImageTop + ImageDy * (n % 3));
         for (int n = 0; n < 9; ++n) {
-            Placement& p = l.images[static_cast<std::size_t>(12 + n)];
+            Placement& p = l.images[At(12 + n)];
             Put(p, 260 + ImageDx * (n / 3), ImageTop + ImageDy * (n % 3));
             p.shown = stringCounts[0] - 10 >= n;
         }
@@ -198,12 +204,12 @@ int ReadWiring(ReaderContext& ctx, const WiringControls& w)
         return 1;
     if (link.ReplyOk(FcReadHolding))
         for (int k = 0; k < 8; ++k) {
-            s.WiringInputValues[static_cast<std::size_t>(2 * k)] = link.ReplyWord(k) & 0xFF;
-            s.WiringInputValues[static_cast<std::size_t>(2 * k + 1)] = link.ReplyWord(k) >> 8;
+            s.WiringInputValues[At(2 * k)] = link.ReplyWord(k) & 0xFF;
+            s.WiringInputValues[At(2 * k + 1)] = link.ReplyWord(k) >> 8;
         }
     const auto bits = [&](int firstFlag) {
         for (int n = 0; n < StringImages; ++n)
-            s.WiringStringFlags[static_cast<std::size_t>(firstFlag + n)] = (link.ReplyWord(n / 16) >> (n % 16)) & 1;
+            s.WiringStringFlags[At(firstFlag + n)] = (link.ReplyWord(n / 16) >> (n % 16)) & 1;
     };
     if (link.Request(RegStringSwitchBits, 4, FcReadHolding) != 0)
         return 1;
@@ -228,7 +234,7 @@ void DrawWiring(const StationState& s, const WiringControls& w)
             SetShown(image, false);
         }
         if (QLabel* label = w.display[static_cast<std::size_t>(n)]) {
-            const bool failed = s.WiringStringFlags[static_cast<std::size_t>(StringImages + n)] == 1;
+            const bool failed = s.WiringStringFlags[At(StringImages + n)] == 1;
             SetLabelColour(label, failed ? ColourRed : ColourSilver);
             SetShown(label, false);
         }
@@ -324,8 +330,8 @@ int ReadIvCurve(Modbus& link, const IvControls& iv)
     int sum = 0;
     for (int k = 0; k < 6; ++k) {
         const int low = link.ReplyWord(k) & 0xFF, high = link.ReplyWord(k) >> 8;
-        Show(iv.inputs[static_cast<std::size_t>(2 * k)], QString::number(low), ColourBlue);
-        Show(iv.inputs[static_cast<std::size_t>(2 * k + 1)], QString::number(high), ColourBlue);
+        Show(iv.inputs[At(2 * k)], QString::number(low), ColourBlue);
+        Show(iv.inputs[At(2 * k + 1)], QString::number(high), ColourBlue);
         sum += low + high;
     }
     Show(iv.strings, QString::number(sum));

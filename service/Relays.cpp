@@ -246,7 +246,7 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
         });
 
     // Entries: the register of the relay chosen now, the value, the label painted red.
-    const auto enter = [&](const char* edit, int offset, QLabel* red, Convert convert) {
+    const auto enter = [&](const char* edit, int offset, QLabel* red, const Convert& convert) {
         auto* line = bind.Get<QLineEdit>(edit);
         if (!line)
             return;
