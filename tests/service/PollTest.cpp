@@ -175,6 +175,10 @@ TEST_F(Polls, FortyRowsRoundTripThroughTheModeFileOnlyInDesignMode)
         for (int row = 1; row <= 10; ++row)
             SetRow(g, row, QString::number(40000 + 10 * g + row), kinds[(g + row) % 4], QString::number(g * row));
 
+    // Text typed over a chosen kind is no kind.
+    Named<QComboBox>("Combo_PollType01")->setCurrentIndex(2);
+    Named<QComboBox>("Combo_PollType01")->setEditText(QStringLiteral("Holding"));
+
     // Outside design mode the file is left as it is.
     EXPECT_EQ(WriteModeSettings(*window, path, 0), 0);
     {
@@ -191,7 +195,7 @@ TEST_F(Polls, FortyRowsRoundTripThroughTheModeFileOnlyInDesignMode)
             const QString s = PollRowSuffix(g, row);
             EXPECT_EQ(Named<QLineEdit>("Edit_PollAddr" + s)->text(), QString::number(40000 + 10 * g + row))
                 << s.toStdString();
-            const QString kind = kinds[(g + row) % 4];
+            const QString kind = g == 1 && row == 1 ? QStringLiteral("Typed") : kinds[(g + row) % 4];
             EXPECT_EQ(Named<QComboBox>("Combo_PollType" + s)->currentIndex(),
                       kind == "Typed" ? -1 : kinds.indexOf(kind))
                 << s.toStdString();
