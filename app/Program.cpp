@@ -8,6 +8,7 @@
 #include "market/StorageModule.h"
 #include "monitoring/Module.h"
 #include "service/FactoryModule.h"
+#include "service/ServiceModule.h"
 #include "shell/Main.h"
 #include "shell/ShellModule.h"
 #include "upgrade/Module.h"
@@ -29,6 +30,8 @@ std::vector<std::unique_ptr<Module>> ProgramModules()
     modules.push_back(MakeJapanModule());
     // Storage and hybrid systems
     modules.push_back(MakeStorageModule());
+    // Service pages.
+    modules.push_back(MakeServiceModule());
     return modules;
 }
 

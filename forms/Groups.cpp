@@ -14,7 +14,10 @@ std::vector<std::span<const Group>> AllGroupFamilies()
             // Storage and hybrid systems
             StorageGroups(),
             // Calibration and factory
-            FactoryGroups()};
+            FactoryGroups(),
+            // Service pages.
+            ServicePollGroups(), ServiceTestGroups(), ServiceWiringGroups(), ServiceRelayGroups(),
+            ServiceFanGroups(), ServiceProtectionGroups()};
 }
 
 }  // namespace forms

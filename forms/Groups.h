@@ -40,6 +40,14 @@ std::span<const Group> FactoryGroups();
 std::span<const Group> GridConnectionGroups();
 std::span<const Group> GridReactiveGroups();
 std::span<const Group> GridPowerGroups();
+// Service pages: user polls, test values and raw counts, PV wiring, relays, fans,
+// protection and module functions.
+std::span<const Group> ServicePollGroups();
+std::span<const Group> ServiceTestGroups();
+std::span<const Group> ServiceWiringGroups();
+std::span<const Group> ServiceRelayGroups();
+std::span<const Group> ServiceFanGroups();
+std::span<const Group> ServiceProtectionGroups();
 
 std::vector<std::span<const Group>> AllGroupFamilies();
 

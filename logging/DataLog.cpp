@@ -92,7 +92,11 @@ std::vector<DataLogGroupNames> BuildGroups()
                                     {"Total Wh", "Label_TotalWh"}, {"Total RunTime", "Label_TotalRuntime"}},
                                    true));
     add("Group_TestValue", Numbered("T%1", "Label_TestValN%1", 0, 11, false, 2));
-    add("Group_TestValueSpecify", Numbered("TS%1", "Label_TestValFix%1", 0, 23, false, 2));
+    // The labels of the specified pages are numbered in two digits.
+    Columns specified = Numbered("TS%1", "Label_TestValFix0%1", 0, 9, false, 2);
+    for (DataLogColumnNames& cell : Numbered("TS%1", "Label_TestValFix%1", 10, 23, false, 2))
+        specified.push_back(std::move(cell));
+    add("Group_TestValueSpecify", std::move(specified));
     add("Group_TestValuePage6", Numbered("T6_%1", "Label_TestVal6_%1", 0, 11, false));
     add("Group_TotalPower", {Cell("Total Pin", "Label_TotalInputPower"), Cell("Total Pout", "Label_TotalOutputPower"),
                              Cell("Q:", "Label_Q_Sum", false), Cell("PF:", "Label_PowerFactor", false)});

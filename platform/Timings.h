@@ -26,6 +26,7 @@ struct Timings {
     int IvCurvePollWaitMs = 1000;    // between two status reads of the scan
     int MeterEchoWaitMs = 500;       // between two reads of the meter's day echo
     int RatingStepWaitMs = 500;      // the longer pauses of the apparent-power rating change
+    int TestPageWaitMs = 1000;         // each of the three waits after a test page is chosen
 
     static Timings& Current();
 };

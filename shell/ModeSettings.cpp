@@ -160,8 +160,11 @@ int WriteModeSettings(TForm_Main& form, const QString& path, std::uint8_t writeF
         }
         for (int row = 1; row <= 10; ++row) {
             const QString s = PollRowSuffix(group, row);
+            // A kind typed over an item is no item.
             if (const auto* combo = FindControl<QComboBox>(&form, QStringLiteral("Combo_PollType") + s))
-                ini.WriteNumber(section, QStringLiteral("Type") + s, combo->currentIndex());
+                ini.WriteNumber(section, QStringLiteral("Type") + s,
+                                combo->isEditable() ? combo->findText(combo->currentText(), Qt::MatchExactly)
+                                                    : combo->currentIndex());
         }
         for (int row = 1; row <= 10; ++row) {
             const QString s = PollRowSuffix(group, row);

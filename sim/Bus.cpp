@@ -90,7 +90,10 @@ bool Inverter::IsSelector(std::uint16_t reg) const {
 
 std::uint16_t Inverter::SelectorValue(std::uint16_t selector) const {
     auto it = holding.find(selector);
-    return it == holding.end() ? 0 : it->second;
+    const std::uint16_t value = it == holding.end() ? 0 : it->second;
+    for (const Window& w : windows)
+        if (w.selector == selector && w.modulus > 0) return static_cast<std::uint16_t>(value % w.modulus);
+    return value;
 }
 
 std::uint32_t Inverter::ClockNow() const {
@@ -279,9 +282,9 @@ bool Bus::Coil(std::uint8_t id, std::uint16_t reg) const {
 }
 
 void Bus::AddSelector(std::uint8_t id, std::uint16_t selector, Table window, std::uint16_t start,
-                      std::uint16_t length, bool writable) {
+                      std::uint16_t length, bool writable, std::uint16_t modulus) {
     std::lock_guard lock(mutex_);
-    Get(id).windows.push_back(Window{selector, window, start, length, writable && window == Table::Input});
+    Get(id).windows.push_back(Window{selector, window, start, length, writable && window == Table::Input, modulus});
 }
 
 bool Bus::SetPage(std::uint8_t id, std::uint16_t selector, std::uint16_t page, std::uint16_t start,

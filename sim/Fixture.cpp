@@ -220,6 +220,8 @@ const char* Bus::FixtureHelp() {
            "                                     holding SEL pages LENGTH registers from START;\n"
            "                                     an input window marked writable takes writes\n"
            "                                     repeat for more windows of the same selector\n"
+           "  selector SEL input|holding START LENGTH mod M\n"
+           "                                     the same, the page being SEL's value modulo M\n"
            "  page SEL VALUE [@REG] V...          words of page VALUE from REG (default: the start\n"
            "                                     of the selector's first window); pages not given\n"
            "                                     read as zeros\n"
@@ -429,19 +431,31 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                 }
             });
         } else if (word == "selector") {
-            long long sel = 0, start = 0, length = 0;
-            const bool writable = t.size() == 6 && t[5].text == "writable" && t[2].text == "input";
-            if ((t.size() != 5 && !writable) || !Number(t[1].text, 0, 65535, &sel) ||
+            long long sel = 0, start = 0, length = 0, modulus = 0;
+            // Optional after the window: "writable" (input windows only), "mod M".
+            bool writable = false, options = true;
+            for (std::size_t i = 5; i < t.size() && options;) {
+                if (t[i].text == "writable" && t[2].text == "input" && !writable) {
+                    writable = true;
+                    ++i;
+                } else if (t[i].text == "mod" && modulus == 0 && i + 1 < t.size() &&
+                           Number(t[i + 1].text, 1, 65535, &modulus)) {
+                    i += 2;
+                } else {
+                    options = false;
+                }
+            }
+            if (t.size() < 5 || !options || !Number(t[1].text, 0, 65535, &sel) ||
                 (t[2].text != "input" && t[2].text != "holding") || !Number(t[3].text, 0, 65535, &start) ||
                 !Number(t[4].text, 1, 65535, &length))
-                return fail("selector needs: SEL input|holding START LENGTH [writable]");
+                return fail("selector needs: SEL input|holding START LENGTH [writable] [mod M]");
             if (start + length - 1 > 65535) return fail("window beyond register 65535");
             const Table table = t[2].text == "input" ? Table::Input : Table::Holding;
             windows.emplace_back(current, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
                                  static_cast<std::uint16_t>(length));
-            steps.push_back([id, sel, table, start, length, writable](Bus& bus) {
+            steps.push_back([id, sel, table, start, length, writable, modulus](Bus& bus) {
                 bus.AddSelector(id, static_cast<std::uint16_t>(sel), table, static_cast<std::uint16_t>(start),
-                                static_cast<std::uint16_t>(length), writable);
+                                static_cast<std::uint16_t>(length), writable, static_cast<std::uint16_t>(modulus));
             });
         } else if (word == "page") {
             long long sel = 0, page = 0, start = -1;

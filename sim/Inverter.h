@@ -20,6 +20,9 @@ struct Window {
     // An input window whose registers also take writes (function 6 and 16): they
     // land in the page shown.
     bool writable = false;
+    // Above 0: the selector's value modulo this picks the page (a setting whose
+    // last digits choose a page).
+    std::uint16_t modulus = 0;
 };
 
 struct Inverter {

@@ -93,8 +93,9 @@ public:
     // Page selectors: holding register `selector` pages `length` registers of `window` from
     // `start`; a selector may page several windows. Writing v to it shows page v there.
     // `writable`: an input window whose registers also take writes (they land in the page shown).
+    // With `modulus` above 0 the selector's value modulo it is the page.
     void AddSelector(std::uint8_t id, std::uint16_t selector, Table window, std::uint16_t start,
-                     std::uint16_t length, bool writable = false);
+                     std::uint16_t length, bool writable = false, std::uint16_t modulus = 0);
     // Words of page `page` from register `start` (0 = start of the selector's first window).
     // Returns false when the selector is unknown or the words leave its windows.
     bool SetPage(std::uint8_t id, std::uint16_t selector, std::uint16_t page, std::uint16_t start,

@@ -115,7 +115,9 @@ Top=590
 Left=0
 
 [TestValue]
-Height=40
+Height=6725
+Top=1120
+Left=770
 
 [OutputEnergy]
 Height=9031
@@ -192,7 +194,9 @@ Height=40
 Height=40
 
 [ADC]
-Height=40
+Height=1754
+Top=1120
+Left=0
 
 [FRT]
 Height=40
@@ -521,10 +525,14 @@ Height=40
 Height=40
 
 [TestValueFix]
-Height=40
+Height=8790
+Top=1484
+Left=0
 
 [TestValuePage6]
-Height=40
+Height=9662
+Top=1120
+Left=980
 
 [MaxOutputOccurTime]
 Height=40

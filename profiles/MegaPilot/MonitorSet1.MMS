@@ -139,7 +139,9 @@ Height=40
 Height=40
 
 [FanFail]
-Height=40
+Height=4831
+Top=1390
+Left=465
 
 [Factory]
 Height=40
@@ -436,7 +438,9 @@ Height=40
 Height=40
 
 [PVArrayWiring]
-Height=40
+Height=9597
+Top=1390
+Left=0
 
 [PVArrayDisplay]
 Height=40
@@ -445,7 +449,9 @@ Height=40
 Height=40
 
 [WifiFunction]
-Height=40
+Height=8773
+Top=1890
+Left=0
 
 [VDE4110Rescue]
 Height=40
@@ -466,7 +472,9 @@ Height=40
 Height=40
 
 [StringNumSet]
-Height=40
+Height=9016
+Top=1390
+Left=260
 
 [AntiIslandingSet]
 Height=40
@@ -539,10 +547,14 @@ Height=40
 Height=40
 
 [FanTest]
-Height=40
+Height=4979
+Top=1390
+Left=755
 
 [FanNoiseCtrl]
-Height=40
+Height=8448
+Top=1390
+Left=965
 
 [CarrowHV_DeratingType]
 Height=40

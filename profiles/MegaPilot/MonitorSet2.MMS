@@ -238,7 +238,9 @@ Height=40
 Height=40
 
 [DryContactTest]
-Height=40
+Height=10225
+Top=3170
+Left=0
 
 [CommProtection]
 Height=40
@@ -299,7 +301,9 @@ Left=0
 Height=40
 
 [AntiPid]
-Height=40
+Height=4847
+Top=3170
+Left=660
 
 [EPO]
 Height=40
@@ -313,10 +317,14 @@ Left=0
 Height=40
 
 [ARCTest]
-Height=40
+Height=4542
+Top=3170
+Left=900
 
 [DryContact]
-Height=40
+Height=7223
+Top=3170
+Left=310
 
 [WarnEvent]
 Height=40
@@ -403,7 +411,9 @@ Height=40
 Height=40
 
 [DarkCurrent]
-Height=40
+Height=8155
+Top=3360
+Left=0
 
 [ShipmentTest]
 Height=40

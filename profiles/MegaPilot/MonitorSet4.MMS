@@ -190,16 +190,24 @@ Height=40
 Height=40
 
 [Poll01]
-Height=40
+Height=3844
+Top=3170
+Left=0
 
 [Poll02]
-Height=40
+Height=3851
+Top=3170
+Left=282
 
 [Poll03]
-Height=40
+Height=3858
+Top=3170
+Left=564
 
 [Poll04]
-Height=40
+Height=3865
+Top=3170
+Left=846
 
 [InvTime]
 Height=40
@@ -229,7 +237,9 @@ Height=40
 Height=40
 
 [MultiRelay]
-Height=40
+Height=7652
+Top=3496
+Left=0
 
 [TarnisTest]
 Height=40
@@ -253,7 +263,9 @@ Height=40
 Height=40
 
 [PellamSetting]
-Height=40
+Height=9573
+Top=3496
+Left=630
 
 [OnSiteRepair]
 Height=40
@@ -342,7 +354,9 @@ Height=40
 Height=40
 
 [MPPTSwitch]
-Height=40
+Height=6785
+Top=3496
+Left=310
 
 [QofP_247]
 Height=4832
@@ -565,7 +579,9 @@ Height=40
 Height=40
 
 [IV_Curve]
-Height=40
+Height=5767
+Top=3934
+Left=0
 
 [VarnelEX_PQN]
 Height=40
@@ -577,4 +593,6 @@ Height=40
 Height=40
 
 [CarrowHV_DeratingType]
-Height=40
+Height=14837
+Top=3496
+Left=936

@@ -174,6 +174,12 @@ TEST_F(DataLogTest, EveryGroupShownGivesTheWholeRowAndCommasStayInTheirCell)
                 (new ::Label(panel))->setObjectName(c.value);
             }
         }
+        // Header edits the window has: the same texts as the stand-ins'.
+        for (const DataLogColumnNames& c : g.columns) {
+            auto* edit = c.headerControl.isEmpty() ? nullptr : Named<QLineEdit>(c.headerControl);
+            if (edit && edit->text().isEmpty())
+                edit->setText(c.headerControl.right(3));
+        }
         SetShown(panel, true);
     }
     QStringList missing;
