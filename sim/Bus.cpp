@@ -6,6 +6,7 @@
 
 #include "core/Crc.h"
 #include "core/RtuFrame.h"
+#include "core/Settings.h"
 #include "sim/Inverter.h"
 
 namespace sim {
@@ -699,6 +700,7 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     if (n >= 2 && ((frame[0] == 0x55 && frame[1] == 0xAA) || (frame[0] == 0xAA && frame[1] == 0x55)))
         return AutoIdLocked(frame, n, lineBaud);
+    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud);
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];
@@ -714,6 +716,8 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
         target = alias->second.target;
     Inverter* inv = Find(target);
     if (!inv || !hears(*inv)) return reply;
+    // An inverter in its bootloader speaks service frames only.
+    if (inv->boot.status.inBootloader) return reply;
     (void)body;
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
@@ -725,7 +729,64 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     return reply;
 }
 
-std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) { return RtuRequestLength(data, n); }
+std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) {
+    if (const std::size_t service = ServiceFrameLength(data, n)) return service;
+    return RtuRequestLength(data, n);
+}
+
+// ---- firmware upgrade: service frames to the bootloaders ----
+
+void Bus::SetBoot(std::uint8_t id, const BootSetup& setup) {
+    std::lock_guard lock(mutex_);
+    Get(id).boot.setup = setup;
+}
+
+BootSetup Bus::Boot(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->boot.setup : BootSetup{};
+}
+
+BootStatus Bus::BootState(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->boot.status : BootStatus{};
+}
+
+Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud) {
+    Reply reply;
+    const UpgradeSettings& entries = AppSettings::Current().Upgrade;
+    // A bootloader (and the internal process after it) takes any speed; the
+    // normal firmware only its own.
+    auto hears = [&](const Inverter& inv) {
+        const BootStatus& st = inv.boot.status;
+        return lineBaud == 0 || inv.baud == lineBaud || st.inBootloader || (st.done && st.progress < 100);
+    };
+    if (IsBroadcastService(frame, n)) {
+        // Every inverter takes it; the answers follow one another on the line.
+        for (auto& [id, inv] : inverters_) {
+            if (!hears(*inv)) continue;
+            const std::vector<std::uint8_t> r =
+                ServeBoot(inv->boot, id, inv->product, frame, n, entries.BootEntryMode1, entries.BootEntryMode2);
+            reply.bytes.insert(reply.bytes.end(), r.begin(), r.end());
+        }
+        return reply;
+    }
+    const int target = ServiceTarget(frame, n);
+    if (target <= 0 || target > 255) return reply;
+    Inverter* inv = Find(static_cast<std::uint8_t>(target));
+    // The second destination byte: 0, or 53 for the processor behind the main one.
+    const bool progress = n == 9 && frame[5] == 0x90;
+    if (!inv || !hears(*inv) || (!progress && frame[1] != 0x00 && frame[1] != 53)) return reply;
+    reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
+                            entries.BootEntryMode1, entries.BootEntryMode2);
+    Fault& fault = inv->fault;
+    if (!reply.bytes.empty() && fault.kind != FaultKind::None && fault.count != 0) {
+        ApplyFault(fault, true, reply);
+        if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+    }
+    return reply;
+}
 
 // ---- framing ----
 

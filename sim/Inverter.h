@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Bootloader.h"
 #include "sim/Simulator.h"
 
 namespace sim {
@@ -37,6 +38,9 @@ struct Inverter {
     bool runningClock = false;
     std::uint32_t clockAtSet = 0;
     std::int64_t clockSetMs = 0;
+
+    // Service frames of a firmware upgrade.
+    Bootloader boot;
 
     std::uint32_t ClockNow() const;
     void SetClock(std::uint32_t seconds);

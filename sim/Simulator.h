@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/Bootloader.h"
+
 namespace sim {
 
 // One received frame, as the inverter saw it (every frame is logged, also ignored ones).
@@ -129,6 +131,12 @@ public:
     void SetFault(std::uint8_t id, Fault f);
     Fault CurrentFault(std::uint8_t id) const;
 
+    // ---- firmware upgrade: the inverter's bootloader ----
+    // How inverter `id` answers service frames (its state is kept).
+    void SetBoot(std::uint8_t id, const BootSetup& setup);
+    BootSetup Boot(std::uint8_t id) const;
+    BootStatus BootState(std::uint8_t id) const;
+
     std::vector<RequestRecord> Requests() const;
     void ClearRequests();
     // Called for every logged frame, under the bus lock: it must not call the Bus.
@@ -165,6 +173,7 @@ private:
     };
     std::vector<Unassigned> unassigned_;
     Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
+    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;
