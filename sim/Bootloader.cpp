@@ -78,9 +78,17 @@ std::vector<std::uint8_t> BootStatus::Flash(std::uint32_t from, std::size_t coun
     return out;
 }
 
-std::uint16_t BootStatus::Checksum() const
+std::uint16_t BootStatus::Checksum(bool chained) const
 {
     std::uint16_t crc = 0xFFFF;
+    if (chained) {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& [address, data] : flash)
+            bytes.insert(bytes.end(), data.begin(), data.end());
+        for (std::size_t at = 0; at + 512 <= bytes.size(); at += 512)
+            crc = Crc16ContinueWord(bytes.data() + at, 512, crc);
+        return crc;
+    }
     for (const auto& [address, data] : flash)
         crc = Crc16Continue(data.data(), data.size(), static_cast<std::uint8_t>(crc & 0xFF),
                             static_cast<std::uint8_t>(crc >> 8));
@@ -204,7 +212,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         if (!st.bankSelected || payloadLength < 5)
             return {};
         st.bytesReported = Le32(payload + 1);
-        std::uint16_t sum = st.Checksum();
+        std::uint16_t sum = st.Checksum(set.chainedChecksum);
         if (set.wrongChecksum)
             sum = static_cast<std::uint16_t>(sum + 1);
         r = Reply(id, command, {0, static_cast<std::uint8_t>(sum & 0xFF), static_cast<std::uint8_t>(sum >> 8)});

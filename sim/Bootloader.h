@@ -29,6 +29,9 @@ struct BootSetup {
     std::map<int, int> badCrc;                // command -> replies with a broken CRC (-1 every one)
     std::set<int> otherId;                    // commands answered under another ID
     bool wrongChecksum = false;               // the bank close reports a checksum off by one
+    // The checksum of BIN images: per 512-byte block, each block's CRC started
+    // from the previous one with its bytes exchanged.
+    bool chainedChecksum = false;
     // After packet `retryAfterPacket` (counted from 1, once) ask to resume from `retryAddress`.
     int retryAfterPacket = 0;
     std::uint32_t retryAddress = 0;
@@ -54,8 +57,8 @@ struct BootStatus {
 
     // `count` bytes of the flash from `from` (missing bytes read `fill`).
     std::vector<std::uint8_t> Flash(std::uint32_t from, std::size_t count, std::uint8_t fill = 0xFF) const;
-    // CRC-16/MODBUS over the packets in address order.
-    std::uint16_t Checksum() const;
+    // CRC-16/MODBUS over the packets in address order; chained: per 512-byte block.
+    std::uint16_t Checksum(bool chained = false) const;
 };
 
 // One inverter's bootloader.

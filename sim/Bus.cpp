@@ -756,11 +756,12 @@ BootStatus Bus::BootState(std::uint8_t id) const {
 Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud) {
     Reply reply;
     const UpgradeSettings& entries = AppSettings::Current().Upgrade;
-    // A bootloader (and the internal process after it) takes any speed; the
-    // normal firmware only its own.
+    // A bootloader takes any speed, and so does the progress query of the
+    // internal process after it; the normal firmware only its own.
+    const bool progressQuery = n == 9 && frame[5] == 0x90;
     auto hears = [&](const Inverter& inv) {
         const BootStatus& st = inv.boot.status;
-        return lineBaud == 0 || inv.baud == lineBaud || st.inBootloader || (st.done && st.progress < 100);
+        return lineBaud == 0 || inv.baud == lineBaud || st.inBootloader || (progressQuery && st.done);
     };
     if (IsBroadcastService(frame, n)) {
         // Every inverter takes it; the answers follow one another on the line.
@@ -776,8 +777,7 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud)
     if (target <= 0 || target > 255) return reply;
     Inverter* inv = Find(static_cast<std::uint8_t>(target));
     // The second destination byte: 0, or 53 for the processor behind the main one.
-    const bool progress = n == 9 && frame[5] == 0x90;
-    if (!inv || !hears(*inv) || (!progress && frame[1] != 0x00 && frame[1] != 53)) return reply;
+    if (!inv || !hears(*inv) || (!progressQuery && frame[1] != 0x00 && frame[1] != 53)) return reply;
     reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
                             entries.BootEntryMode1, entries.BootEntryMode2);
     Fault& fault = inv->fault;

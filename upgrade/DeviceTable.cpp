@@ -84,8 +84,8 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
         ++TryCount;
         PlainWait(30);
         if (TransportMode() == TransportPlcNet) {
-            // The gateway carries no service frames: the try brings nothing.
-            ++FailCount;
+            // The gateway carries no service frames: the try brings nothing
+            // back to this port, and the next try follows.
             continue;
         }
         if (!port || port->Write(TxLength) != 0)

@@ -227,8 +227,20 @@ void UpgradeModule::Btn_UpgradeStartClick()
     const bool serial = mode == TransportRs485 || mode == TransportPlcSerial || mode == TransportPlcNet;
     // The BIN procedure runs on a serial or PLC line only.
     if (serial && tool_.LoadedKind == ImageKind::Bin) {
-        if (tool_.RunBinProcedure() != 0)
+        const QTime now = QTime::currentTime();
+        AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+        const int result = tool_.RunBinProcedure();
+        if (result != 0)
             AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+        bool selected = false;
+        for (int id = 1; id < UpgradeTool::IdCount; ++id)
+            selected = selected || tool_.DevSelected[id] == 1;
+        // With nothing more to upgrade the BIN run gets its own result.
+        if (!selected) {
+            Closing(result == 0 ? SerialCompleted : SerialFailed, SecondsOfDay(now), true);
+            SetBusy(false);
+            return;
+        }
     }
     if (serial) {
         if (tool_.ImageInfo.MetaProcessor == 35)
