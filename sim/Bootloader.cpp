@@ -33,7 +33,8 @@ std::vector<std::uint8_t> Reply(std::uint8_t id, std::uint8_t command, const std
 {
     std::vector<std::uint8_t> r;
     r.reserve(8 + payload.size());
-    for (std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0xFF}, id, std::uint8_t{0x01},
+    // The answering ID as a 16-bit number in bytes 2 and 3.
+    for (std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0xFF}, id, std::uint8_t{0x00},
                            static_cast<std::uint8_t>(1 + payload.size()), command})
         r.push_back(b);
     for (std::uint8_t b : payload)
@@ -185,6 +186,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
             return {};
         st.bankSelected = true;
         st.bankStart = Le32(payload + 1);
+        st.progress = 0;
         st.flash.clear();
         st.packets = 0;
         std::vector<std::uint8_t> v{1};
@@ -205,6 +207,10 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
             std::vector<std::uint8_t> v;
             PutLe32(v, set.retryAddress);
             r = Reply(id, command == 0x10 ? 0x90 : 0xA0, v);
+        } else if (set.packetAck == BootSetup::Ack::AccessPoint && command == 0x20) {
+            r = Reply(id, 0xA0, std::vector<std::uint8_t>(payload, payload + 4));
+        } else if (set.packetAck == BootSetup::Ack::Bridge && command == 0x20) {
+            r = {0x12, 0x34};
         }
         break;
     }
@@ -237,7 +243,8 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
     case kProgress: {
         if (n != 9)
             return {};
-        st.progress = std::min(100, st.progress + (st.done ? set.progressStep : 0));
+        // The erase after the bank selection and the internal process after done report progress.
+        st.progress = std::min(100, st.progress + (st.done || st.bankSelected ? set.progressStep : 0));
         r = {0xFF, 0xFF, static_cast<std::uint8_t>(id), 0x00, 0x01, kProgress, static_cast<std::uint8_t>(st.progress)};
         PutCrc(r);
         break;

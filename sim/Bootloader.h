@@ -36,6 +36,11 @@ struct BootSetup {
     int retryAfterPacket = 0;
     std::uint32_t retryAddress = 0;
     int progressStep = 50;  // per progress query, up to 100
+    // Over TCP each programming packet is acknowledged: the access point with
+    // LEN 5, command 0xA0 and the packet's address, the bridge with 0x12 0x34.
+    enum class Ack { None, AccessPoint, Bridge } packetAck = Ack::None;
+    // The connection is dropped, once, when this command comes (-1 never).
+    int dropOnCommand = -1;
     // Software version after the upgrade; (-1, -1): the version of the meta block in the flash.
     std::pair<int, int> versionAfter{-1, -1};
 };

@@ -716,8 +716,10 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
         target = alias->second.target;
     Inverter* inv = Find(target);
     if (!inv || !hears(*inv)) return reply;
-    // An inverter in its bootloader speaks service frames only.
-    if (inv->boot.status.inBootloader) return reply;
+    // An inverter in its bootloader speaks service frames only; frames to ID
+    // 255 on a bridge link are the bridge's own.
+    const bool bridgeFrame = id == 255 && inv->boot.setup.packetAck == BootSetup::Ack::Bridge;
+    if (inv->boot.status.inBootloader && !bridgeFrame) return reply;
     (void)body;
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
@@ -778,6 +780,12 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud)
     Inverter* inv = Find(static_cast<std::uint8_t>(target));
     // The second destination byte: 0, or 53 for the processor behind the main one.
     if (!inv || !hears(*inv) || (!progressQuery && frame[1] != 0x00 && frame[1] != 53)) return reply;
+    if (inv->boot.setup.dropOnCommand >= 0 && inv->boot.setup.dropOnCommand == frame[5]) {
+        inv->boot.setup.dropOnCommand = -1;
+        inv->boot.status.commands.push_back(frame[5]);
+        reply.drop = true;
+        return reply;
+    }
     reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
                             entries.BootEntryMode1, entries.BootEntryMode2);
     Fault& fault = inv->fault;

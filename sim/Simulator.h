@@ -53,6 +53,7 @@ struct Reply {
     int delayMs = 0;                  // wait before sending
     std::size_t splitAt = 0;          // > 0: send bytes [0, splitAt) then, after splitGapMs, the rest
     int splitGapMs = 0;
+    bool drop = false;                // close the connection after it (TCP)
 };
 
 struct Inverter;

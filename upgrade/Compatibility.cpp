@@ -45,3 +45,12 @@ bool ProductAccepts(std::uint32_t imageProduct, std::uint32_t inverterProduct)
     }
     return false;
 }
+
+bool NetProductAccepts(std::uint32_t imageProduct, std::uint32_t inverterProduct, int processor)
+{
+    if (imageProduct == 200000)
+        return processor >= 8 && ProductAccepts(imageProduct, inverterProduct);
+    if (imageProduct == 100101)
+        return inverterProduct == 100102;
+    return false;
+}

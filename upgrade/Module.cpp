@@ -7,6 +7,7 @@
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/OpenDialog.h"
 #include "platform/Pump.h"
@@ -67,6 +68,9 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
 
     if (load_)
         QObject::connect(load_, &QAbstractButton::clicked, load_, [this] { Btn_LoadHEXClick(); });
+    // After the hand-over: over the access point there is no device grid.
+    if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
+        QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
     if (start_)
         QObject::connect(start_, &QAbstractButton::clicked, start_, [this] { Btn_UpgradeStartClick(); });
     if (tool_.DevGrid)
@@ -77,6 +81,17 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
             tool_.DevGrid->viewport()->update();
         });
     wiring.OnFileDropped([this](const QString&) { LoadFirmwareFile(); });
+}
+
+void UpgradeModule::ArrangePage()
+{
+    if (form_->HandOver != 1)
+        return;
+    const bool wifi = form_->ModbusLink.TransportMode == TransportWifi;
+    if (tool_.DevGrid)
+        tool_.DevGrid->setVisible(!wifi);
+    if (QPlainTextEdit* log = tool_.Log())
+        log->move(log->x(), wifi ? 230 : 560);
 }
 
 void UpgradeModule::SetBusy(bool busy)
@@ -247,8 +262,28 @@ void UpgradeModule::Btn_UpgradeStartClick()
             RunSubAddressUpgrade();
         else
             RunSerialUpgrade();
+    } else if (mode == TransportWifi || mode == TransportBle) {
+        RunNetUpgrade(mode == TransportBle);
     }
     SetBusy(false);
+}
+
+void UpgradeModule::RunNetUpgrade(bool bridge)
+{
+    SetEnabled(start_, false);
+    const QTime now = QTime::currentTime();
+    AppendLogLine(tool_.Log(), kBanner);
+    AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+    int outcome = 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        outcome = bridge ? tool_.RunBleUpgrade() : tool_.RunWifiUpgrade();
+        if (outcome == 0 || outcome == 10)
+            break;
+        AppendLogLine(tool_.Log(), QStringLiteral("Retry..."));
+        DelayWithMessages(UpgradeTimings::Current().TcpRetryWaitMs);
+    }
+    // Delivered without a final confirmation: the uncertain window.
+    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false);
 }
 
 void UpgradeModule::RunVersionCheck(int& outcome)

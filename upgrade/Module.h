@@ -31,6 +31,8 @@ public:
     void Btn_UpgradeStartClick();
     void RunSerialUpgrade();
     void RunSubAddressUpgrade();
+    // One inverter over its access point or the bridge, up to three attempts.
+    void RunNetUpgrade(bool bridge);
 
     // The result window of the last run; created when the program made none.
     TForm_Message& ResultWindow();
@@ -39,6 +41,7 @@ public:
 
 private:
     void TakeLink();
+    void ArrangePage();
     void CheckLine();
     int StartTime();
     void Closing(int outcome, int start, bool serial);

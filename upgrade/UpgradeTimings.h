@@ -24,5 +24,17 @@ struct UpgradeTimings {
     int ProbeReadsDesign = 4;
     int TcpRetryWaitMs = 2000;  // after a failed attempt over TCP
 
+    // Over TCP (access point, bridge).
+    int NetReplyMs = 5000;            // reply limit of a step
+    int NetProcessorReplyMs = 15000;  // reply limit of the processor selection
+    int NetProgressReplyMs = 1000;    // reply limit of a progress query
+    int NetEntryWaitWifiMs = 2000;    // after the bootloader entry, access point
+    int NetRoundMs = 1000;            // between progress queries
+    int NetBankRounds = 100;          // progress queries after the bank selection
+    int NetInternalRounds = 1200;     // progress queries of the internal procedure
+    int NetResendWaitMs = 3000;       // before a packet is sent again
+    int NetSwitchWaitMs = 2000;       // after the bridge's transfer switch is on
+    int NetRestartWaitMs = 1000;      // before the bridge's stream starts again
+
     static UpgradeTimings& Current();
 };

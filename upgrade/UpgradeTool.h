@@ -157,6 +157,23 @@ public:
     int QueryProgress(int& progress);
     int CheckSoftwareVersion(int id, int expected, int processor);
 
+    // ---- one inverter over TCP: its access point (Wi-Fi) or the bridge ----
+    // 0 completed, 1 failed, 10 image delivered without a final confirmation.
+    int RunWifiUpgrade();
+    int RunBleUpgrade();
+    int NetCheckPid(int id);
+    int NetEnterBootMode1(int id);
+    int NetEnterBootMode2(int id);
+    int NetSelectProcessor(int id, int processor);
+    int NetSelectBank(int id, std::uint32_t start);
+    int NetProgramWifi(int id);
+    int NetProgramBle(int id);
+    int NetSendPacket(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n);
+    int NetSendPacketBle(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n);
+    int NetCloseBank(int id);
+    int NetFinish(int id);
+    int NetQueryProgress(int id, int& progress);
+
     int UpgradeOneId(int id);
     int RunBootProcedure();
     int RunV02Procedure();
@@ -164,6 +181,17 @@ public:
     int RunBinProcedure();
 
 private:
+    int RunNetUpgrade(bool bridge);
+    int NetConnect();
+    bool NetReconnect();
+    // Sends the request and waits for its reply; 1 on a send or receive failure.
+    int NetExchange(const std::vector<std::uint8_t>& frame, int replyMs, QPlainTextEdit* log, const char* receiveError);
+    // The reply is a whole service frame of ID `id` (16-bit), LEN `len`, command `command`, with a right CRC.
+    bool NetReplyIs(int id, int len, int command, bool checkId = true) const;
+    int NetSwitchTransfer(int value);
+    void NetLog(const QString& text, bool red = false);
+    bool netBridge_ = false;
+
     Tcomm* Port() const;
     int TransportMode() const;
     // Builds a service frame in the port's transmit buffer and sets TxLength.
