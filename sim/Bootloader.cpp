@@ -151,6 +151,10 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         std::vector<std::uint8_t> v;
         PutLe32(v, product);
         r = Reply(id, command, v);
+        // The product-ID reply (also the ID scan's) carries 0x01 in byte 3.
+        r[3] = 0x01;
+        r.resize(r.size() - 2);
+        PutCrc(r);
         break;
     }
     case 0x01: r = Reply(id, command, Text16(set.serial)); break;

@@ -700,7 +700,7 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     if (n >= 2 && ((frame[0] == 0x55 && frame[1] == 0xAA) || (frame[0] == 0xAA && frame[1] == 0x55)))
         return AutoIdLocked(frame, n, lineBaud);
-    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud);
+    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud, transport);
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];
@@ -755,7 +755,7 @@ BootStatus Bus::BootState(std::uint8_t id) const {
     return inv ? inv->boot.status : BootStatus{};
 }
 
-Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud) {
+Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
     Reply reply;
     const UpgradeSettings& entries = AppSettings::Current().Upgrade;
     // A bootloader takes any speed, and so does the progress query of the
@@ -777,7 +777,12 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud)
     }
     const int target = ServiceTarget(frame, n);
     if (target <= 0 || target > 255) return reply;
-    Inverter* inv = Find(static_cast<std::uint8_t>(target));
+    // An alias answers for its target under the ID asked.
+    std::uint8_t served = static_cast<std::uint8_t>(target);
+    auto alias = aliases_.find(served);
+    if (alias != aliases_.end() && (alias->second.transport.empty() || alias->second.transport == transport))
+        served = alias->second.target;
+    Inverter* inv = Find(served);
     // The second destination byte: 0, or 53 for the processor behind the main one.
     if (!inv || !hears(*inv) || (!progressQuery && frame[1] != 0x00 && frame[1] != 53)) return reply;
     if (inv->boot.setup.dropOnCommand >= 0 && inv->boot.setup.dropOnCommand == frame[5]) {

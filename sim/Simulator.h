@@ -174,7 +174,7 @@ private:
     };
     std::vector<Unassigned> unassigned_;
     Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
-    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
+    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;

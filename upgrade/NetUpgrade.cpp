@@ -121,8 +121,9 @@ int UpgradeTool::NetCheckPid(int id)
     DevProductIds[id] = 0;
     if (NetExchange(NetFrame(id, 0x00, {}), UpgradeTimings::Current().NetReplyMs, Log(), "Error - Receive") != 0)
         return 1;
-    // The product ID counts only from the inverter asked.
-    if (NetReplyIs(id, 5, 0x00))
+    // The product ID counts only from the inverter asked (byte 2; byte 3 is
+    // not part of this reply's sender).
+    if (NetReplyIs(id, 5, 0x00, false) && UpgradeLink->SocketClient.SocketRxBuffer[2] == (id & 0xFF))
         DevProductIds[id] = static_cast<int>(Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6));
     NetLog(QStringLiteral("PID: %1").arg(DevProductIds[id]));
     const auto image = Number(ImageInfo.MetaProductId);
