@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -87,5 +88,19 @@ int ServiceTarget(const std::uint8_t* f, std::size_t n);
 // bootloader entry sequences.
 std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint32_t product, const std::uint8_t* f,
                                     std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2);
+
+}  // namespace sim
+
+namespace sim {
+
+class Bus;
+
+// One "boot ..." fixture line for inverter `id` (the words after "boot"):
+//   version N | hw PROC MAJOR MINOR | sw PROC MAJOR MINOR | serial "TEXT" |
+//   model "TEXT" | refuse CMD | silent CMD | retry AFTER ADDRESS |
+//   ack accesspoint|bridge | wrongchecksum | chained
+// Adds the step that applies it; false with *why when the line is wrong.
+bool BootLine(const std::vector<std::string>& words, std::uint8_t id, std::vector<std::function<void(Bus&)>>* steps,
+              std::string* why);
 
 }  // namespace sim
