@@ -44,7 +44,7 @@ bool BootLine(const std::vector<std::string>& w, std::uint8_t id, std::vector<st
         };
     } else if ((key == "serial" || key == "model") && w.size() == 2) {
         const bool serial = key == "serial";
-        const std::string text = w[1];
+        const std::string& text = w[1];
         change = [serial, text](BootSetup& s) { (serial ? s.serial : s.model) = text; };
     } else if ((key == "refuse" || key == "silent") && w.size() == 2 && Value(w[1], 0, 255, &a)) {
         const bool refuse = key == "refuse";

@@ -61,7 +61,7 @@ QString FreeUpgradeLogName(const QString& folder, const QDate& date)
                             .arg(date.day(), 2, 10, QLatin1Char('0'));
     const QDir dir(folder);
     for (int n = 1; n <= 999; ++n) {
-        const QString path = dir.filePath(day + QString::number(n) + QStringLiteral(".txt"));
+        QString path = dir.filePath(day + QString::number(n) + QStringLiteral(".txt"));
         if (!QFileInfo::exists(path))
             return path;
     }
