@@ -22,6 +22,8 @@ protected:
         t.NetResendWaitMs = 10;
         t.NetSwitchWaitMs = 10;
         t.NetRestartWaitMs = 10;
+        t.NetBankRounds = 5;
+        t.NetInternalRounds = 5;
         bus.AddInverter(1, 9600);
         bus.SetProductId(1, 0x0001E240);
         // The polling loop asks ID 255, the inverter behind the link; the
@@ -123,6 +125,44 @@ TEST_F(NetUpgrade, AFailedBridgeProgrammingSwitchesTheTransferOff)
     EXPECT_EQ(TransferSwitch(), (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")), 3);
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
+TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::BootSetup&)> fault;
+        const char* line;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {0x11}; },
+         "3. Processor Select - Error", "Failed"},
+        {"bank close reply with a broken CRC",
+         [](sim::BootSetup& s) {
+             s.badCrc = {{0x13, -1}};
+         },
+         "6. Bank Close - Error", "Failed"},
+        {"a wrong checksum", [](sim::BootSetup& s) { s.wrongChecksum = true; }, "6. Bank Close - Error", "Failed"},
+        {"a done reply with a broken CRC",
+         [](sim::BootSetup& s) {
+             s.badCrc = {{0x14, -1}};
+         },
+         "   ID1: Done - ERROR", "Failed"},
+        {"an internal procedure that never ends", [](sim::BootSetup& s) { s.progressStep = 0; },
+         "8. Internal Procedure", "Uncertain Results"},
+    };
+    const sim::BootSetup plain = setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup = plain;
+        c.fault(setup);
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        EXPECT_TRUE(HasLine(QString::fromLatin1(c.line)));
+        EXPECT_FALSE(HasLine(QStringLiteral("Upgrade Finish")));
+        EXPECT_EQ(resultTitle, QString::fromLatin1(c.title));
+    }
 }
 
 }  // namespace

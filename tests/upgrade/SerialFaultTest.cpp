@@ -93,8 +93,12 @@ TEST_F(SerialFault, AVersionThatDoesNotFollowGivesUncertainResults)
     bus.SetBoot(1, s);
     HandOver(1);
     Load(TestMeta());
+    pokeDuringRun = true;
     Start();
     EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Check SV Error")));
+    // One run, and the load asked no file of the dialog.
+    EXPECT_EQ(Lines("List_UpgradeEvent").filter(QStringLiteral("Start Time: ")).size(), 1);
+    EXPECT_EQ(dialogs.FileAnswers.size(), 1u);
     EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
     EXPECT_EQ(resultText, QStringLiteral("(Please confirm the selected version has been correctly updated?)"));
     EXPECT_EQ(resultColour, QColor(0, 0, 0));

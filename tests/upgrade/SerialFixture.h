@@ -122,6 +122,12 @@ protected:
             resultText = shown->Label2->text();
             resultColour = shown->Label1->palette().color(QPalette::WindowText);
             loadEnabledInRun = window->Btn_LoadHEX->isEnabled();
+            // Clicks that reach the handlers while the run waits start nothing.
+            if (pokeDuringRun) {
+                dialogs.FileAnswers.push_back(QStringLiteral("never.hex"));
+                emit window->Btn_LoadHEX->clicked();
+                emit StartButton()->clicked();
+            }
             shown->BitBtn1Click();
         });
         closer.start();
@@ -166,4 +172,5 @@ protected:
     QString resultText;
     QColor resultColour;
     bool loadEnabledInRun = true;
+    bool pokeDuringRun = false;
 };
