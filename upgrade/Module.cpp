@@ -202,14 +202,11 @@ void UpgradeModule::LoadFirmwareFile()
 
 void UpgradeModule::CheckLine()
 {
-    if (tool_.TryCount > 0) {
-        const double q = static_cast<double>(tool_.TryCount - tool_.FailCount) / tool_.TryCount * 100.0;
-        if (q <= 80.0) {
-            Dialogs::Current().Message(QStringLiteral("RS485 Quality:") + QString::number(q, 'g', 15) +
-                                       QStringLiteral("%, Please Check RS485"));
-            SetEnabled(start_, false);
-            return;
-        }
+    const QString quality = LineQualityMessage(tool_.TryCount, tool_.FailCount);
+    if (!quality.isEmpty()) {
+        Dialogs::Current().Message(quality);
+        SetEnabled(start_, false);
+        return;
     }
     const UpgradeTimings& t = UpgradeTimings::Current();
     if (Form_wait)
@@ -499,6 +496,16 @@ void UpgradeModule::WriteUpgradeLog()
         return;
     }
     LastLogFile = name;
+}
+
+QString LineQualityMessage(int tries, int failures)
+{
+    if (tries <= 0)
+        return QString();
+    const double q = static_cast<double>(tries - failures) / tries * 100.0;
+    if (q > 80.0)
+        return QString();
+    return QStringLiteral("RS485 Quality:") + QString::number(q, 'g', 15) + QStringLiteral("%, Please Check RS485");
 }
 
 std::unique_ptr<Module> MakeUpgradeModule()

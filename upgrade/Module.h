@@ -62,4 +62,8 @@ private:
     bool busy_ = false;
 };
 
+// The message of a line whose service exchanges succeeded in 80 % or fewer of
+// their tries; empty when the line is good or nothing was tried.
+QString LineQualityMessage(int tries, int failures);
+
 std::unique_ptr<Module> MakeUpgradeModule();

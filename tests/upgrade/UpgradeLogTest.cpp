@@ -1,5 +1,6 @@
 // The upgrade log: its rich text, its file names and the run's total time.
 #include "platform/Colours.h"
+#include "upgrade/Module.h"
 #include "upgrade/RtfLog.h"
 
 #include <QDir>
@@ -54,4 +55,21 @@ TEST(UpgradeLog, TotalTimeRunsAcrossMidnight)
     } cases[] = {{36000, 36065, 65}, {86390, 20, 30}, {0, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TotalSeconds(c.start, c.end), c.total) << c.start << " " << c.end;
+}
+
+TEST(UpgradeLog, ALineOfEightyPerCentOrLessRefusesTheStart)
+{
+    const struct {
+        int tries, failures;
+        const char* message;
+    } cases[] = {
+        {10, 2, "RS485 Quality:80%, Please Check RS485"},
+        {4, 1, "RS485 Quality:75%, Please Check RS485"},
+        {200, 39, ""},
+        {0, 0, ""},
+        {7, 2, "RS485 Quality:71.4285714285714%, Please Check RS485"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineQualityMessage(c.tries, c.failures), QString::fromLatin1(c.message))
+            << c.tries << "/" << c.failures;
 }
