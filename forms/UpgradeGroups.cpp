@@ -3,8 +3,11 @@
 
 #include "forms/FormTable.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace forms {
 namespace {
@@ -50,6 +53,7 @@ constexpr Control kUpgradeControls[] = {
     Combo("Combo_Delay", "100|150|200|250|300", 96, 119, 57).In("GroupBox17").With(Editable),
 
     Log("List_UpgradeEvent", 5, 560, 791, 300),
+    Button("Btn_UpgradeStart", "Upgrade", 5, 185, 95, 35).Hint("Begin to Upgrade").Disable(),
 };
 
 }  // namespace
@@ -72,6 +76,29 @@ void BuildUpgradeControls(QWidget* canvas)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(false);
     grid->setVisible(true);
+
+    auto* progress = new QProgressBar(canvas);
+    progress->setObjectName(QStringLiteral("ProgressBar"));
+    progress->setGeometry(106, 187, 688, 30);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->setVisible(true);
+
+    // The device grid: row 0 and column 0 are its fixed cells.
+    auto* devices = new QTableWidget(1, 11, canvas);
+    devices->setObjectName(QStringLiteral("Grid_Dev"));
+    devices->setGeometry(5, 230, 789, 323);
+    devices->horizontalHeader()->setVisible(false);
+    devices->verticalHeader()->setVisible(false);
+    devices->horizontalHeader()->setDefaultSectionSize(30);
+    devices->verticalHeader()->setDefaultSectionSize(28);
+    devices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    devices->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont font = devices->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    devices->setFont(font);
+    devices->setVisible(true);
 }
 
 }  // namespace forms

@@ -26,6 +26,13 @@ void Dialogs::Install(Dialogs* d)
     installed = d;
 }
 
+void QtDialogs::Warning(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, ActiveWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void QtDialogs::Message(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,

@@ -11,6 +11,12 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void Message(const QString& text) = 0;
+    // A warning box with its own caption and an OK button.
+    virtual void Warning(const QString& caption, const QString& text)
+    {
+        (void)caption;
+        Message(text);
+    }
     // A yes/no question under `caption` (empty: the program's name).
     virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
     bool AskYesNo(const QString& text) { return AskYesNo(text, QString()); }
@@ -30,6 +36,7 @@ class QtDialogs : public Dialogs {
 public:
     using Dialogs::AskYesNo;
     void Message(const QString& text) override;
+    void Warning(const QString& caption, const QString& text) override;
     bool AskYesNo(const QString& text, const QString& caption) override;
     std::optional<QString> InputText(const QString& title, const QString& prompt,
                                      const QString& preset, bool masked) override;
@@ -43,6 +50,11 @@ class ScriptedDialogs : public Dialogs {
 public:
     using Dialogs::AskYesNo;
     void Message(const QString& text) override { Messages.push_back(text); }
+    void Warning(const QString& caption, const QString& text) override
+    {
+        WarningCaptions.push_back(caption);
+        Messages.push_back(text);
+    }
     bool AskYesNo(const QString& text, const QString& caption) override;
     std::optional<QString> InputText(const QString& title, const QString& prompt,
                                      const QString& preset, bool masked) override;
@@ -50,6 +62,7 @@ public:
     QString ChooseFolder(const QString& caption) override;
 
     QStringList Messages;   // message boxes, in order
+    QStringList WarningCaptions;  // the caption of each warning box, in order
     QStringList Questions;  // yes/no questions and input prompts, in order
     QStringList YesNoCaptions;  // the caption of each yes/no question, in order
     std::deque<bool> YesNoAnswers;

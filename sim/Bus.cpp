@@ -6,6 +6,7 @@
 
 #include "core/Crc.h"
 #include "core/RtuFrame.h"
+#include "core/Settings.h"
 #include "sim/Inverter.h"
 
 namespace sim {
@@ -752,6 +753,7 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     if (n >= 2 && ((frame[0] == 0x55 && frame[1] == 0xAA) || (frame[0] == 0xAA && frame[1] == 0x55)))
         return AutoIdLocked(frame, n, lineBaud);
+    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud, transport);
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];
@@ -767,6 +769,10 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
         target = alias->second.target;
     Inverter* inv = Find(target);
     if (!inv || !hears(*inv)) return reply;
+    // An inverter in its bootloader speaks service frames only; frames to ID
+    // 255 on a bridge link are the bridge's own.
+    const bool bridgeFrame = id == 255 && inv->boot.setup.packetAck == BootSetup::Ack::Bridge;
+    if (inv->boot.status.inBootloader && !bridgeFrame) return reply;
     (void)body;
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
@@ -778,7 +784,75 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     return reply;
 }
 
-std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) { return RtuRequestLength(data, n); }
+std::size_t Bus::KnownFrameLength(const std::uint8_t* data, std::size_t n) {
+    if (const std::size_t service = ServiceFrameLength(data, n)) return service;
+    return RtuRequestLength(data, n);
+}
+
+// ---- firmware upgrade: service frames to the bootloaders ----
+
+void Bus::SetBoot(std::uint8_t id, const BootSetup& setup) {
+    std::lock_guard lock(mutex_);
+    Get(id).boot.setup = setup;
+}
+
+BootSetup Bus::Boot(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->boot.setup : BootSetup{};
+}
+
+BootStatus Bus::BootState(std::uint8_t id) const {
+    std::lock_guard lock(mutex_);
+    const Inverter* inv = Find(id);
+    return inv ? inv->boot.status : BootStatus{};
+}
+
+Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+    Reply reply;
+    const UpgradeSettings& entries = AppSettings::Current().Upgrade;
+    // A bootloader takes any speed, and so does the progress query of the
+    // internal process after it; the normal firmware only its own.
+    const bool progressQuery = n == 9 && frame[5] == 0x90;
+    auto hears = [&](const Inverter& inv) {
+        const BootStatus& st = inv.boot.status;
+        return lineBaud == 0 || inv.baud == lineBaud || st.inBootloader || (progressQuery && st.done);
+    };
+    if (IsBroadcastService(frame, n)) {
+        // Every inverter takes it; the answers follow one another on the line.
+        for (auto& [id, inv] : inverters_) {
+            if (!hears(*inv)) continue;
+            const std::vector<std::uint8_t> r =
+                ServeBoot(inv->boot, id, inv->product, frame, n, entries.BootEntryMode1, entries.BootEntryMode2);
+            reply.bytes.insert(reply.bytes.end(), r.begin(), r.end());
+        }
+        return reply;
+    }
+    const int target = ServiceTarget(frame, n);
+    if (target <= 0 || target > 255) return reply;
+    // An alias answers for its target under the ID asked.
+    std::uint8_t served = static_cast<std::uint8_t>(target);
+    auto alias = aliases_.find(served);
+    if (alias != aliases_.end() && (alias->second.transport.empty() || alias->second.transport == transport))
+        served = alias->second.target;
+    Inverter* inv = Find(served);
+    // The second destination byte: 0, or 53 for the processor behind the main one.
+    if (!inv || !hears(*inv) || (!progressQuery && frame[1] != 0x00 && frame[1] != 53)) return reply;
+    if (inv->boot.setup.dropOnCommand >= 0 && inv->boot.setup.dropOnCommand == frame[5]) {
+        inv->boot.setup.dropOnCommand = -1;
+        inv->boot.status.commands.push_back(frame[5]);
+        reply.drop = true;
+        return reply;
+    }
+    reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
+                            entries.BootEntryMode1, entries.BootEntryMode2);
+    Fault& fault = inv->fault;
+    if (!reply.bytes.empty() && fault.kind != FaultKind::None && fault.count != 0) {
+        ApplyFault(fault, true, reply);
+        if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+    }
+    return reply;
+}
 
 // ---- framing ----
 

@@ -243,7 +243,7 @@ struct TcpEndpoint::Impl {
                     break;
                 }
                 Reply reply = bus.Respond(frame.data(), frame.size(), 0, "tcp");
-                if (!SendReply(fd, reply, true, stop)) open = false;
+                if (!SendReply(fd, reply, true, stop) || reply.drop) open = false;
             }
         }
         std::lock_guard lock(mutex);

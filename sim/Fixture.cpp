@@ -252,6 +252,11 @@ const char* Bus::FixtureHelp() {
            "                                     the type's data starts with two 0 bytes\n"
            "  older date DAY MONTH YEAR          command 0 sub-command 32: data 0 MONTH DAY YEAR%100\n"
            "  older time HOUR MINUTE SECOND      command 0 sub-command 33: data HOUR MINUTE SECOND\n"
+           "  boot version N | hw PROC MAJOR MINOR | sw PROC MAJOR MINOR | serial \"TEXT\" |\n"
+           "       model \"TEXT\" | refuse CMD | silent CMD | retry AFTER ADDRESS |\n"
+           "       ack accesspoint|bridge | wrongchecksum | chained\n"
+           "                                     how the inverter's bootloader answers the service\n"
+           "                                     frames of a firmware upgrade\n"
            "  older word SUB V                   command 16 sub-command SUB: V high byte first\n"
            "                                     (1-3 DC input 1 current/voltage/power, 4-6 input 2,\n"
            "                                     7-10 AC voltage/current/power/frequency, 12-13\n"
@@ -371,7 +376,7 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
         }
         if (word != "holding" && word != "input" && word != "coil" && word != "selector" && word != "page" &&
             word != "strict" && word != "fault" && word != "clock" && word != "older" &&
-            word != "switch" && word != "meterclock")
+            word != "switch" && word != "meterclock" && word != "boot")
             return fail("unknown statement '" + word + "'");
         if (current < 0) return fail("'" + word + "' before any 'inverter' line");
         const std::uint8_t id = static_cast<std::uint8_t>(current);
@@ -402,6 +407,10 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                 if (t[i].quoted || !Number(t[i].text, 1, 65535, &reg)) return fail("bad register number");
                 steps.push_back([id, reg](Bus& bus) { bus.SetSwitchRegister(id, static_cast<std::uint16_t>(reg)); });
             }
+        } else if (word == "boot") {
+            std::vector<std::string> words;
+            for (std::size_t i = 1; i < t.size(); ++i) words.push_back(t[i].text);
+            if (!BootLine(words, id, &steps, &why)) return fail(why);
         } else if (word == "strict") {
             if (t.size() != 1) return fail("strict takes no values");
             steps.push_back([id](Bus& bus) { bus.SetStrict(id, true); });

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Bootloader.h"
 #include "sim/Simulator.h"
 
 namespace sim {
@@ -53,6 +54,8 @@ struct Inverter {
     // Switch registers: a write of 0x8000 + one bit sets that bit, the bit alone
     // clears it; other words leave the register as it is.
     std::set<std::uint16_t> switches;
+    // Service frames of a firmware upgrade.
+    Bootloader boot;
 
     std::uint32_t ClockNow() const;
     void SetClock(std::uint32_t seconds);

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/Bootloader.h"
+
 namespace sim {
 
 // One received frame, as the inverter saw it (every frame is logged, also ignored ones).
@@ -52,6 +54,7 @@ struct Reply {
     int delayMs = 0;                  // wait before sending
     std::size_t splitAt = 0;          // > 0: send bytes [0, splitAt) then, after splitGapMs, the rest
     int splitGapMs = 0;
+    bool drop = false;                // close the connection after it (TCP)
 };
 
 struct Inverter;
@@ -143,6 +146,12 @@ public:
     void SetFault(std::uint8_t id, Fault f);
     Fault CurrentFault(std::uint8_t id) const;
 
+    // ---- firmware upgrade: the inverter's bootloader ----
+    // How inverter `id` answers service frames (its state is kept).
+    void SetBoot(std::uint8_t id, const BootSetup& setup);
+    BootSetup Boot(std::uint8_t id) const;
+    BootStatus BootState(std::uint8_t id) const;
+
     std::vector<RequestRecord> Requests() const;
     void ClearRequests();
     // Called for every logged frame, under the bus lock: it must not call the Bus.
@@ -181,6 +190,7 @@ private:
     std::vector<Unassigned> unassigned_;
     std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart_;
     Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
+    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;

@@ -1,12 +1,31 @@
 #include "upgrade/Module.h"
 
+#include "core/Delay.h"
+#include "core/LogViews.h"
+#include "core/Modbus.h"
+#include "core/Myfunc.h"
+#include "platform/Colours.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
 #include "platform/OpenDialog.h"
 #include "platform/Pump.h"
+#include "shell/Formwait.h"
 #include "shell/Main.h"
+#include "shell/Mymessage.h"
+#include "upgrade/DeviceGrid.h"
+#include "upgrade/RtfLog.h"
+#include "upgrade/UpgradeTimings.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTime>
 
 namespace {
 
@@ -16,27 +35,80 @@ void SetEnabled(QAbstractButton* button, bool enabled)
         button->setEnabled(enabled);
 }
 
+const QString kBanner = QStringLiteral(
+    "||-----------------------------------------Programming Begin---------------------------------------||");
+
+QString TimeLine(const char* caption, const QTime& t)
+{
+    return QString::fromLatin1(caption) + QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+}
+
+int SecondsOfDay(const QTime& t)
+{
+    return t.hour() * 3600 + t.minute() * 60 + t.second();
+}
+
 }  // namespace
 
 void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
 {
+    form_ = &form;
     Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
     const ImagePageControls controls = BindImagePage(bind);
     path_ = controls.path;
     dialog_ = bind.Get<OpenDialog>("OpenDialog");
     openPort_ = bind.Get<QAbstractButton>("OpenPort");
-    auto* load = bind.Get<QAbstractButton>("Btn_LoadHEX");
-    // The start button comes with the upgrade runs.
-    start_ = bind.Find<QAbstractButton>("Btn_UpgradeStart");
+    load_ = bind.Get<QAbstractButton>("Btn_LoadHEX");
+    start_ = bind.Get<QAbstractButton>("Btn_UpgradeStart");
+    tool_.DevGrid = bind.Get<QTableWidget>("Grid_Dev");
+    tool_.Progress = bind.Get<QProgressBar>("ProgressBar");
+    tool_.StatusPanel = [&form](int index, const QString& text) { form.SetStatusPanel(index, text); };
     tool_.Attach(controls);
+    InstallDeviceGridDrawing(tool_.DevGrid, tool_);
 
-    if (load)
-        QObject::connect(load, &QAbstractButton::clicked, load, [this] { Btn_LoadHEXClick(); });
+    if (load_)
+        QObject::connect(load_, &QAbstractButton::clicked, load_, [this] { Btn_LoadHEXClick(); });
+    // After the hand-over: over the access point there is no device grid.
+    if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
+        QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
+    if (start_)
+        QObject::connect(start_, &QAbstractButton::clicked, start_, [this] { Btn_UpgradeStartClick(); });
+    if (tool_.DevGrid)
+        QObject::connect(tool_.DevGrid, &QTableWidget::cellDoubleClicked, tool_.DevGrid, [this](int row, int column) {
+            if (column != 1 || row <= 0)
+                return;
+            tool_.ToggleSelection(row);
+            tool_.DevGrid->viewport()->update();
+        });
     wiring.OnFileDropped([this](const QString&) { LoadFirmwareFile(); });
+}
+
+void UpgradeModule::ArrangePage()
+{
+    if (form_->HandOver != 1)
+        return;
+    const bool wifi = form_->ModbusLink.TransportMode == TransportWifi;
+    if (tool_.DevGrid)
+        tool_.DevGrid->setVisible(!wifi);
+    if (QPlainTextEdit* log = tool_.Log())
+        log->move(log->x(), wifi ? 230 : 560);
+}
+
+void UpgradeModule::SetBusy(bool busy)
+{
+    busy_ = busy;
+    SetEnabled(load_, !busy);
+}
+
+void UpgradeModule::TakeLink()
+{
+    tool_.UpgradeLink = &form_->ModbusLink;
 }
 
 void UpgradeModule::Btn_LoadHEXClick()
 {
+    if (busy_)
+        return;
     if (!dialog_ || !dialog_->Execute()) {
         SetEnabled(start_, false);
         return;
@@ -48,33 +120,392 @@ void UpgradeModule::Btn_LoadHEXClick()
 
 void UpgradeModule::LoadFirmwareFile()
 {
-    // The load pumps messages: a second load meanwhile (a drop, a click) is not started.
-    if (loading_)
+    // The load pumps messages: a second load or a run meanwhile is not started.
+    if (busy_)
         return;
-    loading_ = true;
     tool_.DestSub = 0;
     if (openPort_ && openPort_->isEnabled()) {
         Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first.."));
-        loading_ = false;
         return;
     }
+    // The line is the upgrade page's only after the hand-over.
+    if (form_->HandOver != 1)
+        return;
+    SetBusy(true);
+    SetEnabled(start_, false);
+    TakeLink();
     tool_.ResetUpgradePage();
     PumpMessages();
+    // The quality test counts this load's exchanges only.
+    tool_.TryCount = 0;
+    tool_.FailCount = 0;
 
     const ImageKind kind = ImageKindOf(path_ ? path_->text() : QString());
-    const bool bin = kind == ImageKind::Bin;
-    const int result = bin ? tool_.LoadBinImage() : tool_.LoadHexImage();
-    if (result != 0) {
-        Dialogs::Current().Message(bin ? QStringLiteral("Error - Load BIN File")
-                                       : QStringLiteral("Error - Load Hex File"));
-        // The page no longer holds an image to send.
-        SetEnabled(start_, false);
-    } else {
-        if (!bin)
-            PumpMessages();
-        SetEnabled(start_, true);
+    if (kind == ImageKind::Bin) {
+        if (tool_.LoadBinImage() != 0)
+            Dialogs::Current().Message(QStringLiteral("Error - Load BIN File"));
+        else
+            SetEnabled(start_, true);
+        SetBusy(false);
+        return;
     }
-    loading_ = false;
+    Modbus& link = form_->ModbusLink;
+    const int mode = link.TransportMode;
+    auto failed = [this] {
+        Dialogs::Current().Message(QStringLiteral("Error - Load Hex File"));
+        SetBusy(false);
+    };
+    auto readDevices = [this] {
+        tool_.ReadDeviceInfo(tool_.Log());
+        tool_.ShowDeviceGrid();
+        tool_.SelectForUpgrade();
+        if (tool_.DevGrid) {
+            tool_.DevGrid->viewport()->update();
+            LogGridRows(tool_.DevGrid, tool_.Log());
+        }
+    };
+    if (mode == TransportRs485 || mode == TransportPlcNet) {
+        form_->Btn_ScanIDClick();
+        tool_.ResetDeviceTable();
+        tool_.ReadBootVersions(tool_.Log());
+        if (tool_.LoadHexImage() != 0)
+            return failed();
+        PumpMessages();
+        readDevices();
+    } else if (mode == TransportPlcSerial) {
+        tool_.ResetDeviceTable();
+        if (tool_.LoadHexImage() != 0)
+            return failed();
+        PumpMessages();
+        if (tool_.ImageInfo.MetaProcessor == 35) {
+            if (link.SlaveId == 0)
+                link.SlaveId = 1;
+            int target = 1;
+            if (link.Request(60891, 1, 3) == 0 && link.ReplyOk(3))
+                target = link.ReplyWord(0);
+            if (target >= 1 && target < UpgradeTool::IdCount) {
+                tool_.DevSelected[target] = 1;
+                tool_.DevIds[target] = static_cast<std::uint8_t>(target);
+                tool_.DestSub = 53;
+            }
+        }
+        readDevices();
+    } else {
+        if (tool_.LoadHexImage() != 0)
+            return failed();
+        PumpMessages();
+    }
+    SetEnabled(start_, true);
+    CheckLine();
+    SetBusy(false);
+}
+
+void UpgradeModule::CheckLine()
+{
+    const QString quality = LineQualityMessage(tool_.TryCount, tool_.FailCount);
+    if (!quality.isEmpty()) {
+        Dialogs::Current().Message(quality);
+        SetEnabled(start_, false);
+        return;
+    }
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    if (Form_wait)
+        Form_wait->show();
+    tool_.ProbeLine(form_->DesignMode ? t.ProbeReadsDesign : t.ProbeReads, t.ProbeWaitMs, tool_.EventLog());
+    if (Form_wait)
+        Form_wait->hide();
+    if (tool_.ProbeHits >= 2) {
+        Dialogs::Current().Warning(QStringLiteral("The other monitoring device is detected(RS485)"),
+                                   QStringLiteral("Please disconnect them to continue the FW upgrade process."));
+        SetEnabled(start_, false);
+    }
+}
+
+int UpgradeModule::StartTime()
+{
+    return SecondsOfDay(QTime::currentTime());
+}
+
+void UpgradeModule::Btn_UpgradeStartClick()
+{
+    if (busy_ || !start_ || !start_->isEnabled())
+        return;
+    SetBusy(true);
+    SetEnabled(start_, false);
+    TakeLink();
+    QComboBox* delay = form_->findChild<QComboBox*>(QStringLiteral("Combo_Delay"));
+    tool_.ImageInfo.MetaDelay = delay ? TextToInt(delay->currentText()) : 0;
+    const int mode = form_->ModbusLink.TransportMode;
+    const bool serial = mode == TransportRs485 || mode == TransportPlcSerial || mode == TransportPlcNet;
+    // The BIN procedure runs on a serial or PLC line only.
+    if (serial && tool_.LoadedKind == ImageKind::Bin) {
+        const QTime now = QTime::currentTime();
+        AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+        const int result = tool_.RunBinProcedure();
+        if (result != 0)
+            AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+        bool selected = false;
+        for (int id = 1; id < UpgradeTool::IdCount; ++id)
+            selected = selected || tool_.DevSelected[id] == 1;
+        // With nothing more to upgrade the BIN run gets its own result.
+        if (!selected) {
+            Closing(result == 0 ? SerialCompleted : SerialFailed, SecondsOfDay(now), true);
+            SetBusy(false);
+            return;
+        }
+    }
+    if (serial) {
+        if (tool_.ImageInfo.MetaProcessor == 35)
+            RunSubAddressUpgrade();
+        else
+            RunSerialUpgrade();
+    } else if (mode == TransportWifi || mode == TransportBle) {
+        RunNetUpgrade(mode == TransportBle);
+    }
+    SetBusy(false);
+}
+
+void UpgradeModule::RunNetUpgrade(bool bridge)
+{
+    SetEnabled(start_, false);
+    const QTime now = QTime::currentTime();
+    AppendLogLine(tool_.Log(), kBanner);
+    AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+    int outcome = 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        outcome = bridge ? tool_.RunBleUpgrade() : tool_.RunWifiUpgrade();
+        if (outcome == 0 || outcome == 10)
+            break;
+        AppendLogLine(tool_.Log(), QStringLiteral("Retry..."));
+        DelayWithMessages(UpgradeTimings::Current().TcpRetryWaitMs);
+    }
+    // Delivered without a final confirmation: the uncertain window.
+    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false);
+}
+
+void UpgradeModule::RunVersionCheck(int& outcome)
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    for (int i = 0; i < 3; ++i)
+        DelayWithMessages(t.VersionWaitMs);
+    const int expected = tool_.ImageInfo.MetaSwMajor * 100 + tool_.ImageInfo.MetaSwMinor;
+    for (int id = 1; id < UpgradeTool::IdCount; ++id) {
+        if (tool_.DevDone[id] != 1)
+            continue;
+        if (tool_.CheckSoftwareVersion(id, expected, tool_.ImageInfo.MetaProcessor) != 0) {
+            outcome = SerialUncertain;
+            break;
+        }
+    }
+}
+
+void UpgradeModule::RunSerialUpgrade()
+{
+    HexInfo& info = tool_.ImageInfo;
+    if (info.ImageLengthCmd10 < 1000 && info.ImageLengthCmd20 < 1000) {
+        Dialogs::Current().Message(QStringLiteral("Please Load Hex File First"));
+        return;
+    }
+    bool any = false;
+    for (int id = 1; id < UpgradeTool::IdCount; ++id)
+        any = any || tool_.DevSelected[id] == 1;
+    if (!any) {
+        Dialogs::Current().Message(QStringLiteral("Please Select least one inverter"));
+        return;
+    }
+    SetEnabled(start_, false);
+    const QTime now = QTime::currentTime();
+    AppendLogLine(tool_.EventLog(), kBanner);
+    AppendLogLine(tool_.EventLog(), TimeLine("Start Time: ", now));
+    // The upgrade log file holds the start too.
+    AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+    const int start = SecondsOfDay(now);
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    int outcome = SerialCompleted;
+
+    bool phaseOk = false;
+    for (int a = 0; a < 3 && !phaseOk; ++a) {
+        info.PacingDelay = info.MetaDelay + 20 * a;
+        if (tool_.RunBootProcedure() == 0) {
+            phaseOk = true;
+        } else {
+            AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Fail"));
+            DelayWithMessages(t.BootAttemptFailMs);
+        }
+    }
+    if (!phaseOk)
+        outcome = SerialFailed;
+    if (outcome != SerialFailed) {
+        phaseOk = false;
+        for (int a = 0; a < 3 && !phaseOk; ++a) {
+            info.PacingDelay = info.MetaDelay + 20 * a;
+            if (tool_.RunV02Procedure() == 0)
+                phaseOk = true;
+            else
+                AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Fail"));
+        }
+        if (!phaseOk)
+            outcome = SerialFailed;
+    }
+    auto v03 = [&] {
+        for (int a = 0; a < 3; ++a) {
+            info.PacingDelay = info.MetaDelay + 20 * a;
+            if (tool_.RunV03Procedure() != 0) {
+                AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+                return false;
+            }
+            bool left = false;
+            for (int id = 1; id < UpgradeTool::IdCount; ++id)
+                left = left || (tool_.DevSelected[id] == 1 && tool_.DevOk[id] == 0);
+            if (!left)
+                return true;
+        }
+        return false;
+    };
+    if (outcome != SerialFailed && !v03())
+        outcome = SerialFailed;
+    if (outcome != SerialFailed && info.MetaProcessor >= 8 && info.MetaProcessor <= 12) {
+        AppendLogLine(tool_.Log(), QStringLiteral("Waiting for Internal Process"));
+        for (int round = 0; round < t.ProgressRounds; ++round) {
+            int progress = 0;
+            if (tool_.QueryProgress(progress) != 0) {
+                AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+                outcome = SerialFailed;
+                break;
+            }
+            const int shown = std::min(progress, 100);
+            if (tool_.Progress)
+                tool_.Progress->setValue(shown);
+            form_->SetStatusPanel(8, QStringLiteral("Processing: %1%").arg(shown));
+            if (progress >= 100)
+                break;
+            DelayWithMessages(t.ProgressRoundMs);
+        }
+    }
+    if (outcome != SerialFailed)
+        RunVersionCheck(outcome);
+    tool_.ShowDeviceGrid();
+    Closing(outcome, start, true);
+}
+
+void UpgradeModule::RunSubAddressUpgrade()
+{
+    HexInfo& info = tool_.ImageInfo;
+    if (info.ImageLengthCmd10 < 1000 && info.ImageLengthCmd20 < 1000) {
+        Dialogs::Current().Message(QStringLiteral("Please Load Hex File First"));
+        return;
+    }
+    SetEnabled(start_, false);
+    const QTime now = QTime::currentTime();
+    AppendLogLine(tool_.EventLog(), kBanner);
+    AppendLogLine(tool_.EventLog(), TimeLine("Start Time: ", now));
+    AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
+    const int start = SecondsOfDay(now);
+    Modbus& link = form_->ModbusLink;
+    if (link.SlaveId == 0)
+        link.SlaveId = 1;
+    if (link.Request(60891, 1, 3) != 0) {
+        AppendLogLineRed(tool_.Log(), QStringLiteral("Target ID: Error"));
+        Closing(SerialFailed, start, false);
+        return;
+    }
+    const int target = link.ReplyOk(3) ? link.ReplyWord(0) : 1;
+    // Only an inverter address names a target.
+    if (target < 1 || target > 253) {
+        AppendLogLineRed(tool_.Log(), QStringLiteral("Target ID: %1 Error").arg(target));
+        Closing(SerialFailed, start, false);
+        return;
+    }
+    tool_.DevSelected[target] = 1;
+    tool_.DevIds[target] = static_cast<std::uint8_t>(target);
+    tool_.DestSub = 53;
+    int outcome = SerialCompleted;
+    bool done = false;
+    for (int a = 0; a < 3 && !done; ++a) {
+        info.PacingDelay = info.MetaDelay + 20 * a;
+        if (tool_.RunV03Procedure() != 0) {
+            AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+            break;
+        }
+        bool left = false;
+        for (int id = 1; id < UpgradeTool::IdCount; ++id)
+            left = left || (tool_.DevSelected[id] == 1 && tool_.DevOk[id] == 0);
+        done = !left;
+    }
+    if (!done)
+        outcome = SerialFailed;
+    if (outcome != SerialFailed)
+        RunVersionCheck(outcome);
+    Closing(outcome, start, false);
+}
+
+void UpgradeModule::Closing(int outcome, int start, bool serial)
+{
+    const QTime end = QTime::currentTime();
+    AppendLogLine(tool_.Log(), TimeLine("End Time: ", end));
+    AppendLogLine(tool_.Log(), QStringLiteral("Total Time: %1 S").arg(TotalSeconds(start, SecondsOfDay(end))));
+    ShowResult(outcome);
+    SetEnabled(start_, false);
+    if (serial && tool_.DevGrid)
+        tool_.DevGrid->viewport()->update();
+    WriteUpgradeLog();
+}
+
+TForm_Message& UpgradeModule::ResultWindow()
+{
+    if (Form_Message)
+        return *Form_Message;
+    if (!ownResult_)
+        ownResult_ = new TForm_Message(form_);
+    return *ownResult_;
+}
+
+void UpgradeModule::ShowResult(int outcome)
+{
+    TForm_Message& window = ResultWindow();
+    QFont second = window.Label2->font();
+    if (outcome == SerialCompleted) {
+        SetLabelText(window.Label1, QStringLiteral("FIRMWARE UPGRADE"), ColourValue{0x008000});
+        SetLabelText(window.Label2, QStringLiteral("COMPLETED"), ColourValue{0x008000});
+        second.setPointSize(28);
+        window.Label2->setFont(second);
+    } else if (outcome == SerialUncertain) {
+        SetLabelText(window.Label1, QStringLiteral("Uncertain Results"), ColourBlack);
+        SetLabelText(window.Label2, QStringLiteral("(Please confirm the selected version has been correctly updated?)"),
+                     ColourBlack);
+        second.setPointSize(10);
+        window.Label2->setFont(second);
+    } else {
+        SetLabelText(window.Label1, QStringLiteral("Failed"), ColourValue{0x0000B4});
+        SetLabelText(window.Label2, QString(), ColourValue{0x0000B4});
+    }
+    window.exec();
+}
+
+void UpgradeModule::WriteUpgradeLog()
+{
+    const QString folder = QDir(form_->ProgramFolder()).filePath(QStringLiteral("UpgradeLog"));
+    QDir().mkpath(folder);
+    LastLogFile.clear();
+    const QString name = FreeUpgradeLogName(folder, QDate::currentDate());
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!ReplaceFile(name, RtfDocument(LogViewLines(tool_.Log())), &error)) {
+        AppendLogLineRed(tool_.Log(), QStringLiteral("Upgrade log not written: ") + error);
+        return;
+    }
+    LastLogFile = name;
+}
+
+QString LineQualityMessage(int tries, int failures)
+{
+    if (tries <= 0)
+        return QString();
+    const double q = static_cast<double>(tries - failures) / tries * 100.0;
+    if (q > 80.0)
+        return QString();
+    return QStringLiteral("RS485 Quality:") + QString::number(q, 'g', 15) + QStringLiteral("%, Please Check RS485");
 }
 
 std::unique_ptr<Module> MakeUpgradeModule()

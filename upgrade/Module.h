@@ -3,13 +3,19 @@
 #include "shell/Wiring.h"
 #include "upgrade/UpgradeTool.h"
 
+#include <QPointer>
 #include <memory>
 
 class OpenDialog;
 class QAbstractButton;
+#include "shell/Mymessage.h"
 
-// The firmware upgrade: the upgrade tool and the image side of the upgrade
-// page (the open dialog, a dropped file, the meta-block panel and the grid).
+// Outcome of a serial run: completed, software version not confirmed, failed.
+enum SerialOutcome { SerialCompleted = 0, SerialUncertain = 1, SerialFailed = 2 };
+
+// The firmware upgrade: the upgrade tool and the upgrade page (the open
+// dialog, a dropped file, the meta-block panel, the grids, the start button,
+// the result window and the upgrade log file).
 class UpgradeModule : public Module {
 public:
     const char* Name() const override { return "upgrade"; }
@@ -22,14 +28,42 @@ public:
     // The load button: the open dialog, then the load; a cancelled dialog
     // disables the start button.
     void Btn_LoadHEXClick();
+    void Btn_UpgradeStartClick();
+    void RunSerialUpgrade();
+    void RunSubAddressUpgrade();
+    // One inverter over its access point or the bridge, up to three attempts.
+    void RunNetUpgrade(bool bridge);
+
+    // The result window of the last run; created when the program made none.
+    TForm_Message& ResultWindow();
+    // The file the last run's log went to (empty when none was written).
+    QString LastLogFile;
 
 private:
+    void TakeLink();
+    void ArrangePage();
+    void CheckLine();
+    int StartTime();
+    void Closing(int outcome, int start, bool serial);
+    void ShowResult(int outcome);
+    void WriteUpgradeLog();
+    void RunVersionCheck(int& outcome);
+    void SetBusy(bool busy);
+
     UpgradeTool tool_;
+    TForm_Main* form_ = nullptr;
     QLineEdit* path_ = nullptr;
     OpenDialog* dialog_ = nullptr;
     QAbstractButton* openPort_ = nullptr;
+    QAbstractButton* load_ = nullptr;
     QAbstractButton* start_ = nullptr;
-    bool loading_ = false;
+    // Made when the program made none; the window owns it.
+    QPointer<TForm_Message> ownResult_;
+    bool busy_ = false;
 };
+
+// The message of a line whose service exchanges succeeded in 80 % or fewer of
+// their tries; empty when the line is good or nothing was tried.
+QString LineQualityMessage(int tries, int failures);
 
 std::unique_ptr<Module> MakeUpgradeModule();

@@ -37,7 +37,7 @@ ImagePageControls BindImagePage(Binder& b)
 
 namespace {
 
-void Log(QPlainTextEdit* log, const QString& text, bool red = false)
+void LogTo(QPlainTextEdit* log, const QString& text, bool red = false)
 {
     if (!log)
         return;
@@ -116,12 +116,12 @@ void UpgradeTool::ReportMetaBlock(const MetaFields& m)
     const QString delay = QString::number(m.Delay);
     SetDelayText(c_.delay, delay);
 
-    Log(c_.eventLog,
+    LogTo(c_.eventLog,
         QStringLiteral("||") + QString(34, QLatin1Char('-')) + QStringLiteral("Load Hex File") +
             QString(31, QLatin1Char('-')) + QStringLiteral("||"));
     for (const Line& line : lines)
-        Log(c_.eventLog, QLatin1String(line.caption) + line.text);
-    Log(c_.eventLog, QStringLiteral("Delay: ") + delay);
+        LogTo(c_.eventLog, QLatin1String(line.caption) + line.text);
+    LogTo(c_.eventLog, QStringLiteral("Delay: ") + delay);
 }
 
 int UpgradeTool::LoadHexImage()
@@ -144,7 +144,7 @@ int UpgradeTool::Load(ImageKind kind)
     if (load.Meta)
         ReportMetaBlock(*load.Meta);
     for (const ImageLogLine& line : load.Log)
-        Log(c_.upgradeLog, line.Text, line.Red);
+        LogTo(c_.upgradeLog, line.Text, line.Red);
     if (!load.Box.isEmpty())
         Dialogs::Current().Message(load.Box);
     if (load.Result != 0)

@@ -6,6 +6,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 class Binder;
 class QComboBox;
@@ -13,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
+class QTableWidget;
+class QProgressBar;
+class Modbus;
+class Tcomm;
 
 // The controls of the upgrade page that the image side writes, bound once.
 struct ImagePageControls {
@@ -71,4 +79,129 @@ private:
 
     ImageTableModel image_;
     ImagePageControls c_;
+
+public:
+    // ---- the service side: device table, exchanges and the upgrade steps ----
+    static constexpr int IdCount = 254;
+    using Version = std::pair<int, int>;  // major, minor
+
+    // Where the service side logs and shows its work; set by the page.
+    QTableWidget* DevGrid = nullptr;   // Grid_Dev
+    QProgressBar* Progress = nullptr;  // ProgressBar
+    std::function<void(int, const QString&)> StatusPanel;
+    QPlainTextEdit* Log() const { return c_.upgradeLog; }
+    QPlainTextEdit* EventLog() const { return c_.eventLog; }
+
+    // The main window's master; its serial port is the upgrade's port too.
+    Modbus* UpgradeLink = nullptr;
+
+    std::uint8_t DevIds[IdCount] = {};
+    int DevGridRows[IdCount] = {};
+    std::uint8_t DevSelected[IdCount] = {};
+    std::uint8_t DevOk[IdCount] = {};
+    std::uint8_t DevDone[IdCount] = {};
+    int DevNormalMode[IdCount] = {};
+    int DevBootVersions[IdCount] = {};
+    // Versions per processor number, any of 0 to 255.
+    std::map<int, Version> DevHwVersions[IdCount];
+    std::map<int, Version> DevSwVersions[IdCount];
+    QString DevSerialNumbers[IdCount];
+    QString DevModelNames[IdCount];
+    int DevProductIds[IdCount] = {};
+    int DevBaudCodes[IdCount] = {};
+    int DevRetryCounts[IdCount] = {};
+
+    int CurrentId = 0;
+    int FailCount = 0;
+    int TryCount = 0;
+    int ProbeHits = 0;
+    int TxLength = 0;
+    int LastDoneId = 0;
+    std::uint32_t RetryAddress = 0;
+    int SentBytes = 0;
+
+    bool Found(int id) const { return id >= 1 && id < IdCount && DevIds[id] == id; }
+    Version HwVersion(int id) const;
+    Version SwVersion(int id) const;
+    // The packet bytes sent per image-table row piece.
+    int PacketSize() const;
+
+    int ResetDeviceTable();
+    int Exchange(int tries, int waitMs, QPlainTextEdit* log);
+    int ReadBootVersions(QPlainTextEdit* log);
+    int ReadDeviceInfo(QPlainTextEdit* log);
+    int ShowDeviceGrid();
+    int ToggleSelection(int row);
+    int ProbeLine(int reads, int waitMs, QPlainTextEdit* log);
+
+    int CheckDevice(int id);
+    int SelectForUpgrade();
+    int EnterBootMode1(int id);
+    int EnterBootMode2(int id);
+    int EnterBootloader(int id);
+    int EnterBootloaderAll();
+    int SelectProcessor(int id, int processor);
+    int SelectProcessorAll(int processor);
+    int SelectBank(int id, std::uint32_t start);
+    int SelectBankAll(std::uint32_t start);
+    int Program(int family);
+    int SendPacket10(std::uint32_t address, const std::uint8_t* data, int n);
+    int SendPacket20(std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n);
+    int TakeRetryAddress(int family);
+    int CloseBank(int id);
+    int CloseBankAll();
+    int FindChecksumReply(int id, int expected);
+    int FindDoneReply(int id);
+    int FinishUpgrade(int id);
+    int FinishUpgradeAll();
+    int QueryProgress(int& progress);
+    int CheckSoftwareVersion(int id, int expected, int processor);
+
+    // ---- one inverter over TCP: its access point (Wi-Fi) or the bridge ----
+    // 0 completed, 1 failed, 10 image delivered without a final confirmation.
+    int RunWifiUpgrade();
+    int RunBleUpgrade();
+    int NetCheckPid(int id);
+    int NetEnterBootMode1(int id);
+    int NetEnterBootMode2(int id);
+    int NetSelectProcessor(int id, int processor);
+    int NetSelectBank(int id, std::uint32_t start);
+    int NetProgramWifi(int id);
+    int NetProgramBle(int id);
+    int NetSendPacket(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n);
+    int NetSendPacketBle(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n);
+    int NetCloseBank(int id);
+    int NetFinish(int id);
+    int NetQueryProgress(int id, int& progress);
+
+    int UpgradeOneId(int id);
+    int RunBootProcedure();
+    int RunV02Procedure();
+    int RunV03Procedure();
+    int RunBinProcedure();
+
+private:
+    int RunNetUpgrade(bool bridge);
+    int NetConnect();
+    bool NetReconnect();
+    // Sends the request and waits for its reply; 1 on a send or receive failure.
+    int NetExchange(const std::vector<std::uint8_t>& frame, int replyMs, QPlainTextEdit* log, const char* receiveError);
+    // The reply is a whole service frame of ID `id` (16-bit), LEN `len`, command `command`, with a right CRC.
+    bool NetReplyIs(int id, int len, int command, bool checkId = true) const;
+    int NetSwitchTransfer(int value);
+    void NetLog(const QString& text, bool red = false);
+    bool netBridge_ = false;
+
+    Tcomm* Port() const;
+    int TransportMode() const;
+    // Builds a service frame in the port's transmit buffer and sets TxLength.
+    void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
+                    const std::vector<std::uint8_t>& payload);
+    int Flush();
+    int SendAndRead(int waitMs);
+    void SetProgrammingSpeed();
+    void MarkDone(int id);
+    void SetGridCell(int id, int column, const QString& text);
+    void LogLine(const QString& text, bool red = false);
+    bool Qualifies(int id) const;
 };

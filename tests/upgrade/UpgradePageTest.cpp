@@ -3,6 +3,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/LoopHarness.h"
 #include "upgrade/Module.h"
+#include "upgrade/UpgradeTimings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,9 +29,18 @@ protected:
         ASSERT_TRUE(files.isValid());
         bus.AddInverter(1);
         Found({{1, 1}});
+        savedTimings = UpgradeTimings::Current();
+        UpgradeTimings::Current().ProbeWaitMs = 10;
+        UpgradeTimings::Current().ProbeReads = 4;
+        window->Edit_StartID->setText(QStringLiteral("1"));
+        window->Edit_EndID->setText(QStringLiteral("1"));
         ShowOnly({});
     }
-    void TearDown() override { AppSettings::Current().Upgrade = saved; }
+    void TearDown() override
+    {
+        AppSettings::Current().Upgrade = saved;
+        UpgradeTimings::Current() = savedTimings;
+    }
 
     // Connected over a serial line and handed over to the upgrade page.
     void HandOver()
@@ -87,13 +97,17 @@ protected:
 
     QStringList Lines(const char* log) const
     {
+        // The received bytes of the service exchanges and the line probe left out.
         const QString text = Named<QPlainTextEdit>(QString::fromLatin1(log))->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("   Rx: ")); });
+        return lines;
     }
 
     QString DelayText() const { return Named<QComboBox>(QStringLiteral("Combo_Delay"))->currentText(); }
 
     UpgradeSettings saved;
+    UpgradeTimings savedTimings;
     QTemporaryDir files;
 };
 
@@ -159,9 +173,10 @@ TEST_F(UpgradePage, TheOpenDialogLoadsAHexImageIntoThePanelTheGridAndTheLogs)
     EXPECT_LT(Grid()->findChildren<QWidget*>().size(), 40);
 
     const QString crc = QString::number(ModbusCrc(image), 16).rightJustified(4, '0').toUpper();
-    EXPECT_EQ(Lines("List_UpgradeEvent").mid(Lines("List_UpgradeEvent").size() - 2),
-              QStringList({QStringLiteral("Hex Length: 1024(0x10) / 1024(0x20)"),
-                           QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %1(0x20)").arg(crc)}));
+    const QStringList upgradeLog = Lines("List_UpgradeEvent");
+    const qsizetype totals = upgradeLog.indexOf(QStringLiteral("Hex Length: 1024(0x10) / 1024(0x20)"));
+    ASSERT_GE(totals, 0);
+    EXPECT_EQ(upgradeLog.value(totals + 1), QStringLiteral("Hex SUM CRC: 0x%1(0x10) / %1(0x20)").arg(crc));
     const HexInfo& info = Tool().ImageInfo;
     EXPECT_EQ(info.MetaProductId, QStringLiteral("0x80000001"));
     EXPECT_EQ(info.MetaDelay, 75);

@@ -1,0 +1,168 @@
+// The upgrade of one inverter over its access point and over the bridge,
+// against the simulated bootloader on 127.0.0.1.
+#include "core/Registers.h"
+#include "platform/ImageControl.h"
+#include "tests/support/Loopback.h"
+#include "tests/upgrade/SerialFixture.h"
+
+namespace {
+
+class NetUpgrade : public SerialUpgradeFixture {
+protected:
+    void SetUp() override
+    {
+        SerialUpgradeFixture::SetUp();
+        savedNetwork = AppSettings::Current().Network;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = 150;
+        t.NetProcessorReplyMs = 150;
+        t.NetProgressReplyMs = 150;
+        t.NetEntryWaitWifiMs = 10;
+        t.NetRoundMs = 10;
+        t.NetResendWaitMs = 10;
+        t.NetSwitchWaitMs = 10;
+        t.NetRestartWaitMs = 10;
+        t.NetBankRounds = 5;
+        t.NetInternalRounds = 5;
+        bus.AddInverter(1, 9600);
+        bus.SetProductId(1, 0x0001E240);
+        // The polling loop asks ID 255, the inverter behind the link; the
+        // bridge's registers are its.
+        bus.AliasId(255, 1);
+        bus.SetHolding(1, RegBridgeReady, 1);
+        setup.hw[9] = {3, 10};
+        setup.sw[9] = {1, 0};
+        ServeTcp();
+    }
+    void TearDown() override
+    {
+        AppSettings::Current().Network = savedNetwork;
+        SerialUpgradeFixture::TearDown();
+    }
+
+    void Run(QRadioButton* transport, sim::BootSetup::Ack ack)
+    {
+        setup.packetAck = ack;
+        bus.SetBoot(1, setup);
+        ChooseTransport(transport);
+        Connect(2, [this](int cycle) {
+            if (cycle == 1)
+                emit window->Image_Firmware->clicked();
+        });
+        // The check of the bridge program's file is not the upgrade's.
+        dialogs.Messages.clear();
+        ASSERT_EQ(window->HandOver, 1);
+        Load(TestMeta());
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        ASSERT_TRUE(StartButton()->isEnabled());
+        Start();
+    }
+
+    // Values written to the bridge's transfer switch, in order.
+    std::vector<int> TransferSwitch() const
+    {
+        std::vector<int> values;
+        for (const auto& [reg, value] : Writes())
+            if (reg == 103)
+                values.push_back(value);
+        return values;
+    }
+
+    sim::BootSetup setup;
+    NetworkSettings savedNetwork;
+};
+
+TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
+{
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_FALSE(DevGrid()->isVisibleTo(window.get()));
+    // The polling connection stays open beside the upgrade's own.
+    EXPECT_GE(tcp->ConnectionCount(), 2);
+    EXPECT_FALSE(Upgrade().LastLogFile.isEmpty());
+    for (const char* line :
+         {"1. Check PID", "PID: 123456", "4. Bank Select", "5. Programming Data", "7. Done", "8. Internal Procedure"})
+        EXPECT_TRUE(HasLine(QString::fromLatin1(line))) << line;
+}
+
+TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
+{
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    EXPECT_EQ(TransferSwitch(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+}
+
+TEST_F(NetUpgrade, AConnectionDroppedAtTheBankSelectionIsMadeAgain)
+{
+    setup.dropOnCommand = 0x12;
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    const QStringList events = Lines("List_Event");
+    EXPECT_TRUE(events.contains(QStringLiteral("Try to connect")));
+    EXPECT_TRUE(events.contains(QStringLiteral("connect OK")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+}
+
+TEST_F(NetUpgrade, AnInverterThatRefusesItsProductIdFailsAfterThreeAttempts)
+{
+    setup.refuse = {0x00};
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Retry...")), 3);
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("PID don't match")), 3);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    for (int command : ServiceCommands())
+        EXPECT_EQ(command, 0x00);
+}
+
+TEST_F(NetUpgrade, AFailedBridgeProgrammingSwitchesTheTransferOff)
+{
+    setup.silent = {0x20};
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    EXPECT_EQ(TransferSwitch(), (std::vector<int>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")), 3);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
+TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::BootSetup&)> fault;
+        const char* line;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {0x11}; },
+         "3. Processor Select - Error", "Failed"},
+        {"bank close reply with a broken CRC",
+         [](sim::BootSetup& s) {
+             s.badCrc = {{0x13, -1}};
+         },
+         "6. Bank Close - Error", "Failed"},
+        {"a wrong checksum", [](sim::BootSetup& s) { s.wrongChecksum = true; }, "6. Bank Close - Error", "Failed"},
+        {"a done reply with a broken CRC",
+         [](sim::BootSetup& s) {
+             s.badCrc = {{0x14, -1}};
+         },
+         "   ID1: Done - ERROR", "Failed"},
+        {"an internal procedure that never ends", [](sim::BootSetup& s) { s.progressStep = 0; },
+         "8. Internal Procedure", "Uncertain Results"},
+    };
+    const sim::BootSetup plain = setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup = plain;
+        c.fault(setup);
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        EXPECT_TRUE(HasLine(QString::fromLatin1(c.line)));
+        EXPECT_FALSE(HasLine(QStringLiteral("Upgrade Finish")));
+        EXPECT_EQ(resultTitle, QString::fromLatin1(c.title));
+    }
+}
+
+}  // namespace

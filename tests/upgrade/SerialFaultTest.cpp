@@ -1,0 +1,180 @@
+// Faults of a serial upgrade against the simulated bootloaders: retry requests,
+// a wrong checksum, a silent inverter, a version that does not follow, a
+// hardware mismatch, a bad line and a second master.
+#include "tests/upgrade/SerialFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class SerialFault : public SerialUpgradeFixture {};
+
+TEST_F(SerialFault, ARetryRequestRewindsTheStreamAndTheImageStillArrivesWhole)
+{
+    // Rows of 128 bytes from 0x1000; the last starts at 0x1380. Inverter 1
+    // (single-ID packets) asks after packet 4 for 0x1090 inside row 2,
+    // inverter 2 (many-ID packets) after the last packet for 0x13A0 inside
+    // the last row.
+    const struct {
+        std::uint8_t id;
+        int afterPacket;
+        std::uint32_t address;
+        int packets;
+    } cases[] = {{1, 4, 0x1090, 4 + 7}, {2, 8, 0x13A0, 8 + 1}};
+    for (const auto& c : cases) {
+        sim::BootSetup s = AddInverter(c.id, c.id == 1 ? 2 : 3);
+        s.retryAfterPacket = c.afterPacket;
+        s.retryAddress = c.address;
+        bus.SetBoot(c.id, s);
+    }
+    HandOver(2);
+    const MetaFields m = TestMeta();
+    Load(m);
+    ASSERT_EQ(Tool().RunV02Procedure(), 0);
+    ASSERT_EQ(Tool().RunV03Procedure(), 0);
+    const Bytes image = ImageBytes(m);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const sim::BootStatus state = bus.BootState(c.id);
+        EXPECT_EQ(state.retries, 1);
+        const QString address = QString::number(c.address, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID%1: Retry Address: 0x%2").arg(c.id).arg(address)));
+        // Every row once, and again from the row the request named.
+        EXPECT_EQ(state.packets, c.packets);
+        EXPECT_EQ(state.Flash(0x1000, image.size()), image);
+        EXPECT_EQ(Tool().DevDone[c.id], 1);
+    }
+}
+
+TEST_F(SerialFault, AWrongChecksumLeavesTheInverterNotDone)
+{
+    sim::BootSetup s = AddInverter(1, 3);
+    s.wrongChecksum = true;
+    bus.SetBoot(1, s);
+    AddInverter(2, 3);
+    HandOver(2);
+    Load(TestMeta());
+    ASSERT_EQ(Tool().RunV03Procedure(), 0);
+    const QStringList log = Lines("List_UpgradeEvent");
+    EXPECT_EQ(log.count(QStringLiteral("   ID1: Check SUM CRC& Bank Close Error")), 5);
+    EXPECT_TRUE(log.contains(QStringLiteral("   ID2: Check SUM CRC& Bank Close OK")));
+    EXPECT_EQ(Tool().DevOk[1], 0);
+    EXPECT_EQ(Tool().DevDone[1], 0);
+    EXPECT_EQ(Tool().DevDone[2], 1);
+    // The inverter that failed is not finished.
+    EXPECT_FALSE(bus.BootState(1).done);
+}
+
+TEST_F(SerialFault, ASilentInverterCostsItsOwnTriesOnly)
+{
+    sim::BootSetup s = AddInverter(1, 3);
+    s.silent = {0x05};
+    bus.SetBoot(1, s);
+    AddInverter(2, 3);
+    HandOver(2);
+    Load(TestMeta());
+    bus.ClearRequests();
+    ASSERT_EQ(Tool().RunV03Procedure(), 0);
+    int toSilent = 0;
+    for (const auto& r : bus.Requests())
+        toSilent += r.raw.size() > 5 && r.raw[0] == 1 && r.raw[2] == 0xFF && r.raw[5] == 0x05;
+    EXPECT_EQ(toSilent, 5);
+    EXPECT_EQ(Tool().DevOk[1], 0);
+    EXPECT_EQ(Tool().DevDone[2], 1);
+    EXPECT_EQ(bus.BootState(2).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+}
+
+TEST_F(SerialFault, AVersionThatDoesNotFollowGivesUncertainResults)
+{
+    sim::BootSetup s = AddInverter(1, 3);
+    s.versionAfter = {1, 50};
+    bus.SetBoot(1, s);
+    HandOver(1);
+    Load(TestMeta());
+    pokeDuringRun = true;
+    Start();
+    EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Check SV Error")));
+    // One run, and the load asked no file of the dialog.
+    EXPECT_EQ(Lines("List_UpgradeEvent").filter(QStringLiteral("Start Time: ")).size(), 1);
+    EXPECT_EQ(dialogs.FileAnswers.size(), 1u);
+    EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+    EXPECT_EQ(resultText, QStringLiteral("(Please confirm the selected version has been correctly updated?)"));
+    EXPECT_EQ(resultColour, QColor(0, 0, 0));
+    EXPECT_FALSE(loadEnabledInRun);
+    EXPECT_TRUE(window->Btn_LoadHEX->isEnabled());
+}
+
+TEST_F(SerialFault, AHardwareMismatchFailsWithoutABootloaderFrame)
+{
+    sim::BootSetup s = AddInverter(1, 2);
+    s.hw[9] = {3, 11};
+    bus.SetBoot(1, s);
+    HandOver(1);
+    Load(TestMeta());
+    // The check fails at load: the inverter is not offered until ticked.
+    EXPECT_EQ(Tool().DevSelected[1], 0);
+    EXPECT_TRUE(HasLine(QStringLiteral("ID1: HW Version  No Match")));
+    emit DevGrid()->cellDoubleClicked(1, 1);
+    ASSERT_EQ(Tool().DevSelected[1], 1);
+    bus.ClearRequests();
+    Start();
+    for (int command : ServiceCommands())
+        EXPECT_NE(command, 0x05);
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Procedure Fail")), 3);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_EQ(resultText, QString());
+    EXPECT_EQ(resultColour, QColor(180, 0, 0));
+}
+
+TEST_F(SerialFault, ABadLineRefusesTheStart)
+{
+    // Two bad replies in seven tries: 71 %; one in six: 83 %.
+    sim::BootSetup s = AddInverter(1, 3);
+    s.badCrc = {{0x01, 2}};
+    bus.SetBoot(1, s);
+    HandOver(1);
+    Load(TestMeta());
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("RS485 Quality:71.4285714285714%, Please Check RS485")});
+    EXPECT_FALSE(StartButton()->isEnabled());
+
+    dialogs.Messages.clear();
+    s.badCrc = {{0x01, 1}};
+    bus.SetBoot(1, s);
+    Load(TestMeta());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(StartButton()->isEnabled());
+}
+
+TEST_F(SerialFault, ASecondMasterOnTheLineDisablesStart)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    // Another master starts talking once the device information is read.
+    std::atomic<bool> talk{false};
+    std::atomic<bool> stop{false};
+    bus.SetRequestObserver([&](const sim::RequestRecord& r) {
+        if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == 0x04)
+            talk = true;
+    });
+    std::thread master([&] {
+        while (!talk && !stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!stop) {
+            pty->Inject({0x05, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0x8A});
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+    Load(TestMeta());
+    stop = true;
+    master.join();
+    bus.SetRequestObserver({});
+    EXPECT_EQ(dialogs.WarningCaptions, QStringList{QStringLiteral("The other monitoring device is detected(RS485)")});
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("Please disconnect them to continue the FW upgrade process.")});
+    EXPECT_FALSE(StartButton()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#pragma once
+
+// The wired window handed over to the upgrade page on a pseudo-terminal with
+// simulated inverters whose bootloaders take an image; the upgrade's long
+// waits shortened.
+#include "shell/Mymessage.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/LoopHarness.h"
+#include "upgrade/Module.h"
+#include "upgrade/UpgradeTimings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace imagefiles;
+
+class SerialUpgradeFixture : public LoopFixture {
+protected:
+    void SetUp() override
+    {
+        saved = AppSettings::Current().Upgrade;
+        savedTimings = UpgradeTimings::Current();
+        AppSettings::Current().Upgrade.BootEntryMode1 = TestMarkers().Start;
+        AppSettings::Current().Upgrade.BootEntryMode2 = TestMarkers().End;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.StepGapMs = 10;
+        t.BeforeDoneMs = 10;
+        t.ModeTwoFailMs = 10;
+        t.ProcessorFailMs = 10;
+        t.ProcessorPollMs = 20;
+        t.BankReplyMs = 120;
+        t.BankFailMs = 10;
+        t.EndOfTableMs = 120;
+        t.RetryRewindMs = 10;
+        t.BootAttemptFailMs = 10;
+        t.ProgressRoundMs = 10;
+        t.VersionWaitMs = 10;
+        t.VersionRetryWaitMs = 10;
+        t.VersionTries = 4;
+        t.ProbeWaitMs = 10;
+        t.TcpRetryWaitMs = 10;
+        ASSERT_TRUE(files.isValid());
+        window->ProgramFolderOverride = files.path();
+        ShowOnly({});
+    }
+    void TearDown() override
+    {
+        AppSettings::Current().Upgrade = saved;
+        UpgradeTimings::Current() = savedTimings;
+    }
+
+    // The image of the tests: 1 KiB from 0x1000 in 8 rows of 128 bytes,
+    // version 2.00 for processor `processor`, no pacing delay.
+    static MetaFields TestMeta(int processor = 9)
+    {
+        MetaFields m = Meta(0x1000, 0x1400, 128);
+        m.Processor = static_cast<std::uint8_t>(processor);
+        m.Delay = 0;
+        return m;
+    }
+    static Bytes ImageBytes(const MetaFields& m) { return ImageWithMeta(m, 0x400, 16, false); }
+
+    // An inverter at 9600 bit/s whose software 1.00 is older than the image's.
+    sim::BootSetup AddInverter(std::uint8_t id, int bootVersion, int processor = 9)
+    {
+        bus.AddInverter(id, 9600);
+        bus.SetProductId(id, 0x0001E240);
+        sim::BootSetup s;
+        s.bootVersion = bootVersion;
+        s.serial = "SN-SIM-000000000";
+        s.serial.back() = static_cast<char>('0' + id);
+        s.hw[processor] = {3, 10};
+        s.sw[processor] = {1, 0};
+        bus.SetBoot(id, s);
+        return s;
+    }
+
+    // Connected over the pseudo-terminal and handed over to the upgrade page.
+    void HandOver(int lastId)
+    {
+        ChooseSerial(window->Radio_ComRS485);
+        window->Edit_StartID->setText(QStringLiteral("1"));
+        window->Edit_EndID->setText(QString::number(lastId));
+        Found({{1, 1}});
+        Connect(2, [this](int cycle) {
+            if (cycle == 1)
+                window->Image_FirmwareClick();
+        });
+        ASSERT_EQ(window->HandOver, 1);
+    }
+
+    QString File(const char* name, const QByteArray& bytes)
+    {
+        QString path = QDir(files.path()).filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    void Load(const MetaFields& m)
+    {
+        dialogs.FileAnswers.push_back(File("fw.hex", HexWriter().Image(m.StartAddress, ImageBytes(m)).End().Text()));
+        emit window->Btn_LoadHEX->clicked();
+    }
+
+    // Presses Start; the result window is closed as soon as it shows, its texts kept.
+    void Start()
+    {
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            auto* shown = qobject_cast<TForm_Message*>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            resultTitle = shown->Label1->text();
+            resultText = shown->Label2->text();
+            resultColour = shown->Label1->palette().color(QPalette::WindowText);
+            loadEnabledInRun = window->Btn_LoadHEX->isEnabled();
+            // Clicks that reach the handlers while the run waits start nothing.
+            if (pokeDuringRun) {
+                dialogs.FileAnswers.push_back(QStringLiteral("never.hex"));
+                emit window->Btn_LoadHEX->clicked();
+                emit StartButton()->clicked();
+            }
+            shown->BitBtn1Click();
+        });
+        closer.start();
+        emit Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->clicked();
+    }
+
+    UpgradeModule& Upgrade()
+    {
+        for (const auto& module : modules)
+            if (std::string(module->Name()) == "upgrade")
+                return static_cast<UpgradeModule&>(*module);
+        throw std::logic_error("no upgrade module");
+    }
+    UpgradeTool& Tool() { return Upgrade().Tool(); }
+    QTableWidget* DevGrid() const { return Named<QTableWidget>(QStringLiteral("Grid_Dev")); }
+    QString DevCell(int column, int row) const
+    {
+        const QTableWidgetItem* item = DevGrid()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    QAbstractButton* StartButton() const { return Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart")); }
+    QStringList Lines(const char* log) const
+    {
+        const QString text = Named<QPlainTextEdit>(QString::fromLatin1(log))->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    bool HasLine(const QString& line) const { return Lines("List_UpgradeEvent").contains(line); }
+    // Service commands that reached the line, in order (broadcasts included).
+    std::vector<int> ServiceCommands() const
+    {
+        std::vector<int> commands;
+        for (const auto& r : bus.Requests())
+            if (r.raw.size() >= 8 && r.raw[2] == 0xFF && r.raw[3] == 0xFF)
+                commands.push_back(r.raw[5]);
+        return commands;
+    }
+
+    UpgradeSettings saved;
+    UpgradeTimings savedTimings;
+    QTemporaryDir files;
+    QString resultTitle;
+    QString resultText;
+    QColor resultColour;
+    bool loadEnabledInRun = true;
+    bool pokeDuringRun = false;
+};

@@ -1,0 +1,87 @@
+// Firmware upgrades over a pseudo-terminal against simulated bootloaders, from
+// the hand-over through the load, the start, the result window and the log file.
+#include "tests/upgrade/SerialFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class SerialUpgrade : public SerialUpgradeFixture {};
+
+TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPollingResumes)
+{
+    AddInverter(1, 2);
+    AddInverter(2, 3);
+    AddInverter(3, 3);
+    HandOver(3);
+    const MetaFields m = TestMeta();
+    Load(m);
+    ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    ASSERT_TRUE(StartButton()->isEnabled());
+
+    // The grid: header, one row per inverter, all three selected.
+    ASSERT_EQ(DevGrid()->rowCount(), 4);
+    const QStringList header = {"ID", "", "Mode", "Model Name", "Serial Number", "Product ID", "Boot SW", "HW", "SW"};
+    for (int c = 2; c <= 10; ++c)
+        EXPECT_EQ(DevCell(c, 0), header[c - 2]) << c;
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_EQ(DevCell(2, id), QStringLiteral(" %1").arg(id));
+        EXPECT_EQ(DevCell(4, id), QStringLiteral("Normal"));
+        EXPECT_EQ(DevCell(5, id), QStringLiteral("LF-5000TL-"));
+        EXPECT_EQ(DevCell(6, id), QStringLiteral("SN-SIM-00000000%1").arg(id));
+        EXPECT_EQ(DevCell(7, id), QStringLiteral("123456"));
+        EXPECT_EQ(DevCell(8, id), id == 1 ? QStringLiteral("V02") : QStringLiteral("V03"));
+        EXPECT_EQ(DevCell(9, id), QStringLiteral("3.10"));
+        EXPECT_EQ(DevCell(10, id), QStringLiteral("1.00"));
+        EXPECT_EQ(Tool().DevSelected[id], 1) << id;
+    }
+
+    Start();
+    const Bytes image = ImageBytes(m);
+    for (std::uint8_t id = 1; id <= 3; ++id) {
+        const sim::BootStatus state = bus.BootState(id);
+        EXPECT_EQ(state.Flash(0x1000, image.size()), image) << int(id);
+        EXPECT_TRUE(state.done) << int(id);
+        EXPECT_EQ(Tool().DevDone[id], 1) << int(id);
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID%1: Done - Bank = 1").arg(id))) << int(id);
+        EXPECT_EQ(DevCell(10, id), QStringLiteral("2.00"));
+    }
+    const QStringList log = Lines("List_UpgradeEvent");
+    EXPECT_TRUE(log.contains(QStringLiteral("In V02 Procedure")));
+    EXPECT_TRUE(log.contains(QStringLiteral("In V03 Procedure")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Waiting for Internal Process")));
+    EXPECT_TRUE(Lines("List_Event")
+                    .contains(QStringLiteral("||-----------------------------------------Programming "
+                                             "Begin---------------------------------------||")));
+    EXPECT_EQ(resultTitle, QStringLiteral("FIRMWARE UPGRADE"));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(resultColour, QColor(0, 128, 0));
+    EXPECT_FALSE(StartButton()->isEnabled());
+
+    // The log file: RTF, with the start, the steps and the total time.
+    const QString file = Upgrade().LastLogFile;
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Log")));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("_1.txt"))) << file.toStdString();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    for (const char* text : {"Start Time: ", "Step5 - Programming", "Done - Bank = 1", "Total Time: "})
+        EXPECT_TRUE(rtf.contains(text)) << text;
+
+    // Choosing a mode polls again on the same open port.
+    bus.ClearRequests();
+    window->CycleEndHook = [this](int cycle) {
+        if (cycle >= 1)
+            window->ClosePortClick();
+    };
+    window->Combo_SelectMode->setCurrentIndex(0);
+    emit window->Combo_SelectMode->activated(0);
+    int modbus = 0;
+    for (const auto& r : bus.Requests())
+        modbus += r.function == 3 || r.function == 4;
+    EXPECT_GT(modbus, 0);
+}
+
+}  // namespace

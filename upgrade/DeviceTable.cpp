@@ -1,0 +1,290 @@
+// The upgrade tool's device table: the service exchange, the boot versions,
+// the device information, the device grid and the line probe.
+#include "core/Delay.h"
+#include "core/LogViews.h"
+#include "core/Modbus.h"
+#include "platform/Pump.h"
+#include "upgrade/ServiceFrames.h"
+#include "upgrade/UpgradeTimings.h"
+#include "upgrade/UpgradeTool.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTableWidget>
+
+using namespace serviceframes;
+
+Tcomm* UpgradeTool::Port() const
+{
+    return UpgradeLink ? &UpgradeLink->SerialPort : nullptr;
+}
+
+int UpgradeTool::TransportMode() const
+{
+    return UpgradeLink ? UpgradeLink->TransportMode : TransportNone;
+}
+
+UpgradeTool::Version UpgradeTool::HwVersion(int id) const
+{
+    const auto it = DevHwVersions[id].find(ImageInfo.MetaProcessor);
+    return it == DevHwVersions[id].end() ? Version{0, 0} : it->second;
+}
+
+UpgradeTool::Version UpgradeTool::SwVersion(int id) const
+{
+    const auto it = DevSwVersions[id].find(ImageInfo.MetaProcessor);
+    return it == DevSwVersions[id].end() ? Version{0, 0} : it->second;
+}
+
+void UpgradeTool::LogLine(const QString& text, bool red)
+{
+    if (!Log())
+        return;
+    if (red)
+        AppendLogLineRed(Log(), text);
+    else
+        AppendLogLine(Log(), text);
+}
+
+void UpgradeTool::BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
+                             const std::vector<std::uint8_t>& payload)
+{
+    Tcomm* port = Port();
+    const std::vector<std::uint8_t> frame = Request(dest, dest2, command, payload);
+    TxLength = static_cast<int>(frame.size());
+    if (port)
+        std::copy(frame.begin(), frame.end(), port->TxBuffer);
+}
+
+int UpgradeTool::ResetDeviceTable()
+{
+    for (int id = 1; id < IdCount; ++id) {
+        DevIds[id] = UpgradeLink ? static_cast<std::uint8_t>(UpgradeLink->ScanFoundIds[id]) : 0;
+        DevBaudCodes[id] = UpgradeLink ? UpgradeLink->ScanBaudCodes[id] : 0;
+        DevNormalMode[id] = 1;
+        DevGridRows[id] = 0;
+        DevSelected[id] = 0;
+        DevDone[id] = 0;
+        DevOk[id] = 1;
+        DevBootVersions[id] = 2;
+        DevSerialNumbers[id].truncate(16);
+        DevModelNames[id].truncate(10);
+    }
+    return 0;
+}
+
+int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
+{
+    Tcomm* port = Port();
+    // A reply counts when it comes from the addressed ID and answers the command.
+    const std::uint8_t id = port ? port->TxBuffer[0] : 0;
+    const std::uint8_t command = port ? port->TxBuffer[5] : 0;
+    for (int i = 0; i < tries; ++i) {
+        ++TryCount;
+        PlainWait(30);
+        if (TransportMode() == TransportPlcNet) {
+            // The gateway carries no service frames: the try brings nothing
+            // back to this port, and the next try follows.
+            continue;
+        }
+        if (!port || port->Write(TxLength) != 0)
+            return 1;
+        LogTxBytes(log, port->TxBuffer, TxLength);
+        if (i > 0)
+            PlainWait(i * 50);
+        PlainWait(120);
+        if (port->ReadAvailable() != 0)
+            return 1;
+        if (log)
+            LogRxBytes(log, port->RxBuffer, port->RxCount);
+        const int n = port->RxCount;
+        if (n < 6) {
+            ++FailCount;
+            continue;
+        }
+        PumpMessages();
+        const std::uint8_t* b = port->RxBuffer;
+        if (CrcHolds(b, n) && b[0] == 0xFF && b[1] == 0xFF && b[2] == id && (b[5] & 0x7F) == command)
+            return 0;
+        PlainWait(waitMs);
+        ++FailCount;
+    }
+    return 1;
+}
+
+int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
+{
+    if (DevGrid)
+        DevGrid->setRowCount(1);
+    if (Progress)
+        Progress->setValue(0);
+    PumpMessages();
+    if (!UpgradeLink)
+        return 1;
+    for (int id = 1; id < IdCount; ++id) {
+        if (!Found(id))
+            continue;
+        UpgradeLink->SetBaudCode(DevBaudCodes[id]);
+        BuildFrame(static_cast<std::uint8_t>(id), 0x00, 0x16, {});
+        // Only a good reply of this ID tells the version.
+        if (Exchange(2, 200, log) == 0) {
+            const std::uint8_t* b = Port()->RxBuffer;
+            if (b[4] == 6 && b[5] == 0x16)
+                DevBootVersions[id] = b[6];
+        }
+    }
+    for (int id = 1; id < IdCount; ++id) {
+        if (!Found(id))
+            continue;
+        UpgradeLink->SetBaudCode(DevBaudCodes[id]);
+        UpgradeLink->SlaveId = static_cast<std::uint8_t>(id);
+        if (UpgradeLink->Request(802, 1, 3) != 0)
+            return 1;
+        DevNormalMode[id] = UpgradeLink->ReplyOk(3) ? 1 : 0;
+    }
+    return 0;
+}
+
+int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
+{
+    if (DevGrid)
+        DevGrid->setRowCount(1);
+    if (Progress)
+        Progress->setValue(0);
+    PumpMessages();
+    TryCount = 0;
+    FailCount = 0;
+    if (!UpgradeLink)
+        return 1;
+    const int processor = ImageInfo.MetaProcessor;
+    const auto p = static_cast<std::uint8_t>(processor);
+    for (int id = 1; id < IdCount; ++id) {
+        if (!Found(id))
+            continue;
+        const auto dest = static_cast<std::uint8_t>(id);
+        UpgradeLink->SetBaudCode(DevBaudCodes[id]);
+        if (log)
+            AppendLogLine(log, QStringLiteral("ID%1: Getting Information").arg(id));
+        const std::uint8_t* b = Port()->RxBuffer;
+
+        BuildFrame(dest, DestSub, 0x00, {});
+        if (Exchange(5, 200, log) != 0)
+            return 1;
+        if (b[4] == 5 && b[5] == 0x00)
+            DevProductIds[id] = static_cast<int>(Le32(b + 6));
+        else if (b[4] == 1 && b[5] == 0x80)
+            DevProductIds[id] = 0;
+
+        BuildFrame(dest, DestSub, 0x01, {});
+        if (Exchange(5, 200, log) != 0)
+            return 1;
+        if (b[4] == 17 && b[5] == 0x01)
+            DevSerialNumbers[id] = QString::fromLatin1(reinterpret_cast<const char*>(b + 6), 16);
+        else if (b[4] == 1 && b[5] == 0x81)
+            DevSerialNumbers[id] = QString(16, QLatin1Char('x'));
+
+        BuildFrame(dest, DestSub, 0x02, {});
+        if (Exchange(5, 200, log) != 0)
+            return 1;
+        if (b[4] == 17 && b[5] == 0x02)
+            DevModelNames[id] = QString::fromLatin1(reinterpret_cast<const char*>(b + 6), 10);
+        else if (b[4] == 1 && b[5] == 0x82)
+            DevModelNames[id] = QString(10, QLatin1Char('x'));
+
+        BuildFrame(dest, DestSub, 0x03, {p});
+        if (Exchange(5, 200, log) != 0)
+            return 1;
+        if (b[4] == 4 && b[5] == 0x03 && b[6] == p)
+            DevHwVersions[id][processor] = {b[8], b[7]};
+        else if (b[4] == 1 && b[5] == 0x83)
+            DevHwVersions[id][processor] = {120, 120};
+
+        DevSwVersions[id][processor] = {0, 0};
+        BuildFrame(dest, DestSub, 0x04, {p});
+        if (Exchange(5, 200, log) != 0)
+            return 1;
+        if (b[4] == 4 && b[5] == 0x04 && b[6] == p)
+            DevSwVersions[id][processor] = {b[8], b[7]};
+        PumpMessages();
+    }
+    return 0;
+}
+
+int UpgradeTool::ShowDeviceGrid()
+{
+    QTableWidget* grid = DevGrid;
+    if (!grid)
+        return 0;
+    static const char* const headers[] = {"",           "",        "ID", "",  "Mode", "Model Name", "Serial Number",
+                                          "Product ID", "Boot SW", "HW", "SW"};
+    static const int widths[] = {30, 30, 30, 30, 50, 90, 105, 70, 45, 40, 40};
+    grid->setColumnCount(11);
+    if (grid->rowCount() < 1)
+        grid->setRowCount(1);
+    for (int c = 0; c < 11; ++c) {
+        grid->setColumnWidth(c, widths[c]);
+        grid->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(headers[c])));
+    }
+    int row = 0;
+    for (int id = 1; id < IdCount; ++id) {
+        if (!Found(id))
+            continue;
+        ++row;
+        DevGridRows[id] = row;
+        grid->setRowCount(row + 1);
+        const Version hw = HwVersion(id);
+        const Version sw = SwVersion(id);
+        const QString cells[] = {
+            QString::number(row),
+            QString(),
+            QStringLiteral(" %1").arg(id),
+            QString(),
+            DevNormalMode[id] != 0 ? QStringLiteral("Normal") : QStringLiteral("Boot"),
+            DevModelNames[id],
+            DevSerialNumbers[id],
+            QString::number(DevProductIds[id]),
+            QStringLiteral("V%1").arg(DevBootVersions[id] & 0xFF, 2, 16, QLatin1Char('0')).toUpper(),
+            VersionText(hw.first, hw.second),
+            VersionText(sw.first, sw.second),
+        };
+        for (int c = 0; c < 11; ++c)
+            grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    return 0;
+}
+
+int UpgradeTool::ToggleSelection(int row)
+{
+    for (int id = 1; id < IdCount; ++id) {
+        if (!Found(id) || DevGridRows[id] != row)
+            continue;
+        if (SwVersion(id).first != 255)
+            DevSelected[id] = DevSelected[id] ? 0 : 1;
+        return 0;
+    }
+    return 0;
+}
+
+int UpgradeTool::ProbeLine(int reads, int waitMs, QPlainTextEdit* log)
+{
+    ProbeHits = 0;
+    Tcomm* port = Port();
+    for (int i = 0; i < reads; ++i) {
+        if (!port || port->ReadAvailable() != 0)
+            return 1;
+        if (log)
+            LogRxBytes(log, port->RxBuffer, port->RxCount);
+        if (port->RxCount > 0)
+            ++ProbeHits;
+        DelayWithMessages(waitMs);
+    }
+    return 0;
+}
+
+void UpgradeTool::SetGridCell(int id, int column, const QString& text)
+{
+    if (!DevGrid || DevGridRows[id] <= 0 || DevGridRows[id] >= DevGrid->rowCount())
+        return;
+    DevGrid->setItem(DevGridRows[id], column, new QTableWidgetItem(text));
+}

@@ -1,0 +1,551 @@
+// The upgrade of one inverter over TCP: its own access point or the bridge
+// program, one request and one reply at a time.
+#include "core/Crc.h"
+#include "core/Delay.h"
+#include "core/LogViews.h"
+#include "core/Modbus.h"
+#include "core/Settings.h"
+#include "platform/Pump.h"
+#include "upgrade/Compatibility.h"
+#include "upgrade/ServiceFrames.h"
+#include "upgrade/UpgradeTimings.h"
+#include "upgrade/UpgradeTool.h"
+
+#include <QProgressBar>
+#include <algorithm>
+
+using namespace serviceframes;
+
+namespace {
+
+constexpr int kSlot = 1;
+
+QString Hex(std::uint32_t value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+std::uint32_t Number(const QString& text)
+{
+    bool ok = false;
+    const std::uint32_t value =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16) : text.toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// A request to the inverter behind the link: ID 1 as a 16-bit number.
+std::vector<std::uint8_t> NetFrame(int id, std::uint8_t command, const std::vector<std::uint8_t>& payload)
+{
+    return Request(static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), command, payload);
+}
+
+void Wait(int ms)
+{
+    DelayWithMessages(ms);
+}
+
+}  // namespace
+
+void UpgradeTool::NetLog(const QString& text, bool red)
+{
+    if (!Log())
+        return;
+    if (red)
+        AppendLogLineRed(Log(), text);
+    else
+        AppendLogLineCapped(Log(), text);
+}
+
+int UpgradeTool::NetConnect()
+{
+    const NetworkSettings& net = AppSettings::Current().Network;
+    const QString host = netBridge_ ? net.BridgeAddress : net.AccessPointAddress;
+    const int port = netBridge_ ? net.BridgePort : net.AccessPointPort;
+    if (!UpgradeLink)
+        return -1;
+    return UpgradeLink->SocketClient.Connect(kSlot, host, QString::number(port));
+}
+
+bool UpgradeTool::NetReconnect()
+{
+    if (NetConnect() != 0) {
+        if (EventLog())
+            AppendLogLineCapped(EventLog(), QStringLiteral("Error - Could not connect"));
+        return false;
+    }
+    return true;
+}
+
+int UpgradeTool::NetExchange(const std::vector<std::uint8_t>& frame, int replyMs, QPlainTextEdit* log,
+                             const char* receiveError)
+{
+    LmfClient& client = UpgradeLink->SocketClient;
+    if (Tcomm* port = Port())
+        std::copy(frame.begin(), frame.end(), port->TxBuffer);
+    TxLength = static_cast<int>(frame.size());
+    if (client.Send(kSlot, frame.data(), TxLength) != 0) {
+        if (log)
+            AppendLogLineCapped(log, QStringLiteral("Error - Send"));
+        return 1;
+    }
+    LogTxBytes(log, frame.data(), TxLength);
+    if (client.Receive(kSlot, replyMs) != 0) {
+        if (log)
+            AppendLogLineCapped(log, QString::fromLatin1(receiveError));
+        return 1;
+    }
+    if (log)
+        LogRxBytes(log, client.SocketRxBuffer, client.SocketRxCount);
+    return 0;
+}
+
+bool UpgradeTool::NetReplyIs(int id, int len, int command, bool checkId) const
+{
+    const LmfClient& client = UpgradeLink->SocketClient;
+    const std::uint8_t* b = client.SocketRxBuffer;
+    const int n = client.SocketRxCount;
+    // A whole frame with its CRC, from the inverter asked.
+    if (n < 6 || b[0] != 0xFF || b[1] != 0xFF)
+        return false;
+    // The progress reply says LEN 1 but carries its byte.
+    const int length = b[4] == 1 && b[5] == 0x90 ? 9 : 7 + b[4];
+    if (n < length || !CrcHolds(b, length))
+        return false;
+    if (checkId && (b[2] | b[3] << 8) != id)
+        return false;
+    return b[4] == len && b[5] == command;
+}
+
+int UpgradeTool::NetCheckPid(int id)
+{
+    DevProductIds[id] = 0;
+    if (NetExchange(NetFrame(id, 0x00, {}), UpgradeTimings::Current().NetReplyMs, Log(), "Error - Receive") != 0)
+        return 1;
+    // The product ID counts only from the inverter asked (byte 2; byte 3 is
+    // not part of this reply's sender).
+    if (NetReplyIs(id, 5, 0x00, false) && UpgradeLink->SocketClient.SocketRxBuffer[2] == (id & 0xFF))
+        DevProductIds[id] = static_cast<int>(Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6));
+    NetLog(QStringLiteral("PID: %1").arg(DevProductIds[id]));
+    const auto image = Number(ImageInfo.MetaProductId);
+    const auto inverter = static_cast<std::uint32_t>(DevProductIds[id]);
+    if (DevProductIds[id] != 0 && (image == inverter || NetProductAccepts(image, inverter, ImageInfo.MetaProcessor)))
+        return 0;
+    NetLog(QStringLiteral("PID don't match"));
+    return 1;
+}
+
+int UpgradeTool::NetEnterBootMode1(int id)
+{
+    const auto& seq = AppSettings::Current().Upgrade.BootEntryMode1;
+    if (NetExchange(NetFrame(id, 0x05, {seq.begin(), seq.end()}), UpgradeTimings::Current().NetReplyMs, Log(),
+                    "Error - Receive") == 0 &&
+        NetReplyIs(id, 1, 0x05)) {
+        NetLog(QStringLiteral("   ID%1: Enter bootloader mode1 - OK").arg(id));
+        return 0;
+    }
+    NetLog(QStringLiteral("   ID%1: Enter bootloader mode1 - ERROR").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetEnterBootMode2(int id)
+{
+    const auto& seq = AppSettings::Current().Upgrade.BootEntryMode2;
+    if (NetExchange(NetFrame(id, 0x06, {seq.begin(), seq.end()}), UpgradeTimings::Current().NetReplyMs, Log(),
+                    "Error - Receive") == 0 &&
+        NetReplyIs(id, 1, 0x06)) {
+        NetLog(QStringLiteral("   ID%1: Enter bootloader mode2 - OK").arg(id));
+        return 0;
+    }
+    NetLog(QStringLiteral("   ID%1: Enter bootloader mode2 - ERROR").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetSelectProcessor(int id, int processor)
+{
+    if (NetExchange(NetFrame(id, 0x11, {static_cast<std::uint8_t>(processor)}),
+                    UpgradeTimings::Current().NetProcessorReplyMs, Log(), "Error - Receive") == 0 &&
+        NetReplyIs(id, 2, 0x11)) {
+        NetLog(QStringLiteral("   ID:%1 Select Processor %2 OK").arg(id).arg(processor));
+        return 0;
+    }
+    NetLog(QStringLiteral("   ID:%1 Select Processor %2 Error").arg(id).arg(processor), true);
+    return 1;
+}
+
+int UpgradeTool::NetSelectBank(int id, std::uint32_t start)
+{
+    std::vector<std::uint8_t> payload{0};
+    PutLe32(payload, start);
+    if (NetExchange(NetFrame(id, 0x12, payload), UpgradeTimings::Current().NetReplyMs, Log(), "Error - Receive") == 0 &&
+        NetReplyIs(id, 6, 0x12)) {
+        const std::uint8_t* b = UpgradeLink->SocketClient.SocketRxBuffer;
+        NetLog(QStringLiteral("   Bank select: %1").arg(b[6]));
+        NetLog(QStringLiteral("   This Device Starts address: 0x") + Hex(Le32(b + 7), 8));
+        NetLog(QStringLiteral("   ID%1: Bank select OK").arg(id));
+        return 0;
+    }
+    NetLog(QStringLiteral("   ID%1: Bank select Error").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetSendPacket(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n)
+{
+    std::vector<std::uint8_t> payload;
+    PutLe32(payload, address);
+    PutLe32(payload, next);
+    payload.insert(payload.end(), data, data + n);
+    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), "     ...") != 0)
+        return 1;
+    if (NetReplyIs(id, 5, 0xA0) && Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6) == address)
+        return 0;
+    NetLog(QStringLiteral("   ID%1: Programming Error").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetSendPacketBle(int id, std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n)
+{
+    std::vector<std::uint8_t> payload;
+    PutLe32(payload, address);
+    PutLe32(payload, next);
+    payload.insert(payload.end(), data, data + n);
+    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), "     ...") != 0)
+        return -1;
+    const LmfClient& client = UpgradeLink->SocketClient;
+    const std::uint8_t* b = client.SocketRxBuffer;
+    if (client.SocketRxCount >= 2 && b[0] == 0x12 && b[1] == 0x34)
+        return 0;
+    // The bridge passes the inverter's retry request on whole.
+    if (NetReplyIs(id, 5, 0xA0) || NetReplyIs(id, 5, 0x90)) {
+        NetLog(QStringLiteral("   Retry Address: 0x") + Hex(Le32(b + 6), 8));
+        return 1;
+    }
+    NetLog(QStringLiteral("  Programming Error"), true);
+    return -1;
+}
+
+int UpgradeTool::NetCloseBank(int id)
+{
+    NetLog(QStringLiteral("   PC_CheckSUM - 0x") + Hex(static_cast<std::uint32_t>(ImageInfo.ImageSumCmd20), 4));
+    std::vector<std::uint8_t> payload{0};
+    PutLe32(payload, static_cast<std::uint32_t>(SentBytes));
+    if (NetExchange(NetFrame(id, 0x13, payload), UpgradeTimings::Current().NetReplyMs, Log(), "Error - Receive") == 0) {
+        const std::uint8_t* b = UpgradeLink->SocketClient.SocketRxBuffer;
+        if (NetReplyIs(id, 4, b[5])) {
+            const int sum = b[7] | b[8] << 8;
+            NetLog(QStringLiteral("   ID%1: INV_CheckSUM - 0x").arg(id) + Hex(static_cast<std::uint32_t>(sum), 4));
+            if (b[5] == 0x13 && sum == ImageInfo.ImageSumCmd20)
+                return 0;
+        }
+    }
+    NetLog(QStringLiteral("   ID%1: Check SUM CRC& Bank Close Error").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetFinish(int id)
+{
+    if (NetExchange(NetFrame(id, 0x14, {0}), UpgradeTimings::Current().NetReplyMs, Log(), "Error - Receive") == 0 &&
+        NetReplyIs(id, 2, 0x14)) {
+        NetLog(QStringLiteral("   ID%1: Done - Bank = %2").arg(id).arg(UpgradeLink->SocketClient.SocketRxBuffer[6]));
+        return 0;
+    }
+    NetLog(QStringLiteral("   ID%1: Done - ERROR").arg(id), true);
+    return 1;
+}
+
+int UpgradeTool::NetQueryProgress(int id, int& progress)
+{
+    // LEN 1 with one payload byte: the CRC covers the first 7 bytes.
+    std::vector<std::uint8_t> frame{
+        static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), 0xFF, 0xFF, 1, 0x90, 0};
+    const std::uint16_t crc = Crc16(frame.data(), frame.size());
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    if (NetExchange(frame, UpgradeTimings::Current().NetProgressReplyMs, EventLog(), "Error - Receive") != 0)
+        return 1;
+    const std::uint8_t* b = UpgradeLink->SocketClient.SocketRxBuffer;
+    // A progress above 100 is no progress.
+    if (!NetReplyIs(id, 1, 0x90) || b[6] > 100)
+        return 1;
+    progress = b[6];
+    return 0;
+}
+
+int UpgradeTool::NetSwitchTransfer(int value)
+{
+    // A plain function-6 frame: ID 255, register 103.
+    std::vector<std::uint8_t> frame{0xFF, 0x06, 0x00, 102, 0x00, static_cast<std::uint8_t>(value)};
+    const std::uint16_t crc = Crc16(frame.data(), frame.size());
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    LmfClient& client = UpgradeLink->SocketClient;
+    // A dropped link is opened again for the switch.
+    if (!client.HasSocket(kSlot))
+        NetReconnect();
+    if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
+        return 1;
+    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs);
+}
+
+int UpgradeTool::NetProgramWifi(int id)
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    const ImageTable& table = Table();
+    SentBytes = 0;
+    const int piece = PacketSize();
+    const int rows = table.RowCount();
+    const std::uint32_t end = Number(ImageInfo.MetaStopAddress);
+    int r = 1;
+    while (r <= rows) {
+        ImageRow row;
+        if (table.ReadImageRow(r, row, end) != 0)
+            break;
+        for (int at = 0; at < row.RowLength; at += piece) {
+            const int size = std::min(piece, row.RowLength - at);
+            const std::uint32_t address = row.RowAddress + static_cast<std::uint32_t>(at);
+            const std::uint32_t next =
+                at + size < row.RowLength ? address + static_cast<std::uint32_t>(size) : row.NextAddress;
+            int sends = 0;
+            while (NetSendPacket(id, address, next, row.RowData.data() + at, size) != 0) {
+                if (++sends >= 5)
+                    return 1;
+                PumpMessages();
+                Wait(t.NetResendWaitMs);
+                NetReconnect();
+                Wait(500);
+            }
+            PumpMessages();
+            SentBytes += size;
+            if (StatusPanel) {
+                StatusPanel(9, QStringLiteral("Addr: 0x") + Hex(address, 8) + QStringLiteral("   Len: %1").arg(size));
+                StatusPanel(8, QStringLiteral("Processing... %1%").arg(std::min(100, (r * 100 + 200) / rows)));
+            }
+            if (Progress)
+                Progress->setValue(std::min(100, (r * 100 + 100) / rows));
+            PumpMessages();
+        }
+        ++r;
+        while (r <= rows && !table.Labelled(r))
+            ++r;
+    }
+    if (SentBytes < ImageInfo.ImageLengthCmd20) {
+        LogLine(QStringLiteral("TX Total Length Error(0x20)"));
+        return 1;
+    }
+    SentBytes = ImageInfo.ImageLengthCmd20;
+    NetLog(QStringLiteral("   Total Hex Length: %1").arg(SentBytes));
+    if (StatusPanel)
+        StatusPanel(8, QStringLiteral("Processing... 100%"));
+    if (Progress)
+        Progress->setValue(100);
+    return 0;
+}
+
+int UpgradeTool::NetProgramBle(int id)
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    const ImageTable& table = Table();
+    SentBytes = 0;
+    const int piece = PacketSize();
+    const int rows = table.RowCount();
+    const std::uint32_t end = Number(ImageInfo.MetaStopAddress);
+    bool restarted = false;
+    NetSwitchTransfer(1);
+    Wait(t.NetSwitchWaitMs);
+    // Every way out switches the transfer off again.
+    auto leave = [this](int result) {
+        NetSwitchTransfer(0);
+        return result;
+    };
+    int r = 1;
+    while (r <= rows) {
+        ImageRow row;
+        if (table.ReadImageRow(r, row, end) != 0)
+            break;
+        bool restart = false;
+        for (int at = 0; at < row.RowLength && !restart; at += piece) {
+            const int size = std::min(piece, row.RowLength - at);
+            const std::uint32_t address = row.RowAddress + static_cast<std::uint32_t>(at);
+            const std::uint32_t next =
+                at + size < row.RowLength ? address + static_cast<std::uint32_t>(size) : row.NextAddress;
+            const int sent = NetSendPacketBle(id, address, next, row.RowData.data() + at, size);
+            if (sent < 0)
+                return leave(1);
+            if (sent == 1 && !restarted) {
+                restarted = true;
+                restart = true;
+                Wait(t.NetRestartWaitMs);
+                break;
+            }
+            PumpMessages();
+            SentBytes += size;
+            if (StatusPanel) {
+                StatusPanel(9, QStringLiteral("Addr: 0x") + Hex(address, 8) + QStringLiteral("   Len: %1").arg(size));
+                StatusPanel(8, QStringLiteral("Processing... %1%").arg(std::min(100, (r * 100 + 200) / rows)));
+            }
+            if (Progress)
+                Progress->setValue(std::min(100, (r * 100 + 100) / rows));
+            DelayWithMessages((size * 10000 + 120000) / 9600 + 120);
+        }
+        if (restart) {
+            r = 1;
+            continue;
+        }
+        ++r;
+        while (r <= rows && !table.Labelled(r))
+            ++r;
+    }
+    if (SentBytes < ImageInfo.ImageLengthCmd20) {
+        LogLine(QStringLiteral("TX Total Length Error(0x20)"));
+        return leave(1);
+    }
+    SentBytes = ImageInfo.ImageLengthCmd20;
+    NetLog(QStringLiteral("   Total Hex Length: %1").arg(SentBytes));
+    leave(0);
+    if (StatusPanel)
+        StatusPanel(8, QStringLiteral("Processing... 100%"));
+    if (Progress)
+        Progress->setValue(100);
+    return 0;
+}
+
+int UpgradeTool::RunWifiUpgrade()
+{
+    return RunNetUpgrade(false);
+}
+
+int UpgradeTool::RunBleUpgrade()
+{
+    return RunNetUpgrade(true);
+}
+
+int UpgradeTool::RunNetUpgrade(bool bridge)
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    netBridge_ = bridge;
+    const int id = 1;
+    if (!UpgradeLink)
+        return 1;
+    if (NetConnect() != 0) {
+        NetLog(QStringLiteral("Error - Could not connect"));
+        return 1;
+    }
+    PlainWait(50);
+    NetLog(QStringLiteral("1. Check PID"));
+    if (NetCheckPid(id) != 0) {
+        NetLog(QStringLiteral("1. Check PID - Error"));
+        return 1;
+    }
+    NetLog(QStringLiteral("2. Enter Bootloader Mode"));
+    if (NetEnterBootMode1(id) != 0) {
+        NetLog(QStringLiteral("2. Enter Bootloader Mode1 - Error"));
+        return 1;
+    }
+    if (NetEnterBootMode2(id) != 0) {
+        NetLog(QStringLiteral("2. Enter Bootloader Mode2 - Error"));
+        return 1;
+    }
+    Wait(bridge ? t.StepGapMs : t.NetEntryWaitWifiMs);
+    NetLog(QStringLiteral("3. Processor Select"));
+    if (NetSelectProcessor(id, ImageInfo.MetaProcessor) != 0) {
+        NetLog(QStringLiteral("3. Processor Select - Error"));
+        return 1;
+    }
+    Wait(t.StepGapMs);
+    NetLog(QStringLiteral("4. Bank Select"));
+    for (int tries = 0;; ++tries) {
+        if (NetSelectBank(id, Number(ImageInfo.MetaStartAddress)) == 0)
+            break;
+        if (EventLog())
+            AppendLogLineCapped(EventLog(), QStringLiteral("Try to connect"));
+        if (!NetReconnect())
+            return 1;
+        if (EventLog())
+            AppendLogLineCapped(EventLog(), QStringLiteral("connect OK"));
+        Wait(200);
+        if (tries == 2) {
+            NetLog(QStringLiteral("4. Bank Select - Error"));
+            return 1;
+        }
+    }
+    if (bridge) {
+        Wait(t.StepGapMs);
+    } else {
+        int failures = 0;
+        for (int round = 0; round < t.NetBankRounds; ++round) {
+            int progress = 0;
+            if (NetQueryProgress(id, progress) != 0) {
+                NetReconnect();
+                Wait(200);
+                if (++failures > 10)
+                    return 1;
+            } else {
+                failures = 0;
+                if (progress == 100)
+                    break;
+            }
+            PumpMessages();
+            Wait(t.NetRoundMs);
+        }
+    }
+    NetLog(QStringLiteral("5. Programming Data"));
+    if ((bridge ? NetProgramBle(id) : NetProgramWifi(id)) != 0) {
+        NetLog(QStringLiteral("5. Programming Data - Error"));
+        return 1;
+    }
+    if (bridge)
+        Wait(t.StepGapMs);
+    NetLog(QStringLiteral("6. Bank Close"));
+    for (int tries = 0;; ++tries) {
+        if (NetCloseBank(id) == 0)
+            break;
+        if (!NetReconnect())
+            return 1;
+        Wait(200);
+        if (tries == 2) {
+            NetLog(QStringLiteral("6. Bank Close - Error"));
+            return 1;
+        }
+    }
+    if (bridge)
+        Wait(t.StepGapMs);
+    NetLog(QStringLiteral("7. Done"));
+    for (int tries = 0;; ++tries) {
+        if (NetFinish(id) == 0)
+            break;
+        NetReconnect();
+        Wait(200);
+        if (tries == 2) {
+            NetLog(QStringLiteral("7. Done - Error"));
+            return 1;
+        }
+    }
+    if (bridge)
+        return 10;
+    NetLog(QStringLiteral("8. Internal Procedure"));
+    int failures = 0;
+    for (int round = 0; round < t.NetInternalRounds; ++round) {
+        int progress = 0;
+        if (NetQueryProgress(id, progress) != 0) {
+            NetReconnect();
+            Wait(200);
+            if (++failures > 10) {
+                if (EventLog())
+                    AppendLogLineCapped(EventLog(), QStringLiteral("Error - Retry too much"));
+                return 10;
+            }
+        } else {
+            if (Progress)
+                Progress->setValue(progress);
+            if (StatusPanel)
+                StatusPanel(8, QStringLiteral("Processing... %1%").arg(progress));
+            if (progress == 100) {
+                NetLog(QStringLiteral("Upgrade Finish"));
+                return 0;
+            }
+            failures = 0;
+        }
+        PumpMessages();
+        Wait(t.NetRoundMs);
+    }
+    return 10;
+}

@@ -1,0 +1,7 @@
+#include "upgrade/UpgradeTimings.h"
+
+UpgradeTimings& UpgradeTimings::Current()
+{
+    static UpgradeTimings timings;
+    return timings;
+}
