@@ -403,8 +403,8 @@ void RegisterBatteryGroups(Wiring& wiring, Binder& bind, EditorTarget target)
     RegisterGroup(wiring, bind, kControl, target, std::move(control));
     RegisterWindows(wiring, bind, target);
     RegisterGroup(wiring, bind, kSubsidy, target);
-    for (const GroupSpec* spec : kInformation)
-        RegisterGroup(wiring, bind, *spec, target, InformationHooks());
+    for (const GroupSpec* def : kInformation)
+        RegisterGroup(wiring, bind, *def, target, InformationHooks());
 }
 
 }  // namespace market

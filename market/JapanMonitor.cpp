@@ -63,14 +63,14 @@ constexpr EventGroup kEventGroups[] = {
 
 constexpr int EventRecords = 16;
 
-// The spec of an event group, built once and kept for the program's life.
+// The definition of an event group, built once and kept for the program's life.
 const GroupSpec& EventSpec(const EventGroup& g)
 {
     struct Built {
         std::deque<std::string> names;
         Request request[1];
         std::vector<Field> fields;
-        GroupSpec spec;
+        GroupSpec def;
     };
     static std::deque<Built> built;
     Built& b = built.emplace_back();
@@ -83,8 +83,8 @@ const GroupSpec& EventSpec(const EventGroup& g)
         b.fields.push_back(HookOf(start, 0, 3 * k, "RecordTime").From(Source::U32LowFirst));
         b.fields.push_back(HookOf(duration, 0, 3 * k + 2, "Duration"));
     }
-    b.spec = {g.reader, g.panel, g.title, b.request, b.fields};
-    return b.spec;
+    b.def = {g.reader, g.panel, g.title, b.request, b.fields};
+    return b.def;
 }
 
 // ---- 整定值 (set values) -------------------------------------------------------

@@ -21,40 +21,40 @@ namespace {
 
 // A field with its controls.
 struct BoundField {
-    Field spec;
+    Field def;
     QLabel* label = nullptr;
     QAbstractButton* button = nullptr;   // the ON radio or the check box
     QAbstractButton* button2 = nullptr;  // the OFF radio
 };
 
 struct BoundGroup {
-    const GroupSpec* spec;
+    const GroupSpec* def;
     std::vector<std::vector<BoundField>> byRequest;
     std::vector<QLabel*> paintAtEnd;
     std::shared_ptr<const GroupHooks> hooks;
 };
 
 template <class Map>
-void Require(const Map& map, const char* name, const GroupSpec& spec)
+void Require(const Map& map, const char* name, const GroupSpec& def)
 {
     if (name && map.find(std::string_view(name)) == map.end())
-        throw std::invalid_argument(std::string(spec.reader) + ": no hook " + name);
+        throw std::invalid_argument(std::string(def.reader) + ": no hook " + name);
 }
 
-std::shared_ptr<BoundGroup> Bind(Binder& bind, const GroupSpec& spec, std::shared_ptr<const GroupHooks> hooks)
+std::shared_ptr<BoundGroup> Bind(Binder& bind, const GroupSpec& def, std::shared_ptr<const GroupHooks> hooks)
 {
     auto g = std::make_shared<BoundGroup>();
-    g->spec = &spec;
+    g->def = &def;
     g->hooks = hooks;
-    g->byRequest.resize(spec.requests.size());
-    for (const Request& r : spec.requests) {
-        Require(hooks->after, r.after, spec);
+    g->byRequest.resize(def.requests.size());
+    for (const Request& r : def.requests) {
+        Require(hooks->after, r.after, def);
         if (r.when == When::Hook)
-            Require(hooks->when, r.whenHook, spec);
+            Require(hooks->when, r.whenHook, def);
     }
-    for (const Field& f : spec.fields) {
-        if (f.request < 0 || static_cast<std::size_t>(f.request) >= spec.requests.size())
-            throw std::invalid_argument(std::string(spec.reader) + ": " + f.control + " reads no request");
+    for (const Field& f : def.fields) {
+        if (f.request < 0 || static_cast<std::size_t>(f.request) >= def.requests.size())
+            throw std::invalid_argument(std::string(def.reader) + ": " + f.control + " reads no request");
         BoundField b{f};
         switch (f.target) {
         case Target::Label: b.label = bind.Label(f.control); break;
@@ -65,7 +65,7 @@ std::shared_ptr<BoundGroup> Bind(Binder& bind, const GroupSpec& spec, std::share
         case Target::Check: b.button = bind.Get<QAbstractButton>(f.control); break;
         }
         if (f.text == Text::Hook)
-            Require(hooks->text, f.hook, spec);
+            Require(hooks->text, f.hook, def);
         if (f.paint == PaintWhen::AtEnd && b.label)
             g->paintAtEnd.push_back(b.label);
         g->byRequest[static_cast<std::size_t>(f.request)].push_back(b);
@@ -97,12 +97,12 @@ void CopyWords(const Modbus& link, const Request& r, Reply& reply)
 
 void Write(const BoundField& b, const Reply& reply, const ReaderContext& ctx, const GroupHooks& hooks)
 {
-    const std::int64_t value = SourceValue(b.spec, reply.words);
-    switch (b.spec.target) {
+    const std::int64_t value = SourceValue(b.def, reply.words);
+    switch (b.def.target) {
     case Target::Label: {
-        const std::optional<QString> text = b.spec.text == Text::Hook
-            ? hooks.text.find(std::string_view(b.spec.hook))->second(value, reply.words, ctx.station)
-            : FieldText(b.spec, value, ctx.station.CosPhiPolarity);
+        const std::optional<QString> text = b.def.text == Text::Hook
+            ? hooks.text.find(std::string_view(b.def.hook))->second(value, reply.words, ctx.station)
+            : FieldText(b.def, value, ctx.station.CosPhiPolarity);
         if (text)
             Show(b.label, *text);
         break;
@@ -122,7 +122,7 @@ int ReadGroup(ReaderContext& ctx, const BoundGroup& g)
 {
     Modbus& link = ctx.link;
     const GroupHooks& hooks = *g.hooks;
-    const std::span<const Request> requests = g.spec->requests;
+    const std::span<const Request> requests = g.def->requests;
     Pass pass;
     pass.replies.resize(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -150,7 +150,7 @@ int ReadGroup(ReaderContext& ctx, const BoundGroup& g)
             return 1;
         if (reply.usable)
             for (const BoundField& b : g.byRequest[i])
-                if (b.spec.paint == PaintWhen::OnValid)
+                if (b.def.paint == PaintWhen::OnValid)
                     Paint(b.label, ColourBlue);
     }
     for (QLabel* label : g.paintAtEnd)
@@ -161,7 +161,7 @@ int ReadGroup(ReaderContext& ctx, const BoundGroup& g)
 // ---- Editors ----------------------------------------------------------------
 
 struct BoundEditor {
-    Editor spec;
+    Editor def;
     QWidget* control = nullptr;
     QLabel* red = nullptr;
     IndCapList* signList = nullptr;
@@ -172,7 +172,7 @@ struct BoundEditor {
 // The register and value of the input, before the Ind/Cap rule and the range.
 EditResult ConvertInput(const BoundEditor& e, const EditInput& in)
 {
-    const Editor& s = e.spec;
+    const Editor& s = e.def;
     switch (s.convert) {
     case Convert::Float: {
         int scale = s.scale;
@@ -213,12 +213,12 @@ EditResult ConvertInput(const BoundEditor& e, const EditInput& in)
 
 int ScaleOf(const BoundEditor& e)
 {
-    return e.spec.regFine != 0 && e.target.station.CosPhiResolution == 1 ? e.spec.scale * 10 : e.spec.scale;
+    return e.def.regFine != 0 && e.target.station.CosPhiResolution == 1 ? e.def.scale * 10 : e.def.scale;
 }
 
 void Queue(const BoundEditor& e, const EditInput& in)
 {
-    const Editor& s = e.spec;
+    const Editor& s = e.def;
     EditResult result = ConvertInput(e, in);
     if (result.ok && e.signList)
         result.value = WithIndCap(result.value, e.signList->TopIndex(), e.target.station.CosPhiPolarity);
@@ -249,7 +249,7 @@ void Queue(const BoundEditor& e, const EditInput& in)
 
 EditInput EditFrom(const BoundEditor& e, const QString& text, int index, bool checked)
 {
-    return {e.target.station, e.spec.reg, text, index, checked};
+    return {e.target.station, e.def.reg, text, index, checked};
 }
 
 void Connect(const std::shared_ptr<const BoundEditor>& e)
@@ -257,7 +257,7 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     QWidget* control = e->control;
     if (!control)
         return;
-    switch (e->spec.event) {
+    switch (e->def.event) {
     case Event::EnterKey:
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::returnPressed, edit,
@@ -273,7 +273,7 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     case Event::Click:
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             const auto run = [e, button] { Queue(*e, EditFrom(*e, button->text(), -1, button->isChecked())); };
-            if (e->spec.event == Event::Click)
+            if (e->def.event == Event::Click)
                 QObject::connect(button, &QAbstractButton::clicked, button, run);
             else
                 QObject::connect(button, &QAbstractButton::pressed, button, run);
@@ -282,12 +282,12 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     }
 }
 
-void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target,
+void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target,
                     const std::shared_ptr<const GroupHooks>& shared)
 {
-    for (const Editor& s : spec.editors) {
+    for (const Editor& s : def.editors) {
         if (s.convert == Convert::Hook)
-            Require(shared->edit, s.hook, spec);
+            Require(shared->edit, s.hook, def);
         auto e = std::make_shared<BoundEditor>(BoundEditor{s, bind.Get(s.control), nullptr, nullptr, target, shared});
         if (s.red)
             e->red = bind.Label(s.red);
@@ -302,20 +302,20 @@ void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorT
 
 }  // namespace
 
-void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks)
+void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
 {
     auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
-    std::shared_ptr<const BoundGroup> group = Bind(bind, spec, shared);
+    std::shared_ptr<const BoundGroup> group = Bind(bind, def, shared);
     wiring.AddReader(
-        {spec.reader, {bind.Group(spec.panel)}, QString::fromUtf8(spec.title), [group](ReaderContext& ctx) {
+        {def.reader, {bind.Group(def.panel)}, QString::fromUtf8(def.title), [group](ReaderContext& ctx) {
              return ReadGroup(ctx, *group);
          }});
-    ConnectEditors(wiring, bind, spec, target, shared);
+    ConnectEditors(wiring, bind, def, target, shared);
 }
 
-void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks)
+void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
 {
-    ConnectEditors(wiring, bind, spec, target, std::make_shared<const GroupHooks>(std::move(hooks)));
+    ConnectEditors(wiring, bind, def, target, std::make_shared<const GroupHooks>(std::move(hooks)));
 }
 
 }  // namespace groups

@@ -84,10 +84,10 @@ struct EditorTarget {
 
 // Binds the group's controls once, registers its reader (entry checks by
 // RunReader) and connects every editor to its event, declaring the codes they
-// queue. The spec is kept by reference: a table of static storage. A hook that
-// the spec names and `hooks` lacks throws std::invalid_argument.
-void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks = {});
-// Only the editors of `spec`: buttons and edits of a panel that no reader reads.
-void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& spec, EditorTarget target, GroupHooks hooks = {});
+// queue. The definition is kept by reference: a table of static storage. A hook that
+// the definition names and `hooks` lacks throws std::invalid_argument.
+void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks = {});
+// Only the editors of `def`: buttons and edits of a panel that no reader reads.
+void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks = {});
 
 }  // namespace groups
