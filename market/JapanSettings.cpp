@@ -33,17 +33,6 @@ constexpr Editor CoilRadio(const char* radio, std::int32_t coil, bool on)
 {
     return RadioEdit(radio, coil, on ? 0xFF00 : 0, ActWriteCoil);
 }
-// A button that queues a fixed value.
-constexpr Editor ValueClick(const char* button, std::int32_t reg, std::uint16_t value, std::int32_t action)
-{
-    return {.control = button,
-            .event = Event::Click,
-            .convert = Convert::Const,
-            .reg = reg,
-            .on = value,
-            .off = value,
-            .action = action};
-}
 
 // ---- Japan Set --------------------------------------------------------------
 
@@ -422,8 +411,8 @@ constexpr Editor kRprEditors[] = {
     RprRadio("Radio_RPR2NormalClose", RegRpr2Settings, 0x0002),
     RprRadio("Radio_RPR2ReconnectManual", RegRpr2Settings, 0x8004),
     RprRadio("Radio_RPR2ReconnectAuto", RegRpr2Settings, 0x0004),
-    ValueClick("Btn_RPR1TrigUnlock", RegJapanLockBits, 0x8008, ActWriteRegister),
-    ValueClick("Btn_RPR2TrigUnlock", RegJapanLockBits, 0x8010, ActWriteRegister),
+    ClickWrite("Btn_RPR1TrigUnlock", RegJapanLockBits, 0x8008, ActWriteRegister),
+    ClickWrite("Btn_RPR2TrigUnlock", RegJapanLockBits, 0x8010, ActWriteRegister),
     IntEdit("Edit_RPR1ReconnectTime", RegRpr1Settings + 1, "Label_RPR1ReconnectTime"),
     IntEdit("Edit_RPR2ReconnectTime", RegRpr2Settings + 1, "Label_RPR2ReconnectTime"),
 };

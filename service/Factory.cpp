@@ -25,17 +25,6 @@ namespace {
 
 using namespace groups;
 
-// A button that queues one coil or register write.
-constexpr Editor ClickWrite(const char* button, std::int32_t reg, std::uint16_t value, std::int32_t action)
-{
-    return {.control = button,
-            .event = Event::Click,
-            .convert = Convert::Const,
-            .reg = reg,
-            .on = value,
-            .off = value,
-            .action = action};
-}
 // An edit whose Enter queues only its action; the processor reads the text itself.
 constexpr Editor EnterAction(const char* edit, std::int32_t action, const char* red)
 {

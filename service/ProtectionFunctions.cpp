@@ -14,18 +14,6 @@ namespace {
 
 using namespace groups;
 
-// A button that queues one fixed value.
-constexpr Editor ClickWrite(const char* button, std::int32_t reg, std::uint16_t value, std::int32_t action)
-{
-    return {.control = button,
-            .event = Event::Click,
-            .convert = Convert::Const,
-            .reg = reg,
-            .on = value,
-            .off = value,
-            .action = action};
-}
-
 // ---- Anti-PID -------------------------------------------------------------------
 
 constexpr Item kAntiPidStates[] = {

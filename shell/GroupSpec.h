@@ -302,6 +302,12 @@ constexpr Editor CheckEdit(const char* box, std::int32_t reg, std::uint16_t unch
     return {.control = box, .event = Event::CheckDown, .convert = Convert::Const, .reg = reg, .on = unchecked,
             .off = checked, .action = action};
 }
+// A button that queues one fixed value for a coil or register.
+constexpr Editor ClickWrite(const char* button, std::int32_t reg, std::uint16_t value, std::int32_t action)
+{
+    return {.control = button, .event = Event::Click, .convert = Convert::Const, .reg = reg, .on = value,
+            .off = value, .action = action};
+}
 // A button or image that queues an action of its own.
 constexpr Editor ActionClick(const char* control, std::int32_t action)
 {

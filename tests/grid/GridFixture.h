@@ -17,11 +17,7 @@ class GridFixture : public LoopFixture {
 protected:
     GridFixture()
     {
-        const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "grid-settings.txt";
-        std::string error;
-        EXPECT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
+        LoadSimFixture("grid-settings.txt");
         EXPECT_TRUE(base.isValid());
         window->BaseFolder = base.path() + QLatin1Char('/');
         window->ProgramFolderOverride = base.path();

@@ -15,11 +15,7 @@ class JapanFixture : public LoopFixture {
 protected:
     JapanFixture()
     {
-        const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "japan.txt";
-        std::string error;
-        EXPECT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
+        LoadSimFixture("japan.txt");
         Found({{1, 1}});
     }
 

@@ -18,11 +18,7 @@ class StorageFixture : public LoopFixture {
 protected:
     StorageFixture()
     {
-        const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "storage.txt";
-        std::string error;
-        EXPECT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
+        LoadSimFixture("storage.txt");
         Found({{1, 1}});
         Timings::Current().ExceptionRetryWaitMs = 10;
     }

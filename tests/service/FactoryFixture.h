@@ -20,11 +20,7 @@ protected:
 
     FactoryFixture()
     {
-        const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "factory.txt";
-        std::string error;
-        EXPECT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
+        LoadSimFixture("factory.txt");
         EXPECT_TRUE(folder.isValid());
         window->ProgramFolderOverride = folder.path();
         Found({{1, 1}});

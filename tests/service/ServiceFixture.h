@@ -16,11 +16,7 @@ class ServiceFixture : public LoopFixture {
 protected:
     ServiceFixture()
     {
-        const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "service.txt";
-        std::string error;
-        EXPECT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
+        LoadSimFixture("service.txt");
         Found({{1, 1}});
     }
 

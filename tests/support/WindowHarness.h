@@ -14,8 +14,10 @@
 #include "tests/support/Loopback.h"
 
 #include <QString>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 // The main window offscreen, wired as the program starts it, with a simulated
 // line: the base of the tests that drive readers, handlers and the polling loop.
@@ -109,6 +111,15 @@ protected:
                     return 1;
         }
         return 0;
+    }
+
+    // Loads a fixture file of sim/fixtures into the simulated bus.
+    void LoadSimFixture(const char* name)
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" / name;
+        std::string error;
+        EXPECT_TRUE(bus.LoadFixtureFile(path.string(), &error)) << error;
     }
 
     ScopedScriptedDialogs dialogs;
