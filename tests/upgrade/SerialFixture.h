@@ -44,6 +44,9 @@ protected:
         t.VersionTries = 4;
         t.ProbeWaitMs = 10;
         t.TcpRetryWaitMs = 10;
+        // The line is looked at every millisecond, with no pause before a request.
+        Timings::Current().SerialTurnWaitMs = 0;
+        Timings::Current().SerialPollMs = 1;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
         ShowOnly({});
