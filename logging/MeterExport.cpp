@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "logging/LogFiles.h"
+#include "logging/QuarterExport.h"
 #include "platform/Files.h"
 #include "platform/Timings.h"
 
@@ -37,17 +38,9 @@ class MeterReader {
 public:
     explicit MeterReader(Modbus& link) : link_(link) {}
 
-    // Up to `tries` requests until a usable reply: -1 transport failure, 0 none usable, 1 usable.
     int Until(std::int32_t reg, std::uint16_t value, std::uint8_t function, int tries)
     {
-        for (int i = 0; i < tries; ++i) {
-            if (link_.Request(reg, value, function) != 0)
-                return -1;
-            if (link_.ReplyOk(function))
-                return 1;
-            PlainWait(Timings::Current().ExportRetryWaitMs);
-        }
-        return 0;
+        return RequestUntilUsable(link_, reg, value, function, tries);
     }
 
     Modbus& link_;

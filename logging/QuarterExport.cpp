@@ -11,6 +11,18 @@
 
 #include <QDate>
 
+int RequestUntilUsable(Modbus& link, std::int32_t reg, std::uint16_t value, std::uint8_t function, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (link.Request(reg, value, function) != 0)
+            return -1;
+        if (link.ReplyOk(function))
+            return 1;
+        PlainWait(Timings::Current().ExportRetryWaitMs);
+    }
+    return 0;
+}
+
 namespace {
 
 constexpr int EventPages = 3;
@@ -50,18 +62,9 @@ private:
     int Col3(int c) const { return 3 * k_ + c; }
     int Col4(int c) const { return 4 * k_ + c; }
 
-    // Up to `tries` requests until a usable reply, the retry wait after each without.
-    // -1 transport failure, 0 no usable reply, 1 usable.
     int Until(std::int32_t reg, std::uint16_t value, std::uint8_t function, int tries)
     {
-        for (int i = 0; i < tries; ++i) {
-            if (link_.Request(reg, value, function) != 0)
-                return -1;
-            if (link_.ReplyOk(function))
-                return 1;
-            PlainWait(Timings::Current().ExportRetryWaitMs);
-        }
-        return 0;
+        return RequestUntilUsable(link_, reg, value, function, tries);
     }
 
     std::uint16_t Word(int i) const { return link_.ReplyWord(i); }

@@ -19,5 +19,9 @@ void AddQuarterLogSheets(Workbook& book);
 // transport failure, a missing reply or a wrong counter echo ended it.
 int ExportQuarterLogToExcel(Workbook& book, Modbus& link, int k);
 
+// Up to `tries` requests until a usable reply, the export's retry wait after
+// each without: -1 transport failure, 0 no usable reply, 1 usable.
+int RequestUntilUsable(Modbus& link, std::int32_t reg, std::uint16_t value, std::uint8_t function, int tries);
+
 // <program folder>/DataLog/<kind>_<Y>.<M>.<D>_<hh><mm><ss>.xlsx at the PC's local time.
 QString MakeWorkbookFileName(const QString& programFolder, const QString& kind);
