@@ -134,10 +134,6 @@ public:
     // with CRC-16/ARC and a stop byte.
     bool ProductLineFrame = false;
 
-    // The calibration channel chosen last, as the code the inverter takes
-    // (DC input + 48, output 0 to 2, bus side + 64); set by the channel choices.
-    std::int32_t CalibChannelCode = 0;
-
 private:
     // What the request of one exchange asks of its reply, taken when the exchange starts.
     struct Exchange;

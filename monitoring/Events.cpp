@@ -6,6 +6,7 @@
 #include "core/Registers.h"
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
+#include "platform/Timings.h"
 #include "shell/PendingActions.h"
 #include "shell/Wiring.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int DovrekWaitMs = 200;
 constexpr int DovrekHighlightReads = 20;
 constexpr std::uint16_t ClearEventLogOn = 0xFF00;
 
@@ -236,7 +236,7 @@ int ReadErrorCountDovrek(ReaderContext& ctx, const DovrekLabels& l, ErrorCountMe
     for (std::size_t i = 0; i < l.names.size(); ++i) {
         if (link.Request(RegErrorCountIndex, DovrekCounters[i].number, FcWriteRegister) != 0)
             return 1;
-        PlainWait(DovrekWaitMs);
+        PlainWait(Timings::Current().ErrorPageWaitMs);
         if (link.Request(RegErrorCountTotal, 1, FcReadHolding) != 0)
             return 1;
         if (!UsableReply(link, FcReadHolding))

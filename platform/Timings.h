@@ -18,6 +18,7 @@ struct Timings {
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
     int SerialTurnWaitMs = 30;         // before every request on a serial line
     int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
+    int ErrorPageWaitMs = 200;         // after an error counter is chosen, before its total is read
     // Commissioning, the spreadsheet exports, the IV-curve run and the meter files.
     int AutoIdSetIdWaitMs = 1000;    // after the IDs were set, before the country list is read
     int ExportSelectPauseMs = 500;   // after each counter and error-record selection

@@ -2,6 +2,9 @@
 
 #include "shell/GroupEngine.h"
 
+#include <cstdint>
+#include <functional>
+
 class Binder;
 class Wiring;
 
@@ -9,6 +12,8 @@ namespace service {
 
 // The gain window, the two-point calibration, the string currents, the
 // string-current check's button and the save button of the factory group.
-void RegisterCalibrationViews(Wiring& wiring, Binder& bind, groups::EditorTarget target);
+// `chosenChannel` gives the code of the calibration channel chosen last.
+void RegisterCalibrationViews(Wiring& wiring, Binder& bind, groups::EditorTarget target,
+                              std::function<std::int32_t()> chosenChannel);
 
 }  // namespace service

@@ -202,7 +202,8 @@ void QueueStringCurrent(PendingCommandRecord& pending, const QLineEdit* edit, co
 
 }  // namespace
 
-void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target)
+void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target,
+                              std::function<std::int32_t()> chosenChannel)
 {
     RegisterGroup(wiring, bind, kVipGain, target);
 
@@ -212,8 +213,8 @@ void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target)
     for (const char* name : kCaptionLabels)
         captions.push_back(bind.Label(name));
     GroupHooks calibrate;
-    calibrate.after["ChosenChannels"] = [chosen, captions](ReaderContext& ctx, const Pass&) {
-        const std::int32_t code = ctx.link.CalibChannelCode;
+    calibrate.after["ChosenChannels"] = [chosen, captions, chosenChannel](ReaderContext&, const Pass&) {
+        const std::int32_t code = chosenChannel();
         SetLabelText(chosen[0], code >= 48 && code <= 63 ? QString::number(code - 47) : QStringLiteral("OFF"),
                      ColourBlue);
         SetLabelText(chosen[1], code >= 0 && code <= 2 ? QString::number(code + 1) : QStringLiteral("OFF"), ColourBlue);

@@ -4,6 +4,7 @@
 #include "service/EnergyClone.h"
 #include "service/Factory.h"
 #include "service/TemperatureCheck.h"
+#include "shell/Cases.h"
 #include "shell/Main.h"
 
 namespace {
@@ -16,7 +17,8 @@ public:
     {
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         const groups::EditorTarget target{form.ModbusLink.PendingCommand, form};
-        service::RegisterCalibrationViews(wiring, bind, target);
+        // The gain calibration's cases, and the views that show its chosen channel.
+        service::RegisterCalibrationViews(wiring, bind, target, RegisterCalibration(wiring, form));
         service::RegisterFactoryGroups(wiring, bind, target, state_, &form);
         service::RegisterTemperatureCheck(wiring, bind, form.ModbusLink.PendingCommand);
         clone_ = std::make_unique<service::EnergyClone>(bind, form.ModbusLink.PendingCommand);

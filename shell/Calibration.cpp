@@ -161,7 +161,6 @@ CommandCase ChooseChannel(const StatePtr& state, Channel kind)
             s.CalibOutputChannel = ch, s.CalibChannelCode = ch;
         else
             s.CalibBusChannel = ch, s.CalibChannelCode = ch + BusCodes;
-        c.link.CalibChannelCode = s.CalibChannelCode;
         c.cmd.PendingAction = ActNone;
         return 0;
     };
@@ -397,7 +396,7 @@ std::uint16_t SaveWord()
 }
 }
 
-void RegisterCalibration(Wiring& wiring, TForm_Main& form)
+std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& form)
 {
     Binder bind = wiring.Bind(&form, QStringLiteral("calibration"));
     CheckControls controls;
@@ -454,4 +453,5 @@ void RegisterCalibration(Wiring& wiring, TForm_Main& form)
         c.cmd.PendingAction = ActNone;
         return 0;
     });
+    return [state] { return state->CalibChannelCode; };
 }

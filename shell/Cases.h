@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 class TForm_Main;
 class Wiring;
 
@@ -8,5 +11,7 @@ class Wiring;
 // calibration with the string-current checks.
 void RegisterProcessorCases(Wiring& wiring, TForm_Main& form);
 void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form);
-void RegisterCalibration(Wiring& wiring, TForm_Main& form);
+// Returns the code of the calibration channel chosen last, as the inverter
+// takes it (DC input + 48, output 0 to 2, bus side + 64).
+std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& form);
 

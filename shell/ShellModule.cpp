@@ -15,7 +15,6 @@ public:
     {
         RegisterProcessorCases(wiring, form);
         RegisterDeviceSequences(wiring, form);
-        RegisterCalibration(wiring, form);
         RegisterModeOptions(wiring, form);
         wiring.Queues(QStringLiteral("Btn_ScanID"), {ActScanIds});
         wiring.Queues(QStringLiteral("Image_SyncClock"), {ActSyncClock});

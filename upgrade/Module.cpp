@@ -60,6 +60,7 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     openPort_ = bind.Get<QAbstractButton>("OpenPort");
     load_ = bind.Get<QAbstractButton>("Btn_LoadHEX");
     start_ = bind.Get<QAbstractButton>("Btn_UpgradeStart");
+    delay_ = bind.Get<QComboBox>("Combo_Delay");
     tool_.DevGrid = bind.Get<QTableWidget>("Grid_Dev");
     tool_.Progress = bind.Get<QProgressBar>("ProgressBar");
     tool_.StatusPanel = [&form](int index, const QString& text) { form.SetStatusPanel(index, text); };
@@ -233,8 +234,7 @@ void UpgradeModule::Btn_UpgradeStartClick()
     SetBusy(true);
     SetEnabled(start_, false);
     TakeLink();
-    QComboBox* delay = form_->findChild<QComboBox*>(QStringLiteral("Combo_Delay"));
-    tool_.ImageInfo.MetaDelay = delay ? TextToInt(delay->currentText()) : 0;
+    tool_.ImageInfo.MetaDelay = delay_ ? TextToInt(delay_->currentText()) : 0;
     const int mode = form_->ModbusLink.TransportMode;
     const bool serial = mode == TransportRs485 || mode == TransportPlcSerial || mode == TransportPlcNet;
     // The BIN procedure runs on a serial or PLC line only.

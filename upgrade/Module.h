@@ -8,6 +8,7 @@
 
 class OpenDialog;
 class QAbstractButton;
+class QComboBox;
 #include "shell/Mymessage.h"
 
 // Outcome of a serial run: completed, software version not confirmed, failed.
@@ -57,6 +58,7 @@ private:
     QAbstractButton* openPort_ = nullptr;
     QAbstractButton* load_ = nullptr;
     QAbstractButton* start_ = nullptr;
+    QComboBox* delay_ = nullptr;  // Combo_Delay: the packet delay of the run
     // Made when the program made none; the window owns it.
     QPointer<TForm_Message> ownResult_;
     bool busy_ = false;

@@ -267,7 +267,14 @@ input 1033 2025 12 31 23 59 58
 
 class Dovrek : public LiveFixture {
 protected:
-    Dovrek() : LiveFixture(kDovrek) { ShowOnly({"Group_ErrorCountDovrek"}); }
+    Dovrek() : LiveFixture(kDovrek)
+    {
+        ShowOnly({"Group_ErrorCountDovrek"});
+        // Many cycles: the counter pages and the line are not waited for.
+        Timings::Current().ErrorPageWaitMs = 1;
+        Timings::Current().SerialTurnWaitMs = 0;
+        Timings::Current().SerialPollMs = 1;
+    }
 
     std::vector<ColourValue> NameColours() const
     {
