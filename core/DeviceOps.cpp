@@ -10,8 +10,6 @@
 
 namespace {
 constexpr int ScanTries = 2;
-constexpr int ScanTurnWaitMs = 50;
-constexpr int ScanAnswerWaitMs = 200;
 constexpr int InverterReadBackWaitMs = 200;
 
 // The PC's local standard time: now plus the time zone's offset, daylight saving left out.
@@ -37,12 +35,12 @@ int Modbus::IdentifyId(int id, int baudCode)
     if (TransportMode != TransportRs485 && TransportMode != TransportPlcSerial)
         return 1;
     for (int attempt = 0; attempt < ScanTries; ++attempt) {
-        DelayWithMessages(ScanTurnWaitMs);
+        DelayWithMessages(Timings::Current().ScanTurnWaitMs);
         if (DiscardSerialInput() != 0 || SerialPort.Write(8) != 0)
             return 1;
         ++TxCount;
         display_->SetStatusPanel(3, QString::number(TxCount));
-        DelayWithMessages(ScanAnswerWaitMs);
+        DelayWithMessages(Timings::Current().ScanAnswerWaitMs);
         if (SerialPort.ReadAvailable() != 0)
             return 1;
         const std::uint8_t* rx = SerialPort.RxBuffer;

@@ -18,6 +18,8 @@ struct Timings {
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
     int SerialTurnWaitMs = 30;         // before every request on a serial line
     int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
+    int ScanTurnWaitMs = 50;           // before each frame of the ID scan
+    int ScanAnswerWaitMs = 200;        // the ID scan's answer window
     int ErrorPageWaitMs = 200;         // after an error counter is chosen, before its total is read
     // Commissioning, the spreadsheet exports, the IV-curve run and the meter files.
     int AutoIdSetIdWaitMs = 1000;    // after the IDs were set, before the country list is read

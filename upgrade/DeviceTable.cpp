@@ -93,7 +93,7 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
         LogTxBytes(log, port->TxBuffer, TxLength);
         if (i > 0)
             PlainWait(i * 50);
-        PlainWait(120);
+        PlainWait(UpgradeTimings::Current().ReplyWindow(120));
         if (port->ReadAvailable() != 0)
             return 1;
         if (log)

@@ -64,7 +64,7 @@ int UpgradeTool::SendAndRead(int waitMs)
     if (!port || port->Write(TxLength) != 0)
         return 1;
     LogTxBytes(Log(), port->TxBuffer, TxLength);
-    PlainWait(waitMs);
+    PlainWait(UpgradeTimings::Current().ReplyWindow(waitMs));
     if (port->ReadAvailable() != 0)
         return 1;
     if (Log())

@@ -23,6 +23,10 @@ struct UpgradeTimings {
     int ProbeReads = 20;
     int ProbeReadsDesign = 4;
     int TcpRetryWaitMs = 2000;  // after a failed attempt over TCP
+    int ReplyWindowPercent = 100;  // the serial exchanges' reply windows, in per cent of their length
+
+    // A serial exchange's reply window of `ms` milliseconds, as the timings scale it.
+    int ReplyWindow(int ms) const { return ms * ReplyWindowPercent / 100; }
 
     // Over TCP (access point, bridge).
     int NetReplyMs = 5000;            // reply limit of a step

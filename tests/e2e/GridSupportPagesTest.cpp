@@ -129,6 +129,9 @@ TEST_F(GridSupportPages, EveryGridPageOfTheShippedModeShowsLiveValuesWithoutOver
     }
     Found({{1, 1}});
     ChooseSerial(window->Radio_ComRS485);
+    // Three pages of many groups: the line is looked at every millisecond, with no pause before a request.
+    Timings::Current().SerialTurnWaitMs = 0;
+    Timings::Current().SerialPollMs = 1;
     for (const auto& p : pages) {
         window->PageControl->SetActiveVisibleIndex(p.tab);
         window->PageControlChange();

@@ -44,9 +44,12 @@ protected:
         t.VersionTries = 4;
         t.ProbeWaitMs = 10;
         t.TcpRetryWaitMs = 10;
+        t.ReplyWindowPercent = 40;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
+        Timings::Current().ScanTurnWaitMs = 1;
+        Timings::Current().ScanAnswerWaitMs = 80;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
         ShowOnly({});

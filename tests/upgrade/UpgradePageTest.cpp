@@ -32,6 +32,12 @@ protected:
         savedTimings = UpgradeTimings::Current();
         UpgradeTimings::Current().ProbeWaitMs = 10;
         UpgradeTimings::Current().ProbeReads = 4;
+        UpgradeTimings::Current().ReplyWindowPercent = 40;
+        // The ID scan and the line are not waited for longer than the simulator needs.
+        Timings::Current().ScanTurnWaitMs = 1;
+        Timings::Current().ScanAnswerWaitMs = 80;
+        Timings::Current().SerialTurnWaitMs = 0;
+        Timings::Current().SerialPollMs = 1;
         window->Edit_StartID->setText(QStringLiteral("1"));
         window->Edit_EndID->setText(QStringLiteral("1"));
         ShowOnly({});
