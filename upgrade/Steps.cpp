@@ -129,29 +129,20 @@ int UpgradeTool::SelectForUpgrade()
 
 int UpgradeTool::EnterBootMode1(int id)
 {
-    BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x05, Sequence(AppSettings::Current().Upgrade.BootEntryMode1));
-    if (TransportMode() == TransportPlcNet) {
-        Exchange(1, 200, Log());
-    } else {
-        PlainWait(20);
-        if (SendAndRead(120) != 0)
-            return 1;
-    }
-    const Tcomm* port = Port();
-    const int p = FindReply(port->RxBuffer, port->RxCount, id, -1, 0, false);
-    if (p < 0)
-        return 1;
-    if (port->RxBuffer[p + 4] == 1 && port->RxBuffer[p + 5] == 0x05) {
-        LogLine(Id(id) + QStringLiteral("Enter bootloader mode1 - OK"));
-        return 0;
-    }
-    LogLine(Id(id) + QStringLiteral("Enter bootloader mode1 - ERROR"), true);
-    return 1;
+    return EnterBootMode(id, 1);
 }
 
 int UpgradeTool::EnterBootMode2(int id)
 {
-    BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x06, Sequence(AppSettings::Current().Upgrade.BootEntryMode2));
+    return EnterBootMode(id, 2);
+}
+
+int UpgradeTool::EnterBootMode(int id, int mode)
+{
+    const std::uint8_t command = mode == 1 ? 0x05 : 0x06;
+    const auto& upgrade = AppSettings::Current().Upgrade;
+    BuildFrame(static_cast<std::uint8_t>(id), DestSub, command,
+               Sequence(mode == 1 ? upgrade.BootEntryMode1 : upgrade.BootEntryMode2));
     if (TransportMode() == TransportPlcNet) {
         Exchange(1, 200, Log());
     } else {
@@ -159,17 +150,19 @@ int UpgradeTool::EnterBootMode2(int id)
         if (SendAndRead(120) != 0)
             return 1;
     }
-    // The frame goes out once more; the reply to that one decides.
-    Exchange(1, 200, Log());
+    // In mode 2 the frame goes out once more; the reply to that one decides.
+    if (mode == 2)
+        Exchange(1, 200, Log());
     const Tcomm* port = Port();
-    const int p = FindReply(port->RxBuffer, port->RxCount, id, -1, 0, true);
+    const int p = FindReply(port->RxBuffer, port->RxCount, id, -1, 0, mode == 2);
     if (p < 0)
         return 1;
-    if (port->RxBuffer[p + 4] == 1 && port->RxBuffer[p + 5] == 0x06) {
-        LogLine(Id(id) + QStringLiteral("Enter bootloader mode2 - OK"));
+    const QString step = Id(id) + QStringLiteral("Enter bootloader mode%1").arg(mode);
+    if (port->RxBuffer[p + 4] == 1 && port->RxBuffer[p + 5] == command) {
+        LogLine(step + QStringLiteral(" - OK"));
         return 0;
     }
-    LogLine(Id(id) + QStringLiteral("Enter bootloader mode2 - ERROR"), true);
+    LogLine(step + QStringLiteral(" - ERROR"), true);
     return 1;
 }
 
