@@ -136,27 +136,27 @@ int UpgradeTool::NetCheckPid(int id)
 
 int UpgradeTool::NetEnterBootMode1(int id)
 {
-    const auto& seq = AppSettings::Current().Upgrade.BootEntryMode1;
-    if (NetExchange(NetFrame(id, 0x05, {seq.begin(), seq.end()}), UpgradeTimings::Current().NetReplyMs, Log(),
-                    "Error - Receive") == 0 &&
-        NetReplyIs(id, 1, 0x05)) {
-        NetLog(QStringLiteral("   ID%1: Enter bootloader mode1 - OK").arg(id));
-        return 0;
-    }
-    NetLog(QStringLiteral("   ID%1: Enter bootloader mode1 - ERROR").arg(id), true);
-    return 1;
+    return NetEnterBootMode(id, 1);
 }
 
 int UpgradeTool::NetEnterBootMode2(int id)
 {
-    const auto& seq = AppSettings::Current().Upgrade.BootEntryMode2;
-    if (NetExchange(NetFrame(id, 0x06, {seq.begin(), seq.end()}), UpgradeTimings::Current().NetReplyMs, Log(),
+    return NetEnterBootMode(id, 2);
+}
+
+int UpgradeTool::NetEnterBootMode(int id, int mode)
+{
+    const std::uint8_t command = mode == 1 ? 0x05 : 0x06;
+    const auto& upgrade = AppSettings::Current().Upgrade;
+    const auto& seq = mode == 1 ? upgrade.BootEntryMode1 : upgrade.BootEntryMode2;
+    const QString step = QStringLiteral("   ID%1: Enter bootloader mode%2").arg(id).arg(mode);
+    if (NetExchange(NetFrame(id, command, {seq.begin(), seq.end()}), UpgradeTimings::Current().NetReplyMs, Log(),
                     "Error - Receive") == 0 &&
-        NetReplyIs(id, 1, 0x06)) {
-        NetLog(QStringLiteral("   ID%1: Enter bootloader mode2 - OK").arg(id));
+        NetReplyIs(id, 1, command)) {
+        NetLog(step + QStringLiteral(" - OK"));
         return 0;
     }
-    NetLog(QStringLiteral("   ID%1: Enter bootloader mode2 - ERROR").arg(id), true);
+    NetLog(step + QStringLiteral(" - ERROR"), true);
     return 1;
 }
 

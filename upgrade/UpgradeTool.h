@@ -183,6 +183,7 @@ public:
 private:
     // The bootloader entry of mode 1 or 2: its frame, its reply and its log line.
     int EnterBootMode(int id, int mode);
+    int NetEnterBootMode(int id, int mode);
     int RunNetUpgrade(bool bridge);
     int NetConnect();
     bool NetReconnect();
