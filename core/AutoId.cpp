@@ -117,7 +117,7 @@ int AutoIdAssign(Modbus& link, AutoIdTable& table)
             if (link.DiscardSerialInput() != 0 || port.Write(SetFrameLength) != 0)
                 return 1;
             link.LogTxCommission();
-            PlainWait(AckWaitMs);
+            ResponsiveWait(AckWaitMs);
             if (port.ReadAvailable() != 0)
                 return 1;
             link.LogRxCommission();
@@ -127,7 +127,7 @@ int AutoIdAssign(Modbus& link, AutoIdTable& table)
                 break;
             }
             setOk = 0;
-            PlainWait(Timings::Current().AutoIdRetryWaitMs);
+            ResponsiveWait(Timings::Current().AutoIdRetryWaitMs);
         }
     }
     return 0;

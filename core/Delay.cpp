@@ -33,8 +33,8 @@ void DelayUntilWithMessages(Deadline deadline)
         AwaitMessages(deadline);
 }
 
-void PlainWait(int ms)
+void ResponsiveWait(int ms)
 {
     if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        DelayUntilWithMessages(DeadlineAfter(ms));
 }

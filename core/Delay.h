@@ -18,5 +18,7 @@ int WaitTenMilliseconds();
 int DelayWithMessages(int ms);
 // The same up to a deadline; a deadline already past returns at once.
 void DelayUntilWithMessages(Deadline deadline);
-// A blocking wait without message pumping.
-void PlainWait(int ms);
+// Waits ms milliseconds on the monotonic clock while the window handles its
+// messages as they come; below a few milliseconds it only sleeps. What a
+// handler may do meanwhile is bounded by the run guard, not by this wait.
+void ResponsiveWait(int ms);

@@ -85,7 +85,7 @@ int Modbus::WriteClockTwice(int highRegister, std::uint32_t value)
 {
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
-            PlainWait(Timings::Current().CommandWaitMs);
+            ResponsiveWait(Timings::Current().CommandWaitMs);
         if (Request(highRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF), FcWriteRegister) != 0)
             return 1;
         if (Request(highRegister, static_cast<std::uint16_t>(value >> 16), FcWriteRegister) != 0)
@@ -100,7 +100,7 @@ int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readB
     const std::time_t standard = LocalStandardTime(now);
     if (WriteClockTwice(highRegister, static_cast<std::uint32_t>(standard + 3)) != 0)
         return 1;
-    PlainWait(readBackWaitMs);
+    ResponsiveWait(readBackWaitMs);
     if (Request(readBackRegister, 6, readBackFunction) != 0)
         return 1;
     std::tm local {};

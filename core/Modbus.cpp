@@ -10,8 +10,6 @@
 #include <exception>
 
 namespace {
-constexpr int PlainWaitAfterNetExchangeMs = 200;
-constexpr int RetryWaitMs = 200;
 constexpr int GatewayExtraWaitMs = 100;
 constexpr int ConnectWaitMs = 50;
 constexpr int MonitorMinHeight = 50;
@@ -292,7 +290,7 @@ int Modbus::Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t f
         try {
             result = TransactAs(claim);
         } catch (const std::exception&) {
-            PlainWait(Timings::Current().ExceptionRetryWaitMs);
+            ResponsiveWait(Timings::Current().ExceptionRetryWaitMs);
             try {
                 result = TransactAs(claim);
             } catch (const std::exception&) {
@@ -325,7 +323,7 @@ int Modbus::RequestRetry(std::int32_t reg, std::uint16_t countOrValue, std::uint
         if (ReplyOk(function))
             return 0;
         if (i + 1 < tries)
-            PlainWait(RetryWaitMs);
+            ResponsiveWait(Timings::Current().RetryWaitMs);
     }
     return 1;
 }
@@ -365,7 +363,7 @@ int Modbus::TransactAs(std::uint32_t claim)
             return 1;
         display_->Pump();
         if (TransportMode != TransportBle)
-            PlainWait(PlainWaitAfterNetExchangeMs);
+            ResponsiveWait(Timings::Current().NetExchangeWaitMs);
         break;
     default:
         ClearReply();

@@ -203,7 +203,7 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
         return;
     }
     Status(QStringLiteral("Completed - Set ID"), false);
-    PlainWait(Timings::Current().AutoIdSetIdWaitMs);
+    ResponsiveWait(Timings::Current().AutoIdSetIdWaitMs);
 
     if (!loadCountries_ || loadCountries_(link, form_, &Slots) != 0) {
         Dialogs::Current().Message(QStringLiteral("Error - Load Logic Country Mask"));
@@ -235,7 +235,7 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
         return 1;
 
     link.Request(RegLogicCountry, static_cast<std::uint16_t>(code), FcWriteRegister);
-    PlainWait(CountryReadBackWaitMs);
+    ResponsiveWait(CountryReadBackWaitMs);
     link.Request(RegLogicCountry, 1, FcReadHolding);
     // Only a usable read-back can confirm the country.
     if (!UsableReply(link, FcReadHolding) || link.ReplyWord(0) != static_cast<std::uint16_t>(code))
@@ -245,7 +245,7 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
     for (int attempt = 0; attempt < ReportTries; ++attempt) {
         if (AppendSnIdCountryLog(form_.ProgramFolder(), serial, Slots.AutoIdAssignedIds[slot], country) == 0)
             return 1;
-        PlainWait(Timings::Current().FileRetryWaitMs);
+        ResponsiveWait(Timings::Current().FileRetryWaitMs);
     }
     return 3;
 }
@@ -311,15 +311,15 @@ int AutoIdPage::SetRatingOf(std::int32_t option)
     if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) == NoInverterModel)
         return 1;
     link.Request(CoilFactoryFlag2, 0, FcWriteCoil);
-    PlainWait(200);
+    ResponsiveWait(200);
     link.Request(CoilFactoryFlag3, 0, FcWriteCoil);
-    PlainWait(longWait);
+    ResponsiveWait(longWait);
     link.Request(RegApparentPowerRating, static_cast<std::uint16_t>(option), FcWriteRegister);
-    PlainWait(longWait);
+    ResponsiveWait(longWait);
     link.Request(CoilFactoryFlag2, 0xFF00, FcWriteCoil);
-    PlainWait(200);
+    ResponsiveWait(200);
     link.Request(CoilFactoryFlag3, 0xFF00, FcWriteCoil);
-    PlainWait(250);
+    ResponsiveWait(250);
     link.Request(RegApparentPowerRating, 1, FcReadHolding);
     return UsableReply(link, FcReadHolding) && link.ReplyWord(0) == option ? 1 : 2;
 }

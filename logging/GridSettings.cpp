@@ -186,7 +186,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                 if (link.Request(reg, index, FcWriteRegister) != 0)
                     return stopped(id);
                 line += CsvCell(entry.ConfigValueText);
-                PlainWait(pauseMs);
+                ResponsiveWait(pauseMs);
             } else {
                 if (link.Request(reg, 1, FcReadHolding) != 0)
                     return stopped(id);
@@ -201,7 +201,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                     Dialogs::Current().Message(QStringLiteral("Error-Read Address(") + entry.ConfigAddress +
                                                QLatin1Char(')'));
                 }
-                PlainWait(pauseMs);
+                ResponsiveWait(pauseMs);
             }
             text += CsvLine(line);
         }
@@ -250,9 +250,9 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
                                      QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
             if (link.Request(s.reg, written, FcWriteRegister) != 0)
                 return stop(id, "does not answer the write of");
-            PlainWait(timings.GridSettingPauseMs);
+            ResponsiveWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
-                PlainWait(timings.UncheckedWritePauseMs);
+                ResponsiveWait(timings.UncheckedWritePauseMs);
                 continue;
             }
             if (link.Request(s.reg, 1, FcReadHolding) != 0)

@@ -41,7 +41,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
 
     if (link.Request(RegIvCurveControl, 1, FcWriteRegister) != 0)
         return failed();
-    PlainWait(timings.IvCurveStartWaitMs);
+    ResponsiveWait(timings.IvCurveStartWaitMs);
     for (int poll = 0; poll < MaxPolls; ++poll) {
         if (link.Request(RegIvCurveControl, 1, FcReadHolding) != 0)
             return failed();
@@ -52,7 +52,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
             if (word & ScanFinished)
                 break;
         }
-        PlainWait(timings.IvCurvePollWaitMs);
+        ResponsiveWait(timings.IvCurvePollWaitMs);
     }
 
     book.SetCell(sheet, 1, 1, QStringLiteral("39940"));
@@ -85,7 +85,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
         book.SetCell(sheet, row, 2, QStringLiteral("String%1").arg(k + 1));
         if (link.Request(RegIvCurveSelect, static_cast<std::uint16_t>(k * 100), FcWriteRegister) != 0)
             return failed();
-        PlainWait(WindowWaitMs);
+        ResponsiveWait(WindowWaitMs);
         if (link.Request(RegIvCurveSelect, Points + 1, FcReadHolding) != 0)
             return failed();
         if (!link.ReplyOk(FcReadHolding))
@@ -96,7 +96,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
 
         if (link.Request(RegIvCurveSelect, static_cast<std::uint16_t>(k * 100 + 50), FcWriteRegister) != 0)
             return failed();
-        PlainWait(WindowWaitMs);
+        ResponsiveWait(WindowWaitMs);
         if (link.Request(RegIvCurveWindow, Points, FcReadHolding) != 0)
             return failed();
         if (!link.ReplyOk(FcReadHolding))

@@ -88,7 +88,7 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
                     return fail(lost);
                 if (link.ReplyOk(FcReadInput) && (link.ReplyWord(0) & 0xFF) == d)
                     break;
-                PlainWait(Timings::Current().MeterEchoWaitMs);
+                ResponsiveWait(Timings::Current().MeterEchoWaitMs);
             }
             if (link.Request(echo + 1, Slots, FcReadInput) != 0)
                 return fail(lost);

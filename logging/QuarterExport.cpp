@@ -18,7 +18,7 @@ int RequestUntilUsable(Modbus& link, std::int32_t reg, std::uint16_t value, std:
             return -1;
         if (link.ReplyOk(function))
             return 1;
-        PlainWait(Timings::Current().ExportRetryWaitMs);
+        ResponsiveWait(Timings::Current().ExportRetryWaitMs);
     }
     return 0;
 }
@@ -139,7 +139,7 @@ private:
         for (int counter = 0; counter < Counters; ++counter) {
             if (Until(RegErrorCountIndex, static_cast<std::uint16_t>(counter), FcWriteRegister, SelectTries) < 0)
                 return 1;
-            PlainWait(Timings::Current().ExportSelectPauseMs);
+            ResponsiveWait(Timings::Current().ExportSelectPauseMs);
             const int read =
                 Until(RegErrorCountIndex, static_cast<std::uint16_t>(2 * h + 2), FcReadHolding, SelectTries);
             if (read < 0 || read == 0 || (Word(0) & 0xFF) != counter)
@@ -165,7 +165,7 @@ private:
             if (link_.RequestRetry(RegErrorRecordSelect, static_cast<std::uint16_t>(index), FcWriteRegister,
                                    RecordTries) != 0)
                 return 1;
-            PlainWait(pause);
+            ResponsiveWait(pause);
             if (link_.RequestRetry(RegErrorRecordSelect, 5, FcReadHolding, RecordTries) != 0)
                 return 1;
             std::uint16_t header[5];
@@ -176,7 +176,7 @@ private:
                 if (link_.RequestRetry(RegErrorRecordSelect, static_cast<std::uint16_t>(index + page), FcWriteRegister,
                                        RecordTries) != 0)
                     return 1;
-                PlainWait(pause);
+                ResponsiveWait(pause);
                 if (link_.RequestRetry(RegErrorRecordData, RecordPageWords, FcReadHolding, RecordTries) != 0)
                     return 1;
                 for (int i = 0; i < RecordPageWords; ++i)

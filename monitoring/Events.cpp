@@ -236,7 +236,7 @@ int ReadErrorCountDovrek(ReaderContext& ctx, const DovrekLabels& l, ErrorCountMe
     for (std::size_t i = 0; i < l.names.size(); ++i) {
         if (link.Request(RegErrorCountIndex, DovrekCounters[i].number, FcWriteRegister) != 0)
             return 1;
-        PlainWait(Timings::Current().ErrorPageWaitMs);
+        ResponsiveWait(Timings::Current().ErrorPageWaitMs);
         if (link.Request(RegErrorCountTotal, 1, FcReadHolding) != 0)
             return 1;
         if (!UsableReply(link, FcReadHolding))

@@ -7,6 +7,8 @@ struct Timings {
     int BleReceiveTimeoutMs = 6000;    // local bridge program
     int PlcReceiveTimeoutMs = 1000;    // power-line gateway on the network
     int ExceptionRetryWaitMs = 1000;   // before a serial exchange is run again
+    int NetExchangeWaitMs = 200;       // after every exchange over the access point or a gateway's network
+    int RetryWaitMs = 200;             // between the tries of a request that is retried
     int BridgeStartWaitMs = 1000;      // after the bridge program was started
     int BridgePollWaitMs = 500;        // between readiness polls of the bridge
     int CommandWaitMs = 500;           // the half-second pauses of the command sequences

@@ -200,7 +200,7 @@ void RegisterProtectionFunctions(Wiring& wiring, Binder& bind, EditorTarget targ
     for (const char* name : {"Radio_ARC_Enable", "Radio_ARC_Disable"})
         if (auto* radio = bind.Get<QRadioButton>(name))
             QObject::connect(radio, &QAbstractButton::pressed, radio,
-                             [] { PlainWait(Timings::Current().CommandWaitMs); });
+                             [] { ResponsiveWait(Timings::Current().CommandWaitMs); });
 
     RegisterGroup(wiring, bind, kPellam, target);
 

@@ -138,7 +138,7 @@ int ReadAdc(Modbus& link, int code, int reg, int words, bool* usable)
     if (link.Request(RegGainIndex, static_cast<std::uint16_t>(code), FcWriteRegister) != 0 ||
         link.Request(RegMeasurementPageSelect, static_cast<std::uint16_t>(code), FcWriteRegister) != 0)
         return 1;
-    PlainWait(Timings::Current().CommandWaitMs);
+    ResponsiveWait(Timings::Current().CommandWaitMs);
     if (link.Request(reg, static_cast<std::uint16_t>(words), FcReadInput) != 0)
         return 1;
     *usable = link.ReplyOk(FcReadInput);
@@ -343,7 +343,7 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
                 failed = 1;
                 break;
             }
-            PlainWait(Timings::Current().CommandWaitMs);
+            ResponsiveWait(Timings::Current().CommandWaitMs);
             if (link.Request(RegScGainWindow, 3, FcReadInput) != 0) {
                 failed = 1;
                 break;
@@ -383,7 +383,7 @@ int Steps(Modbus& link, std::initializer_list<std::pair<int, int>> writes)
 {
     for (auto [reg, value] : writes) {
         if (reg < 0)
-            PlainWait(value);
+            ResponsiveWait(value);
         else if (link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister) != 0)
             return 1;
     }
@@ -428,13 +428,13 @@ std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& fo
     wiring.AddCommand(ActCaliRepairOn, [](CommandContext& c) {
         if (c.link.Request(CoilRepairMode, 0xFF00, FcWriteCoil) != 0)
             return 1;
-        PlainWait(Timings::Current().CommandWaitMs);
+        ResponsiveWait(Timings::Current().CommandWaitMs);
         return c.link.Request(RegScCalibCurrent, 0, FcWriteRegister);
     });
     wiring.AddCommand(ActCaliRepairOff, [](CommandContext& c) {
         if (c.link.Request(CoilRepairMode, 0, FcWriteCoil) != 0)
             return 1;
-        PlainWait(Timings::Current().CommandWaitMs);
+        ResponsiveWait(Timings::Current().CommandWaitMs);
         if (c.link.Request(RegSaveSettings, SaveWord(), FcWriteRegister) != 0)
             return 1;
         Say("Done");

@@ -72,7 +72,7 @@ int Run(Modbus& link, const std::vector<Step>& steps)
     for (const Step& s : steps) {
         int failed = 0;
         switch (s.kind) {
-        case Step::Wait: PlainWait(s.value); continue;
+        case Step::Wait: ResponsiveWait(s.value); continue;
         case Step::Reg: failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), FcWriteRegister); break;
         case Step::CoilOn: failed = link.Request(s.reg, 0xFF00, FcWriteCoil); break;
         case Step::CoilOff: failed = link.Request(s.reg, 0, FcWriteCoil); break;
@@ -236,7 +236,7 @@ int StringSwitch(CommandContext& c)
             Form_wait->hide();
         return 1;
     }
-    PlainWait(200);
+    ResponsiveWait(200);
     c.cmd.PendingAction = ActNone;
     return 0;
 }

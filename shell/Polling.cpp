@@ -185,7 +185,7 @@ int TForm_Main::PollingLoop()
     const Timings& timings = Timings::Current();
 
     if (link.TransportMode == TransportBle) {
-        PlainWait(timings.BridgeStartWaitMs);
+        ResponsiveWait(timings.BridgeStartWaitMs);
         while (true) {
             if (link.Request(RegBridgeReady, 1, FcReadHolding) != 0)
                 break;
@@ -193,7 +193,7 @@ int TForm_Main::PollingLoop()
                 break;
             if (StopPolling == 1)
                 break;
-            PlainWait(timings.BridgePollWaitMs);
+            ResponsiveWait(timings.BridgePollWaitMs);
         }
         link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
     }
@@ -209,7 +209,7 @@ int TForm_Main::PollingLoop()
         ++cycle;
         if (CycleEndHook)
             CycleEndHook(cycle);
-        PlainWait(CycleWaitMs);
+        ResponsiveWait(CycleWaitMs);
         if (link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0)
             break;
         if (DataLogOn == 1 && Wires.CycleRow()) {

@@ -63,7 +63,7 @@ int WriteCoil(CommandContext& c)
         c.link.Request(cmd.PendingRegister, cmd.PendingValue, FcWriteCoil);
         cmd.PendingAction = ActNone;
     }
-    PlainWait(CommandWait());
+    ResponsiveWait(CommandWait());
     return 0;
 }
 
@@ -77,9 +77,9 @@ int WriteRegister(CommandContext& c)
     Modbus& link = c.link;
     link.Request(cmd.PendingRegister, cmd.PendingValue, FcWriteRegister);
     if (cmd.PendingRegister == RegFanSetting) {
-        PlainWait(FanSettingWaitMs);
+        ResponsiveWait(FanSettingWaitMs);
         link.Request(CoilFanSettingApply, 0, FcWriteCoil);
-        PlainWait(FanSettingWaitMs);
+        ResponsiveWait(FanSettingWaitMs);
     }
     cmd.PendingAction = ActNone;
     return 0;
@@ -91,7 +91,7 @@ int WriteUnlessBroadcast(CommandContext& c)
         return 0;
     c.link.Request(c.cmd.PendingRegister, c.cmd.PendingValue, FcWriteRegister);
     c.cmd.PendingAction = ActNone;
-    PlainWait(CommandWait());
+    ResponsiveWait(CommandWait());
     return 0;
 }
 
@@ -157,7 +157,7 @@ int WriteByte(CommandContext& c)
         cmd.PendingAction = ActNone;
         return 0;
     }
-    PlainWait(CommandWait());
+    ResponsiveWait(CommandWait());
     const std::uint16_t high = word >> 8;
     const std::uint16_t low = word & 0xFF;
     const std::uint16_t byte = cmd.PendingValue & 0xFF;

@@ -377,7 +377,7 @@ void TForm_Main::Label_TopRetractClick()
         if (shown && HasRealScreen()) {
             showMinimized();
             PumpMessages();
-            PlainWait(100);
+            ResponsiveWait(100);
             showMaximized();
             PumpMessages();
         } else if (shown) {

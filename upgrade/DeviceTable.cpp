@@ -82,7 +82,7 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
     const std::uint8_t command = port ? port->TxBuffer[5] : 0;
     for (int i = 0; i < tries; ++i) {
         ++TryCount;
-        PlainWait(30);
+        ResponsiveWait(30);
         if (TransportMode() == TransportPlcNet) {
             // The gateway carries no service frames: the try brings nothing
             // back to this port, and the next try follows.
@@ -92,8 +92,8 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
             return 1;
         LogTxBytes(log, port->TxBuffer, TxLength);
         if (i > 0)
-            PlainWait(i * 50);
-        PlainWait(UpgradeTimings::Current().ReplyWindow(120));
+            ResponsiveWait(i * 50);
+        ResponsiveWait(UpgradeTimings::Current().ReplyWindow(120));
         if (port->ReadAvailable() != 0)
             return 1;
         if (log)
@@ -107,7 +107,7 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
         const std::uint8_t* b = port->RxBuffer;
         if (CrcHolds(b, n) && b[0] == 0xFF && b[1] == 0xFF && b[2] == id && (b[5] & 0x7F) == command)
             return 0;
-        PlainWait(waitMs);
+        ResponsiveWait(waitMs);
         ++FailCount;
     }
     return 1;

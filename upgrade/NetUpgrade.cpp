@@ -429,7 +429,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         NetLog(QStringLiteral("Error - Could not connect"));
         return 1;
     }
-    PlainWait(50);
+    ResponsiveWait(50);
     NetLog(QStringLiteral("1. Check PID"));
     if (NetCheckPid(id) != 0) {
         NetLog(QStringLiteral("1. Check PID - Error"));

@@ -64,7 +64,7 @@ int UpgradeTool::SendAndRead(int waitMs)
     if (!port || port->Write(TxLength) != 0)
         return 1;
     LogTxBytes(Log(), port->TxBuffer, TxLength);
-    PlainWait(UpgradeTimings::Current().ReplyWindow(waitMs));
+    ResponsiveWait(UpgradeTimings::Current().ReplyWindow(waitMs));
     if (port->ReadAvailable() != 0)
         return 1;
     if (Log())
@@ -146,7 +146,7 @@ int UpgradeTool::EnterBootMode(int id, int mode)
     if (TransportMode() == TransportPlcNet) {
         Exchange(1, 200, Log());
     } else {
-        PlainWait(20);
+        ResponsiveWait(20);
         if (SendAndRead(120) != 0)
             return 1;
     }
@@ -228,7 +228,7 @@ int UpgradeTool::SelectProcessor(int id, int processor)
         return 1;
     BuildFrame(0x00, 0xE0, 0x11, {static_cast<std::uint8_t>(processor)});
     for (int t = 0; t < 5; ++t) {
-        PlainWait(20);
+        ResponsiveWait(20);
         if (SendAndRead(200) != 0)
             return 1;
         const Tcomm* port = Port();
@@ -312,7 +312,7 @@ int UpgradeTool::SelectBank(int id, std::uint32_t start)
     BuildFrame(0x00, 0xE0, 0x12, BankPayload(start));
     const UpgradeTimings& timings = UpgradeTimings::Current();
     for (int t = 0; t < 5; ++t) {
-        PlainWait(20);
+        ResponsiveWait(20);
         if (SendAndRead(timings.BankReplyMs) != 0)
             return 1;
         const Tcomm* port = Port();
@@ -570,7 +570,7 @@ int UpgradeTool::CloseBank(int id)
     BuildFrame(0x00, 0xE0, 0x13, ClosePayload(SentBytes));
     LogLine(QStringLiteral("   PC_CheckSUM - 0x") + Hex(static_cast<std::uint32_t>(ImageInfo.ImageSumCmd10), 4));
     for (int t = 0; t < 5; ++t) {
-        PlainWait(20);
+        ResponsiveWait(20);
         if (SendAndRead(500) != 0)
             return 1;
         if (FindChecksumReply(id, ImageInfo.ImageSumCmd10) == 0) {
@@ -597,7 +597,7 @@ int UpgradeTool::CloseBankAll()
             if (TransportMode() == TransportPlcNet) {
                 Exchange(1, 500, Log());
             } else {
-                PlainWait(20);
+                ResponsiveWait(20);
                 if (SendAndRead(500) != 0)
                     return 1;
             }
@@ -641,7 +641,7 @@ int UpgradeTool::FinishUpgrade(int id)
         return 1;
     BuildFrame(0x00, 0xE0, 0x14, {0});
     for (int t = 0; t < 5; ++t) {
-        PlainWait(20);
+        ResponsiveWait(20);
         if (SendAndRead(200) != 0)
             return 1;
         if (FindDoneReply(id) == 0) {
@@ -667,7 +667,7 @@ int UpgradeTool::FinishUpgradeAll()
             if (TransportMode() == TransportPlcNet) {
                 Exchange(1, 200, Log());
             } else {
-                PlainWait(20);
+                ResponsiveWait(20);
                 if (SendAndRead(200) != 0)
                     return 1;
             }
@@ -712,11 +712,11 @@ int UpgradeTool::QueryProgress(int& progress)
             Exchange(1, 200, Log());
             continue;
         }
-        PlainWait(20);
+        ResponsiveWait(20);
         LogTxBytes(Log(), port->TxBuffer, TxLength);
         if (port->Write(TxLength) != 0)
             return 1;
-        PlainWait(200);
+        ResponsiveWait(200);
         if (port->ReadAvailable() != 0)
             return 1;
         if (Log())
@@ -741,11 +741,11 @@ int UpgradeTool::CheckSoftwareVersion(int id, int expected, int processor)
     const UpgradeTimings& timings = UpgradeTimings::Current();
     for (int k = 0; k < timings.VersionTries; ++k) {
         UpgradeLink->SetBaudCode(k % 4);
-        PlainWait(50);
+        ResponsiveWait(50);
         if (port->Write(TxLength) != 0)
             return 1;
         LogTxBytes(Log(), port->TxBuffer, TxLength);
-        PlainWait(200);
+        ResponsiveWait(200);
         if (port->ReadAvailable() != 0)
             return 1;
         if (Log())

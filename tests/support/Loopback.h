@@ -8,7 +8,8 @@
 #include <memory>
 
 // Serves the bus on a loopback TCP port, points every network address of the
-// settings at it and shortens the receive time-outs.
+// settings at it and shortens the receive time-outs and the pauses after and
+// between network exchanges.
 inline void ServeBusOnLoopback(sim::Bus& bus, std::unique_ptr<sim::TcpEndpoint>& tcp, int timeoutMs)
 {
     tcp = std::make_unique<sim::TcpEndpoint>(bus);
@@ -22,4 +23,6 @@ inline void ServeBusOnLoopback(sim::Bus& bus, std::unique_ptr<sim::TcpEndpoint>&
     Timings::Current().WifiReceiveTimeoutMs = timeoutMs;
     Timings::Current().BleReceiveTimeoutMs = timeoutMs;
     Timings::Current().PlcReceiveTimeoutMs = timeoutMs;
+    Timings::Current().NetExchangeWaitMs = 5;
+    Timings::Current().RetryWaitMs = 5;
 }
