@@ -150,7 +150,7 @@ int LmfClient::Connect(int slot, const QString& host, const QString& port)
 
 int LmfClient::Send(int slot, const std::uint8_t* data, int length)
 {
-    if (!HasSocket(slot))
+    if (Halted || !HasSocket(slot))
         return 1;
     ssize_t n;
     do {

@@ -204,7 +204,7 @@ int Tcomm::Close()
 
 int Tcomm::Write(int count)
 {
-    if (!PortHandle || count < 0 || count > TxBufferSize)
+    if (!PortHandle || Halted || count < 0 || count > TxBufferSize)
         return 1;
     return device_->Write(TxBuffer, count) < 0 ? 1 : 0;
 }

@@ -95,6 +95,8 @@ public:
     bool IsOpen() const { return PortHandle != nullptr; }
 
     SerialDevice* PortHandle = nullptr;  // the device while open
+    // Set while a run is being stopped: nothing is written, as on a broken line.
+    bool Halted = false;
     std::uint8_t RxBuffer[RxBufferSize] = {};
     std::uint8_t TxBuffer[TxBufferSize] = {};
     int RxCount = 0;

@@ -149,10 +149,17 @@ public:
             });
         QObject::connect(form.Image_AutoID, &ImageControl::clicked, &form,
                          [page = page_] { page->Image_AutoIDClick(); });
+        // Each step of the page is a run on the line.
+        RunGuard& runs = wiring.Runs();
+        auto run = [&runs, page = page_](void (AutoIdPage::*handler)()) {
+            return [&runs, page, handler] {
+                const RunGuard::Hold hold = runs.Take(QStringLiteral("Auto ID"));
+                ((*page).*handler)();
+            };
+        };
         auto click = [&](const char* name, void (AutoIdPage::*handler)()) {
             if (auto* button = bind.Get<QPushButton>(name))
-                QObject::connect(button, &QPushButton::clicked, &form,
-                                 [page = page_, handler] { ((*page).*handler)(); });
+                QObject::connect(button, &QPushButton::clicked, &form, run(handler));
         };
         click("Btn_AutoID_ScanInv", &AutoIdPage::Btn_AutoID_ScanInvClick);
         click("Btn_AutoID_SetID", &AutoIdPage::Btn_AutoID_SetIDClick);
@@ -161,8 +168,7 @@ public:
         click("Btn_Load_ID_SN", &AutoIdPage::Btn_Load_ID_SNClick);
         // Enter in the amount box starts the scan.
         if (auto* amount = bind.Get<QLineEdit>("Edit_AutoID_InvNum"))
-            QObject::connect(amount, &QLineEdit::returnPressed, &form,
-                             [page = page_] { page->Btn_AutoID_ScanInvClick(); });
+            QObject::connect(amount, &QLineEdit::returnPressed, &form, run(&AutoIdPage::Btn_AutoID_ScanInvClick));
 
         exports_ = std::make_shared<ExportCases>(form, bind);
         wiring.AddCommand(ActExportQuarterLog, [e = exports_](CommandContext& c) { return e->QuarterLog(c); });

@@ -78,6 +78,7 @@ public:
         if (dialog && dialog->Execute()) {
             const GridSettingsResult applied =
                 ApplyGridSettingsCsv(dialog->FileName, c.link, CopyFoundInverters(c.station));
+            ShowWaitWindow(false);
             Dialogs::Current().Message(applied.result == 0 ? QStringLiteral("Done") : applied.error);
         }
         ShowWaitWindow(false);

@@ -5,9 +5,42 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 Dialogs* installed = nullptr;
+
+std::vector<QPointer<QWidget>>& AsideWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Hides the windows that step aside for dialogs while one shows.
+class StepAside {
+public:
+    StepAside()
+    {
+        for (const QPointer<QWidget>& w : AsideWindows())
+            if (w && w->isVisible()) {
+                hidden_.push_back(w);
+                w->hide();
+            }
+    }
+    ~StepAside()
+    {
+        for (const QPointer<QWidget>& w : hidden_)
+            if (w)
+                w->show();
+    }
+    StepAside(const StepAside&) = delete;
+    StepAside& operator=(const StepAside&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> hidden_;
+};
 
 QWidget* ActiveWindow()
 {
@@ -26,14 +59,59 @@ void Dialogs::Install(Dialogs* d)
     installed = d;
 }
 
-void QtDialogs::Warning(const QString& caption, const QString& text)
+void Dialogs::StepAsideForDialogs(QWidget* window)
+{
+    auto& windows = AsideWindows();
+    windows.erase(std::remove_if(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                  windows.end());
+    windows.emplace_back(window);
+}
+
+void Dialogs::Message(const QString& text)
+{
+    const StepAside aside;
+    ShowMessage(text);
+}
+
+void Dialogs::Warning(const QString& caption, const QString& text)
+{
+    const StepAside aside;
+    ShowWarning(caption, text);
+}
+
+bool Dialogs::AskYesNo(const QString& text, const QString& caption)
+{
+    const StepAside aside;
+    return Ask(text, caption);
+}
+
+std::optional<QString> Dialogs::InputText(const QString& title, const QString& prompt, const QString& preset,
+                                          bool masked)
+{
+    const StepAside aside;
+    return AskText(title, prompt, preset, masked);
+}
+
+QString Dialogs::OpenFile(const QString& title, const QString& filter)
+{
+    const StepAside aside;
+    return AskOpenFile(title, filter);
+}
+
+QString Dialogs::ChooseFolder(const QString& caption)
+{
+    const StepAside aside;
+    return AskFolder(caption);
+}
+
+void QtDialogs::ShowWarning(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, ActiveWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void QtDialogs::Message(const QString& text)
+void QtDialogs::ShowMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, ActiveWindow());
@@ -41,7 +119,7 @@ void QtDialogs::Message(const QString& text)
     box.exec();
 }
 
-bool QtDialogs::AskYesNo(const QString& text, const QString& caption)
+bool QtDialogs::Ask(const QString& text, const QString& caption)
 {
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
     QMessageBox box(QMessageBox::Question, title, text,
@@ -50,7 +128,7 @@ bool QtDialogs::AskYesNo(const QString& text, const QString& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtDialogs::InputText(const QString& title, const QString& prompt,
+std::optional<QString> QtDialogs::AskText(const QString& title, const QString& prompt,
                                             const QString& preset, bool masked)
 {
     bool ok = false;
@@ -62,17 +140,17 @@ std::optional<QString> QtDialogs::InputText(const QString& title, const QString&
     return text;
 }
 
-QString QtDialogs::OpenFile(const QString& title, const QString& filter)
+QString QtDialogs::AskOpenFile(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(ActiveWindow(), title, QString(), filter);
 }
 
-QString QtDialogs::ChooseFolder(const QString& caption)
+QString QtDialogs::AskFolder(const QString& caption)
 {
     return QFileDialog::getExistingDirectory(ActiveWindow(), caption);
 }
 
-bool ScriptedDialogs::AskYesNo(const QString& text, const QString& caption)
+bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
 {
     Questions.push_back(text);
     YesNoCaptions.push_back(caption);
@@ -83,7 +161,7 @@ bool ScriptedDialogs::AskYesNo(const QString& text, const QString& caption)
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::InputText(const QString&, const QString& prompt,
+std::optional<QString> ScriptedDialogs::AskText(const QString&, const QString& prompt,
                                                   const QString&, bool)
 {
     Questions.push_back(prompt);
@@ -97,7 +175,7 @@ std::optional<QString> ScriptedDialogs::InputText(const QString&, const QString&
     return text;
 }
 
-QString ScriptedDialogs::OpenFile(const QString& title, const QString&)
+QString ScriptedDialogs::AskOpenFile(const QString& title, const QString&)
 {
     Questions.push_back(title);
     if (FileAnswers.empty())
@@ -107,7 +185,7 @@ QString ScriptedDialogs::OpenFile(const QString& title, const QString&)
     return answer;
 }
 
-QString ScriptedDialogs::ChooseFolder(const QString& caption)
+QString ScriptedDialogs::AskFolder(const QString& caption)
 {
     Questions.push_back(caption);
     if (FolderAnswers.empty())

@@ -5,61 +5,62 @@
 #include <deque>
 #include <optional>
 
+class QWidget;
+
 // Message boxes, questions, input boxes and file choices. The program shows
-// them through Dialogs::Current(); tests install a ScriptedDialogs.
+// them through Dialogs::Current(); tests install a ScriptedDialogs. While a
+// dialog shows, the windows that asked to step aside for dialogs (the wait
+// window) are hidden, and shown again after it.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual void Message(const QString& text) = 0;
+    void Message(const QString& text);
     // A warning box with its own caption and an OK button.
-    virtual void Warning(const QString& caption, const QString& text)
-    {
-        (void)caption;
-        Message(text);
-    }
+    void Warning(const QString& caption, const QString& text);
     // A yes/no question under `caption` (empty: the program's name).
-    virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
+    bool AskYesNo(const QString& text, const QString& caption);
     bool AskYesNo(const QString& text) { return AskYesNo(text, QString()); }
     // nullopt when the user cancels.
-    virtual std::optional<QString> InputText(const QString& title, const QString& prompt,
-                                             const QString& preset, bool masked) = 0;
+    std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset, bool masked);
     // Empty when the user cancels.
-    virtual QString OpenFile(const QString& title, const QString& filter) = 0;
-    virtual QString ChooseFolder(const QString& caption) = 0;
+    QString OpenFile(const QString& title, const QString& filter);
+    QString ChooseFolder(const QString& caption);
 
     static Dialogs& Current();
     // Installs d (not owned); nullptr goes back to the Qt dialogs.
     static void Install(Dialogs* d);
+    // `window` is hidden while any dialog shows (never covering one).
+    static void StepAsideForDialogs(QWidget* window);
+
+protected:
+    virtual void ShowMessage(const QString& text) = 0;
+    virtual void ShowWarning(const QString& caption, const QString& text)
+    {
+        (void)caption;
+        ShowMessage(text);
+    }
+    virtual bool Ask(const QString& text, const QString& caption) = 0;
+    virtual std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
+                                           bool masked) = 0;
+    virtual QString AskOpenFile(const QString& title, const QString& filter) = 0;
+    virtual QString AskFolder(const QString& caption) = 0;
 };
 
 class QtDialogs : public Dialogs {
-public:
-    using Dialogs::AskYesNo;
-    void Message(const QString& text) override;
-    void Warning(const QString& caption, const QString& text) override;
-    bool AskYesNo(const QString& text, const QString& caption) override;
-    std::optional<QString> InputText(const QString& title, const QString& prompt,
-                                     const QString& preset, bool masked) override;
-    QString OpenFile(const QString& title, const QString& filter) override;
-    QString ChooseFolder(const QString& caption) override;
+protected:
+    void ShowMessage(const QString& text) override;
+    void ShowWarning(const QString& caption, const QString& text) override;
+    bool Ask(const QString& text, const QString& caption) override;
+    std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
+                                   bool masked) override;
+    QString AskOpenFile(const QString& title, const QString& filter) override;
+    QString AskFolder(const QString& caption) override;
 };
 
 // Records every text shown and answers from queues; an empty queue answers
 // "no", "cancel" or an empty path.
 class ScriptedDialogs : public Dialogs {
 public:
-    using Dialogs::AskYesNo;
-    void Message(const QString& text) override { Messages.push_back(text); }
-    void Warning(const QString& caption, const QString& text) override
-    {
-        WarningCaptions.push_back(caption);
-        Messages.push_back(text);
-    }
-    bool AskYesNo(const QString& text, const QString& caption) override;
-    std::optional<QString> InputText(const QString& title, const QString& prompt,
-                                     const QString& preset, bool masked) override;
-    QString OpenFile(const QString& title, const QString& filter) override;
-    QString ChooseFolder(const QString& caption) override;
 
     QStringList Messages;   // message boxes, in order
     QStringList WarningCaptions;  // the caption of each warning box, in order
@@ -69,6 +70,19 @@ public:
     std::deque<std::optional<QString>> InputAnswers;
     std::deque<QString> FileAnswers;
     std::deque<QString> FolderAnswers;
+
+protected:
+    void ShowMessage(const QString& text) override { Messages.push_back(text); }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        WarningCaptions.push_back(caption);
+        Messages.push_back(text);
+    }
+    bool Ask(const QString& text, const QString& caption) override;
+    std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
+                                   bool masked) override;
+    QString AskOpenFile(const QString& title, const QString& filter) override;
+    QString AskFolder(const QString& caption) override;
 };
 
 // Installs a ScriptedDialogs for the life of the object.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct StationState;
@@ -13,15 +14,21 @@ struct StationState;
 // the processor started (a case may change it: a single write becomes its
 // broadcast form).
 struct CommandContext {
+    // The found inverters are taken when the case starts.
+    CommandContext(Modbus& link, StationState& station, PendingCommandRecord& cmd, bool broadcast = false);
+
     Modbus& link;
     StationState& station;
     PendingCommandRecord& cmd;
     // The "broadcast" choice of the command target when the processor started.
     bool broadcast = false;
+    // The found inverters (ID, baud code) when the case started: a case walks
+    // these whatever the list or the selection does meanwhile.
+    std::vector<std::pair<std::uint8_t, std::int32_t>> targets;
 
-    // Every found inverter in turn (ID and, on a serial line, its speed), then
-    // back to `id` at its scanned speed.
+    // Every target in turn (ID and, on a serial line, its speed).
     void ForEachFoundInverter(const std::function<void()>& step);
+    // Back to `id` at its scanned speed.
     void RestoreCurrentInverter(std::uint8_t id);
 };
 

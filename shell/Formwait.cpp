@@ -1,6 +1,7 @@
 #include "shell/Formwait.h"
 
 #include "forms/Pictures.h"
+#include "platform/Dialogs.h"
 #include "platform/ImageControl.h"
 #include "shell/Main.h"
 
@@ -11,8 +12,11 @@ TForm_wait::TForm_wait(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form_wait"));
     setFixedSize(300, 306);
-    // Only the pictures are seen.
+    // Only the pictures are seen; it never takes the focus, and it steps aside
+    // for every dialog rather than cover it.
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    Dialogs::StepAsideForDialogs(this);
     const char* names[] = {"Image_Wait1", "Image_Wait2", "Image_Wait3"};
     for (int i = 0; i < 3; ++i) {
         auto* image = new ImageControl(this);

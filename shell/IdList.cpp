@@ -214,9 +214,10 @@ void TForm_Main::Btn_ScanIDClick()
     }
     ModbusLink.ScanEndId = end;
     ModbusLink.ScanStartId = start;
-    if (HandOver == 1)
+    if (HandOver == 1) {
+        const RunGuard::Hold run = Wires.Runs().Take(QStringLiteral("the ID scan"));
         RebuildTree();
-    else
+    } else
         ModbusLink.PendingCommand.PendingAction = ActScanIds;
 }
 

@@ -44,6 +44,10 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     EnteredPassword.clear();
     BaseFolder.clear();
     ModbusLink.SetDisplay(this);
+    RunGuard& runs = Wires.Runs();
+    runs.Watch(this);
+    runs.OnHaltLine([this](bool on) { ModbusLink.Halt(on); });
+    runs.OnReleased([this] { FinishPendingClose(); });
     ConnectFrame();
     // Files dropped from the desktop reach OnDropFiles.
     setAcceptDrops(true);

@@ -96,6 +96,8 @@ public:
     void ClosePortClick();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     int PollingLoop();
+    // The cycles of one polling loop, one level deeper.
+    int PollCycles();
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
     [[nodiscard]] int RunReaders();
@@ -136,9 +138,11 @@ public:
     bool ReadStartSettings();
     // Start step: the mode folders into Combo_SelectMode.
     void ListModes();
-    // The closing steps. False while a polling loop still has to unwind (the
-    // window closes when it has); true once the files are written.
+    // The closing steps. False while a polling loop or a run still has to
+    // unwind (the window closes when it has); true once the files are written.
     bool FormClose();
+    // Ends a close that waited for a polling loop or a run, once none is left.
+    void FinishPendingClose();
     bool CloseFilesWritten = false;
     // Set by a language change: the close starts the program again after writing the files.
     bool RestartAfterClose = false;

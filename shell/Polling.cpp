@@ -159,11 +159,6 @@ void TForm_Main::OpenPortClick()
         link.SocketClient.Startup();
         PollingLoop();
     }
-    // The window was closed while polling: now that the link is closed it
-    // closes with its files written, and the program ends (a window hidden
-    // before its close would not end it by itself).
-    if (ClosePending && !Polling() && close())
-        QCoreApplication::quit();
 }
 
 void TForm_Main::WriteStatusPanel8()
@@ -178,6 +173,15 @@ int TForm_Main::PollingLoop()
     // A mode change inside a nested loop lets that loop go on with the new mode.
     if (PollingDepth >= 2)
         return 0;
+    const int result = PollCycles();
+    // The window closed while polling closes once the outermost loop has
+    // unwound, whichever handler started that loop.
+    FinishPendingClose();
+    return result;
+}
+
+int TForm_Main::PollCycles()
+{
     DepthGuard depth(PollingDepth);
     StopPolling = 0;
     HandOver = 0;
@@ -220,7 +224,9 @@ int TForm_Main::PollingLoop()
             DataLogOn = 0;
             break;
         }
-        link.PendingCommand.PendingAction = 0;
+        // The command that ran is done; one queued while it ran waits for the next cycle.
+        if (link.PendingCommand.PendingAction < 0)
+            link.PendingCommand.PendingAction = 0;
         Wires.CycleEnd();
         WriteStatusPanel8();
     }

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <optional>
 
 namespace {
 
@@ -262,26 +263,35 @@ const std::vector<std::int32_t>& EarlyCommands()
 
 void RegisterProcessorCases(Wiring& wiring, TForm_Main& form)
 {
-    wiring.AddCommand(ActWriteCoil, WriteCoil);
-    wiring.AddCommand(ActWriteRegister, WriteRegister);
-    wiring.AddCommand(ActWriteUnlessBroadcast, WriteUnlessBroadcast);
-    wiring.AddCommand(ActWriteDoubleRegister, WriteDouble);
+    using Kind = Wiring::CaseKind;
+    // A single write that becomes a broadcast walks the inverters as a run.
+    wiring.AddCommand(ActWriteCoil, WriteCoil, Kind::SingleWrite);
+    wiring.AddCommand(ActWriteRegister, WriteRegister, Kind::SingleWrite);
+    wiring.AddCommand(ActWriteUnlessBroadcast, WriteUnlessBroadcast, Kind::SingleWrite);
+    wiring.AddCommand(ActWriteDoubleRegister, WriteDouble, Kind::SingleWrite);
     wiring.AddCommand(ActBroadcastCoil, [](CommandContext& c) { return BroadcastWrite(c, FcWriteCoil); });
     wiring.AddCommand(ActBroadcastRegister, [](CommandContext& c) { return BroadcastWrite(c, FcWriteRegister); });
-    wiring.AddCommand(ActWriteRegisterPair, WriteRegisterPair);
-    wiring.AddCommand(ActWriteBit0, WriteBit0);
-    wiring.AddCommand(ActWriteByte, WriteByte);
+    wiring.AddCommand(ActWriteRegisterPair, WriteRegisterPair, Kind::SingleWrite);
+    wiring.AddCommand(ActWriteBit0, WriteBit0, Kind::SingleWrite);
+    wiring.AddCommand(ActWriteByte, WriteByte, Kind::SingleWrite);
     auto shell = std::make_shared<ShellCases>(form);
     wiring.AddCommand(ActScanIds, [shell](CommandContext& c) { return shell->ScanIds(c); });
     wiring.AddCommand(ActSyncClock, [shell](CommandContext& c) { return shell->SyncClock(c); });
 }
 
-void CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+CommandContext::CommandContext(Modbus& link_, StationState& station_, PendingCommandRecord& cmd_, bool broadcast_)
+    : link(link_), station(station_), cmd(cmd_), broadcast(broadcast_)
 {
     const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < count; ++i) {
-        link.SlaveId = static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF);
-        link.SetBaudCode(station.FoundIdBaudCodes[i]);
+    for (int i = 0; i < count; ++i)
+        targets.emplace_back(static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF), station.FoundIdBaudCodes[i]);
+}
+
+void CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+{
+    for (const auto& [id, baudCode] : targets) {
+        link.SlaveId = id;
+        link.SetBaudCode(baudCode);
         step();
     }
 }
@@ -309,18 +319,25 @@ int TForm_Main::ExecutePendingCommand()
     };
 
     CommandContext context = CommandContextFor(cmd);
+    // A case that is a run owns the line while it works.
+    auto run = [&](const CommandCase& body, std::int32_t code) {
+        std::optional<RunGuard::Hold> hold;
+        if (Wires.IsRun(code))
+            hold.emplace(Wires.Runs().Take(QString()));
+        return body(context);
+    };
     for (std::int32_t early : EarlyCommands()) {
         if (cmd.PendingAction == early) {
-            if (const CommandCase* run = Wires.FindCommand(early))
-                (*run)(context);
+            if (const CommandCase* body = Wires.FindCommand(early))
+                run(*body, early);
             finish();
             return 0;
         }
     }
     // The temperature check ends the command, also while the settings are locked.
     if (cmd.PendingAction == ActTemperatureCheck) {
-        if (const CommandCase* run = Wires.FindCommand(ActTemperatureCheck)) {
-            if ((*run)(context) != 0)
+        if (const CommandCase* body = Wires.FindCommand(ActTemperatureCheck)) {
+            if (run(*body, ActTemperatureCheck) != 0)
                 return 1;
             finish();
             return 0;
@@ -328,6 +345,7 @@ int TForm_Main::ExecutePendingCommand()
     }
     if (DesignMode == 0 && WriteLock == 1) {
         Dialogs::Current().Message(QStringLiteral("Lock: Permission denied"));
+        finish();
         return 0;
     }
     // No inverter selected on a serial line: ID 0 would reach every inverter on it.
@@ -340,8 +358,8 @@ int TForm_Main::ExecutePendingCommand()
     for (std::int32_t code : CommandOrder()) {
         if (cmd.PendingAction != code)
             continue;
-        if (const CommandCase* run = Wires.FindCommand(code)) {
-            if ((*run)(context) != 0)
+        if (const CommandCase* body = Wires.FindCommand(code)) {
+            if (run(*body, code) != 0)
                 return 1;
         }
     }

@@ -54,12 +54,21 @@ bool TForm_Main::FormClose()
 {
     if (CloseFilesWritten)
         return true;
+    RunGuard& runs = Wires.Runs();
+    if (runs.Held() && !ClosePending) {
+        QString running = runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name();
+        running[0] = running[0].toUpper();
+        if (!Dialogs::Current().AskYesNo(running + QStringLiteral(" is running on the line.\nStop it and close?")))
+            return false;
+        // The run ends through its failure path; the window closes after it.
+        runs.RequestStop();
+    }
     hide();
     ResetPageScrollPositions(*this);
     StopPolling = 1;
     ClosePortClick();
-    // A running loop ends first and closes the link; the window closes after it.
-    if (Polling()) {
+    // A running loop or run ends first; the window closes after it.
+    if (Polling() || runs.Held()) {
         ClosePending = true;
         return false;
     }
@@ -78,6 +87,13 @@ bool TForm_Main::FormClose()
         Shell::Current().StartProgram(QCoreApplication::applicationFilePath(), {});
     }
     return true;
+}
+
+void TForm_Main::FinishPendingClose()
+{
+    // The program ends here: a window hidden before its close would not end it by itself.
+    if (ClosePending && !Polling() && !Wires.Runs().Held() && close())
+        QCoreApplication::quit();
 }
 
 void TForm_Main::closeEvent(QCloseEvent* event)

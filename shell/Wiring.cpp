@@ -20,9 +20,13 @@ std::vector<std::string> Wiring::ReaderNames() const
     return names;
 }
 
-void Wiring::AddCommand(std::int32_t code, CommandCase run)
+void Wiring::AddCommand(std::int32_t code, CommandCase run, CaseKind kind)
 {
     commands_.insert_or_assign(code, std::move(run));
+    if (kind == CaseKind::SingleWrite)
+        singleWrites_.insert(code);
+    else
+        singleWrites_.erase(code);
 }
 
 const CommandCase* Wiring::FindCommand(std::int32_t code) const

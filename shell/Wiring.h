@@ -3,12 +3,14 @@
 #include "shell/Binder.h"
 #include "shell/Commands.h"
 #include "shell/Readers.h"
+#include "shell/RunGuard.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,12 @@ public:
     std::vector<std::string> ReaderNames() const;
 
     // Command cases: one per code; a code without a case is dropped by the processor.
-    void AddCommand(std::int32_t code, CommandCase run);
+    // A case is a run (it holds the run guard while it works) unless it is a
+    // single write of the current inverter.
+    enum class CaseKind { Run, SingleWrite };
+    void AddCommand(std::int32_t code, CommandCase run, CaseKind kind = CaseKind::Run);
     [[nodiscard]] const CommandCase* FindCommand(std::int32_t code) const;
+    [[nodiscard]] bool IsRun(std::int32_t code) const { return singleWrites_.count(code) == 0; }
     std::vector<std::int32_t> CommandCodes() const;
 
     // The codes a control's handler queues, with the control's name.
@@ -81,6 +87,9 @@ public:
             run();
     }
 
+    // The guard of the line: the runs of every module take it.
+    RunGuard& Runs() { return runs_; }
+
     // Resolves controls under `root` for `owner`; names that do not resolve are
     // collected in Unresolved(), controls of groups that are not in the window
     // yet in Absent().
@@ -91,6 +100,8 @@ public:
 private:
     std::map<std::string, Reader, std::less<>> readers_;
     std::map<std::int32_t, CommandCase> commands_;
+    std::set<std::int32_t> singleWrites_;
+    RunGuard runs_;
     std::multimap<std::int32_t, QString> queued_;
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;

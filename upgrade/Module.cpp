@@ -101,6 +101,11 @@ void UpgradeModule::SetBusy(bool busy)
     SetEnabled(load_, !busy);
 }
 
+bool UpgradeModule::StopAsked() const
+{
+    return form_->Wires.Runs().Stopping();
+}
+
 void UpgradeModule::TakeLink()
 {
     tool_.UpgradeLink = &form_->ModbusLink;
@@ -132,6 +137,7 @@ void UpgradeModule::LoadFirmwareFile()
     // The line is the upgrade page's only after the hand-over.
     if (form_->HandOver != 1)
         return;
+    const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
     SetBusy(true);
     SetEnabled(start_, false);
     TakeLink();
@@ -231,6 +237,7 @@ void UpgradeModule::Btn_UpgradeStartClick()
 {
     if (busy_ || !start_ || !start_->isEnabled())
         return;
+    const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
     SetBusy(true);
     SetEnabled(start_, false);
     TakeLink();
@@ -274,11 +281,13 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
     int outcome = 1;
     for (int attempt = 0; attempt < 3; ++attempt) {
         outcome = bridge ? tool_.RunBleUpgrade() : tool_.RunWifiUpgrade();
-        if (outcome == 0 || outcome == 10)
+        if (outcome == 0 || outcome == 10 || StopAsked())
             break;
         AppendLogLine(tool_.Log(), QStringLiteral("Retry..."));
         DelayWithMessages(UpgradeTimings::Current().TcpRetryWaitMs);
     }
+    if (StopAsked())
+        outcome = 1;
     // Delivered without a final confirmation: the uncertain window.
     Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false);
 }
@@ -324,7 +333,7 @@ void UpgradeModule::RunSerialUpgrade()
     int outcome = SerialCompleted;
 
     bool phaseOk = false;
-    for (int a = 0; a < 3 && !phaseOk; ++a) {
+    for (int a = 0; a < 3 && !phaseOk && !StopAsked(); ++a) {
         info.PacingDelay = info.MetaDelay + 20 * a;
         if (tool_.RunBootProcedure() == 0) {
             phaseOk = true;
@@ -337,7 +346,7 @@ void UpgradeModule::RunSerialUpgrade()
         outcome = SerialFailed;
     if (outcome != SerialFailed) {
         phaseOk = false;
-        for (int a = 0; a < 3 && !phaseOk; ++a) {
+        for (int a = 0; a < 3 && !phaseOk && !StopAsked(); ++a) {
             info.PacingDelay = info.MetaDelay + 20 * a;
             if (tool_.RunV02Procedure() == 0)
                 phaseOk = true;
@@ -350,7 +359,7 @@ void UpgradeModule::RunSerialUpgrade()
     auto v03 = [&] {
         for (int a = 0; a < 3; ++a) {
             info.PacingDelay = info.MetaDelay + 20 * a;
-            if (tool_.RunV03Procedure() != 0) {
+            if (tool_.RunV03Procedure() != 0 || StopAsked()) {
                 AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
                 return false;
             }
@@ -384,6 +393,9 @@ void UpgradeModule::RunSerialUpgrade()
     }
     if (outcome != SerialFailed)
         RunVersionCheck(outcome);
+    // A run stopped by the user never ends as anything but failed.
+    if (StopAsked())
+        outcome = SerialFailed;
     tool_.ShowDeviceGrid();
     Closing(outcome, start, true);
 }
@@ -423,7 +435,7 @@ void UpgradeModule::RunSubAddressUpgrade()
     bool done = false;
     for (int a = 0; a < 3 && !done; ++a) {
         info.PacingDelay = info.MetaDelay + 20 * a;
-        if (tool_.RunV03Procedure() != 0) {
+        if (tool_.RunV03Procedure() != 0 || StopAsked()) {
             AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
             break;
         }
@@ -432,7 +444,7 @@ void UpgradeModule::RunSubAddressUpgrade()
             left = left || (tool_.DevSelected[id] == 1 && tool_.DevOk[id] == 0);
         done = !left;
     }
-    if (!done)
+    if (!done || StopAsked())
         outcome = SerialFailed;
     if (outcome != SerialFailed)
         RunVersionCheck(outcome);

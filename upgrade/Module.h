@@ -50,6 +50,9 @@ private:
     void WriteUpgradeLog();
     void RunVersionCheck(int& outcome);
     void SetBusy(bool busy);
+    // The window is closing and the user asked to stop the run.
+    bool StopAsked() const;
+    static QString RunName() { return QStringLiteral("the firmware upgrade"); }
 
     UpgradeTool tool_;
     TForm_Main* form_ = nullptr;

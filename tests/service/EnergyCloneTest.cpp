@@ -7,6 +7,9 @@
 #include "core/Registers.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -132,6 +135,45 @@ TEST_F(EnergyClone, ReadFromOneInverterWrittenToAnotherMakesItsRecordEqual)
     EXPECT_EQ(WritesTo(810), (std::vector<int>{0, 24, 48, 72, 96}));
     EXPECT_EQ(Written().size(), 732u + 240 + 12 + 5 + 4 + 7 + 5);
     EXPECT_EQ(TextOf("Label_EnergyDsp"), "Month: 119");
+}
+
+TEST_F(EnergyClone, ADoubleClickOnAnotherInverterDuringTheCopyChangesNoTarget)
+{
+    bus.AddInverter(3, 9600);
+    Found({{1, 1}, {2, 1}, {3, 1}});
+    window->BuildIdTree();
+    Cycle([&] { Click("Btn_ReadEnergy"); });
+    ASSERT_TRUE(WriteButton()->isEnabled());
+
+    // While the copy writes to inverter 2, the user double-clicks inverter 3 in the tree.
+    Behind(2);
+    QTreeWidget* tree = window->TreeView;
+    QTreeWidgetItem* third = window->IdTreeRoot->child(2);
+    ASSERT_NE(third, nullptr);
+    int clicks = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clicks < 3 && window->Wires.Runs().Held() && Written().size() > 100u * (clicks + 1)) {
+            const QPoint at = tree->visualItemRect(third).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            ++clicks;
+        }
+    });
+    user.start(1);
+    Cycle([&] { Click("Btn_WriteEnergy"); });
+    user.stop();
+
+    EXPECT_EQ(clicks, 3);
+    EXPECT_GE(window->Wires.Runs().Refused(), 3);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(", ").toStdString();
+    EXPECT_EQ(Written().size(), 732u + 240 + 12 + 5 + 4 + 7 + 5);
+    EXPECT_EQ(Writes(2).size(), Written().size());
+    EXPECT_TRUE(Writes(3).empty());
+    // Once the copy is over, the tree chooses again.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(third).center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(third).center());
+    EXPECT_EQ(Link().SlaveId, 3);
 }
 
 TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKeptOff)

@@ -1,0 +1,130 @@
+#include "shell/RunGuard.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolTip>
+#include <QWidget>
+
+namespace {
+
+enum class Input { None, Act, Follow, Wheel };
+
+// What an event is to the guard: an action (a press, a key, a drop, a menu),
+// what follows one (a release, a drag), a wheel turn, or none of these.
+Input KindOf(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return Input::Act;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletRelease:
+        return Input::Follow;
+    case QEvent::Wheel:
+        return Input::Wheel;
+    default:
+        return Input::None;
+    }
+}
+
+bool InScrollBar(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QScrollBar*>(w))
+            return true;
+    return false;
+}
+
+// A wheel turn only scrolls, except over controls whose value it changes.
+bool WheelOnlyScrolls(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<const QScrollBar*>(w))
+            return true;
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RunGuard::Hold::~Hold()
+{
+    if (guard_)
+        guard_->Release();
+}
+
+RunGuard::Hold RunGuard::Take(const QString& name)
+{
+    if (depth_++ == 0) {
+        name_ = name;
+        stopping_ = false;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    return Hold(this);
+}
+
+void RunGuard::Release()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    if (stopping_ && halt_)
+        halt_(false);
+    stopping_ = false;
+    name_.clear();
+    for (const auto& run : released_)
+        run();
+}
+
+bool RunGuard::RequestStop()
+{
+    if (!Held())
+        return false;
+    stopping_ = true;
+    if (halt_)
+        halt_(true);
+    return true;
+}
+
+bool RunGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    const Input kind = KindOf(*event);
+    if (kind == Input::None || !watched->isWidgetType() || !window_)
+        return false;
+    const auto* widget = static_cast<const QWidget*>(watched);
+    if (widget->window() != window_)
+        return false;
+    if (kind == Input::Wheel ? WheelOnlyScrolls(widget) : InScrollBar(widget))
+        return false;
+    event->ignore();
+    if (kind == Input::Act) {
+        ++refused_;
+        note_ = QStringLiteral("Busy: %1 is running").arg(name_.isEmpty() ? QStringLiteral("a command") : name_);
+        QToolTip::showText(QCursor::pos(), note_, window_);
+    }
+    return true;
+}

@@ -1,0 +1,148 @@
+// A firmware upgrade owns the line: what the user does meanwhile never reaches
+// the inverters, and closing the window asks before it stops the run.
+#include "tests/upgrade/SerialFixture.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <thread>
+
+namespace {
+
+class RunOwnsTheLine : public SerialUpgradeFixture {
+protected:
+    // A close writes the run's settings into a folder of the test's own.
+    void SetUp() override
+    {
+        SerialUpgradeFixture::SetUp();
+        window->BaseFolder = files.path() + QLatin1Char('/');
+    }
+
+    // Runs `act` once, from a wait of the upgrade, after its first few frames.
+    void DuringTheRun(std::function<void()> act)
+    {
+        during = std::move(act);
+        const std::size_t before = ServiceCommands().size();
+        QObject::connect(&poke, &QTimer::timeout, [this, before] {
+            if (!during || !window->Wires.Runs().Held() || ServiceCommands().size() < before + 4)
+                return;
+            const auto run = std::move(during);
+            during = nullptr;
+            run();
+        });
+        poke.start(2);
+    }
+
+    // The user clicks, double-clicks and presses Enter on every control of the
+    // window that shows and is enabled.
+    int ClickEverything()
+    {
+        int clicked = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || qobject_cast<QScrollBar*>(w) || w->width() <= 0)
+                continue;
+            const QPoint centre = w->rect().center();
+            QTest::mouseClick(w, Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(w, Qt::LeftButton, {}, centre);
+            if (qobject_cast<QLineEdit*>(w))
+                QTest::keyClick(w, Qt::Key_Return);
+            ++clicked;
+        }
+        // Another inverter in the ID tree, double-clicked where it shows.
+        if (QTreeWidget* tree = window->TreeView; tree && tree->topLevelItemCount() > 0) {
+            QTreeWidgetItem* root = tree->topLevelItem(0);
+            if (QTreeWidgetItem* item = root->childCount() > 0 ? root->child(root->childCount() - 1) : root)
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        }
+        return clicked;
+    }
+
+    QTimer poke;
+    std::function<void()> during;
+};
+
+TEST_F(RunOwnsTheLine, EveryClickBetweenTwoStepsIsRefusedAndTheUpgradeCompletes)
+{
+    AddInverter(1, 3);
+    AddInverter(2, 3);
+    HandOver(2);
+    const MetaFields m = TestMeta();
+    Load(m);
+    ASSERT_TRUE(StartButton()->isEnabled());
+
+    std::size_t framesBefore = 0;
+    std::size_t framesAfter = 0;
+    int baudBefore = 0;
+    int baudAfter = 0;
+    int clicked = 0;
+    DuringTheRun([&] {
+        framesBefore = bus.Requests().size();
+        baudBefore = pty->LineBaud();
+        clicked = ClickEverything();
+        // Whatever a click had sent would have reached the simulator by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        framesAfter = bus.Requests().size();
+        baudAfter = pty->LineBaud();
+    });
+    Start();
+
+    EXPECT_GT(clicked, 20);
+    EXPECT_GT(window->Wires.Runs().Refused(), 20);
+    EXPECT_EQ(window->Wires.Runs().LastNote(), QStringLiteral("Busy: the firmware upgrade is running"));
+    EXPECT_GT(framesBefore, 0u);
+    EXPECT_EQ(framesAfter, framesBefore);
+    EXPECT_EQ(baudAfter, baudBefore);
+    const Bytes image = ImageBytes(m);
+    for (std::uint8_t id = 1; id <= 2; ++id) {
+        EXPECT_EQ(bus.BootState(id).Flash(0x1000, image.size()), image) << int(id);
+        EXPECT_TRUE(bus.BootState(id).done) << int(id);
+    }
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_TRUE(window->isVisible());
+    // The run is over: the window takes the user's clicks again.
+    EXPECT_FALSE(window->Wires.Runs().Held());
+}
+
+TEST_F(RunOwnsTheLine, ClosingAsksAndStopEndsTheRunAsFailedThenTheProgram)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    const MetaFields m = TestMeta();
+    Load(m);
+    dialogs.Questions.clear();
+    dialogs.YesNoAnswers = {true};
+    DuringTheRun([this] { window->windowHandle()->close(); });
+    Start();
+
+    ASSERT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
+    EXPECT_EQ(dialogs.Questions[0], QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?"));
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_TRUE(Lines("List_UpgradeEvent").contains(QStringLiteral("Procedure Stop")));
+    EXPECT_FALSE(Upgrade().LastLogFile.isEmpty());
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(window->Wires.Runs().Held());
+}
+
+TEST_F(RunOwnsTheLine, ClosingAnsweredNoLetsTheRunComplete)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    const MetaFields m = TestMeta();
+    Load(m);
+    dialogs.Questions.clear();
+    dialogs.YesNoAnswers = {false};
+    DuringTheRun([this] { window->windowHandle()->close(); });
+    Start();
+
+    EXPECT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_TRUE(bus.BootState(1).done);
+    EXPECT_FALSE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
