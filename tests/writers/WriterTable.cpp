@@ -47,7 +47,7 @@ bool ParseStep(const QString& text, Step* step)
     if (!verbs.contains(step->verb))
         return false;
     if (step->verb == QLatin1String("click") || step->verb == QLatin1String("scroll") ||
-        step->verb == QLatin1String("pick")) {
+        step->verb == QLatin1String("pick") || step->verb == QLatin1String("type")) {
         const QString first = rest.section(QLatin1Char(' '), 0, 0);
         if (LooksLikeControl(first)) {
             step->control = first;

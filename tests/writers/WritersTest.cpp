@@ -153,9 +153,12 @@ protected:
     std::optional<Place> PlaceOf(const Row& row) const
     {
         QWidget* control = Named(row.control);
-        GroupPanel* group = control ? OuterGroup(control) : nullptr;
-        if (!group)
+        if (!control)
             return std::nullopt;
+        GroupPanel* group = OuterGroup(control);
+        // The window's frame (toolbar) is the same on every page.
+        if (!group)
+            return Place{QStringLiteral("Service3P")};
         if (const Step* design = row.Find("design")) {
             Place p{Privileged};
             for (int tab = 0; tab < PageCount; ++tab)
@@ -188,6 +191,7 @@ protected:
     // Chooses the mode, enters the access code of the level and opens the page.
     void Enter(const Place& p)
     {
+        dialogs.Messages.clear();
         const int index = window->Combo_SelectMode->findText(p.mode);
         ASSERT_GE(index, 0) << p.mode.toStdString();
         if (p.mode == Privileged && window->DesignMode == 0)
