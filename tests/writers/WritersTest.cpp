@@ -102,9 +102,10 @@ protected:
         window->BaseFolder = base.path() + QLatin1Char('/');
         window->ProgramFolderOverride = base.path();
         window->ListModes();
-        window->Wires.OnCycleEnd([this] {
-            if (onCycleEnd)
-                onCycleEnd();
+        // The wiring keeps its cycle-end steps; this one lives no longer than the test.
+        window->Wires.OnCycleEnd([end = std::weak_ptr<std::function<void()>>(onCycleEnd)] {
+            if (const auto run = end.lock(); run && *run)
+                (*run)();
         });
     }
     ~Writers() override
@@ -391,7 +392,7 @@ protected:
             while (running < 0 && next < n && !waiting)
                 act();
         };
-        onCycleEnd = [&] {
+        *onCycleEnd = [&] {
             if (running >= 0)
                 finish();
             advance();
@@ -408,7 +409,7 @@ protected:
                 window->ClosePortClick();
         };
         window->OpenPortClick();
-        onCycleEnd = nullptr;
+        *onCycleEnd = nullptr;
         window->CycleEndHook = nullptr;
         for (int i = 0; i < n; ++i) {
             const Row& row = *rows[i];
@@ -428,7 +429,7 @@ protected:
 
     AccessSettings savedAccess;
     QTemporaryDir base;
-    std::function<void()> onCycleEnd;
+    std::shared_ptr<std::function<void()>> onCycleEnd = std::make_shared<std::function<void()>>();
     std::int32_t savedResolution = 0;
     std::int32_t savedPolarity = 0;
 };
