@@ -98,13 +98,17 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
     wiring.Queues(QStringLiteral("Edit_MaxPower"), {ActWriteRegister, ActSetMaxPower});
 
     // Acts on the state before the click: a checked box switches the function off.
-    if (auto* box = bind.Get<QCheckBox>("Check_ConstVolt"))
+    // The tick shows what the inverter reports (1024 in register 825), so a click
+    // leaves it as it was until the status reader reads the new state.
+    if (auto* box = bind.Get<QCheckBox>("Check_ConstVolt")) {
         QObject::connect(box, &QAbstractButton::pressed, box, [&pending, box] {
             if (box->isChecked())
                 QueueCommand(pending, ActWriteRegister, RegConstVoltBlock, 0xFFFF);
             else
                 pending.PendingAction = ActConstVoltReset;
         });
+        QObject::connect(box, &QAbstractButton::clicked, box, [box](bool checked) { box->setChecked(!checked); });
+    }
     wiring.Queues(QStringLiteral("Check_ConstVolt"), {ActWriteRegister, ActConstVoltReset});
 
     auto* constVolt = bind.Get<QLineEdit>("Edit_ConstVolt");

@@ -5,6 +5,9 @@
 #include "platform/ImageControl.h"
 
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 namespace {
 
@@ -106,16 +109,37 @@ TEST_F(MainControls, BroadcastMaxPowerSendsTheConfirmedWattsInEachInvertersScale
     EXPECT_EQ(Writes(2), Written({{33595, 5000}}));
 }
 
-TEST_F(MainControls, ConstantVoltageActsOnTheStateBeforeTheClick)
+// A click acts on the state before it; the box shows ticked only once the
+// inverter reports 1024 in register 825, and unticked once it reports otherwise.
+TEST_F(MainControls, ConstantVoltageBoxShowsWhatTheInverterReports)
 {
+    ShowOnly({"Group_Status"});
+    SetShown(Named(QStringLiteral("Group_ConstVolt")), true);
     auto* box = Named<QCheckBox>(QStringLiteral("Check_ConstVolt"));
-    box->setChecked(false);
-    Clear();
-    emit box->pressed();
-    EXPECT_EQ(std::get<2>(Pending()), int(ActConstVoltReset));
-    box->setChecked(true);
+    const QPoint indicator = [box] {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    }();
+    bus.SetHolding(1, 825, 0);
+    Found({{1, 1}});
+    ChooseSerial(window->Radio_ComRS485);
+    std::vector<bool> ticked;
+    Connect(3, [&](int cycle) {
+        ticked.push_back(box->isChecked());
+        if (cycle == 3)
+            return;
+        bus.ClearRequests();
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        ticked.push_back(box->isChecked());
+    });
+    // Unticked; clicked: still unticked; 824 := 0, 825 := 1024 read back: ticked;
+    // clicked: still ticked; 825 := 0xFFFF read back: unticked.
+    EXPECT_EQ(ticked, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(Writes(), Written({{825, 0xFFFF}}));
+    EXPECT_EQ(bus.Holding(1, 825), 0xFFFF);
+
     static constexpr Edited edits[] = {
-        {"Check_ConstVolt", "", 825, 0xFFFF, ActWriteRegister, nullptr},
         {"Edit_ConstVolt", "230", 829, 2300, ActWriteRegister, "Label_ConstVolt"},
         {"Edit_ConstVolt", "x", 0, 0, 0, "Label_ConstVolt"},
     };
