@@ -274,6 +274,12 @@ void Modbus::BuildDoubleWrite(std::int32_t reg, std::uint32_t value)
     ProductLineFrame = false;
 }
 
+void Modbus::Halt(bool on)
+{
+    SerialPort.Halted = on;
+    SocketClient.Halted = on;
+}
+
 void Modbus::ClearReply()
 {
     ReplyValid = 0;

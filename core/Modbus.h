@@ -87,11 +87,7 @@ public:
     void ResetLink();
     // A run being stopped (on) halts the line: nothing more is sent on the
     // serial port or the sockets, every exchange fails as on a broken line.
-    void Halt(bool on)
-    {
-        SerialPort.Halted = on;
-        SocketClient.Halted = on;
-    }
+    void Halt(bool on);
     // Throws away what waits on the serial port before a frame is written (counted
     // in StaleByteCount and logged): nothing received before it can pass for its
     // answer. 1 when the port fails.

@@ -263,8 +263,9 @@ void BM_SerialUpgrade(benchmark::State& state)
             }
         });
         closer.start(10);
-        if (auto* start = s.window->findChild<QAbstractButton*>(QStringLiteral("Btn_UpgradeStart")))
-            emit start->clicked();
+        for (const auto& module : s.modules)
+            if (auto* upgrade = dynamic_cast<UpgradeModule*>(module.get()))
+                upgrade->Btn_UpgradeStartClick();
         closer.stop();
         if (result != QStringLiteral("COMPLETED"))
             state.SkipWithError(("the upgrade did not complete: " + result + " " + s.dialogs.Messages.join('|'))
