@@ -166,11 +166,12 @@ void UpgradeModule::LoadFirmwareFile()
         }
     };
     if (mode == TransportRs485 || mode == TransportPlcNet) {
+        // The image is checked before any frame goes out.
+        if (tool_.LoadHexImage() != 0)
+            return failed();
         form_->Btn_ScanIDClick();
         tool_.ResetDeviceTable();
         tool_.ReadBootVersions(tool_.Log());
-        if (tool_.LoadHexImage() != 0)
-            return failed();
         PumpMessages();
         readDevices();
     } else if (mode == TransportPlcSerial) {
