@@ -83,13 +83,17 @@ int UpgradeTool::NetExchange(const std::vector<std::uint8_t>& frame, int replyMs
     if (Tcomm* port = Port())
         std::copy(frame.begin(), frame.end(), port->TxBuffer);
     TxLength = static_cast<int>(frame.size());
+    // What the socket holds unread answers an earlier request.
+    client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), TxLength) != 0) {
         if (log)
             AppendLogLineCapped(log, QStringLiteral("Error - Send"));
         return 1;
     }
     LogTxBytes(log, frame.data(), TxLength);
-    if (client.Receive(kSlot, replyMs) != 0) {
+    // The reply is read whole, also when it comes in pieces.
+    const ReplyLength whole;
+    if (client.Receive(kSlot, replyMs, &whole) != 0) {
         if (log)
             AppendLogLineCapped(log, QString::fromLatin1(receiveError));
         return 1;
@@ -281,9 +285,11 @@ int UpgradeTool::NetSwitchTransfer(int value)
     // A dropped link is opened again for the switch.
     if (!client.HasSocket(kSlot))
         NetReconnect();
+    client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
         return 1;
-    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs);
+    const ReplyLength whole;
+    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs, &whole);
 }
 
 int UpgradeTool::NetProgramWifi(int id)

@@ -96,6 +96,17 @@ TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
     EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
 }
 
+TEST_F(NetUpgrade, RepliesInTwoPiecesAreReadWhole)
+{
+    // Every answer of the inverter comes in two halves, 30 ms apart.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Split, -1, 30});
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+}
+
 TEST_F(NetUpgrade, AConnectionDroppedAtTheBankSelectionIsMadeAgain)
 {
     setup.dropOnCommand = 0x12;
