@@ -66,11 +66,19 @@ int UpgradeTool::NetConnect()
     return UpgradeLink->SocketClient.Connect(kSlot, host, QString::number(port));
 }
 
+void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
+{
+    if (log)
+        AppendLogLineCapped(log, text);
+    // The saved upgrade log holds every failure, also those of the event list.
+    if (Log() && log != Log())
+        AppendLogLineCapped(Log(), text);
+}
+
 bool UpgradeTool::NetReconnect()
 {
     if (NetConnect() != 0) {
-        if (EventLog())
-            AppendLogLineCapped(EventLog(), QStringLiteral("Error - Could not connect"));
+        NetFailure(EventLog(), QStringLiteral("Error - Could not connect"));
         return false;
     }
     return true;
@@ -86,16 +94,14 @@ int UpgradeTool::NetExchange(const std::vector<std::uint8_t>& frame, int replyMs
     // What the socket holds unread answers an earlier request.
     client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), TxLength) != 0) {
-        if (log)
-            AppendLogLineCapped(log, QStringLiteral("Error - Send"));
+        NetFailure(log, QStringLiteral("Error - Send"));
         return 1;
     }
     LogTxBytes(log, frame.data(), TxLength);
     // The reply is read whole, also when it comes in pieces.
     const ReplyLength whole;
     if (client.Receive(kSlot, replyMs, &whole) != 0) {
-        if (log)
-            AppendLogLineCapped(log, QString::fromLatin1(receiveError));
+        NetFailure(log, QString::fromLatin1(receiveError));
         return 1;
     }
     if (log)
@@ -535,8 +541,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             NetReconnect();
             Wait(200);
             if (++failures > 10) {
-                if (EventLog())
-                    AppendLogLineCapped(EventLog(), QStringLiteral("Error - Retry too much"));
+                NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                 return 10;
             }
         } else {

@@ -193,6 +193,8 @@ private:
     bool NetReplyIs(int id, int len, int command, bool checkId = true) const;
     int NetSwitchTransfer(int value);
     void NetLog(const QString& text, bool red = false);
+    // A failure line into `log` and into the upgrade log.
+    void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
 
     Tcomm* Port() const;

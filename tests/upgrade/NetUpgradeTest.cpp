@@ -107,6 +107,20 @@ TEST_F(NetUpgrade, RepliesInTwoPiecesAreReadWhole)
     EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
 }
 
+TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
+{
+    // Packet 3 never reaches the inverter: no acknowledge, the same packet again.
+    setup.losePacket = 3;
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(bus.BootState(1).packets, 9);
+    EXPECT_EQ(Lines("List_Event").count(QStringLiteral("     ...")), 1);
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count("     ...\\par"), 1);
+}
+
 TEST_F(NetUpgrade, AConnectionDroppedAtTheBankSelectionIsMadeAgain)
 {
     setup.dropOnCommand = 0x12;
