@@ -13,6 +13,7 @@
 #include "platform/Pump.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
+#include "shell/Modes.h"
 #include "shell/Mymessage.h"
 #include "upgrade/DeviceGrid.h"
 #include "upgrade/RtfLog.h"
@@ -106,6 +107,16 @@ void UpgradeModule::TakeLink()
     tool_.UpgradeLink = &form_->ModbusLink;
 }
 
+void UpgradeModule::ReadCompatibilityTable()
+{
+    const QString path =
+        FindFileNoCase(form_->BaseFolder + QStringLiteral("profile/") + CompatibilityTable::FileName());
+    QString why;
+    if (!tool_.Products.Load(path, &why))
+        AppendLogLineRed(tool_.Log(), QStringLiteral("Compatibility table not read: ") + why +
+                                          QStringLiteral("; images are taken only by their own product ID"));
+}
+
 void UpgradeModule::Btn_LoadHEXClick()
 {
     if (busy_)
@@ -136,6 +147,7 @@ void UpgradeModule::LoadFirmwareFile()
     SetEnabled(start_, false);
     TakeLink();
     tool_.ResetUpgradePage();
+    ReadCompatibilityTable();
     PumpMessages();
     // The quality test counts this load's exchanges only.
     tool_.TryCount = 0;

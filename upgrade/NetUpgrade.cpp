@@ -6,7 +6,6 @@
 #include "core/Modbus.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
-#include "upgrade/Compatibility.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -138,7 +137,7 @@ int UpgradeTool::NetCheckPid(int id)
     NetLog(QStringLiteral("PID: %1").arg(DevProductIds[id]));
     const auto image = Number(ImageInfo.MetaProductId);
     const auto inverter = static_cast<std::uint32_t>(DevProductIds[id]);
-    if (DevProductIds[id] != 0 && (image == inverter || NetProductAccepts(image, inverter, ImageInfo.MetaProcessor)))
+    if (DevProductIds[id] != 0 && (image == inverter || Products.NetAccepts(image, inverter, ImageInfo.MetaProcessor)))
         return 0;
     NetLog(QStringLiteral("PID don't match"));
     return 1;

@@ -6,7 +6,6 @@
 #include "core/Modbus.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
-#include "upgrade/Compatibility.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -95,7 +94,7 @@ int UpgradeTool::CheckDevice(int id)
     }
     const auto image = static_cast<std::uint32_t>(Address(ImageInfo.MetaProductId));
     const auto inverter = static_cast<std::uint32_t>(DevProductIds[id]);
-    if (image == inverter || ProductAccepts(image, inverter))
+    if (image == inverter || Products.Accepts(image, inverter))
         return 0;
     LogLine(QStringLiteral("ID%1: PID No Match ").arg(id), true);
     return 1;

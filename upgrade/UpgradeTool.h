@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upgrade/Compatibility.h"
 #include "upgrade/HexInfo.h"
 #include "upgrade/ImageFile.h"
 #include "upgrade/ImageTableModel.h"
@@ -60,6 +61,8 @@ public:
     QString LoadedPath;
     // Second destination byte of the service frames.
     std::uint8_t DestSub = 0;
+    // The product IDs that take an image made for another one.
+    CompatibilityTable Products;
 
     const ImageTableModel& Image() const { return image_; }
     const ImageTable& Table() const { return image_.Table(); }
