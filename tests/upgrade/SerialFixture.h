@@ -52,8 +52,6 @@ protected:
         Timings::Current().ScanAnswerWaitMs = 80;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
-        window->BaseFolder = files.path() + QLatin1Char('/');
-        WriteCompatibility(window->BaseFolder);
         ShowOnly({});
     }
     void TearDown() override

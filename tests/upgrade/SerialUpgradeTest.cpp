@@ -87,6 +87,8 @@ TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPoll
 TEST_F(SerialUpgrade, TheCompatibilityTableIsReadAtEachLoadAndItsLackReported)
 {
     // The image is for product 0x1E241, which the table lets inverters of 0x1E240 take.
+    window->BaseFolder = files.path() + QLatin1Char('/');
+    WriteCompatibility(window->BaseFolder);
     AddInverter(1, 3);
     HandOver(1);
     MetaFields m = TestMeta();

@@ -27,8 +27,6 @@ protected:
         AppSettings::Current().Upgrade.BootEntryMode1 = TestMarkers().Start;
         AppSettings::Current().Upgrade.BootEntryMode2 = TestMarkers().End;
         ASSERT_TRUE(files.isValid());
-        window->BaseFolder = files.path() + QLatin1Char('/');
-        WriteCompatibility(window->BaseFolder);
         bus.AddInverter(1);
         Found({{1, 1}});
         savedTimings = UpgradeTimings::Current();
