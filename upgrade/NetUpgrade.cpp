@@ -322,7 +322,7 @@ int UpgradeTool::NetProgramWifi(int id)
                 PumpMessages();
                 Wait(t.NetResendWaitMs);
                 NetReconnect();
-                Wait(500);
+                Wait(t.NetResendReconnectMs);
             }
             PumpMessages();
             SentBytes += size;
@@ -395,7 +395,7 @@ int UpgradeTool::NetProgramBle(int id)
             }
             if (Progress)
                 Progress->setValue(std::min(100, (r * 100 + 100) / rows));
-            DelayWithMessages((size * 10000 + 120000) / 9600 + 120);
+            DelayWithMessages(t.NetBridgeGap(size));
         }
         if (restart) {
             r = 1;
@@ -472,7 +472,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             return 1;
         if (EventLog())
             AppendLogLineCapped(EventLog(), QStringLiteral("connect OK"));
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("4. Bank Select - Error"));
             return 1;
@@ -486,7 +486,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             int progress = 0;
             if (NetQueryProgress(id, progress) != 0) {
                 NetReconnect();
-                Wait(200);
+                Wait(t.NetReconnectWaitMs);
                 if (++failures > 10)
                     return 1;
             } else {
@@ -511,7 +511,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             break;
         if (!NetReconnect())
             return 1;
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("6. Bank Close - Error"));
             return 1;
@@ -524,7 +524,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         if (NetFinish(id) == 0)
             break;
         NetReconnect();
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("7. Done - Error"));
             return 1;
@@ -538,7 +538,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         int progress = 0;
         if (NetQueryProgress(id, progress) != 0) {
             NetReconnect();
-            Wait(200);
+            Wait(t.NetReconnectWaitMs);
             if (++failures > 10) {
                 NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                 return 10;

@@ -206,17 +206,24 @@ int UpgradeTool::EnterBootloaderAll()
     return 0;
 }
 
+int ProgrammingBaudCode(int metaBaudRate)
+{
+    switch (metaBaudRate) {
+    case 4800: return 0;  // the line has no 4800: 9600
+    case 9600: return 1;
+    case 19200: return 2;
+    case 38400: return 3;
+    default: return -1;
+    }
+}
+
 void UpgradeTool::SetProgrammingSpeed()
 {
     if (TransportMode() == TransportPlcSerial)
         return;
-    switch (ImageInfo.MetaBaudRate) {
-    case 4800: UpgradeLink->SetBaudCode(0); break;
-    case 9600: UpgradeLink->SetBaudCode(1); break;
-    case 19200: UpgradeLink->SetBaudCode(2); break;
-    case 38400: UpgradeLink->SetBaudCode(3); break;
-    default: break;
-    }
+    const int code = ProgrammingBaudCode(ImageInfo.MetaBaudRate);
+    if (code >= 0)
+        UpgradeLink->SetBaudCode(code);
 }
 
 // ---- Step3 ----
@@ -715,7 +722,7 @@ int UpgradeTool::QueryProgress(int& progress)
         LogTxBytes(Log(), port->TxBuffer, TxLength);
         if (port->Write(TxLength) != 0)
             return 1;
-        ResponsiveWait(200);
+        ResponsiveWait(UpgradeTimings::Current().ReplyWindow(200));
         if (port->ReadAvailable() != 0)
             return 1;
         if (Log())
@@ -744,7 +751,7 @@ int UpgradeTool::CheckSoftwareVersion(int id, int expected, int processor)
         if (port->Write(TxLength) != 0)
             return 1;
         LogTxBytes(Log(), port->TxBuffer, TxLength);
-        ResponsiveWait(200);
+        ResponsiveWait(timings.ReplyWindow(200));
         if (port->ReadAvailable() != 0)
             return 1;
         if (Log())

@@ -46,6 +46,10 @@ struct ImagePageControls {
 
 ImagePageControls BindImagePage(Binder& bind);
 
+// The baud code the line takes for programming at an image's bit rate; -1:
+// the line keeps its speed.
+int ProgrammingBaudCode(int metaBaudRate);
+
 // The state of a firmware upgrade: the loaded image, its description and the
 // image table the page's grid shows. One object for the whole run.
 class UpgradeTool {

@@ -22,6 +22,9 @@ protected:
         t.NetResendWaitMs = 10;
         t.NetSwitchWaitMs = 10;
         t.NetRestartWaitMs = 10;
+        t.NetReconnectWaitMs = 10;
+        t.NetResendReconnectMs = 10;
+        t.NetBridgePacePercent = 10;
         t.NetBankRounds = 5;
         t.NetInternalRounds = 5;
         bus.AddInverter(1, 9600);
@@ -52,7 +55,7 @@ protected:
         // The check of the bridge program's file is not the upgrade's.
         dialogs.Messages.clear();
         ASSERT_EQ(window->HandOver, 1);
-        Load(TestMeta());
+        Load(meta);
         ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
         ASSERT_TRUE(StartButton()->isEnabled());
         Start();
@@ -69,6 +72,7 @@ protected:
     }
 
     sim::BootSetup setup;
+    MetaFields meta = TestMeta();
     NetworkSettings savedNetwork;
 };
 
@@ -119,6 +123,50 @@ TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
     QFile saved(Upgrade().LastLogFile);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().count("     ...\\par"), 1);
+}
+
+TEST_F(NetUpgrade, ARetryRequestThroughTheBridgeStartsTheStreamAgainOnce)
+{
+    // After packet 3 the inverter asks for it again and stores nothing until it comes.
+    setup.retryAfterPacket = 3;
+    setup.retryAddress = 0x1100;
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x00001100")));
+    EXPECT_EQ(bus.BootState(1).retries, 1);
+    EXPECT_EQ(bus.BootState(1).packets, 3 + 8);
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+}
+
+TEST_F(NetUpgrade, TenFailedProgressQueriesInARowAreBorneNotEleven)
+{
+    // The progress queries after the bank selection: the first N replies broken.
+    UpgradeTimings::Current().NetBankRounds = 20;
+    for (int broken : {10, 11}) {
+        SCOPED_TRACE(broken);
+        setup.badCrc = {{0x90, broken}};
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Retry...")), broken == 10 ? 0 : 1);
+        EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    }
+}
+
+TEST_F(NetUpgrade, ProgramSizesBelowSixtyFourSendRowsOfThirtyTwoBytes)
+{
+    for (int size : {16, 48}) {
+        SCOPED_TRACE(size);
+        MetaFields m = TestMeta();
+        m.ProgramSize = static_cast<std::uint8_t>(size);
+        meta = m;
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        const sim::BootStatus state = bus.BootState(1);
+        EXPECT_EQ(state.packets, 32);
+        for (const auto& [address, bytes] : state.flash)
+            EXPECT_EQ(bytes.size(), 32u) << address;
+        EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(m));
+        EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    }
 }
 
 TEST_F(NetUpgrade, AConnectionDroppedAtTheBankSelectionIsMadeAgain)
