@@ -206,6 +206,13 @@ private:
 
     Tcomm* Port() const;
     int TransportMode() const;
+    // The upgrade's line: the serial port, or over the gateway's TCP link
+    // (transport mode 7) a socket of its own; the bytes stay in the port's
+    // buffers either way. Write sends TxLength bytes, Read takes what waits
+    // into the receive buffer (RxCount), both 0 or 1 on a failure.
+    int LineWrite();
+    int LineRead();
+    int LineWaiting();
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
                     const std::vector<std::uint8_t>& payload);
