@@ -5,6 +5,9 @@
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 namespace {
 
 class NetUpgrade : public SerialUpgradeFixture {
@@ -74,6 +77,36 @@ protected:
     sim::BootSetup setup;
     MetaFields meta = TestMeta();
     NetworkSettings savedNetwork;
+};
+
+// The shipped bridge program between the window and the simulated inverter,
+// which acknowledges no packet itself.
+class ThroughBridgeProgram : public NetUpgrade {
+protected:
+    void SetUp() override
+    {
+        NetUpgrade::SetUp();
+        bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
+        bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
+                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port()), QStringLiteral("--packet-window"),
+                             QStringLiteral("20")});
+        bridge.start();
+        ASSERT_TRUE(bridge.waitForStarted(5000));
+        QByteArray out;
+        while (!out.contains('\n') && bridge.waitForReadyRead(5000))
+            out += bridge.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
+        ASSERT_TRUE(match.hasMatch()) << out.constData();
+        AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+    }
+    void TearDown() override
+    {
+        bridge.terminate();
+        bridge.waitForFinished(5000);
+        NetUpgrade::TearDown();
+    }
+
+    QProcess bridge;
 };
 
 TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
@@ -235,6 +268,31 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
         EXPECT_TRUE(HasLine(QString::fromLatin1(c.line)));
         EXPECT_FALSE(HasLine(QStringLiteral("Upgrade Finish")));
         EXPECT_EQ(resultTitle, QString::fromLatin1(c.title));
+    }
+}
+
+TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesBack)
+{
+    // Plainly, and with the inverter asking after packet 3 for it again.
+    const sim::BootSetup plain = setup;
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        setup = plain;
+        if (retry) {
+            setup.retryAfterPacket = 3;
+            setup.retryAddress = 0x1100;
+        }
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
+        const sim::BootStatus state = bus.BootState(1);
+        EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+        EXPECT_EQ(state.packets, retry ? 3 + 8 : 8);
+        EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
+        EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+        // The transfer switch is the bridge's: the inverter never sees it.
+        EXPECT_TRUE(TransferSwitch().empty());
     }
 }
 
