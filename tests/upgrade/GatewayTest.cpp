@@ -17,6 +17,19 @@ protected:
             bus.SetBoot(id, s);
         }
     }
+    // Inverters 1 and 2 found, the line handed over in `mode` and the image loaded.
+    void HandOverAndLoad(int mode, const MetaFields& m)
+    {
+        Found({{1, 1}, {2, 1}});
+        Connect(2, [this](int cycle) {
+            if (cycle == 1)
+                window->Image_FirmwareClick();
+        });
+        ASSERT_EQ(window->HandOver, 1);
+        ASSERT_EQ(Link().TransportMode, mode);
+        Load(m);
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    }
     void CheckUpgraded(const MetaFields& m)
     {
         for (std::uint8_t id : {1, 2}) {
@@ -38,16 +51,8 @@ TEST_F(Gateway, OnASerialPortTheInvertersAreUpgradedAtTheGatewaysSpeed)
 {
     AddInverters();
     ChooseSerial(window->Radio_PLC_SelectCOM);
-    Found({{1, 1}, {2, 1}});
-    Connect(2, [this](int cycle) {
-        if (cycle == 1)
-            window->Image_FirmwareClick();
-    });
-    ASSERT_EQ(window->HandOver, 1);
-    ASSERT_EQ(Link().TransportMode, TransportPlcSerial);
     const MetaFields m = TestMeta(3);
-    Load(m);
-    ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcSerial, m));
     ASSERT_TRUE(StartButton()->isEnabled());
     bus.ClearRequests();
     Start();
@@ -71,16 +76,8 @@ TEST_F(Gateway, OverTcpTheServiceFramesTravelOnTheGatewaysLink)
     const char* address[4] = {"127", "0", "0", "1"};
     for (int i = 0; i < 4; ++i)
         octets[i]->setText(QString::fromLatin1(address[i]));
-    Found({{1, 1}, {2, 1}});
-    Connect(2, [this](int cycle) {
-        if (cycle == 1)
-            window->Image_FirmwareClick();
-    });
-    ASSERT_EQ(window->HandOver, 1);
-    ASSERT_EQ(Link().TransportMode, TransportPlcNet);
     const MetaFields m = TestMeta();
-    Load(m);
-    ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcNet, m));
     ASSERT_TRUE(StartButton()->isEnabled());
     EXPECT_EQ(DevCell(8, 1), QStringLiteral("V03"));
     EXPECT_EQ(DevCell(6, 2), QStringLiteral("SN-SIM-000000002"));

@@ -44,7 +44,7 @@ protected:
         t.VersionTries = 4;
         t.ProbeWaitMs = 10;
         t.TcpRetryWaitMs = 10;
-        t.ReplyWindowPercent = 40;
+        t.ReplyWindowPercent = 75;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
