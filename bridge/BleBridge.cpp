@@ -72,6 +72,12 @@ bool CrcOk(const Bytes& f)
     return CrcOk(f.data(), f.size());
 }
 
+// A programming packet of a firmware upgrade: a service frame of command 0x10 or 0x20.
+bool IsPacket(const Bytes& f)
+{
+    return f.size() > 8 && f[2] == 0xFF && f[3] == 0xFF && (f[5] == 0x10 || f[5] == 0x20);
+}
+
 // Length of the whole request with a good CRC at the start of data; 0 when there is none.
 std::size_t GoodFrameAt(const std::uint8_t* data, std::size_t n)
 {
@@ -134,12 +140,14 @@ struct BleBridge::Impl {
     struct Relay {
         std::uint64_t client;
         Bytes frame;
+        bool packet = false;  // acknowledged by the bridge when the target stays silent
     };
 
     explicit Impl(BridgeOptions o) : options(std::move(o)) {}
 
     BridgeOptions options;
     std::atomic<bool> relaying {false};
+    std::atomic<bool> transfer {false};
     std::atomic<int> readyPolls {0};
     std::atomic<int> clientCount {0};
 
@@ -157,6 +165,7 @@ struct BleBridge::Impl {
     Bytes targetIn;
     std::deque<Relay> relays;  // waiting for the target, in arrival order
     bool inFlight = false;
+    bool inFlightPacket = false;
     std::uint64_t inFlightClient = 0;
     Clock::time_point replyDeadline;
     Clock::time_point lastTargetByte;
@@ -381,6 +390,9 @@ struct BleBridge::Impl {
         const std::size_t known = RtuReplyLength(reply.data(), reply.size());
         if (known > 0 && reply.size() > known)
             reply.resize(known);
+        // A packet the inverter asked nothing about is taken.
+        if (inFlightPacket && reply.empty())
+            reply.assign(std::begin(Acknowledge), std::end(Acknowledge));
         if (Client* c = Find(inFlightClient)) {
             c->waiting = false;
             c->lastActive = now;
@@ -429,9 +441,10 @@ struct BleBridge::Impl {
                 continue;
             }
             inFlight = true;
+            inFlightPacket = r.packet;
             inFlightClient = r.client;
             targetIn.clear();
-            replyDeadline = now + std::chrono::milliseconds(options.ReplyTimeoutMs);
+            replyDeadline = now + std::chrono::milliseconds(r.packet ? options.PacketWindowMs : options.ReplyTimeoutMs);
         }
         return released;
     }
@@ -453,20 +466,23 @@ struct BleBridge::Impl {
                 Reply(c, reply);
                 return;
             }
-            if (fc == 6 && (reg == StartRegister || reg == StopRegister)) {
+            if (fc == 6 && (reg == StartRegister || reg == StopRegister || reg == TransferRegister)) {
                 if (reg == StartRegister && value == 2)
                     relaying = true;
                 if (reg == StopRegister && value == 1) {
                     relaying = false;
+                    transfer = false;
                     CloseTarget();
                 }
+                if (reg == TransferRegister)
+                    transfer = value == 1;
                 Reply(c, frame);
                 return;
             }
         }
         if (!relaying || link != Link::Up)
             return;
-        relays.push_back({c.id, frame});
+        relays.push_back({c.id, frame, transfer && IsPacket(frame)});
         c.waiting = true;
     }
 
@@ -503,6 +519,11 @@ int BleBridge::Port() const
 bool BleBridge::Relaying() const
 {
     return impl_->relaying;
+}
+
+bool BleBridge::Transferring() const
+{
+    return impl_->transfer;
 }
 
 int BleBridge::ReadyPolls() const
@@ -644,6 +665,7 @@ BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
     options.Target = ini.ReadString("Bridge", "Target", QString::fromStdString(options.Target)).toStdString();
     number("Bridge", "TargetBaud", options.TargetBaud, 1, INT_MAX);
     number("Bridge", "MaxClients", options.MaxClients, 1, 1024);
+    number("Bridge", "PacketWindow", options.PacketWindowMs, 1, 60'000);
     int idleSeconds = options.IdleTimeoutMs / 1000;
     number("Bridge", "IdleTimeout", idleSeconds, 1, 86'400);
     options.IdleTimeoutMs = idleSeconds * 1000;

@@ -6,9 +6,14 @@
 #include <string>
 
 // The local bridge of the BLE transport: serves RTU frames on a loopback TCP
-// port, answers its own start, stop and readiness registers as ID 255, and
-// relays every other frame to its target (a TCP address or a serial device)
-// while the relay is started.
+// port, answers its own start, stop, readiness and transfer registers as ID
+// 255, and relays every other frame to its target (a TCP address or a serial
+// device) while the relay is started.
+//
+// While the transfer switch is on, a programming packet of a firmware upgrade
+// (service command 0x10 or 0x20) is relayed and answered by the bridge: with
+// the inverter's retry request when one comes within the packet window, else
+// with the acknowledge 0x12 0x34.
 //
 // One thread serves every client through one poll() loop; no call in it blocks.
 // Each client has its own input and output buffer; its frames are answered in
@@ -22,6 +27,8 @@ struct BridgeOptions {
     std::string Target;
     int TargetBaud = 9600;
     int ReplyTimeoutMs = 2000;
+    // How long a programming packet waits for a retry request before it is acknowledged.
+    int PacketWindowMs = 200;
     // Connections served at once; a further one is accepted and closed at once.
     int MaxClients = 64;
     // A client that sends nothing for this long is closed.
@@ -34,6 +41,9 @@ public:
     static constexpr int StopRegister = 100;
     static constexpr int StartRegister = 101;
     static constexpr int ReadyRegister = 102;
+    // 1: a firmware transfer runs (its packets are acknowledged), 0: it has ended.
+    static constexpr int TransferRegister = 103;
+    static constexpr std::uint8_t Acknowledge[2] = {0x12, 0x34};
     // Bytes of a client that form no whole frame within this silence are dropped.
     static constexpr int FrameGapMs = 30;
     // A reply of the target whose length is unknown ends after this silence.
@@ -56,6 +66,7 @@ public:
 
     // These may be read from another thread while RunOnce runs.
     bool Relaying() const;
+    bool Transferring() const;
     // Readiness polls answered so far.
     int ReadyPolls() const;
     // Connections being served.
@@ -67,6 +78,6 @@ private:
 };
 
 // Reads the bridge's settings ("[Network]" address and port, "[Bridge]" target,
-// speed, connection limit and idle time-out) from an INI file; keys it lacks keep
-// their defaults.
+// speed, connection limit, idle time-out and packet window) from an INI file;
+// keys it lacks keep their defaults.
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath);

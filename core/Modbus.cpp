@@ -508,6 +508,11 @@ int Modbus::SerialExchange(std::uint32_t claim)
     return 0;
 }
 
+QString Modbus::GatewayHost() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(PlcIpOctets[0]).arg(PlcIpOctets[1]).arg(PlcIpOctets[2]).arg(PlcIpOctets[3]);
+}
+
 int Modbus::TcpExchange(std::uint32_t claim, int mode)
 {
     const NetworkSettings& net = AppSettings::Current().Network;
@@ -520,8 +525,7 @@ int Modbus::TcpExchange(std::uint32_t claim, int mode)
         port = net.AccessPointPort;
         timeoutMs = timings.WifiReceiveTimeoutMs;
     } else if (mode == TransportPlcNet) {
-        host = QStringLiteral("%1.%2.%3.%4")
-                   .arg(PlcIpOctets[0]).arg(PlcIpOctets[1]).arg(PlcIpOctets[2]).arg(PlcIpOctets[3]);
+        host = GatewayHost();
         port = net.GatewayPort;
         timeoutMs = timings.PlcReceiveTimeoutMs;
     }

@@ -128,6 +128,8 @@ public:
     std::int32_t TransportMode = TransportNone;
     QString ComPortName;
     std::int32_t PlcIpOctets[4] = {};
+    // The gateway's address over TCP: PlcIpOctets as text.
+    QString GatewayHost() const;
     std::int32_t RequestLength = 0;
     std::int32_t ReplyLength = 0;
 

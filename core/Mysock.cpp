@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -229,6 +230,39 @@ int LmfClient::Discard(int slot)
         discarded += static_cast<int>(n);
     }
     return discarded;
+}
+
+int LmfClient::ReadWaiting(int slot)
+{
+    std::memset(SocketRxBuffer, 0, sizeof SocketRxBuffer);
+    SocketRxCount = 0;
+    if (!HasSocket(slot))
+        return 1;
+    const int available = Waiting(slot);
+    if (available == 0) {
+        // Nothing waits, or the peer has closed: a read tells which.
+        if (!Readable(Sockets[slot]))
+            return 0;
+    }
+    const ssize_t n = Recv(Sockets[slot], SocketRxBuffer, std::max(1, std::min(available, RxLimit)), MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return 0;
+    if (n <= 0) {
+        CloseSlot(slot);
+        return 1;
+    }
+    SocketRxCount = static_cast<int>(n);
+    return 0;
+}
+
+int LmfClient::Waiting(int slot) const
+{
+    if (!HasSocket(slot))
+        return 0;
+    int available = 0;
+    if (::ioctl(Sockets[slot], FIONREAD, &available) != 0 || available < 0)
+        return 0;
+    return available;
 }
 
 int LmfClient::WaitReadable(int socket, int timeoutMs)

@@ -36,6 +36,13 @@ public:
     [[nodiscard]] int Receive(int slot, int timeoutMs, const FrameLength* frame = nullptr);
     // Throws away what the slot's socket holds unread; the number of bytes.
     int Discard(int slot);
+    // Takes what the slot's socket holds unread, without waiting, into
+    // SocketRxBuffer (at most RxLimit bytes; none is 0 bytes). 1 when there
+    // is no socket, the peer has closed or the receive fails (the socket is
+    // then closed).
+    [[nodiscard]] int ReadWaiting(int slot);
+    // Bytes the slot's socket holds unread; 0 when there is no socket.
+    int Waiting(int slot) const;
     // 0 readable, 1 time-out, -1 error; pumps the window messages while it waits.
     [[nodiscard]] static int WaitReadable(int socket, int timeoutMs);
 

@@ -6,7 +6,9 @@ std::size_t RtuRequestLength(const std::uint8_t* data, std::size_t n)
         return 0;
     switch (data[1]) {
     case 0:
-        return n >= 5 ? 7u + data[4] : 0;
+        if (n < 6)
+            return 0;
+        return data[4] == 1 && data[5] == 0x90 ? 9u : 7u + data[4];
     case 1:
     case 2:
     case 3:
@@ -26,6 +28,11 @@ std::size_t RtuReplyLength(const std::uint8_t* data, std::size_t n)
 {
     if (n < 2)
         return 0;
+    if (data[0] == 0xFF && data[1] == 0xFF) {
+        if (n < 6)
+            return 0;
+        return data[4] == 1 && data[5] == 0x90 ? 9u : 7u + data[4];
+    }
     if (data[1] & 0x80)
         return 5;
     switch (data[1]) {

@@ -49,11 +49,18 @@ bool BootLine(const std::vector<std::string>& w, std::uint8_t id, std::vector<st
     } else if ((key == "refuse" || key == "silent") && w.size() == 2 && Value(w[1], 0, 255, &a)) {
         const bool refuse = key == "refuse";
         change = [refuse, a](BootSetup& s) { (refuse ? s.refuse : s.silent).insert(static_cast<int>(a)); };
-    } else if (key == "retry" && w.size() == 3 && Value(w[1], 1, 1000000, &a) && Value(w[2], 1, 0xFFFFFFFFLL, &b)) {
-        change = [a, b](BootSetup& s) {
+    } else if (key == "retry" && (w.size() == 3 || w.size() == 4) && Value(w[1], 1, 1000000, &a) &&
+               Value(w[2], 1, 0xFFFFFFFFLL, &b) && (w.size() == 3 || Value(w[3], 1, 1000000, &c))) {
+        const long long times = w.size() == 4 ? c : 1;
+        change = [a, b, times](BootSetup& s) {
             s.retryAfterPacket = static_cast<int>(a);
             s.retryAddress = static_cast<std::uint32_t>(b);
+            s.retryTimes = static_cast<int>(times);
         };
+    } else if (key == "lose" && w.size() == 2 && Value(w[1], 1, 1000000, &a)) {
+        change = [a](BootSetup& s) { s.losePacket = static_cast<int>(a); };
+    } else if (key == "speed" && w.size() == 2 && Value(w[1], 1200, 921600, &a)) {
+        change = [a](BootSetup& s) { s.programBaud = static_cast<int>(a); };
     } else if (key == "ack" && w.size() == 2 && (w[1] == "accesspoint" || w[1] == "bridge")) {
         const auto ack = w[1] == "bridge" ? BootSetup::Ack::Bridge : BootSetup::Ack::AccessPoint;
         change = [ack](BootSetup& s) { s.packetAck = ack; };

@@ -127,8 +127,124 @@ int ServiceTarget(const std::uint8_t* f, std::size_t n)
     return f[0];
 }
 
+bool BootHears(const Bootloader& boot, int ownBaud, int lineBaud, const std::uint8_t* f, std::size_t n)
+{
+    if (lineBaud == 0)
+        return true;
+    const BootStatus& st = boot.status;
+    const std::uint8_t command = f[5];
+    if (command == 0x05 || command == 0x06)
+        return lineBaud == ownBaud;
+    const bool progressQuery = n == 9 && command == kProgress;
+    if (st.inBootloader || (progressQuery && st.done))
+        return st.baud == 0 || lineBaud == st.baud;
+    return lineBaud == ownBaud;
+}
+
+namespace {
+
+// The LEN a request of each command carries (packets: at least their head).
+bool LengthFits(std::uint8_t command, std::size_t n)
+{
+    const std::size_t len = n - 7;
+    switch (command) {
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x16: return len == 1;
+    case 0x03:
+    case 0x04:
+    case 0x11:
+    case 0x14: return len == 2;
+    case 0x05:
+    case 0x06: return len == 8;
+    case 0x12:
+    case 0x13: return len == 6;
+    case 0x10: return len > 5;
+    case 0x20: return len > 9;
+    case kProgress: return n == 9;
+    default: return false;
+    }
+}
+
+bool Holds(std::uint32_t address, std::size_t length, std::uint32_t wanted)
+{
+    return wanted >= address && static_cast<std::uint64_t>(wanted) < static_cast<std::uint64_t>(address) + length;
+}
+
+// A programming packet: stored, lost, or held back until the one asked for
+// comes again. The answer: a retry request, an acknowledge over TCP, or none.
+std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uint8_t command,
+                                     const std::uint8_t* payload, std::size_t payloadLength)
+{
+    BootSetup& set = boot.setup;
+    BootStatus& st = boot.status;
+    const std::size_t head = command == 0x10 ? 4 : 8;
+    const std::uint32_t address = Le32(payload);
+    const std::size_t length = payloadLength - head;
+    const std::uint8_t retryCommand = command == 0x10 ? 0x90 : 0xA0;
+    auto ask = [&](std::uint32_t from) {
+        st.waiting = true;
+        st.waitFor = from;
+        ++st.retries;
+        std::vector<std::uint8_t> v;
+        PutLe32(v, from);
+        return Reply(id, retryCommand, v);
+    };
+    auto acknowledge = [&]() -> std::vector<std::uint8_t> {
+        if (command != 0x20)
+            return {};
+        if (set.packetAck == BootSetup::Ack::Bridge)
+            return {0x12, 0x34};
+        if (set.packetAck == BootSetup::Ack::AccessPoint) {
+            // The access point names the address it takes next.
+            std::vector<std::uint8_t> v;
+            PutLe32(v, st.waiting ? st.waitFor : address);
+            return Reply(id, 0xA0, v);
+        }
+        return {};
+    };
+    ++st.packets;
+    if (set.losePacket > 0 && st.packets == set.losePacket) {
+        // Never heard: no answer, and the next packet finds the hole.
+        set.losePacket = 0;
+        st.lost = true;
+        st.lostAddress = address;
+        ++st.dropped;
+        return {};
+    }
+    if (st.lost) {
+        st.lost = false;
+        if (!Holds(address, length, st.lostAddress)) {
+            ++st.dropped;
+            return ask(st.lostAddress);
+        }
+    }
+    if (st.waiting) {
+        if (!Holds(address, length, st.waitFor)) {
+            ++st.dropped;
+            return acknowledge();
+        }
+        st.waiting = false;
+    }
+    if (set.retryAfterPacket > 0 && set.retryTimes > 0 && st.packets % set.retryAfterPacket == 0) {
+        --set.retryTimes;
+        // The packet is kept only when it lies wholly before the address asked for.
+        if (static_cast<std::uint64_t>(address) + length <= set.retryAddress)
+            st.flash[address] = std::vector<std::uint8_t>(payload + head, payload + payloadLength);
+        else
+            ++st.dropped;
+        return ask(set.retryAddress);
+    }
+    st.flash[address] = std::vector<std::uint8_t>(payload + head, payload + payloadLength);
+    return acknowledge();
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint32_t product, const std::uint8_t* f,
-                                    std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2)
+                                    std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2,
+                                    int lineBaud)
 {
     BootSetup& set = boot.setup;
     BootStatus& st = boot.status;
@@ -136,6 +252,8 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
     const std::uint8_t* payload = f + 6;
     const std::size_t payloadLength = n - 8;
     st.commands.push_back(command);
+    if (!LengthFits(command, n))
+        return {};
     std::vector<std::uint8_t> r;
     auto processorVersion = [&](const std::map<int, std::pair<int, int>>& table) {
         const int p = payloadLength >= 1 ? payload[0] : 0;
@@ -173,6 +291,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         if (st.mode1 && payloadLength == 7 && std::equal(entry2.begin(), entry2.end(), payload)) {
             st.inBootloader = true;
             st.done = false;
+            st.baud = lineBaud <= 0 ? 0 : set.programBaud > 0 ? set.programBaud : lineBaud;
             r = Reply(id, command, {});
         } else {
             r = Reply(id, static_cast<std::uint8_t>(command | 0x80), {});
@@ -193,6 +312,9 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         st.progress = 0;
         st.flash.clear();
         st.packets = 0;
+        st.dropped = 0;
+        st.waiting = false;
+        st.lost = false;
         std::vector<std::uint8_t> v{1};
         PutLe32(v, st.bankStart);
         r = Reply(id, command, v);
@@ -201,21 +323,9 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
     case 0x10:
     case 0x20: {
         const std::size_t head = command == 0x10 ? 4 : 8;
-        if (!st.bankSelected || payloadLength < head)
+        if (!st.bankSelected || payloadLength <= head)
             return {};
-        st.flash[Le32(payload)] = std::vector<std::uint8_t>(payload + head, payload + payloadLength);
-        ++st.packets;
-        if (set.retryAfterPacket > 0 && st.packets == set.retryAfterPacket) {
-            set.retryAfterPacket = 0;
-            ++st.retries;
-            std::vector<std::uint8_t> v;
-            PutLe32(v, set.retryAddress);
-            r = Reply(id, command == 0x10 ? 0x90 : 0xA0, v);
-        } else if (set.packetAck == BootSetup::Ack::AccessPoint && command == 0x20) {
-            r = Reply(id, 0xA0, std::vector<std::uint8_t>(payload, payload + 4));
-        } else if (set.packetAck == BootSetup::Ack::Bridge && command == 0x20) {
-            r = {0x12, 0x34};
-        }
+        r = TakePacket(boot, id, command, payload, payloadLength);
         break;
     }
     case 0x13: {
@@ -261,7 +371,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         return {};
     if (set.refuse.count(command) && !programming)
         r = Reply(id, static_cast<std::uint8_t>(command | 0x80), {});
-    if (set.otherId.count(command)) {
+    if (set.otherId.count(command) && r.size() >= 8) {
         r[2] = static_cast<std::uint8_t>(id == 253 ? 1 : id + 1);
         r.resize(r.size() - 2);
         PutCrc(r);

@@ -33,9 +33,19 @@ struct BootSetup {
     // The checksum of BIN images: per 512-byte block, each block's CRC started
     // from the previous one with its bytes exchanged.
     bool chainedChecksum = false;
-    // After packet `retryAfterPacket` (counted from 1, once) ask to resume from `retryAddress`.
+    // After packet `retryAfterPacket` (counted from 1) ask to resume from
+    // `retryAddress`; again after every `retryAfterPacket` further packets
+    // until asked `retryTimes` times.
     int retryAfterPacket = 0;
     std::uint32_t retryAddress = 0;
+    int retryTimes = 1;
+    // Packet `losePacket` (counted from 1) is lost on the line: the next
+    // packet that does not bring its address again asks to resume from it.
+    int losePacket = 0;
+    // The speed of programming after the bootloader entry: the entry
+    // commands are heard at the inverter's own speed, every other frame of
+    // the bootloader only at this one (0: the speed of the entry).
+    int programBaud = 0;
     int progressStep = 50;  // per progress query, up to 100
     // Over TCP each programming packet is acknowledged: the access point with
     // LEN 5, command 0xA0 and the packet's address, the bridge with 0x12 0x34.
@@ -55,8 +65,14 @@ struct BootStatus {
     std::uint32_t bankStart = 0;
     bool done = false;
     int progress = 0;
-    int packets = 0;                                           // programming packets taken
+    int packets = 0;                                           // programming packets heard
+    int dropped = 0;                                           // of them not stored (asked again)
     int retries = 0;                                           // retry requests sent
+    int baud = 0;                   // the speed of the bootloader's frames after its entry (0 any)
+    bool waiting = false;           // a retry request is out: nothing is stored until
+    std::uint32_t waitFor = 0;      // a packet that holds this address comes
+    bool lost = false;              // a packet was lost on the line
+    std::uint32_t lostAddress = 0;  // its address
     std::uint32_t bytesReported = 0;                           // the count the bank close named
     std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // packet address -> bytes, last one wins
     std::vector<int> commands;                                 // service commands heard, in order
@@ -83,11 +99,18 @@ bool IsBroadcastService(const std::uint8_t* f, std::size_t n);
 // The ID a service frame is for: byte 0, or the 16-bit ID of the progress query.
 int ServiceTarget(const std::uint8_t* f, std::size_t n);
 
-// The answer of inverter `id` to a service frame (empty = none). `normalMode`
-// tells whether it still runs its normal firmware; entries are the two 7-byte
-// bootloader entry sequences.
+// The answer of inverter `id` to a service frame (empty = none); entries are
+// the two 7-byte bootloader entry sequences. `lineBaud` is the speed the
+// frame came at (0 over TCP). A frame whose LEN does not fit its command is
+// not answered.
 std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint32_t product, const std::uint8_t* f,
-                                    std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2);
+                                    std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2,
+                                    int lineBaud = 0);
+// Whether the inverter hears a service frame at `lineBaud` (0 over TCP: any):
+// its normal firmware and the entry commands at its own speed `ownBaud`, its
+// bootloader at the speed of programming, and the progress query after done
+// at the speed the bootloader had.
+bool BootHears(const Bootloader& boot, int ownBaud, int lineBaud, const std::uint8_t* f, std::size_t n);
 
 }  // namespace sim
 
@@ -97,8 +120,8 @@ class Bus;
 
 // One "boot ..." fixture line for inverter `id` (the words after "boot"):
 //   version N | hw PROC MAJOR MINOR | sw PROC MAJOR MINOR | serial "TEXT" |
-//   model "TEXT" | refuse CMD | silent CMD | retry AFTER ADDRESS |
-//   ack accesspoint|bridge | wrongchecksum | chained
+//   model "TEXT" | refuse CMD | silent CMD | retry AFTER ADDRESS [TIMES] |
+//   lose PACKET | speed BAUD | ack accesspoint|bridge | wrongchecksum | chained
 // Adds the step that applies it; false with *why when the line is wrong.
 bool BootLine(const std::vector<std::string>& words, std::uint8_t id, std::vector<std::function<void(Bus&)>>* steps,
               std::string* why);

@@ -811,19 +811,15 @@ BootStatus Bus::BootState(std::uint8_t id) const {
 Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
     Reply reply;
     const UpgradeSettings& entries = AppSettings::Current().Upgrade;
-    // A bootloader takes any speed, and so does the progress query of the
-    // internal process after it; the normal firmware only its own.
     const bool progressQuery = n == 9 && frame[5] == 0x90;
-    auto hears = [&](const Inverter& inv) {
-        const BootStatus& st = inv.boot.status;
-        return lineBaud == 0 || inv.baud == lineBaud || st.inBootloader || (progressQuery && st.done);
-    };
+    auto hears = [&](const Inverter& inv) { return BootHears(inv.boot, inv.baud, lineBaud, frame, n); };
     if (IsBroadcastService(frame, n)) {
         // Every inverter takes it; the answers follow one another on the line.
         for (auto& [id, inv] : inverters_) {
             if (!hears(*inv)) continue;
             const std::vector<std::uint8_t> r =
-                ServeBoot(inv->boot, id, inv->product, frame, n, entries.BootEntryMode1, entries.BootEntryMode2);
+                ServeBoot(inv->boot, id, inv->product, frame, n, entries.BootEntryMode1, entries.BootEntryMode2,
+                          lineBaud);
             reply.bytes.insert(reply.bytes.end(), r.begin(), r.end());
         }
         return reply;
@@ -845,7 +841,7 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud,
         return reply;
     }
     reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
-                            entries.BootEntryMode1, entries.BootEntryMode2);
+                            entries.BootEntryMode1, entries.BootEntryMode2, lineBaud);
     Fault& fault = inv->fault;
     if (!reply.bytes.empty() && fault.kind != FaultKind::None && fault.count != 0) {
         ApplyFault(fault, true, reply);

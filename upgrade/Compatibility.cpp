@@ -1,56 +1,102 @@
 #include "upgrade/Compatibility.h"
 
-#include <initializer_list>
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-struct Range {
-    std::uint32_t first;
-    std::uint32_t last;
-};
-
-struct Entry {
-    std::uint32_t image;
-    std::initializer_list<Range> inverters;
-};
-
-// Product IDs of the model families that share firmware (ranges of 100 for
-// the family that numbers its variants).
-const Entry kEntries[] = {
-    {100101, {{100102, 100102}}},
-    {100102, {{100101, 100101}}},
-    {100201, {{100202, 100202}}},
-    {100202, {{100201, 100201}}},
-    {100301, {{100302, 100302}}},
-    {100401, {{100402, 100402}}},
-    {100501, {{100502, 100502}}},
-    {100601, {{100602, 100602}}},
-    {100701, {{100702, 100702}}},
-    {100801, {{100802, 100802}, {100803, 100803}}},
-    {100901, {{100902, 100902}, {100903, 100903}, {100904, 100904}, {100905, 100905}}},
-    {200000, {{200100, 200199}, {200300, 200399}}},
-};
-
-}  // namespace
-
-bool ProductAccepts(std::uint32_t imageProduct, std::uint32_t inverterProduct)
+bool ProductNumber(const QString& text, std::uint32_t* value)
 {
-    for (const Entry& entry : kEntries) {
-        if (entry.image != imageProduct)
-            continue;
-        for (const Range& r : entry.inverters)
-            if (inverterProduct >= r.first && inverterProduct <= r.last)
-                return true;
+    bool ok = false;
+    const QString t = text.trimmed();
+    const qulonglong v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
+                                                                                : t.toULongLong(&ok, 10);
+    if (!ok || v > 0xFFFFFFFFull)
         return false;
+    *value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// One section's entries; false with *error naming the first item that is no product ID or range.
+bool ReadSection(const IniFile& file, const QString& section, CompatibilityTable::Entries* entries, QString* error)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    for (const QString& key : file.Keys(section)) {
+        std::uint32_t image = 0;
+        if (!ProductNumber(key, &image)) {
+            *error = QStringLiteral("[%1] '%2' is no product ID").arg(section, key);
+            return false;
+        }
+        std::vector<CompatibilityTable::Range> ranges;
+        const QStringList items = file.ReadString(section, key).split(separators, Qt::SkipEmptyParts);
+        for (const QString& item : items) {
+            const QStringList ends = item.split(QLatin1Char('-'));
+            CompatibilityTable::Range r;
+            if (ends.size() > 2 || !ProductNumber(ends.front(), &r.first) ||
+                !ProductNumber(ends.back(), &r.last) || r.last < r.first) {
+                *error = QStringLiteral("[%1] %2: '%3' is no product ID or range").arg(section, key, item);
+                return false;
+            }
+            ranges.push_back(r);
+        }
+        if (ranges.empty()) {
+            *error = QStringLiteral("[%1] %2 names no product ID").arg(section, key);
+            return false;
+        }
+        (*entries)[image] = std::move(ranges);
+    }
+    return true;
+}
+
+bool InRanges(const std::vector<CompatibilityTable::Range>& ranges, std::uint32_t product, bool exactOnly)
+{
+    for (const CompatibilityTable::Range& r : ranges) {
+        if (exactOnly && r.first != r.last)
+            continue;
+        if (product >= r.first && product <= r.last)
+            return true;
     }
     return false;
 }
 
-bool NetProductAccepts(std::uint32_t imageProduct, std::uint32_t inverterProduct, int processor)
+}  // namespace
+
+bool CompatibilityTable::Load(const QString& path, QString* error)
 {
-    if (imageProduct == 200000)
-        return processor >= 8 && ProductAccepts(imageProduct, inverterProduct);
-    if (imageProduct == 100101)
-        return inverterProduct == 100102;
-    return false;
+    Serial.clear();
+    Network.clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        *error = QStringLiteral("%1 is missing").arg(path.isEmpty() ? FileName() : path);
+        return false;
+    }
+    const IniFile file(path);
+    if (!file.Readable()) {
+        *error = file.Error();
+        return false;
+    }
+    Entries serial;
+    Entries network;
+    QString why;
+    if (!ReadSection(file, QStringLiteral("Serial"), &serial, &why) ||
+        !ReadSection(file, QStringLiteral("Network"), &network, &why)) {
+        *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    }
+    Serial = std::move(serial);
+    Network = std::move(network);
+    return true;
+}
+
+bool CompatibilityTable::Accepts(std::uint32_t imageProduct, std::uint32_t inverterProduct) const
+{
+    const auto it = Serial.find(imageProduct);
+    return it != Serial.end() && InRanges(it->second, inverterProduct, false);
+}
+
+bool CompatibilityTable::NetAccepts(std::uint32_t imageProduct, std::uint32_t inverterProduct, int processor) const
+{
+    const auto it = Network.find(imageProduct);
+    return it != Network.end() && InRanges(it->second, inverterProduct, processor < 8);
 }

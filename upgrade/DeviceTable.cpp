@@ -3,6 +3,7 @@
 #include "core/Delay.h"
 #include "core/LogViews.h"
 #include "core/Modbus.h"
+#include "core/Settings.h"
 #include "platform/Pump.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
@@ -23,6 +24,61 @@ Tcomm* UpgradeTool::Port() const
 int UpgradeTool::TransportMode() const
 {
     return UpgradeLink ? UpgradeLink->TransportMode : TransportNone;
+}
+
+namespace {
+
+// The gateway line's socket, beside the polling loop's.
+constexpr int kGatewaySlot = 0;
+constexpr int kGatewayConnectMs = 50;
+
+}  // namespace
+
+int UpgradeTool::LineWrite()
+{
+    Tcomm* port = Port();
+    if (!port)
+        return 1;
+    if (TransportMode() != TransportPlcNet)
+        return port->Write(TxLength);
+    LmfClient& client = UpgradeLink->SocketClient;
+    if (!client.HasSocket(kGatewaySlot)) {
+        if (client.Connect(kGatewaySlot, UpgradeLink->GatewayHost(),
+                           QString::number(AppSettings::Current().Network.GatewayPort)) != 0)
+            return 1;
+        DelayWithMessages(kGatewayConnectMs);
+    }
+    return client.Send(kGatewaySlot, port->TxBuffer, TxLength);
+}
+
+int UpgradeTool::LineRead()
+{
+    Tcomm* port = Port();
+    if (!port)
+        return 1;
+    if (TransportMode() != TransportPlcNet)
+        return port->ReadAvailable();
+    LmfClient& client = UpgradeLink->SocketClient;
+    port->RxCount = 0;
+    // Before the first frame there is no link yet, and nothing to read.
+    if (!client.HasSocket(kGatewaySlot))
+        return 0;
+    if (client.ReadWaiting(kGatewaySlot) != 0)
+        return 1;
+    std::copy(client.SocketRxBuffer, client.SocketRxBuffer + client.SocketRxCount, port->RxBuffer);
+    port->RxCount = client.SocketRxCount;
+    port->RxBuffer[port->RxCount] = 0;
+    return 0;
+}
+
+int UpgradeTool::LineWaiting()
+{
+    Tcomm* port = Port();
+    if (!port)
+        return 0;
+    if (TransportMode() != TransportPlcNet)
+        return port->BytesWaiting();
+    return UpgradeLink->SocketClient.Waiting(kGatewaySlot);
 }
 
 UpgradeTool::Version UpgradeTool::HwVersion(int id) const
@@ -83,18 +139,13 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
     for (int i = 0; i < tries; ++i) {
         ++TryCount;
         ResponsiveWait(30);
-        if (TransportMode() == TransportPlcNet) {
-            // The gateway carries no service frames: the try brings nothing
-            // back to this port, and the next try follows.
-            continue;
-        }
-        if (!port || port->Write(TxLength) != 0)
+        if (!port || LineWrite() != 0)
             return 1;
         LogTxBytes(log, port->TxBuffer, TxLength);
         if (i > 0)
             ResponsiveWait(i * 50);
         ResponsiveWait(UpgradeTimings::Current().ReplyWindow(120));
-        if (port->ReadAvailable() != 0)
+        if (LineRead() != 0)
             return 1;
         if (log)
             LogRxBytes(log, port->RxBuffer, port->RxCount);
@@ -271,7 +322,7 @@ int UpgradeTool::ProbeLine(int reads, int waitMs, QPlainTextEdit* log)
     ProbeHits = 0;
     Tcomm* port = Port();
     for (int i = 0; i < reads; ++i) {
-        if (!port || port->ReadAvailable() != 0)
+        if (!port || LineRead() != 0)
             return 1;
         if (log)
             LogRxBytes(log, port->RxBuffer, port->RxCount);

@@ -166,6 +166,42 @@ ImageLoad Refused(ImageLoad load, const QString& reason)
     return load;
 }
 
+QString NoDataBetween(std::uint32_t start, std::uint32_t stop)
+{
+    return QStringLiteral("Image Error: no data between Start Address %1 and Stop Address %2")
+        .arg(HexText(start, 8), HexText(stop, 8));
+}
+
+// The first two records (their addresses, in file order) that give one byte
+// two different values; none when every overlap repeats the same data.
+template <typename Placed>
+std::optional<std::pair<std::uint32_t, std::uint32_t>> FirstClash(const HexRecords& records,
+                                                                  const std::vector<Placed>& placed)
+{
+    std::vector<const Placed*> order;
+    order.reserve(placed.size());
+    for (const Placed& p : placed)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) { return a->offset < b->offset; });
+    std::vector<const Placed*> open;  // earlier records that reach past the current offset
+    for (const Placed* p : order) {
+        std::erase_if(open, [p](const Placed* q) { return q->offset + q->count <= p->offset; });
+        for (const Placed* q : open) {
+            const std::size_t from = p->offset;
+            const std::size_t to = std::min(q->offset + q->count, p->offset + p->count);
+            const std::uint8_t* a = records.Data(records.List[q->record]) + (from - q->offset);
+            const std::uint8_t* b = records.Data(records.List[p->record]) + (from - p->offset);
+            if (!std::equal(a, a + (to - from), b)) {
+                const HexStruct& first = records.List[std::min(p->record, q->record)];
+                const HexStruct& second = records.List[std::max(p->record, q->record)];
+                return std::make_pair(first.RecordAddress, second.RecordAddress);
+            }
+        }
+        open.push_back(p);
+    }
+    return std::nullopt;
+}
+
 // The flat image of a HEX load, its rows and their labels.
 ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
 {
@@ -183,9 +219,7 @@ ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
         }
     }
     if (!any)
-        return Refused(std::move(load),
-                       QStringLiteral("Image Error: no data between Start Address %1 and Stop Address %2")
-                           .arg(HexText(start, 8), HexText(metaStop, 8)));
+        return Refused(std::move(load), NoDataBetween(start, metaStop));
 
     const int width = meta.ProgramSize >= 64 ? meta.ProgramSize : 32;
 
@@ -220,17 +254,41 @@ ImageLoad BuildHexTable(const HexRecords& records, ImageLoad load)
                            .arg(HexText(start, 8), HexText(stop, 8))
                            .arg(MaxImageBytes >> 20));
 
-    std::vector<std::uint8_t> flat(static_cast<std::size_t>(size), meta.FillValue);
-    for (const HexStruct& r : records.List) {
-        if (r.RecordAddress < start || r.RecordAddress > stop)
+    // Where each record of the range lies in the flat image.
+    struct Placed {
+        std::size_t record;
+        std::size_t offset;
+        std::size_t count;
+    };
+    std::vector<Placed> placed;
+    int outside = 0;
+    std::uint32_t firstOutside = 0;
+    for (std::size_t i = 0; i < records.List.size(); ++i) {
+        const HexStruct& r = records.List[i];
+        if (r.RecordAddress < start || r.RecordAddress > stop) {
+            if (outside++ == 0)
+                firstOutside = r.RecordAddress;
             continue;
+        }
         const std::uint64_t offset = std::uint64_t{r.RecordAddress - start} * ratio;
-        if (offset >= flat.size())
+        if (offset >= size)
             continue;
-        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(r.RecordLength),
-                                                        flat.size() - static_cast<std::size_t>(offset));
-        std::copy_n(records.Data(r), count, flat.begin() + static_cast<std::ptrdiff_t>(offset));
+        const std::size_t count =
+            std::min<std::size_t>(static_cast<std::size_t>(r.RecordLength), static_cast<std::size_t>(size - offset));
+        placed.push_back({i, static_cast<std::size_t>(offset), count});
     }
+    if (const auto clash = FirstClash(records, placed))
+        return Refused(std::move(load), QStringLiteral("Image Error: the records at %1 and %2 overlap with different data")
+                                            .arg(HexText(clash->first, 8), HexText(clash->second, 8)));
+    if (outside > 0)
+        load.Log.push_back(Red(QStringLiteral("Image Warning: %1 record(s) outside Start Address %2 to Stop Address %3 "
+                                              "are not programmed, the first at %4")
+                                   .arg(outside)
+                                   .arg(HexText(start, 8), HexText(metaStop, 8), HexText(firstOutside, 8))));
+
+    std::vector<std::uint8_t> flat(static_cast<std::size_t>(size), meta.FillValue);
+    for (const Placed& p : placed)
+        std::copy_n(records.Data(records.List[p.record]), p.count, flat.begin() + static_cast<std::ptrdiff_t>(p.offset));
 
     ImageTable table(width, step, metaStop);
     for (std::uint64_t r = 0; r < rows; ++r)
@@ -347,7 +405,7 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
                 records.Bytes.push_back(static_cast<std::uint8_t>(HexPairValue(bytes[2 * i], bytes[2 * i + 1])));
             records.List.push_back(record);
         } else if (type == 1) {
-            break;
+            return 0;
         } else if (type == 2 || type == 4) {
             std::uint32_t value = 0;
             for (int i = 0; i < count; ++i)
@@ -355,7 +413,10 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
             extended = value << (type == 2 ? 4 : 16);
         }
     }
-    return 0;
+    // A file cut short would be programmed short.
+    records = {};
+    log.push_back(Red(QStringLiteral("Hex Error: the file ends without its end-of-file record")));
+    return 1;
 }
 
 ImageLoad ParseHexImage(const QByteArray& text, const ImageMarkers& markers)
@@ -402,6 +463,15 @@ ImageLoad ParseBinImage(const QByteArray& bytes, const ImageMarkers& markers)
     load.Meta = ReadMetaBlock(records, first, blocks, end.data(), static_cast<int>(end.size()), true);
     if (!load.Meta)
         return NoMetaBlock(std::move(load));
+    // The image starts at its start address and must reach its stop address.
+    const std::uint32_t metaStart = load.Meta->StartAddress;
+    const std::uint32_t metaStop = load.Meta->StopAddress;
+    if (metaStop <= metaStart)
+        return Refused(std::move(load), NoDataBetween(metaStart, metaStop));
+    if (static_cast<std::uint64_t>(bytes.size()) < metaStop - metaStart)
+        return Refused(std::move(load), QStringLiteral("BIN Error: the image ends at %1, before its Stop Address %2")
+                                            .arg(HexText(static_cast<std::uint32_t>(metaStart + bytes.size()), 8),
+                                                 HexText(metaStop, 8)));
 
     ImageTable table(BinBlockBytes, BinBlockBytes, BinEndAddress);
     for (const HexStruct& block : records.List)

@@ -13,6 +13,7 @@
 #include "platform/Pump.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
+#include "shell/Modes.h"
 #include "shell/Mymessage.h"
 #include "upgrade/DeviceGrid.h"
 #include "upgrade/RtfLog.h"
@@ -111,6 +112,16 @@ void UpgradeModule::TakeLink()
     tool_.UpgradeLink = &form_->ModbusLink;
 }
 
+void UpgradeModule::ReadCompatibilityTable()
+{
+    const QString path =
+        FindFileNoCase(form_->BaseFolder + QStringLiteral("profile/") + CompatibilityTable::FileName());
+    QString why;
+    if (!tool_.Products.Load(path, &why))
+        AppendLogLineRed(tool_.Log(), QStringLiteral("Compatibility table not read: ") + why +
+                                          QStringLiteral("; images are taken only by their own product ID"));
+}
+
 void UpgradeModule::Btn_LoadHEXClick()
 {
     if (busy_)
@@ -142,6 +153,7 @@ void UpgradeModule::LoadFirmwareFile()
     SetEnabled(start_, false);
     TakeLink();
     tool_.ResetUpgradePage();
+    ReadCompatibilityTable();
     PumpMessages();
     // The quality test counts this load's exchanges only.
     tool_.TryCount = 0;
@@ -172,11 +184,12 @@ void UpgradeModule::LoadFirmwareFile()
         }
     };
     if (mode == TransportRs485 || mode == TransportPlcNet) {
+        // The image is checked before any frame goes out.
+        if (tool_.LoadHexImage() != 0)
+            return failed();
         form_->Btn_ScanIDClick();
         tool_.ResetDeviceTable();
         tool_.ReadBootVersions(tool_.Log());
-        if (tool_.LoadHexImage() != 0)
-            return failed();
         PumpMessages();
         readDevices();
     } else if (mode == TransportPlcSerial) {

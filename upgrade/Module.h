@@ -42,6 +42,8 @@ public:
 
 private:
     void TakeLink();
+    // Reads the compatibility table of the profile; a line when it cannot.
+    void ReadCompatibilityTable();
     void ArrangePage();
     void CheckLine();
     int StartTime();

@@ -6,7 +6,6 @@
 #include "core/Modbus.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
-#include "upgrade/Compatibility.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -66,11 +65,19 @@ int UpgradeTool::NetConnect()
     return UpgradeLink->SocketClient.Connect(kSlot, host, QString::number(port));
 }
 
+void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
+{
+    if (log)
+        AppendLogLineCapped(log, text);
+    // The saved upgrade log holds every failure, also those of the event list.
+    if (Log() && log != Log())
+        AppendLogLineCapped(Log(), text);
+}
+
 bool UpgradeTool::NetReconnect()
 {
     if (NetConnect() != 0) {
-        if (EventLog())
-            AppendLogLineCapped(EventLog(), QStringLiteral("Error - Could not connect"));
+        NetFailure(EventLog(), QStringLiteral("Error - Could not connect"));
         return false;
     }
     return true;
@@ -83,15 +90,17 @@ int UpgradeTool::NetExchange(const std::vector<std::uint8_t>& frame, int replyMs
     if (Tcomm* port = Port())
         std::copy(frame.begin(), frame.end(), port->TxBuffer);
     TxLength = static_cast<int>(frame.size());
+    // What the socket holds unread answers an earlier request.
+    client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), TxLength) != 0) {
-        if (log)
-            AppendLogLineCapped(log, QStringLiteral("Error - Send"));
+        NetFailure(log, QStringLiteral("Error - Send"));
         return 1;
     }
     LogTxBytes(log, frame.data(), TxLength);
-    if (client.Receive(kSlot, replyMs) != 0) {
-        if (log)
-            AppendLogLineCapped(log, QString::fromLatin1(receiveError));
+    // The reply is read whole, also when it comes in pieces.
+    const ReplyLength whole;
+    if (client.Receive(kSlot, replyMs, &whole) != 0) {
+        NetFailure(log, QString::fromLatin1(receiveError));
         return 1;
     }
     if (log)
@@ -128,7 +137,7 @@ int UpgradeTool::NetCheckPid(int id)
     NetLog(QStringLiteral("PID: %1").arg(DevProductIds[id]));
     const auto image = Number(ImageInfo.MetaProductId);
     const auto inverter = static_cast<std::uint32_t>(DevProductIds[id]);
-    if (DevProductIds[id] != 0 && (image == inverter || NetProductAccepts(image, inverter, ImageInfo.MetaProcessor)))
+    if (DevProductIds[id] != 0 && (image == inverter || Products.NetAccepts(image, inverter, ImageInfo.MetaProcessor)))
         return 0;
     NetLog(QStringLiteral("PID don't match"));
     return 1;
@@ -281,9 +290,11 @@ int UpgradeTool::NetSwitchTransfer(int value)
     // A dropped link is opened again for the switch.
     if (!client.HasSocket(kSlot))
         NetReconnect();
+    client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
         return 1;
-    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs);
+    const ReplyLength whole;
+    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs, &whole);
 }
 
 int UpgradeTool::NetProgramWifi(int id)
@@ -311,7 +322,7 @@ int UpgradeTool::NetProgramWifi(int id)
                 PumpMessages();
                 Wait(t.NetResendWaitMs);
                 NetReconnect();
-                Wait(500);
+                Wait(t.NetResendReconnectMs);
             }
             PumpMessages();
             SentBytes += size;
@@ -384,7 +395,7 @@ int UpgradeTool::NetProgramBle(int id)
             }
             if (Progress)
                 Progress->setValue(std::min(100, (r * 100 + 100) / rows));
-            DelayWithMessages((size * 10000 + 120000) / 9600 + 120);
+            DelayWithMessages(t.NetBridgeGap(size));
         }
         if (restart) {
             r = 1;
@@ -461,7 +472,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             return 1;
         if (EventLog())
             AppendLogLineCapped(EventLog(), QStringLiteral("connect OK"));
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("4. Bank Select - Error"));
             return 1;
@@ -475,7 +486,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             int progress = 0;
             if (NetQueryProgress(id, progress) != 0) {
                 NetReconnect();
-                Wait(200);
+                Wait(t.NetReconnectWaitMs);
                 if (++failures > 10)
                     return 1;
             } else {
@@ -500,7 +511,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             break;
         if (!NetReconnect())
             return 1;
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("6. Bank Close - Error"));
             return 1;
@@ -513,7 +524,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         if (NetFinish(id) == 0)
             break;
         NetReconnect();
-        Wait(200);
+        Wait(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("7. Done - Error"));
             return 1;
@@ -527,10 +538,9 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         int progress = 0;
         if (NetQueryProgress(id, progress) != 0) {
             NetReconnect();
-            Wait(200);
+            Wait(t.NetReconnectWaitMs);
             if (++failures > 10) {
-                if (EventLog())
-                    AppendLogLineCapped(EventLog(), QStringLiteral("Error - Retry too much"));
+                NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                 return 10;
             }
         } else {

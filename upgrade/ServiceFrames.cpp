@@ -58,4 +58,22 @@ int FindReply(const std::uint8_t* b, int n, int id, int len, int command, bool e
     return -1;
 }
 
+int ReplyLength::Needed(const std::uint8_t* b, int count) const
+{
+    if (count < 2)
+        return 2;
+    if (b[0] == 0x12 && b[1] == 0x34)
+        return 2;
+    if (b[1] == 0xFF) {
+        if (count < 6)
+            return 6;
+        return b[4] == 1 && b[5] == 0x90 ? 9 : 7 + b[4];
+    }
+    if (b[1] == 0x06)
+        return 8;
+    if (b[1] & 0x80)
+        return 5;
+    return count;
+}
+
 }  // namespace serviceframes

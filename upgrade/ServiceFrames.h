@@ -1,6 +1,8 @@
 #pragma once
 
 // Service frames of the upgrade: building requests and finding replies.
+#include "core/FrameLength.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +21,14 @@ void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value);
 // command when `len` is negative), with a right CRC over 5 + LEN bytes. -1
 // when there is none.
 int FindReply(const std::uint8_t* bytes, int n, int id, int len, int command, bool either);
+
+// The length of a reply over TCP, told from its first bytes: a service frame
+// (0xFF in byte 1, LEN in byte 4; the progress reply 9 bytes), the bridge's
+// acknowledge 0x12 0x34, or the answer to a function-6 write (its echo, or an
+// exception). Anything else is taken as it comes.
+class ReplyLength final : public FrameLength {
+public:
+    int Needed(const std::uint8_t* bytes, int count) const override;
+};
 
 }  // namespace serviceframes

@@ -6,7 +6,6 @@
 #include "core/Modbus.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
-#include "upgrade/Compatibility.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -52,20 +51,19 @@ bool UpgradeTool::Qualifies(int id) const
 
 int UpgradeTool::Flush()
 {
-    Tcomm* port = Port();
-    if (!port || TransportMode() == TransportPlcNet)
-        return port ? 0 : 1;
-    return port->ReadAvailable() != 0 ? 1 : 0;
+    if (!Port())
+        return 1;
+    return LineRead() != 0 ? 1 : 0;
 }
 
 int UpgradeTool::SendAndRead(int waitMs)
 {
     Tcomm* port = Port();
-    if (!port || port->Write(TxLength) != 0)
+    if (!port || LineWrite() != 0)
         return 1;
     LogTxBytes(Log(), port->TxBuffer, TxLength);
     ResponsiveWait(UpgradeTimings::Current().ReplyWindow(waitMs));
-    if (port->ReadAvailable() != 0)
+    if (LineRead() != 0)
         return 1;
     if (Log())
         LogRxBytes(Log(), port->RxBuffer, port->RxCount);
@@ -95,7 +93,7 @@ int UpgradeTool::CheckDevice(int id)
     }
     const auto image = static_cast<std::uint32_t>(Address(ImageInfo.MetaProductId));
     const auto inverter = static_cast<std::uint32_t>(DevProductIds[id]);
-    if (image == inverter || ProductAccepts(image, inverter))
+    if (image == inverter || Products.Accepts(image, inverter))
         return 0;
     LogLine(QStringLiteral("ID%1: PID No Match ").arg(id), true);
     return 1;
@@ -207,17 +205,24 @@ int UpgradeTool::EnterBootloaderAll()
     return 0;
 }
 
+int ProgrammingBaudCode(int metaBaudRate)
+{
+    switch (metaBaudRate) {
+    case 4800: return 0;  // the line has no 4800: 9600
+    case 9600: return 1;
+    case 19200: return 2;
+    case 38400: return 3;
+    default: return -1;
+    }
+}
+
 void UpgradeTool::SetProgrammingSpeed()
 {
     if (TransportMode() == TransportPlcSerial)
         return;
-    switch (ImageInfo.MetaBaudRate) {
-    case 4800: UpgradeLink->SetBaudCode(0); break;
-    case 9600: UpgradeLink->SetBaudCode(1); break;
-    case 19200: UpgradeLink->SetBaudCode(2); break;
-    case 38400: UpgradeLink->SetBaudCode(3); break;
-    default: break;
-    }
+    const int code = ProgrammingBaudCode(ImageInfo.MetaBaudRate);
+    if (code >= 0)
+        UpgradeLink->SetBaudCode(code);
 }
 
 // ---- Step3 ----
@@ -261,13 +266,13 @@ int UpgradeTool::SelectProcessorAll(int processor)
             if (TransportMode() == TransportPlcNet) {
                 Exchange(1, 2000, Log());
             } else {
-                if (port->Write(TxLength) != 0)
+                if (LineWrite() != 0)
                     return 1;
                 LogTxBytes(Log(), port->TxBuffer, TxLength);
                 std::vector<std::uint8_t> got;
                 for (int r = 0; r < timings.ProcessorPolls && static_cast<int>(got.size()) < 6; ++r) {
                     DelayWithMessages(timings.ProcessorPollMs);
-                    if (port->ReadAvailable() != 0)
+                    if (LineRead() != 0)
                         return 1;
                     got.insert(got.end(), port->RxBuffer, port->RxBuffer + port->RxCount);
                 }
@@ -370,8 +375,7 @@ int UpgradeTool::SendPacket10(std::uint32_t address, const std::uint8_t* data, i
     PutLe32(payload, address);
     payload.insert(payload.end(), data, data + n);
     BuildFrame(0x00, 0xE0, 0x10, payload);
-    Tcomm* port = Port();
-    return !port || port->Write(TxLength) != 0 ? 1 : 0;
+    return LineWrite() != 0 ? 1 : 0;
 }
 
 int UpgradeTool::SendPacket20(std::uint32_t address, std::uint32_t next, const std::uint8_t* data, int n)
@@ -381,8 +385,7 @@ int UpgradeTool::SendPacket20(std::uint32_t address, std::uint32_t next, const s
     PutLe32(payload, next);
     payload.insert(payload.end(), data, data + n);
     BuildFrame(0x00, 0xE0, 0x20, payload);
-    Tcomm* port = Port();
-    return !port || port->Write(TxLength) != 0 ? 1 : 0;
+    return LineWrite() != 0 ? 1 : 0;
 }
 
 int UpgradeTool::TakeRetryAddress(int family)
@@ -444,7 +447,7 @@ int UpgradeTool::Program(int family)
     };
     // A retry request waiting on the line: 0 none, -1 unusable, else the row to go back to.
     auto retryCheck = [&](int& r, int& j) {
-        if (port->ReadAvailable() != 0)
+        if (LineRead() != 0)
             return -2;
         const int row = TakeRetryAddress(family);
         if (row < 0) {
@@ -462,16 +465,16 @@ int UpgradeTool::Program(int family)
     int j = 0;
     while (true) {
         // A retry request is 12 bytes, whatever the family.
-        if (port->BytesWaiting() >= 12) {
+        if (LineWaiting() >= 12) {
             if (retryCheck(r, j) != 0)
                 return 1;
             r = nextRow(r);
         }
         if (r > rows) {
             DelayWithMessages(UpgradeTimings::Current().EndOfTableMs);
-            if (port->BytesWaiting() < 12)
+            if (LineWaiting() < 12)
                 break;
-            if (port->ReadAvailable() != 0)
+            if (LineRead() != 0)
                 return 1;
             const int row = TakeRetryAddress(family);
             if (row < 1)
@@ -510,7 +513,7 @@ int UpgradeTool::Program(int family)
         if (++j >= 9) {
             j = 0;
             int back = r;
-            if (port->BytesWaiting() > 0) {
+            if (LineWaiting() > 0) {
                 const int got = retryCheck(back, j);
                 if (got != 0)
                     return 1;
@@ -710,17 +713,17 @@ int UpgradeTool::QueryProgress(int& progress)
     for (int t = 0; t < 5; ++t) {
         if (TransportMode() == TransportPlcNet) {
             Exchange(1, 200, Log());
-            continue;
+        } else {
+            ResponsiveWait(20);
+            LogTxBytes(Log(), port->TxBuffer, TxLength);
+            if (LineWrite() != 0)
+                return 1;
+            ResponsiveWait(UpgradeTimings::Current().ReplyWindow(200));
+            if (LineRead() != 0)
+                return 1;
+            if (Log())
+                LogRxBytes(Log(), port->RxBuffer, port->RxCount);
         }
-        ResponsiveWait(20);
-        LogTxBytes(Log(), port->TxBuffer, TxLength);
-        if (port->Write(TxLength) != 0)
-            return 1;
-        ResponsiveWait(200);
-        if (port->ReadAvailable() != 0)
-            return 1;
-        if (Log())
-            LogRxBytes(Log(), port->RxBuffer, port->RxCount);
         const std::uint8_t* b = port->RxBuffer;
         // The reply names the ID and its CRC holds.
         if (port->RxCount >= 9 && b[0] == 0xFF && b[1] == 0xFF && (b[2] | b[3] << 8) == LastDoneId && b[4] == 1 &&
@@ -742,11 +745,11 @@ int UpgradeTool::CheckSoftwareVersion(int id, int expected, int processor)
     for (int k = 0; k < timings.VersionTries; ++k) {
         UpgradeLink->SetBaudCode(k % 4);
         ResponsiveWait(50);
-        if (port->Write(TxLength) != 0)
+        if (LineWrite() != 0)
             return 1;
         LogTxBytes(Log(), port->TxBuffer, TxLength);
-        ResponsiveWait(200);
-        if (port->ReadAvailable() != 0)
+        ResponsiveWait(timings.ReplyWindow(200));
+        if (LineRead() != 0)
             return 1;
         if (Log())
             LogRxBytes(Log(), port->RxBuffer, port->RxCount);

@@ -39,6 +39,12 @@ struct UpgradeTimings {
     int NetResendWaitMs = 3000;       // before a packet is sent again
     int NetSwitchWaitMs = 2000;       // after the bridge's transfer switch is on
     int NetRestartWaitMs = 1000;      // before the bridge's stream starts again
+    int NetReconnectWaitMs = 200;     // after a reconnect before the step is tried again
+    int NetResendReconnectMs = 500;   // after a reconnect before a packet is sent again
+    int NetBridgePacePercent = 100;   // the gap after each packet to the bridge, in per cent
+
+    // The gap after a packet of `size` bytes to the bridge.
+    int NetBridgeGap(int size) const { return ((size * 10000 + 120000) / 9600 + 120) * NetBridgePacePercent / 100; }
 
     static UpgradeTimings& Current();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upgrade/Compatibility.h"
 #include "upgrade/HexInfo.h"
 #include "upgrade/ImageFile.h"
 #include "upgrade/ImageTableModel.h"
@@ -45,6 +46,10 @@ struct ImagePageControls {
 
 ImagePageControls BindImagePage(Binder& bind);
 
+// The baud code the line takes for programming at an image's bit rate; -1:
+// the line keeps its speed.
+int ProgrammingBaudCode(int metaBaudRate);
+
 // The state of a firmware upgrade: the loaded image, its description and the
 // image table the page's grid shows. One object for the whole run.
 class UpgradeTool {
@@ -60,6 +65,8 @@ public:
     QString LoadedPath;
     // Second destination byte of the service frames.
     std::uint8_t DestSub = 0;
+    // The product IDs that take an image made for another one.
+    CompatibilityTable Products;
 
     const ImageTableModel& Image() const { return image_; }
     const ImageTable& Table() const { return image_.Table(); }
@@ -193,10 +200,19 @@ private:
     bool NetReplyIs(int id, int len, int command, bool checkId = true) const;
     int NetSwitchTransfer(int value);
     void NetLog(const QString& text, bool red = false);
+    // A failure line into `log` and into the upgrade log.
+    void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
 
     Tcomm* Port() const;
     int TransportMode() const;
+    // The upgrade's line: the serial port, or over the gateway's TCP link
+    // (transport mode 7) a socket of its own; the bytes stay in the port's
+    // buffers either way. Write sends TxLength bytes, Read takes what waits
+    // into the receive buffer (RxCount), both 0 or 1 on a failure.
+    int LineWrite();
+    int LineRead();
+    int LineWaiting();
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
                     const std::vector<std::uint8_t>& payload);

@@ -268,6 +268,43 @@ TEST_F(RelayToManualTarget, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArr
     }
 }
 
+TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOrAnsweredWithTheInvertersRetryRequest)
+{
+    const Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    // A programming packet to inverter 1: address, next address, 32 bytes.
+    const auto packet = [](std::uint8_t at) {
+        Bytes b{1, 0, 0xFF, 0xFF, 41, 0x20, 0, at, 0, 0, 0, static_cast<std::uint8_t>(at + 0x20), 0, 0};
+        b.resize(b.size() + 32, at);
+        return WithCrc(b);
+    };
+    const Bytes on = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 1);
+    ASSERT_TRUE(client.Send(on));
+    EXPECT_EQ(client.Read(8), on);
+    EXPECT_TRUE(bridge->Transferring());
+
+    // The inverter says nothing: the bridge acknowledges after the packet window.
+    ASSERT_TRUE(client.Send(packet(0x00)));
+    EXPECT_EQ(target.Conn().Read(48), packet(0x00));
+    EXPECT_EQ(client.Read(2), (Bytes{0x12, 0x34}));
+    // It asks for a packet again: its request comes back whole.
+    ASSERT_TRUE(client.Send(packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
+    const Bytes retry = WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0x20, 0, 0, 0});
+    ASSERT_TRUE(target.Conn().Send(retry));
+    EXPECT_EQ(client.Read(retry.size()), retry);
+    EXPECT_TRUE(client.Read(1, 50).empty());
+
+    // Switched off, a packet waits for the inverter like any frame.
+    const Bytes off = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 0);
+    ASSERT_TRUE(client.Send(off));
+    EXPECT_EQ(client.Read(8), off);
+    EXPECT_FALSE(bridge->Transferring());
+    ASSERT_TRUE(client.Send(packet(0x40)));
+    EXPECT_EQ(target.Conn().Read(48), packet(0x40));
+    EXPECT_TRUE(client.Read(1, 400).empty());
+}
+
 TEST(BleBridge, BytesThatFormNoFrameWithinTheGapAreDropped)
 {
     RunningBridge bridge(BridgeOptions {});

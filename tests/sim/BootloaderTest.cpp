@@ -37,15 +37,45 @@ protected:
         std::string error;
         ASSERT_TRUE(bus.LoadFixture(text.str(), &error)) << error;
     }
-    Bytes Ask(const Bytes& frame) { return bus.Handle(frame.data(), frame.size(), 9600, "pty"); }
+    Bytes Ask(const Bytes& frame, int baud = 9600) { return bus.Handle(frame.data(), frame.size(), baud, "pty"); }
     Bytes Entry(std::uint8_t id, int mode)
     {
         const auto& s =
             mode == 1 ? AppSettings::Current().Upgrade.BootEntryMode1 : AppSettings::Current().Upgrade.BootEntryMode2;
         return Service(id, 0, mode == 1 ? 0x05 : 0x06, Bytes(s.begin(), s.end()));
     }
+    // Inverter `id` entered and its bank selected at 0x1000, at `baud`.
+    void Open(std::uint8_t id, int baud = 9600)
+    {
+        ASSERT_EQ(Ask(Entry(id, 1))[5], 0x05);
+        ASSERT_EQ(Ask(Entry(id, 2))[5], 0x06);
+        ASSERT_FALSE(Ask(Service(id, 0, 0x11, {9}), baud).empty());
+        ASSERT_FALSE(Ask(Service(id, 0, 0x12, {0, 0x00, 0x10, 0, 0}), baud).empty());
+    }
+    // The 0x20 packet of 32 bytes at `at`, its bytes from `seed`; the answer.
+    Bytes Packet(std::uint32_t at, Bytes* data = nullptr)
+    {
+        Bytes payload = Le32(at);
+        const Bytes next = Le32(at + 32);
+        payload.insert(payload.end(), next.begin(), next.end());
+        Bytes bytes(32);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(at / 32 + i * 7);
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        if (data)
+            data->insert(data->end(), bytes.begin(), bytes.end());
+        return Ask(Service(0, 0xE0, 0x20, payload));
+    }
     sim::Bus bus;
 };
+
+Bytes RetryRequest(std::uint8_t id, std::uint32_t at)
+{
+    Bytes b{0xFF, 0xFF, id, 0, 5, 0xA0};
+    const Bytes a = Le32(at);
+    b.insert(b.end(), a.begin(), a.end());
+    return WithCrc(b);
+}
 
 }  // namespace
 
@@ -128,4 +158,84 @@ TEST_F(Bootloader, AnUpgradeFillsTheFlashAndChangesTheVersion)
     EXPECT_EQ(Ask(query)[6], 100);
     EXPECT_EQ(ToHex(Ask(Service(2, 0, 0x04, {9}))), ToHex(WithCrc({0xFF, 0xFF, 2, 0, 4, 0x04, 9, 5, 2})));
     EXPECT_FALSE(Ask(Request(2, 3, 801, 1)).empty());
+}
+
+TEST_F(Bootloader, AfterItsEntryTheBootloaderHearsOnlyTheSpeedOfProgramming)
+{
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture("inverter 2\nboot speed 38400\n", &error)) << error;
+    // Before the entry: its own speed only.
+    EXPECT_TRUE(Ask(Entry(2, 1), 38400).empty());
+    EXPECT_EQ(Ask(Entry(2, 1))[5], 0x05);
+    EXPECT_EQ(Ask(Entry(2, 2))[5], 0x06);
+    // The entry again at the speed of entry, the rest only at 38400.
+    EXPECT_EQ(Ask(Entry(2, 2))[5], 0x06);
+    EXPECT_TRUE(Ask(Service(2, 0, 0x11, {9})).empty());
+    EXPECT_EQ(Ask(Service(2, 0, 0x11, {9}), 38400)[5], 0x11);
+    EXPECT_TRUE(Ask(Service(2, 0, 0x12, {0, 0x00, 0x10, 0, 0}), 19200).empty());
+    EXPECT_EQ(Ask(Service(2, 0, 0x12, {0, 0x00, 0x10, 0, 0}), 38400)[5], 0x12);
+    EXPECT_TRUE(Ask(Service(2, 0, 0x14, {0})).empty());
+    EXPECT_EQ(Ask(Service(2, 0, 0x14, {0}), 38400)[5], 0x14);
+    // The internal process reports at that speed; the normal firmware is back at its own.
+    const Bytes query = WithCrc({2, 0, 0xFF, 0xFF, 1, 0x90, 0});
+    EXPECT_TRUE(Ask(query).empty());
+    EXPECT_EQ(Ask(query, 38400)[5], 0x90);
+    EXPECT_TRUE(Ask(Request(2, 3, 801, 1), 38400).empty());
+    EXPECT_FALSE(Ask(Request(2, 3, 801, 1)).empty());
+}
+
+TEST_F(Bootloader, AFrameIsTakenOnlyWithTheLengthOfItsCommandAndARightCrc)
+{
+    Open(2);
+    // The bank selection with one byte short, and with a broken CRC.
+    EXPECT_TRUE(Ask(Service(2, 0, 0x12, {0, 0x00, 0x10, 0})).empty());
+    Bytes broken = Service(2, 0, 0x12, {0, 0x00, 0x10, 0, 0});
+    broken.back() ^= 1;
+    EXPECT_TRUE(Ask(broken).empty());
+    EXPECT_TRUE(Ask(Service(2, 0, 0x14, {})).empty());
+    EXPECT_TRUE(Ask(Service(2, 0, 0x11, {9, 0})).empty());
+    // A packet without data is none.
+    Bytes head = Le32(0x1000);
+    const Bytes next = Le32(0x1020);
+    head.insert(head.end(), next.begin(), next.end());
+    Ask(Service(0, 0xE0, 0x20, head));
+    EXPECT_EQ(bus.BootState(2).packets, 0);
+    EXPECT_EQ(ToHex(Ask(Service(2, 0, 0x14, {0}))), ToHex(WithCrc({0xFF, 0xFF, 2, 0, 2, 0x14, 1})));
+}
+
+TEST_F(Bootloader, APacketAskedForAgainIsStoredOnlyWhenItComesAgain)
+{
+    // Inverter 2 asks after its second packet to resume from 0x1020, twice;
+    // inverter 3 loses its second packet.
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture("inverter 2\nboot retry 2 0x1020 2\ninverter 3\nboot lose 2\n", &error)) << error;
+    Open(2);
+    Bytes want;
+    EXPECT_TRUE(Packet(0x1000, &want).empty());
+    Packet(0x1020, &want);
+    EXPECT_EQ(bus.BootState(2).waitFor, 0x1020u);
+    // Packets before it comes again are not stored: a hole, and nothing after it.
+    EXPECT_TRUE(Packet(0x1040).empty());
+    sim::BootStatus state = bus.BootState(2);
+    EXPECT_EQ(state.flash.size(), 1u);
+    EXPECT_EQ(state.dropped, 2);
+    // It comes again: the second request (after packet 4) drops it once more.
+    EXPECT_EQ(ToHex(Packet(0x1020)), ToHex(RetryRequest(2, 0x1020)));
+    EXPECT_TRUE(Packet(0x1020).empty());
+    Packet(0x1040, &want);
+    state = bus.BootState(2);
+    EXPECT_EQ(state.retries, 2);
+    EXPECT_EQ(state.Flash(0x1000, 96), want);
+
+    Open(3);
+    Bytes lost;
+    Packet(0x1000, &lost);
+    Packet(0x1020, &lost);
+    // The next packet finds the hole and asks for it.
+    EXPECT_EQ(ToHex(Packet(0x1040)), ToHex(RetryRequest(3, 0x1020)));
+    EXPECT_EQ(bus.BootState(3).flash.size(), 1u);
+    Packet(0x1020);
+    Packet(0x1040, &lost);
+    EXPECT_EQ(bus.BootState(3).Flash(0x1000, 96), lost);
+    EXPECT_EQ(bus.BootState(3).retries, 1);
 }

@@ -6,6 +6,8 @@
 #include "upgrade/ImageFile.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -203,6 +205,20 @@ inline QByteArray BinFile(const MetaFields& m, std::size_t size, std::size_t met
 {
     const Bytes image = ImageWithMeta(m, size, metaAt, true);
     return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+// The compatibility table of the tests in `base`'s profile folder (base ends with '/').
+inline void WriteCompatibility(const QString& base, const QByteArray& text = "[Serial]\r\n"
+                                                                           "200000=200100-200199 200300-200399\r\n"
+                                                                           "0x1E241=0x1E240\r\n"
+                                                                           "[Network]\r\n"
+                                                                           "0x1E241=0x1E240\r\n"
+                                                                           "200000=200100-200199\r\n")
+{
+    QDir().mkpath(base + QStringLiteral("profile"));
+    QFile file(base + QStringLiteral("profile/ProductCompat.MMS"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
 }
 
 }  // namespace imagefiles

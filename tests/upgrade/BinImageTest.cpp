@@ -47,7 +47,8 @@ TEST(BinImage, BlocksBecomeRowsAndTheMetaBlockIsReadBigEndian)
 TEST(BinImage, TheCrcIsChainedFromBlockToBlock)
 {
     for (int blocks : {2, 3}) {
-        const Bytes file = ToBytes(BinFile(Meta(0, 0), static_cast<std::size_t>(blocks) * 512));
+        const std::uint32_t size = static_cast<std::uint32_t>(blocks) * 512;
+        const Bytes file = ToBytes(BinFile(Meta(0x80000000, 0x80000000 + size), size));
         const ImageLoad load =
             ParseBinImage(QByteArray(reinterpret_cast<const char*>(file.data()), blocks * 512), TestMarkers());
         ASSERT_EQ(load.Result, 0);
@@ -80,6 +81,11 @@ TEST(BinImage, PartBlocksAndMissingMetaBlocksAreRefused)
          "BIN Error: the file's 1000 bytes are no whole number of 512-byte blocks"},
         {"the meta block in block 0", BinFile(Meta(0, 0), 1024, 16), "No Meta Block", nullptr},
         {"no meta block", QByteArray(1024, '\x5A'), "No Meta Block", nullptr},
+        // Cut at a block edge: three of four blocks.
+        {"three blocks of four", BinFile(Meta(0x80000000, 0x80000800), 1536), nullptr,
+         "BIN Error: the image ends at 0x80000600, before its Stop Address 0x80000800"},
+        {"a stop address at the start", twoBlocks, nullptr,
+         "Image Error: no data between Start Address 0x00000000 and Stop Address 0x00000000"},
         {"an empty file", QByteArray(), "No Meta Block", nullptr},
     };
     for (const Case& c : cases) {

@@ -40,8 +40,8 @@ TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
     EXPECT_EQ(RecordAddresses(HexWriter().Segment(0x1200).Data(0x0010, four).End().Text()),
               std::vector<std::uint32_t>{0x12010});
     // Start addresses (3, 5) and unknown types are ignored; comments and empty
-    // lines skipped; an extended address holds until the next one; a line
-    // without its line end still counts.
+    // lines skipped; an extended address holds until the next one; the last
+    // line counts without its line end.
     const QByteArray text = HexWriter()
                                 .Line("; a comment")
                                 .Line("")
@@ -53,7 +53,7 @@ TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
                                 .Data(0x0020, four)
                                 .Linear(0)
                                 .Text() +
-        ":040030001111111188";
+        ":040030001111111188\r\n:00000001FF";
     EXPECT_EQ(RecordAddresses(text), (std::vector<std::uint32_t>{0x20010, 0x20020, 0x30}));
 }
 
@@ -82,7 +82,7 @@ TEST(HexRecords, LineChecks)
     for (const Case& c : cases) {
         HexRecords records;
         std::vector<ImageLogLine> log;
-        const int result = ReadHexRecords(c.text + "\r\n", records, log);
+        const int result = ReadHexRecords(c.text + "\r\n" + HexWriter().End().Text(), records, log);
         EXPECT_EQ(result, c.error ? 1 : 0) << c.text.constData();
         if (c.error) {
             ASSERT_EQ(log.size(), 1u) << c.text.constData();
@@ -90,6 +90,21 @@ TEST(HexRecords, LineChecks)
             EXPECT_TRUE(log[0].Red);
             EXPECT_TRUE(records.List.empty());
         }
+    }
+}
+
+TEST(HexRecords, AFileWithoutItsEndOfFileRecordIsRefused)
+{
+    // Cut at a line end: every line is good, the end is missing.
+    const QByteArray whole = HexWriter().Data(0x0010, Bytes(4, 0x11)).Data(0x0014, Bytes(4, 0x22)).End().Text();
+    for (const QByteArray& text : {whole.left(whole.indexOf(":00000001")), QByteArray()}) {
+        HexRecords records;
+        std::vector<ImageLogLine> log;
+        EXPECT_EQ(ReadHexRecords(text, records, log), 1) << text.constData();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].Text, QStringLiteral("Hex Error: the file ends without its end-of-file record"));
+        EXPECT_TRUE(log[0].Red);
+        EXPECT_TRUE(records.List.empty());
     }
 }
 
@@ -206,20 +221,45 @@ TEST(HexImage, RowWidthAndStepFollowTheRecordsAndTheProgramSize)
     }
 }
 
-TEST(HexImage, TheImageEndsWithTheLastRecordBelowTheStopAndLaterRecordsWin)
+TEST(HexImage, TheImageEndsWithTheLastRecordBelowTheStopAndRecordsOutsideAreReported)
 {
     const MetaFields m = Meta(0x1000, 0x1100);
     Bytes image = ImageWithMeta(m, 0x200, 16, false);
-    const Bytes again = Pattern(16, 99);
-    const QByteArray text = HexWriter().Image(0x1000, image).Data(0x1020, again).End().Text();
+    // A record that repeats bytes of the image with the same data is taken.
+    const Bytes again(image.begin() + 0x24, image.begin() + 0x2C);
+    const QByteArray text = HexWriter().Image(0x1000, image).Data(0x1024, again).End().Text();
     const ImageLoad load = ParseHexImage(text, TestMarkers());
     ASSERT_EQ(load.Result, 0);
-    // Records from 0x1100 on are left out; the last one below it ends the image.
+    // Records from 0x1100 on are left out, with a line; the last one below it ends the image.
     ASSERT_EQ(load.Table.RowCount(), 8);
-    std::copy(again.begin(), again.end(), image.begin() + 0x20);
     image.resize(0x100);
     EXPECT_EQ(RowBytes(load.Table, 1, 8), image);
     EXPECT_EQ(load.Table.EndAddress(), 0x1100u);
+    ASSERT_FALSE(load.Log.empty());
+    EXPECT_EQ(load.Log[0].Text, QStringLiteral("Image Warning: 16 record(s) outside Start Address 0x00001000 to Stop "
+                                               "Address 0x00001100 are not programmed, the first at 0x00001100"));
+    EXPECT_TRUE(load.Log[0].Red);
+}
+
+TEST(HexImage, RecordsThatGiveOneByteTwoValuesAreRefused)
+{
+    const MetaFields m = Meta(0x1000, 0x1100);
+    const Bytes image = ImageWithMeta(m, 0x100, 16, false);
+    // Over a whole record, and over the end of one and the start of the next.
+    const struct {
+        std::uint16_t at;
+        const char* error;
+    } cases[] = {
+        {0x1020, "Image Error: the records at 0x00001020 and 0x00001020 overlap with different data"},
+        {0x1038, "Image Error: the records at 0x00001030 and 0x00001038 overlap with different data"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = HexWriter().Image(0x1000, image).Data(c.at, Pattern(16, 99)).End().Text();
+        const ImageLoad load = ParseHexImage(text, TestMarkers());
+        EXPECT_EQ(load.Result, 1) << c.at;
+        EXPECT_TRUE(load.Table.Empty());
+        EXPECT_EQ(LogTexts(load), QStringList{QString::fromLatin1(c.error)});
+    }
 }
 
 TEST(HexImage, RowsInErasedMemoryLoseTheirLabelsAndTheTotalsFollow)

@@ -5,6 +5,9 @@
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 namespace {
 
 class NetUpgrade : public SerialUpgradeFixture {
@@ -22,6 +25,9 @@ protected:
         t.NetResendWaitMs = 10;
         t.NetSwitchWaitMs = 10;
         t.NetRestartWaitMs = 10;
+        t.NetReconnectWaitMs = 10;
+        t.NetResendReconnectMs = 10;
+        t.NetBridgePacePercent = 10;
         t.NetBankRounds = 5;
         t.NetInternalRounds = 5;
         bus.AddInverter(1, 9600);
@@ -52,7 +58,7 @@ protected:
         // The check of the bridge program's file is not the upgrade's.
         dialogs.Messages.clear();
         ASSERT_EQ(window->HandOver, 1);
-        Load(TestMeta());
+        Load(meta);
         ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
         ASSERT_TRUE(StartButton()->isEnabled());
         Start();
@@ -69,7 +75,38 @@ protected:
     }
 
     sim::BootSetup setup;
+    MetaFields meta = TestMeta();
     NetworkSettings savedNetwork;
+};
+
+// The shipped bridge program between the window and the simulated inverter,
+// which acknowledges no packet itself.
+class ThroughBridgeProgram : public NetUpgrade {
+protected:
+    void SetUp() override
+    {
+        NetUpgrade::SetUp();
+        bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
+        bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
+                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port()), QStringLiteral("--packet-window"),
+                             QStringLiteral("20")});
+        bridge.start();
+        ASSERT_TRUE(bridge.waitForStarted(5000));
+        QByteArray out;
+        while (!out.contains('\n') && bridge.waitForReadyRead(5000))
+            out += bridge.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
+        ASSERT_TRUE(match.hasMatch()) << out.constData();
+        AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+    }
+    void TearDown() override
+    {
+        bridge.terminate();
+        bridge.waitForFinished(5000);
+        NetUpgrade::TearDown();
+    }
+
+    QProcess bridge;
 };
 
 TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
@@ -94,6 +131,75 @@ TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
     EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
     EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+}
+
+TEST_F(NetUpgrade, RepliesInTwoPiecesAreReadWhole)
+{
+    // Every answer of the inverter comes in two halves, 30 ms apart.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Split, -1, 30});
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+}
+
+TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
+{
+    // Packet 3 never reaches the inverter: no acknowledge, the same packet again.
+    setup.losePacket = 3;
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(bus.BootState(1).packets, 9);
+    EXPECT_EQ(Lines("List_Event").count(QStringLiteral("     ...")), 1);
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count("     ...\\par"), 1);
+}
+
+TEST_F(NetUpgrade, ARetryRequestThroughTheBridgeStartsTheStreamAgainOnce)
+{
+    // After packet 3 the inverter asks for it again and stores nothing until it comes.
+    setup.retryAfterPacket = 3;
+    setup.retryAddress = 0x1100;
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x00001100")));
+    EXPECT_EQ(bus.BootState(1).retries, 1);
+    EXPECT_EQ(bus.BootState(1).packets, 3 + 8);
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+}
+
+TEST_F(NetUpgrade, TenFailedProgressQueriesInARowAreBorneNotEleven)
+{
+    // The progress queries after the bank selection: the first N replies broken.
+    UpgradeTimings::Current().NetBankRounds = 20;
+    for (int broken : {10, 11}) {
+        SCOPED_TRACE(broken);
+        setup.badCrc = {{0x90, broken}};
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Retry...")), broken == 10 ? 0 : 1);
+        EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    }
+}
+
+TEST_F(NetUpgrade, ProgramSizesBelowSixtyFourSendRowsOfThirtyTwoBytes)
+{
+    for (int size : {16, 48}) {
+        SCOPED_TRACE(size);
+        MetaFields m = TestMeta();
+        m.ProgramSize = static_cast<std::uint8_t>(size);
+        meta = m;
+        Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+        const sim::BootStatus state = bus.BootState(1);
+        EXPECT_EQ(state.packets, 32);
+        for (const auto& [address, bytes] : state.flash)
+            EXPECT_EQ(bytes.size(), 32u) << address;
+        EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(m));
+        EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    }
 }
 
 TEST_F(NetUpgrade, AConnectionDroppedAtTheBankSelectionIsMadeAgain)
@@ -162,6 +268,31 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
         EXPECT_TRUE(HasLine(QString::fromLatin1(c.line)));
         EXPECT_FALSE(HasLine(QStringLiteral("Upgrade Finish")));
         EXPECT_EQ(resultTitle, QString::fromLatin1(c.title));
+    }
+}
+
+TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesBack)
+{
+    // Plainly, and with the inverter asking after packet 3 for it again.
+    const sim::BootSetup plain = setup;
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        setup = plain;
+        if (retry) {
+            setup.retryAfterPacket = 3;
+            setup.retryAddress = 0x1100;
+        }
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
+        const sim::BootStatus state = bus.BootState(1);
+        EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+        EXPECT_EQ(state.packets, retry ? 3 + 8 : 8);
+        EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
+        EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+        // The transfer switch is the bridge's: the inverter never sees it.
+        EXPECT_TRUE(TransferSwitch().empty());
     }
 }
 

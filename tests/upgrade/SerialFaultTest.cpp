@@ -48,6 +48,30 @@ TEST_F(SerialFault, ARetryRequestRewindsTheStreamAndTheImageStillArrivesWhole)
     }
 }
 
+TEST_F(SerialFault, ALostPacketIsFilledByTheResendItsBootloaderAsksFor)
+{
+    // Packet 3 (row 0x1100) never reaches the bootloaders; at the next one
+    // each asks for it, and stores nothing more until it comes again.
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, id == 1 ? 2 : 3);
+        s.losePacket = 3;
+        bus.SetBoot(id, s);
+    }
+    HandOver(2);
+    const MetaFields m = TestMeta();
+    Load(m);
+    ASSERT_EQ(Tool().RunV02Procedure(), 0);
+    ASSERT_EQ(Tool().RunV03Procedure(), 0);
+    for (std::uint8_t id : {1, 2}) {
+        SCOPED_TRACE(int(id));
+        const sim::BootStatus state = bus.BootState(id);
+        EXPECT_EQ(state.retries, 1);
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID%1: Retry Address: 0x00001100").arg(id)));
+        EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(m));
+        EXPECT_EQ(Tool().DevDone[id], 1);
+    }
+}
+
 TEST_F(SerialFault, AWrongChecksumLeavesTheInverterNotDone)
 {
     sim::BootSetup s = AddInverter(1, 3);

@@ -44,7 +44,7 @@ protected:
         t.VersionTries = 4;
         t.ProbeWaitMs = 10;
         t.TcpRetryWaitMs = 10;
-        t.ReplyWindowPercent = 40;
+        t.ReplyWindowPercent = 75;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
@@ -71,7 +71,8 @@ protected:
     }
     static Bytes ImageBytes(const MetaFields& m) { return ImageWithMeta(m, 0x400, 16, false); }
 
-    // An inverter at 9600 bit/s whose software 1.00 is older than the image's.
+    // An inverter at 9600 bit/s whose software 1.00 is older than the image's;
+    // its bootloader programs at the image's 38400 bit/s.
     sim::BootSetup AddInverter(std::uint8_t id, int bootVersion, int processor = 9)
     {
         bus.AddInverter(id, 9600);
@@ -82,6 +83,7 @@ protected:
         s.serial.back() = static_cast<char>('0' + id);
         s.hw[processor] = {3, 10};
         s.sw[processor] = {1, 0};
+        s.programBaud = 38400;
         bus.SetBoot(id, s);
         return s;
     }

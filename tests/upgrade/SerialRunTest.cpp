@@ -10,6 +10,8 @@ TEST_F(SerialRun, ABinImageGoesToInverterOneInPiecesOfItsRows)
 {
     sim::BootSetup s = AddInverter(1, 3);
     s.chainedChecksum = true;
+    // The BIN procedure programs at 19200 bit/s.
+    s.programBaud = 19200;
     bus.SetBoot(1, s);
     HandOver(1);
     const QByteArray bin = BinFile(Meta(0x80000000, 0x80000400), 1024);

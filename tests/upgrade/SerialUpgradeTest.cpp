@@ -84,4 +84,42 @@ TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPoll
     EXPECT_GT(modbus, 0);
 }
 
+TEST_F(SerialUpgrade, TheCompatibilityTableIsReadAtEachLoadAndItsLackReported)
+{
+    // The image is for product 0x1E241, which the table lets inverters of 0x1E240 take.
+    window->BaseFolder = files.path() + QLatin1Char('/');
+    WriteCompatibility(window->BaseFolder);
+    AddInverter(1, 3);
+    HandOver(1);
+    MetaFields m = TestMeta();
+    m.ProductId = 0x1E241;
+    Load(m);
+    EXPECT_EQ(Tool().DevSelected[1], 1);
+    EXPECT_TRUE(Lines("List_UpgradeEvent").filter(QStringLiteral("Compatibility")).isEmpty());
+
+    const struct {
+        const char* what;
+        QByteArray text;  // empty: no file
+        const char* reason;
+    } cases[] = {
+        {"no file", QByteArray(), "ProductCompat.MMS is missing"},
+        {"a broken file", "[Serial]\r\n0x1E241=0x1E24O\r\n", "[Serial] 0x1E241: '0x1E24O' is no product ID or range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(window->BaseFolder + QStringLiteral("profile/ProductCompat.MMS"));
+        if (!c.text.isEmpty())
+            WriteCompatibility(window->BaseFolder, c.text);
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        Load(m);
+        const QStringList told = Lines("List_UpgradeEvent").filter(QStringLiteral("Compatibility table not read: "));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.reason))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith(QStringLiteral("; images are taken only by their own product ID")));
+        // The other model's image is then refused as without an entry.
+        EXPECT_TRUE(HasLine(QStringLiteral("ID1: PID No Match ")));
+        EXPECT_EQ(Tool().DevSelected[1], 0);
+    }
+}
+
 }  // namespace

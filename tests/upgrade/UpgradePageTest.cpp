@@ -240,6 +240,14 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
 
     QByteArray badLine = HexFile(Meta(0x1000, 0x1400), 0x200);
     badLine.replace(":10102000", ":10102001");
+    // Cut at a line end, and a record that gives bytes of the image other values.
+    QByteArray cut = HexFile(Meta(0x1000, 0x1400), 0x400);
+    cut.truncate(cut.indexOf(":10120000"));
+    const QByteArray overlap = HexWriter()
+                                   .Image(0x1000, ImageWithMeta(Meta(0x1000, 0x1400), 0x400, 16, false))
+                                   .Data(0x1100, Pattern(16, 77))
+                                   .End()
+                                   .Text();
     struct Case {
         const char* what;
         QString path;
@@ -256,6 +264,18 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
          File("part.bin", BinFile(Meta(0, 0), 1024).left(1000)),
          {"Error - Load BIN File"},
          "BIN Error: "},
+        {"a HEX file cut short",
+         File("cut.hex", cut),
+         {"Error - Load Hex File"},
+         "Hex Error: the file ends without its end-of-file record"},
+        {"overlapping records",
+         File("overlap.hex", overlap),
+         {"Error - Load Hex File"},
+         "Image Error: the records at 0x00001100 and 0x00001100 overlap with different data"},
+        {"a BIN file cut at a block edge",
+         File("cut.bin", BinFile(Meta(0x80000000, 0x80000800), 2048).left(1536)),
+         {"Error - Load BIN File"},
+         "BIN Error: the image ends at 0x80000600, before its Stop Address 0x80000800"},
         {"a missing file",
          QDir(files.path()).filePath(QStringLiteral("gone.hex")),
          {"Error - Load Hex File"},
@@ -267,9 +287,12 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
     };
     for (const Case& c : cases) {
         dialogs.Messages.clear();
+        bus.ClearRequests();
         const int logged = Lines("List_UpgradeEvent").size();
         LoadByDialog(c.path);
         EXPECT_EQ(dialogs.Messages, c.messages) << c.what;
+        // Refused before any frame: no ID scan, no boot version.
+        EXPECT_TRUE(bus.Requests().empty()) << c.what;
         const QStringList log = Lines("List_UpgradeEvent");
         if (c.logStart) {
             ASSERT_EQ(log.size(), logged + 1) << c.what;
