@@ -47,9 +47,10 @@ public:
             AddQuarterLogSheets(book);
             const std::uint8_t current = c.link.SlaveId;
             int k = 0;
-            c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
+            const bool walked = c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
             c.RestoreCurrentInverter(current);
-            SaveAndOpen(book, QStringLiteral("PdmLog"));
+            if (walked)
+                SaveAndOpen(book, QStringLiteral("PdmLog"));
             return 0;
         });
     }

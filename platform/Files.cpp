@@ -323,3 +323,47 @@ QString DecodeText(const QByteArray& bytes)
 {
     return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
+
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    // The number of the line (from 1) that holds position `at` of `decoded`.
+    const auto lineOf = [](QStringView decoded, qsizetype at) { return decoded.left(at).count(u'\n') + 1; };
+    QString decoded;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        decoded = utf16.decode(bytes.mid(2));
+        if (utf16.hasError() || bytes.size() % 2 != 0) {
+            const qsizetype bad = decoded.indexOf(QChar::ReplacementCharacter);
+            return refuse(QStringLiteral("it is no whole UTF-16 text (line %1)")
+                              .arg(lineOf(decoded, bad < 0 ? decoded.size() : bad)));
+        }
+    } else {
+        const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        qsizetype line = 1;
+        for (qsizetype start = 0; start < data.size();) {
+            qsizetype end = data.indexOf('\n', start);
+            if (end < 0)
+                end = data.size();
+            if (!IsUtf8Text(data.mid(start, end - start)))
+                return refuse(QStringLiteral("line %1 is no UTF-8 text (only UTF-8, or UTF-16 with its byte-order "
+                                             "mark, is read)")
+                                  .arg(line));
+            start = end + 1;
+            ++line;
+        }
+        decoded = QString::fromUtf8(data);
+    }
+    const qsizetype nul = decoded.indexOf(QChar(0));
+    if (nul >= 0)
+        return refuse(QStringLiteral("line %1 holds NUL characters, as UTF-16 text without its byte-order mark does")
+                          .arg(lineOf(decoded, nul)));
+    if (text)
+        *text = decoded;
+    return true;
+}

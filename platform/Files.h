@@ -49,3 +49,8 @@ void SetAppendObserver(std::function<void(AppendStep, const QString& path)> obse
 bool IsUtf8Text(const QByteArray& data);
 // Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
 QString DecodeText(const QByteArray& bytes);
+// Text of a file a user hands in: UTF-8, with or without its byte-order mark,
+// or UTF-16 with its byte-order mark (either byte order). Anything else (other
+// encodings, UTF-16 without its mark, NUL characters, random bytes) is refused:
+// false, with `why` saying why and naming the first line that is no such text.
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why);

@@ -173,13 +173,18 @@ int ProtocolSwitch(CommandContext& c, const SequenceControls& controls, std::uin
     } else {
         const std::uint8_t current = link.SlaveId;
         // A failure ends the walk at the failing inverter.
-        for (int i = 0; i < std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots); ++i) {
-            link.SlaveId = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
-            link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
-            if (link.Request(RegProtocolSelect, value, FcWriteRegister) != 0)
-                return 1;
-        }
+        bool failed = false;
+        const bool walked = c.WalkFoundInverters([&] {
+            failed = link.Request(RegProtocolSelect, value, FcWriteRegister) != 0;
+            return !failed;
+        });
+        if (failed)
+            return 1;
         c.RestoreCurrentInverter(current);
+        if (!walked) {
+            c.cmd.PendingAction = ActNone;
+            return 0;
+        }
     }
     Dialogs::Current().Message(QStringLiteral("Check Protocol Please"));
     c.cmd.PendingAction = ActNone;
@@ -194,8 +199,8 @@ int GridUnlock(CommandContext& c)
         Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
     } else {
         const std::uint8_t current = link.SlaveId;
-        c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); });
-        c.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, FcWriteRegister); });
+        if (c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); }))
+            c.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, FcWriteRegister); });
         c.RestoreCurrentInverter(current);
     }
     c.cmd.PendingAction = ActNone;

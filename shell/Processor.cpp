@@ -193,11 +193,15 @@ public:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
-            c.ForEachFoundInverter([&] {
+            const bool walked = c.ForEachFoundInverter([&] {
                 if (link.SyncInverterClock() != 0)
                     fail();
             });
             c.RestoreCurrentInverter(current);
+            if (!walked) {
+                c.cmd.PendingAction = ActNone;
+                return 0;
+            }
             break;
         }
         case TransportWifi:
@@ -276,14 +280,69 @@ void RegisterProcessorCases(Wiring& wiring, TForm_Main& form)
     wiring.AddCommand(ActSyncClock, [shell](CommandContext& c) { return shell->SyncClock(c); });
 }
 
-void CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+std::uint8_t ConnectionAddress(int transportMode)
 {
-    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < count; ++i) {
-        link.SlaveId = static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF);
-        link.SetBaudCode(station.FoundIdBaudCodes[i]);
-        step();
+    switch (transportMode) {
+    case TransportWifi:
+    case TransportBle:
+        return 255;
+    case TransportPlcNet:
+        return 1;
+    default:
+        return 0;
     }
+}
+
+std::vector<FoundTarget> FoundTargets(const StationState& station, int transportMode)
+{
+    std::vector<FoundTarget> targets;
+    if (transportMode == TransportWifi || transportMode == TransportBle) {
+        targets.push_back({ConnectionAddress(transportMode), FoundTarget::KeepSpeed});
+        return targets;
+    }
+    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
+    for (int i = 0; i < count; ++i)
+        targets.push_back({static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF), station.FoundIdBaudCodes[i]});
+    if (targets.empty() && transportMode == TransportPlcNet)
+        targets.push_back({ConnectionAddress(transportMode), FoundTarget::KeepSpeed});
+    return targets;
+}
+
+QString NoFoundTargetText()
+{
+    return QStringLiteral("No inverter found: press \"Search INV\" to find the inverters on the line first. "
+                          "Nothing is sent.");
+}
+
+void AddressTarget(Modbus& link, const FoundTarget& target)
+{
+    link.SlaveId = target.id;
+    // The one inverter of a TCP link has no speed of its own.
+    if (target.baudCode != FoundTarget::KeepSpeed)
+        link.SetBaudCode(target.baudCode);
+}
+
+bool CommandContext::WalkFoundInverters(const std::function<bool()>& step)
+{
+    const std::vector<FoundTarget> targets = FoundTargets(station, link.TransportMode);
+    if (targets.empty()) {
+        Dialogs::Current().Message(NoFoundTargetText());
+        return false;
+    }
+    for (const FoundTarget& target : targets) {
+        AddressTarget(link, target);
+        if (!step())
+            break;
+    }
+    return true;
+}
+
+bool CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+{
+    return WalkFoundInverters([&step] {
+        step();
+        return true;
+    });
 }
 
 void CommandContext::RestoreCurrentInverter(std::uint8_t id)

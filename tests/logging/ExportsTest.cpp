@@ -83,6 +83,8 @@ void ExpectCells(const PyxlBook& book, std::initializer_list<Expected> cells)
 TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
 {
     LoadHistory();
+    // Two inverters behind the gateway over the network, from the found list.
+    ChooseGatewayOverNetwork();
     Found({{1, 1}, {3, 2}});
     RunCommand(ActExportQuarterLog);
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
@@ -164,17 +166,19 @@ TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
     EXPECT_EQ(book.At(Pdm, 393, 1).value, QString::fromLatin1(CounterNameTable[23]));
     EXPECT_EQ(book.MaxRow(Pdm, 4), 50);
     // Back at the inverter of the connection.
-    EXPECT_EQ(Link().SlaveId, 255);
+    EXPECT_EQ(Link().SlaveId, 1);
 }
 
-TEST_F(ExportsTest, WithoutFoundInvertersOnlyTheFourSheets)
+// No inverter found on a serial line: said so, and no workbook.
+TEST_F(ExportsTest, WithoutFoundInvertersOnASerialLineNoWorkbook)
 {
+    bus.AddInverter(1);
     Found({});
+    ChooseSerial(window->Radio_ComRS485);
     RunCommand(ActExportQuarterLog);
-    const PyxlBook book = Saved(QStringLiteral("PdmLog"));
-    EXPECT_EQ(book.sheets, (QStringList{ErrorCode, Pdm, Quarter, Event}));
-    for (const QString& sheet : book.sheets)
-        EXPECT_TRUE(book.cells.at(sheet).empty()) << sheet.toStdString();
+    EXPECT_EQ(dialogs.Messages, QStringList{NoFoundTargetText()});
+    EXPECT_TRUE(Files(QStringLiteral("DataLog")).isEmpty());
+    EXPECT_TRUE(shell.Calls.empty());
 }
 
 TEST_F(ExportsTest, AWorkbookThatCannotBeSavedIsReported)

@@ -54,6 +54,16 @@ protected:
         }
     }
 
+    // The gateway over the network, at the loopback address (ServeTcp gives its port).
+    void ChooseGatewayOverNetwork()
+    {
+        const char* octets[4] = {"127", "0", "0", "1"};
+        QLineEdit* edits[4] = {window->Edit_PLC_IP1, window->Edit_PLC_IP2, window->Edit_PLC_IP3, window->Edit_PLC_IP4};
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(QString::fromLatin1(octets[i]));
+        ChooseTransport(window->Radio_PLC_SelectIP);
+    }
+
     // The simulator's pseudo-terminal as the serial port of the top bar.
     void ChooseSerial(QRadioButton* radio)
     {
