@@ -89,7 +89,7 @@ public:
                 const MeterExportResult done = ExportPowerMeter(c.link, form_.ProgramFolder(), kind, side, now);
                 if (done.result != 0) {
                     c.link.Display().AppendLog(LinkDisplay::Log::Event, done.error);
-                    Dialogs::Current().Message(QStringLiteral("COMM Error"));
+                    Dialogs::Current().Message(done.error);
                 }
             }
             c.RestoreCurrentInverter(current);

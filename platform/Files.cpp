@@ -139,6 +139,21 @@ void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> ob
     Observer<ReplaceStep>() = std::move(observer);
 }
 
+bool FolderWritable(const QString& folder, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!QDir().mkpath(folder))
+        return refuse(QStringLiteral("the folder %1 cannot be made").arg(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return refuse(QStringLiteral("the folder %1 cannot be written to (%2)")
+                          .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
 void RemoveStaleTemporaries(const QString& path)
 {
     const QFileInfo info(ResolvedTarget(path));

@@ -18,6 +18,10 @@
 // `error` (when given) says why.
 [[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Makes the folder when it is missing; false, with `why`, when it cannot be
+// made or written to.
+bool FolderWritable(const QString& folder, QString* why = nullptr);
+
 // Removes the temporary files left beside `path` by writers that were killed.
 void RemoveStaleTemporaries(const QString& path);
 
