@@ -22,8 +22,20 @@
 // made or written to.
 bool FolderWritable(const QString& folder, QString* why = nullptr);
 
-// Removes the temporary files left beside `path` by writers that were killed.
+// The same for a writer that opens the file itself by its path (a library
+// that writes a whole file): `write` gets the path of the temporary, locked
+// and named as every temporary of ours, and writes it whole; false with `why`
+// when it could not. Nothing of the temporary is left on failure.
+[[nodiscard]] bool ReplaceFileWith(const QString& path,
+                                   const std::function<bool(const QString& temporary, QString* why)>& write,
+                                   QString* error = nullptr);
+
+// Removes the temporary files left in the folder of `path` by writers that
+// were killed, whatever file they were writing (also the ".part" files of
+// earlier versions' workbook saves); every replacement does it too.
 void RemoveStaleTemporaries(const QString& path);
+// The same for the folder itself.
+void RemoveStaleTemporariesIn(const QString& folder);
 
 // The steps of a replacement, in order ("Wrote" once for each block of 1 MiB).
 enum class ReplaceStep { Opened, Wrote, Synced, Linked, Renamed };
