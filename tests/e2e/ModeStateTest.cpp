@@ -16,15 +16,6 @@ protected:
         // The harness's own mode stands aside: the shipped modes are chosen here.
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
     }
-
-    void ChooseMode(const QString& name)
-    {
-        QComboBox* modes = window->Combo_SelectMode;
-        const int index = modes->findText(name);
-        ASSERT_GE(index, 0) << name.toStdString();
-        modes->setCurrentIndex(index);
-        emit modes->activated(index);
-    }
 };
 
 // State code 2 reads "On Grid" in the three-phase table and has no entry in

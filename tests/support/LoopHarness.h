@@ -42,6 +42,16 @@ protected:
         window->OpenPortClick();
     }
 
+    // The user's choice of a mode in the combo, by its name.
+    void ChooseMode(const QString& name)
+    {
+        QComboBox* modes = window->Combo_SelectMode;
+        const int index = modes->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        modes->setCurrentIndex(index);
+        emit modes->activated(index);
+    }
+
     // Checks one transport radio and no other.
     void ChooseTransport(QRadioButton* chosen)
     {
