@@ -360,6 +360,20 @@ TEST_F(GridSettingsTest, TheToolbarImagesAreOfferedAndQueueTheirCommandsWhenClic
     }
 }
 
+// No inverter found on the line: both say so and do nothing, never "Done".
+TEST_F(GridSettingsTest, WithoutFoundInvertersNothingIsSavedOrApplied)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\n");
+    Found({});
+    Upload("Volt,33020,2300\r\n");
+    bus.ClearRequests();
+    RunCommand(ActSaveGridSettings);
+    RunCommand(ActOpenGridSettings);
+    EXPECT_EQ(dialogs.Messages, QStringList({NoFoundTargetText(), NoFoundTargetText()}));
+    EXPECT_TRUE(Files("ConfigLog").isEmpty());
+    EXPECT_TRUE(Writes().empty());
+}
+
 TEST_F(GridSettingsTest, CancellingTheDialogAppliesNothing)
 {
     bus.ClearRequests();
