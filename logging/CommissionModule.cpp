@@ -47,9 +47,10 @@ public:
             AddQuarterLogSheets(book);
             const std::uint8_t current = c.link.SlaveId;
             int k = 0;
-            c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
+            const bool walked = c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
             c.RestoreCurrentInverter(current);
-            SaveAndOpen(book, QStringLiteral("PdmLog"));
+            if (walked)
+                SaveAndOpen(book, QStringLiteral("PdmLog"));
             return 0;
         });
     }
@@ -88,7 +89,7 @@ public:
                 const MeterExportResult done = ExportPowerMeter(c.link, form_.ProgramFolder(), kind, side, now);
                 if (done.result != 0) {
                     c.link.Display().AppendLog(LinkDisplay::Log::Event, done.error);
-                    Dialogs::Current().Message(QStringLiteral("COMM Error"));
+                    Dialogs::Current().Message(done.error);
                 }
             }
             c.RestoreCurrentInverter(current);

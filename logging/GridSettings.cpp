@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -35,11 +36,26 @@ QString SerialNumberText(const Modbus& link)
     return serial;
 }
 
+// A whole number: an optional sign and decimal digits, with no fraction or a
+// fraction of zeros only ("23000.00", as the save writes it).
 std::optional<long long> WholeNumber(const QString& text)
 {
-    bool ok = false;
-    const long long value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<long long>(value) : std::nullopt;
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]{1,12}(\\.0*)?$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
+    return t.section(QLatin1Char('.'), 0, 0).toLongLong();
+}
+
+// Why a value text is no whole number.
+QString NotWhole(const QString& what, const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]*\\.[0-9]+$"));
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("no %1").arg(what);
+    if (decimal.match(text.trimmed()).hasMatch())
+        return QStringLiteral("the %1 \"%2\" is no whole number").arg(what, text);
+    return QStringLiteral("the %1 \"%2\" is no number").arg(what, text);
 }
 
 // One line of an uploaded file, as applied to every inverter.
@@ -71,31 +87,49 @@ struct Setting {
     }
 };
 
-// The setting of a line; none for a line that is skipped: fewer than three
-// fields, a register outside 1..65536, a value that is no whole number from
-// -32768 to 65535, a bit test that selects no bit.
-std::optional<Setting> ParseSetting(const QStringList& fields)
+// What a line of an uploaded file asks for: a setting, or why the line is
+// refused; neither for a line with nothing to apply (blank, or the header).
+struct UploadLine {
+    std::optional<Setting> setting;
+    QString refused;
+};
+
+UploadLine ParseSetting(const QString& line, bool mayBeHeader)
 {
+    const QStringList fields = SplitCsvLine(line);
+    if (fields.isEmpty())
+        return {};
     if (fields.size() < 3)
-        return std::nullopt;
+        return {std::nullopt, line.contains(QLatin1Char(';'))
+                                  ? QStringLiteral("fewer than three fields (fields are separated by commas, not "
+                                                   "semicolons)")
+                                  : QStringLiteral("fewer than three fields")};
     Setting s;
     s.name = fields[0];
-    const std::optional<long long> reg = WholeNumber(fields[1]);
-    if (!reg || *reg < 1 || *reg > LastAppliedRegister)
-        return std::nullopt;
-    s.reg = static_cast<std::int32_t>(*reg);
     QString valueText = fields[2];
     s.bitTest = valueText.startsWith(QLatin1Char('b'), Qt::CaseInsensitive);
     if (s.bitTest)
         valueText[0] = QLatin1Char('0');
+    const std::optional<long long> reg = WholeNumber(fields[1]);
     const std::optional<long long> value = WholeNumber(valueText);
-    if (!value || *value < LowestValue || *value > HighestValue)
-        return std::nullopt;
+    // A first line of words names the columns.
+    if (mayBeHeader && !reg && !value)
+        return {};
+    if (!reg)
+        return {std::nullopt, NotWhole(QStringLiteral("register number"), fields[1])};
+    if (*reg < 1 || *reg > LastAppliedRegister)
+        return {std::nullopt, QStringLiteral("the register %1 is not one of 1 to %2").arg(*reg).arg(LastAppliedRegister)};
+    s.reg = static_cast<std::int32_t>(*reg);
+    if (!value)
+        return {std::nullopt, NotWhole(QStringLiteral("value"), fields[2])};
+    if (*value < LowestValue || *value > HighestValue)
+        return {std::nullopt,
+                QStringLiteral("the value %1 does not fit a register (%2 to %3)").arg(*value).arg(LowestValue).arg(HighestValue)};
     s.value = static_cast<std::uint16_t>(*value & 0xFFFF);
     if (s.bitTest && (s.value & ~ExpectedStateBit) == 0)
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("the bit test \"%1\" selects no bit").arg(fields[2])};
     s.readBack = !s.name.startsWith(QLatin1Char('*'));
-    return s;
+    return {s, QString()};
 }
 
 }  // namespace
@@ -166,10 +200,9 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                                          .arg(path)};
     };
     const int pauseMs = Timings::Current().GridSettingPauseMs;
-    for (std::size_t i = 0; i < found.ids.size(); ++i) {
-        const std::uint8_t id = found.ids[i];
-        link.SlaveId = id;
-        link.SetBaudCode(found.baudCodes[i]);
+    for (const FoundTarget& target : found) {
+        const std::uint8_t id = target.id;
+        AddressTarget(link, target);
         if (link.Request(RegSerialNumberInput, SerialNumberWords, FcReadInput) != 0)
             return stopped(id);
         const QString serial = link.ReplyOk(FcReadInput) ? SerialNumberText(link) : QString();
@@ -216,28 +249,60 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {1, QStringLiteral("Error - %1 cannot be read (%2): nothing is applied.").arg(path, file.errorString())};
-    const QStringList lines = TextLines(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
-    const Timings& timings = Timings::Current();
+    QString text;
+    QString why;
+    if (!DecodeHandedInText(bytes, &text, &why))
+        return {1, QStringLiteral("Error - %1 is not read: %2. Nothing is applied.").arg(path, why)};
+    const auto log = [&link](const QString& line) { link.Display().AppendLog(LinkDisplay::Log::Event, line); };
+
+    // Every line is checked before anything is sent; the lines that cannot be
+    // used are named in the event log and in the closing message.
+    const QStringList lines = SplitTextLines(text);
+    std::vector<std::pair<int, Setting>> settings;  // line number, setting
+    QStringList refused;
+    bool first = true;
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        const std::optional<Setting> setting = ParseSetting(SplitCsvLine(lines[n]));
-        if (!setting)
-            continue;
-        const Setting& s = *setting;
+        const UploadLine parsed = ParseSetting(lines[n], first);
+        first = first && !parsed.setting && parsed.refused.isEmpty() && SplitCsvLine(lines[n]).isEmpty();
+        if (parsed.setting) {
+            settings.emplace_back(static_cast<int>(n + 1), *parsed.setting);
+        } else if (!parsed.refused.isEmpty()) {
+            refused << QStringLiteral("line %1 (%2)").arg(n + 1).arg(parsed.refused);
+            log(QStringLiteral("%1 line %2 refused: %3").arg(path).arg(n + 1).arg(parsed.refused));
+        }
+    }
+    // What the closing message adds about the refused lines.
+    const auto refusedText = [&refused] {
+        constexpr int Named = 10;
+        QString named = refused.mid(0, Named).join(QStringLiteral(", "));
+        if (refused.size() > Named)
+            named += QStringLiteral(" and %1 more (see the event log)").arg(refused.size() - Named);
+        return named;
+    };
+    if (found.empty())
+        return {1, QStringLiteral("Error - No inverter to apply %1 to: nothing is applied.").arg(path)};
+
+    const Timings& timings = Timings::Current();
+    int applied = 0;
+    for (const auto& [line, s] : settings) {
         // Why the run stops at this line for inverter `id`.
-        const auto stop = [&](std::uint8_t id, const char* what) {
-            return GridSettingsResult{1, QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): "
-                                                        "the rest of the file is not applied.")
-                                             .arg(id)
-                                             .arg(QLatin1String(what))
-                                             .arg(s.reg)
-                                             .arg(n + 1)
-                                             .arg(s.name)};
+        const auto stop = [&, line = line, &s = s](std::uint8_t id, const char* what) {
+            QString message = QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): "
+                                             "the rest of the file is not applied.")
+                                  .arg(id)
+                                  .arg(QLatin1String(what))
+                                  .arg(s.reg)
+                                  .arg(line)
+                                  .arg(s.name);
+            if (!refused.isEmpty())
+                message += QStringLiteral(" Refused before: ") + refusedText() + QLatin1Char('.');
+            return GridSettingsResult{1, message};
         };
-        for (std::size_t i = 0; i < found.ids.size(); ++i) {
-            const std::uint8_t id = found.ids[i];
-            link.SlaveId = id;
-            link.SetBaudCode(found.baudCodes[i]);
+        for (const FoundTarget& target : found) {
+            const std::uint8_t id = target.id;
+            AddressTarget(link, target);
             if (link.Request(s.reg, 1, FcReadHolding) != 0)
                 return stop(id, "does not answer the read of");
             if (!link.ReplyOk(FcReadHolding))
@@ -246,8 +311,7 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
             if (s.Holds(word))
                 continue;
             const std::uint16_t written = s.Written(word);
-            link.Display().AppendLog(LinkDisplay::Log::Event,
-                                     QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
+            log(QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
             if (link.Request(s.reg, written, FcWriteRegister) != 0)
                 return stop(id, "does not answer the write of");
             ResponsiveWait(timings.GridSettingPauseMs);
@@ -259,11 +323,24 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
                 return stop(id, "does not answer the read-back of");
             if (!link.ReplyOk(FcReadHolding))
                 return stop(id, "gives no valid reply to the read-back of");
-            if (!s.Holds(link.ReplyWord(0)))
-                return {1, QStringLiteral("Value of \u201C") + s.name +
-                               QStringLiteral("\u201D is illegal , Please check upload excel file at \u201C") + path +
-                               QStringLiteral("\u201D, follow the setting range to correct the value.")};
+            if (!s.Holds(link.ReplyWord(0))) {
+                QString message = QStringLiteral("Value of \u201C") + s.name +
+                                  QStringLiteral("\u201D is illegal , Please check upload excel file at \u201C") + path +
+                                  QStringLiteral("\u201D, follow the setting range to correct the value.");
+                if (!refused.isEmpty())
+                    message += QStringLiteral(" Refused before: ") + refusedText() + QLatin1Char('.');
+                return {1, message};
+            }
         }
+        ++applied;
     }
-    return {0, QString()};
+    if (refused.isEmpty())
+        return {0, QString()};
+    return {1, QStringLiteral("Error - %1 of %2 lines of %3 applied, %4 refused: %5. Nothing was written for the "
+                              "refused lines.")
+                   .arg(applied)
+                   .arg(applied + refused.size())
+                   .arg(path)
+                   .arg(refused.size())
+                   .arg(refusedText())};
 }

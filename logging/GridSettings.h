@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/Commands.h"
+
 class Modbus;
 
 // One line of the configuration model "profile/ConfigModel.csv": the setting's
@@ -17,11 +19,8 @@ struct ConfigArch {
     QString ConfigExtra;
 };
 
-// The found inverters as a batch takes them when it starts: IDs with their baud codes.
-struct FoundInverters {
-    std::vector<std::uint8_t> ids;
-    std::vector<int> baudCodes;
-};
+// The inverters a batch addresses, taken when it starts (FoundTargets).
+using FoundInverters = std::vector<FoundTarget>;
 
 // "profile/ConfigModel.csv" of the program's folder (its names in any case).
 QString ConfigModelPath(const QString& programFolder);

@@ -105,8 +105,13 @@ QStringList SplitCsvLine(const QString& line)
 
 QStringList TextLines(const QByteArray& bytes)
 {
+    return SplitTextLines(DecodeText(bytes));
+}
+
+QStringList SplitTextLines(const QString& text)
+{
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = DecodeText(bytes).split(lineEnd);
+    QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;

@@ -41,6 +41,8 @@ QByteArray CsvLine(const QString& text);
 QStringList SplitCsvLine(const QString& line);
 // The lines of a text file (CR LF, LF or CR), decoded as UTF-8 or else Latin-1.
 QStringList TextLines(const QByteArray& bytes);
+// The lines of a text (CR LF, LF or CR); a line end at the very end adds no line.
+QStringList SplitTextLines(const QString& text);
 
 // Up to ten tries of `write` (true when done), the file-retry wait between two
 // with the window's messages handled meanwhile. False when every try failed.

@@ -10,6 +10,7 @@
 #include "platform/Timings.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 namespace {
 
@@ -63,37 +64,63 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
 {
     MeterExportResult out;
     const bool in = side == MeterSide::PacIn;
+    const QString path = MeterLogFileName(programFolder, kind, side, now);
+    QString why;
+    if (!FolderWritable(QFileInfo(path).absolutePath(), &why)) {
+        out.result = 1;
+        out.error = QStringLiteral("Error - %1 cannot be written: %2. Nothing is read.").arg(path, why);
+        return out;
+    }
     MeterReader meter(link);
     QByteArray text;
-    auto fail = [&](const QString& why) {
-        out.result = 1;
-        out.error = why;
-        return out;
+    const QString meterName = QStringLiteral("the power meter at ID %1").arg(link.SlaveId);
+    // The problems of this run, for the closing message; empty while it is whole.
+    QStringList problems;
+    auto dayName = [now](int d) {
+        return QStringLiteral("day %1 (%2)").arg(d + 1).arg(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
     };
-    const QString silent = QStringLiteral("the power meter at ID %1 gives no usable reply").arg(link.SlaveId);
-    const QString lost = QStringLiteral("the power meter at ID %1 cannot be reached").arg(link.SlaveId);
 
     if (kind == MeterLogKind::Quarter) {
         const std::int32_t selector = in ? RegMeterDaySelectIn : RegMeterDaySelectOut;
         const std::int32_t echo = in ? RegMeterQuarterEchoIn : RegMeterQuarterEchoOut;
+        QStringList missing;
         for (int d = 0; d < QuarterDays; ++d) {
             text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
+            const auto stopped = [&] {
+                problems << QStringLiteral("the export stopped at %1: %2 cannot be reached; the file holds the days "
+                                           "before it")
+                                .arg(dayName(d), meterName);
+            };
             const int selected = meter.Until(selector, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries);
-            if (selected < 0)
-                return fail(lost);
-            if (selected == 0)
-                return fail(silent);
-            for (int i = 0; i < EchoTries; ++i) {
-                if (link.Request(echo, 1, FcReadInput) != 0)
-                    return fail(lost);
-                if (link.ReplyOk(FcReadInput) && (link.ReplyWord(0) & 0xFF) == d)
+            if (selected < 0) {
+                stopped();
+                break;
+            }
+            // Values are taken only for the day the meter shows: a selection
+            // without a usable reply, or never echoed, gives none.
+            bool shown = false;
+            bool lost = false;
+            for (int i = 0; selected == 1 && i < EchoTries; ++i) {
+                if (link.Request(echo, 1, FcReadInput) != 0) {
+                    lost = true;
                     break;
+                }
+                if (link.ReplyOk(FcReadInput) && (link.ReplyWord(0) & 0xFF) == d) {
+                    shown = true;
+                    break;
+                }
                 ResponsiveWait(Timings::Current().MeterEchoWaitMs);
             }
-            if (link.Request(echo + 1, Slots, FcReadInput) != 0)
-                return fail(lost);
-            if (!link.ReplyOk(FcReadInput))
+            if (shown && link.Request(echo + 1, Slots, FcReadInput) != 0)
+                lost = true;
+            if (lost) {
+                stopped();
+                break;
+            }
+            if (!shown || !link.ReplyOk(FcReadInput)) {
+                missing << dayName(d);
                 continue;
+            }
             for (int s = 0; s < Slots; ++s) {
                 const int end = s + 1;
                 const QString time = TwoDigitText((end / 4) % 24) + QLatin1Char(':') + TwoDigitText(15 * (end % 4));
@@ -101,18 +128,22 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
             }
             text += CsvLine(QString());
         }
+        if (!missing.isEmpty())
+            problems.prepend(QStringLiteral("%1 gave no usable reply for %2; those days hold only their date line")
+                                 .arg(meterName, missing.join(QStringLiteral(", "))));
     } else {
         const std::int32_t first = kind == MeterLogKind::Day ? (in ? RegMeterDaysIn : RegMeterDaysOut)
                                                              : (in ? RegMeterMonthsIn : RegMeterMonthsOut);
         const int read = meter.Until(first, Days, FcReadInput, SelectTries);
         if (read < 0)
-            return fail(lost);
-        if (read == 0)
-            return fail(silent);
-        if (kind == MeterLogKind::Day) {
+            problems << QStringLiteral("%1 cannot be reached; nothing was read").arg(meterName);
+        else if (read == 0)
+            problems << QStringLiteral("%1 gives no usable reply; nothing was read").arg(meterName);
+        else if (kind == MeterLogKind::Day) {
             for (int i = 0; i < Days; ++i)
                 text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * i) + QLatin1Char(',') +
                                 QString::number(link.ReplyWord(i)));
+            text += CsvLine(QString());
         } else {
             const std::tm tm = Utc(now);
             int year = tm.tm_year + 1900;
@@ -125,14 +156,23 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
                     --year;
                 }
             }
+            text += CsvLine(QString());
         }
-        text += CsvLine(QString());
     }
 
-    const QString path = MeterLogFileName(programFolder, kind, side, now);
-    QString why;
-    if (!ReplaceFile(path, text, &why))
-        return fail(QStringLiteral("%1 is not written: %2").arg(path, why));
+    // The file is this run's, also when the run is not whole: an older file of
+    // the same name is never left to look like it.
+    if (!ReplaceFile(path, text, &why)) {
+        out.result = 1;
+        out.error = QStringLiteral("Error - %1 cannot be written (%2).").arg(path, why);
+        if (!problems.isEmpty())
+            out.error += QStringLiteral(" Besides, ") + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return out;
+    }
     out.path = path;
+    if (!problems.isEmpty()) {
+        out.result = 1;
+        out.error = QStringLiteral("COMM Error - %1: ").arg(path) + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
     return out;
 }

@@ -21,15 +21,10 @@ namespace {
 
 constexpr ColourValue SavedColour = 0x8000;
 
-FoundInverters CopyFoundInverters(const StationState& station)
+// The inverters the batch addresses, taken when it starts.
+FoundInverters CopyFoundInverters(const CommandContext& c)
 {
-    FoundInverters found;
-    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < count; ++i) {
-        found.ids.push_back(static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF));
-        found.baudCodes.push_back(station.FoundIdBaudCodes[i]);
-    }
-    return found;
+    return c.targets;
 }
 
 void ShowWaitWindow(bool shown)
@@ -53,11 +48,16 @@ public:
     int SaveGridSettings(CommandContext& c)
     {
         const std::uint8_t current = c.link.SlaveId;
+        const FoundInverters found = CopyFoundInverters(c);
+        c.cmd.PendingAction = ActNone;
+        if (found.empty()) {
+            Dialogs::Current().Message(NoFoundTargetText());
+            return 0;
+        }
         Paint(gridSetLog_, ColourRed);
         ShowWaitWindow(true);
         const QString path = MakeConfigLogFileName(form_.ProgramFolder());
-        const GridSettingsResult saved =
-            SaveGridSettingsCsv(form_.ProgramFolder(), path, c.link, CopyFoundInverters(c.station));
+        const GridSettingsResult saved = SaveGridSettingsCsv(form_.ProgramFolder(), path, c.link, found);
         ShowWaitWindow(false);
         if (saved.result == 0) {
             Dialogs::Current().Message(QStringLiteral("Done"));
@@ -66,18 +66,21 @@ public:
             Dialogs::Current().Message(saved.error);
         }
         c.RestoreCurrentInverter(current);
-        c.cmd.PendingAction = ActNone;
         return 0;
     }
 
     int OpenGridSettings(CommandContext& c)
     {
         const std::uint8_t current = c.link.SlaveId;
+        const FoundInverters found = CopyFoundInverters(c);
+        if (found.empty()) {
+            Dialogs::Current().Message(NoFoundTargetText());
+            return 0;
+        }
         ShowWaitWindow(true);
         OpenDialog* dialog = form_.OpenDialog_OpenSetting;
         if (dialog && dialog->Execute()) {
-            const GridSettingsResult applied =
-                ApplyGridSettingsCsv(dialog->FileName, c.link, CopyFoundInverters(c.station));
+            const GridSettingsResult applied = ApplyGridSettingsCsv(dialog->FileName, c.link, found);
             ShowWaitWindow(false);
             Dialogs::Current().Message(applied.result == 0 ? QStringLiteral("Done") : applied.error);
         }

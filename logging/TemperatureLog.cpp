@@ -175,6 +175,11 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
 {
     Modbus& link = c.link;
     const std::uint8_t current = link.SlaveId;
+    c.cmd.PendingAction = ActNone;
+    if (FoundTargets(c.station, link.TransportMode).empty()) {
+        Dialogs::Current().Message(NoFoundTargetText());
+        return 0;
+    }
     // What keeps the log from being whole; empty while it is.
     QString problem;
     QString why;
@@ -184,21 +189,30 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     else if (WriteTempDiffLogHeader(path, &why) != 0)
         problem = QStringLiteral("%1 cannot be written (%2)").arg(path, why);
 
-    const int count = std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < count; ++i) {
-        const auto id = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
-        link.SlaveId = id;
-        link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
+    bool stopped = false;
+    c.WalkFoundInverters([&] {
+        const std::uint8_t id = link.SlaveId;
         QString row;
         if (CheckTemperatureDifference(link, id, view, row) == 2) {
-            Dialogs::Current().Message(QStringLiteral("Please press \"Search INV\" button first"));
-            break;
+            // The product comes from the ID scan, which runs on serial lines only.
+            Dialogs::Current().Message(
+                ConnectionAddress(link.TransportMode) != 0
+                    ? QStringLiteral("The temperature check needs the product that \"Search INV\" reads, and "
+                                     "\"Search INV\" scans serial lines only: connect over RS-485 or the gateway "
+                                     "on a serial port to check ID %1.")
+                          .arg(id)
+                    : QStringLiteral("Please press \"Search INV\" button first"));
+            stopped = true;
+            return false;
         }
         if (problem.isEmpty() && AppendTempDiffLogRow(path, row, &why) != 0)
             problem = QStringLiteral("rows could not be added to %1 (%2)").arg(path, why.isEmpty() ? QStringLiteral("the file is gone") : why);
-    }
+        return true;
+    });
     c.RestoreCurrentInverter(current);
-    c.cmd.PendingAction = ActNone;
+    // A walk that stopped at an inverter it could not check is not done.
+    if (stopped)
+        return 0;
     if (problem.isEmpty())
         Dialogs::Current().Message(QStringLiteral("Done"));
     else

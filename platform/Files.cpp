@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -47,9 +49,45 @@ std::string TemporaryName(const std::string& name)
     return TemporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + TemporarySuffix;
 }
 
-// Removes the temporaries of `name` in the folder whose writer is gone: a live
-// writer holds a lock on its temporary until it is renamed.
-void RemoveStale(int dirFd, const std::string& name)
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that wrote a temporary of ours: "." <file> "." <pid> "-" <n> ".saving",
+// or the ".part" name workbook saves of earlier versions used, "." <file> "." <pid>
+// ".part"; 0 for any other name.
+long TemporaryWriter(const std::string& entry, bool* locked)
+{
+    if (entry.size() < 4 || entry[0] != '.')
+        return 0;
+    const auto endsWith = [&entry](const std::string& suffix) {
+        return entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    std::string rest;
+    if (endsWith(TemporarySuffix)) {
+        rest = entry.substr(0, entry.size() - std::strlen(TemporarySuffix));
+        const std::size_t dash = rest.rfind('-');
+        if (dash == std::string::npos || !AllDigits(rest.substr(dash + 1)))
+            return 0;
+        rest.resize(dash);
+        *locked = true;
+    } else if (endsWith(".part")) {
+        rest = entry.substr(0, entry.size() - 5);
+        *locked = false;
+    } else {
+        return 0;
+    }
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string::npos || dot == 0 || !AllDigits(rest.substr(dot + 1)) || rest.size() - dot > 12)
+        return 0;
+    return std::stol(rest.substr(dot + 1));
+}
+
+// Removes the temporaries in the folder whose writer is gone, whatever file
+// they were for: a live writer of ours holds a lock on its temporary until it
+// is renamed; a ".part" of an earlier version is stale once its process is.
+void RemoveStale(int dirFd)
 {
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
@@ -59,22 +97,20 @@ void RemoveStale(int dirFd, const std::string& name)
         ::close(listFd);
         return;
     }
-    const std::string prefix = TemporaryPrefix(name);
-    const std::string suffix = TemporarySuffix;
-    std::vector<std::string> stale;
+    std::vector<std::pair<std::string, bool>> stale;  // name, locked while written
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName.size() <= prefix.size() + suffix.size() || entryName.compare(0, prefix.size(), prefix) != 0 ||
-            entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        stale.push_back(entryName);
+        bool locked = false;
+        const long pid = TemporaryWriter(entry->d_name, &locked);
+        if (pid > 0 && (locked || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
+            stale.emplace_back(entry->d_name, locked);
     }
     ::closedir(dir);
-    for (const std::string& entryName : stale) {
+    for (const auto& [entryName, locked] : stale) {
         const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!locked || ::flock(fd, LOCK_EX | LOCK_NB) == 0))
             ::unlinkat(dirFd, entryName.c_str(), 0);
         ::close(fd);
     }
@@ -139,17 +175,46 @@ void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> ob
     Observer<ReplaceStep>() = std::move(observer);
 }
 
-void RemoveStaleTemporaries(const QString& path)
+bool FolderWritable(const QString& folder, QString* why)
 {
-    const QFileInfo info(ResolvedTarget(path));
-    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!QDir().mkpath(folder))
+        return refuse(QStringLiteral("the folder %1 cannot be made").arg(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return refuse(QStringLiteral("the folder %1 cannot be written to (%2)")
+                          .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
+void RemoveStaleTemporariesIn(const QString& folder)
+{
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
-    RemoveStale(dirFd, QFile::encodeName(info.fileName()).toStdString());
+    RemoveStale(dirFd);
     ::close(dirFd);
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+void RemoveStaleTemporaries(const QString& path)
+{
+    RemoveStaleTemporariesIn(QFileInfo(ResolvedTarget(path)).absolutePath());
+}
+
+namespace {
+
+// Writes the content of a replacement: into the open temporary `fd`, or by
+// the temporary's path (`path`, for writers that open the file themselves).
+// False, with `why`, when it could not.
+using ContentWriter = std::function<bool(int fd, const QString& path, QString* why)>;
+
+// Replaces the file at `path` with what `write` puts into a temporary beside it.
+// `unnamedFirst`: the temporary has no name until it is complete, where the file
+// system allows (the writer then gets an empty path).
+bool Replace(const QString& path, bool unnamedFirst, const ContentWriter& write, QString* error)
 {
     const QString target = ResolvedTarget(path);
     const QFileInfo info(target);
@@ -178,14 +243,15 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
     dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return fail(SystemError("open folder"));
-    RemoveStale(dirFd, name);
+    RemoveStale(dirFd);
 
     struct stat old {};
     const bool hadFile = ::fstatat(dirFd, name.c_str(), &old, 0) == 0;
 
     // An unnamed file leaves nothing behind when the writer dies before the
     // rename; where the file system has none, a named one, locked at once.
-    fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamedFirst)
+        fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     const bool unnamed = fd >= 0;
     if (!unnamed) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -210,8 +276,10 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return fail(SystemError("mode"));
     }
-    if (!WriteAll(fd, bytes, [&] { Notify(ReplaceStep::Wrote, target); }))
-        return fail(SystemError("write"));
+    const QString temporaryPath =
+        unnamed ? QString() : QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(temporary)));
+    if (!write(fd, temporaryPath, &why))
+        return fail(why);
     if (::fsync(fd) != 0)
         return fail(SystemError("sync"));
     Notify(ReplaceStep::Synced, target);
@@ -239,6 +307,36 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
     ::close(fd);
     ::close(dirFd);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return Replace(
+        path, true,
+        [&](int fd, const QString& written, QString* why) {
+            if (WriteAll(fd, bytes, [&] { Notify(ReplaceStep::Wrote, ResolvedTarget(path)); }))
+                return true;
+            *why = SystemError("write");
+            (void)written;
+            return false;
+        },
+        error);
+}
+
+bool ReplaceFileWith(const QString& path, const std::function<bool(const QString& temporary, QString* why)>& write,
+                     QString* error)
+{
+    return Replace(
+        path, false,
+        [&](int, const QString& temporary, QString* why) {
+            if (!write(temporary, why))
+                return false;
+            Notify(ReplaceStep::Wrote, ResolvedTarget(path));
+            return true;
+        },
+        error);
 }
 
 AppendResult AppendLines(const QString& path, const QByteArray& lines, QString* error)
@@ -322,4 +420,48 @@ bool IsUtf8Text(const QByteArray& data)
 QString DecodeText(const QByteArray& bytes)
 {
     return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    // The number of the line (from 1) that holds position `at` of `decoded`.
+    const auto lineOf = [](QStringView decoded, qsizetype at) { return decoded.left(at).count(u'\n') + 1; };
+    QString decoded;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        decoded = utf16.decode(bytes.mid(2));
+        if (utf16.hasError() || bytes.size() % 2 != 0) {
+            const qsizetype bad = decoded.indexOf(QChar::ReplacementCharacter);
+            return refuse(QStringLiteral("it is no whole UTF-16 text (line %1)")
+                              .arg(lineOf(decoded, bad < 0 ? decoded.size() : bad)));
+        }
+    } else {
+        const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        qsizetype line = 1;
+        for (qsizetype start = 0; start < data.size();) {
+            qsizetype end = data.indexOf('\n', start);
+            if (end < 0)
+                end = data.size();
+            if (!IsUtf8Text(data.mid(start, end - start)))
+                return refuse(QStringLiteral("line %1 is no UTF-8 text (only UTF-8, or UTF-16 with its byte-order "
+                                             "mark, is read)")
+                                  .arg(line));
+            start = end + 1;
+            ++line;
+        }
+        decoded = QString::fromUtf8(data);
+    }
+    const qsizetype nul = decoded.indexOf(QChar(0));
+    if (nul >= 0)
+        return refuse(QStringLiteral("line %1 holds NUL characters, as UTF-16 text without its byte-order mark does")
+                          .arg(lineOf(decoded, nul)));
+    if (text)
+        *text = decoded;
+    return true;
 }

@@ -18,8 +18,24 @@
 // `error` (when given) says why.
 [[nodiscard]] bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Removes the temporary files left beside `path` by writers that were killed.
+// Makes the folder when it is missing; false, with `why`, when it cannot be
+// made or written to.
+bool FolderWritable(const QString& folder, QString* why = nullptr);
+
+// The same for a writer that opens the file itself by its path (a library
+// that writes a whole file): `write` gets the path of the temporary, locked
+// and named as every temporary of ours, and writes it whole; false with `why`
+// when it could not. Nothing of the temporary is left on failure.
+[[nodiscard]] bool ReplaceFileWith(const QString& path,
+                                   const std::function<bool(const QString& temporary, QString* why)>& write,
+                                   QString* error = nullptr);
+
+// Removes the temporary files left in the folder of `path` by writers that
+// were killed, whatever file they were writing (also the ".part" files of
+// earlier versions' workbook saves); every replacement does it too.
 void RemoveStaleTemporaries(const QString& path);
+// The same for the folder itself.
+void RemoveStaleTemporariesIn(const QString& folder);
 
 // The steps of a replacement, in order ("Wrote" once for each block of 1 MiB).
 enum class ReplaceStep { Opened, Wrote, Synced, Linked, Renamed };
@@ -49,3 +65,8 @@ void SetAppendObserver(std::function<void(AppendStep, const QString& path)> obse
 bool IsUtf8Text(const QByteArray& data);
 // Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
 QString DecodeText(const QByteArray& bytes);
+// Text of a file a user hands in: UTF-8, with or without its byte-order mark,
+// or UTF-16 with its byte-order mark (either byte order). Anything else (other
+// encodings, UTF-16 without its mark, NUL characters, random bytes) is refused:
+// false, with `why` saying why and naming the first line that is no such text.
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why);

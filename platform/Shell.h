@@ -19,8 +19,15 @@ public:
     static void Install(Shell* s);
 };
 
+// True when the desktop names an application for files of `mimeType` (in the
+// "applications/mimeinfo.cache" or "applications/mimeapps.list" of a data
+// folder, or the "mimeapps.list" of a configuration folder).
+bool DesktopHasApplicationFor(const QString& mimeType, const QStringList& dataFolders,
+                              const QStringList& configFolders);
+
 class QtShell : public Shell {
 public:
+    // False, opening nothing, when the desktop has no application for the file's kind.
     bool OpenDocument(const QString& path) override;
     bool StartProgram(const QString& path, const QStringList& arguments) override;
 };

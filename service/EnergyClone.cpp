@@ -37,6 +37,13 @@ void Say(const QString& text)
     Dialogs::Current().Message(text);
 }
 
+// The inverter took a register write only when it echoed the register and the value.
+bool WriteEchoed(const Modbus& link, std::int32_t reg, std::uint16_t value)
+{
+    const std::uint8_t* d = link.ReplyBuffer;
+    return link.ReplyOk(FcWriteRegister) && ((d[2] << 8) | d[3]) == reg - 1 && ((d[4] << 8) | d[5]) == value;
+}
+
 }  // namespace
 
 EnergyClone::EnergyClone(Binder& bind, PendingCommandRecord& pending)
@@ -117,6 +124,24 @@ EnergyClone::Step EnergyClone::ReadBlock(CommandContext& c, std::int32_t reg, st
     return Step::Stopped;
 }
 
+EnergyClone::Step EnergyClone::SelectPage(CommandContext& c, std::int32_t selector, std::uint16_t page,
+                                          const QString& what)
+{
+    // A page is read only after the inverter echoed its selection: without it
+    // the window may still show the page before.
+    for (int attempt = 0; attempt < PageTries; ++attempt) {
+        if (c.link.Request(selector, page, FcWriteRegister) != 0)
+            return Step::Transport;
+        if (WriteEchoed(c.link, selector, page))
+            return Step::Done;
+    }
+    Say(QStringLiteral("COMM Error - %1 (register %2 := %3) was not taken: the record is not complete")
+            .arg(what)
+            .arg(selector)
+            .arg(page));
+    return Step::Stopped;
+}
+
 EnergyClone::Step EnergyClone::ReadPages(CommandContext& c, bool daily)
 {
     const History& h = daily ? Daily : Monthly;
@@ -124,11 +149,13 @@ EnergyClone::Step EnergyClone::ReadPages(CommandContext& c, bool daily)
     const int total = daily ? static_cast<int>(record_.DailyEnergyHistory.size())
                             : static_cast<int>(record_.MonthlyEnergyHistory.size());
     int taken = 0;
-    if (c.link.Request(h.selector, 0, FcWriteRegister) != 0)
-        return Step::Transport;
     while (taken < total) {
         std::uint16_t page[64] = {};
         const QString what = QStringLiteral("the %1 history page from %1 %2").arg(QLatin1String(h.name)).arg(taken / 2);
+        const Step selected =
+            SelectPage(c, h.selector, static_cast<std::uint16_t>(taken / 2), QStringLiteral("the selection of ") + what);
+        if (selected != Step::Done)
+            return selected;
         const Step read = ReadBlock(c, h.window, FcReadInput, page, h.pageWords, what);
         if (read != Step::Done)
             return read;
@@ -137,8 +164,6 @@ EnergyClone::Step EnergyClone::ReadPages(CommandContext& c, bool daily)
             Log(QStringLiteral("%1%2: %3").arg(QLatin1String(h.name)).arg(taken / 2).arg(page[i]));
             Show(QStringLiteral("%1: %2").arg(QLatin1String(h.name)).arg(taken / 2));
         }
-        if (taken < total && c.link.Request(h.selector, static_cast<std::uint16_t>(taken / 2), FcWriteRegister) != 0)
-            return Step::Transport;
     }
     if (!daily)
         return Step::Done;
@@ -169,11 +194,7 @@ EnergyClone::Step EnergyClone::WriteWord(CommandContext& c, std::int32_t reg, st
     Modbus& link = c.link;
     if (link.Request(reg, value, FcWriteRegister) != 0)
         return Step::Transport;
-    // The inverter took the write only when it echoed the register and the value.
-    const std::uint8_t* d = link.ReplyBuffer;
-    const bool echoed =
-        link.ReplyOk(FcWriteRegister) && ((d[2] << 8) | d[3]) == reg - 1 && ((d[4] << 8) | d[5]) == value;
-    if (echoed)
+    if (WriteEchoed(link, reg, value))
         return Step::Done;
     Say(QStringLiteral("Write failed at register %1: the write-back stopped there, and what was written before it "
                        "stays in the inverter")

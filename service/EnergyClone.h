@@ -46,6 +46,7 @@ private:
     void Queue(std::int32_t action);
     // Read again; Write only with a whole record.
     void JobEnded();
+    Step SelectPage(CommandContext& c, std::int32_t selector, std::uint16_t page, const QString& what);
     Step ReadPages(CommandContext& c, bool daily);
     Step ReadBlock(CommandContext& c, std::int32_t reg, std::uint8_t function, std::uint16_t* words, int count,
                    const QString& what);

@@ -6,7 +6,10 @@
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
+#include "core/Registers.h"
 #include "shell/Binder.h"
+#include "shell/Commands.h"
+#include "shell/PendingActions.h"
 #include "shell/Main.h"
 #include "shell/Wiring.h"
 
@@ -213,6 +216,77 @@ constexpr GroupSpec kMppt = {"ReadGroup_MPPTSwitch", "Group_MPPTSwitch", "MPPT..
 
 }  // namespace
 
+namespace {
+
+// The dry-contact test on relay 1. ON keeps the relay's own function, read
+// first, and makes the relay signal power production; OFF puts the function
+// back. The buttons follow the test: a refused ON leaves ON to press, and OFF
+// sends nothing unless the test started.
+struct DryContactTest {
+    QPushButton* on = nullptr;
+    QPushButton* off = nullptr;
+    bool started = false;
+    bool queued = false;  // a click's command has not run yet
+    std::uint16_t savedMode = 0;
+
+    void ShowButtons(bool running) const
+    {
+        if (on)
+            on->setEnabled(!running);
+        if (off)
+            off->setEnabled(running);
+    }
+
+    int On(CommandContext& c)
+    {
+        queued = false;
+        c.cmd.PendingAction = ActNone;
+        std::uint16_t mode = 0;
+        int failed = 0;
+        if (!ReadForUpdate(c.link, RegRelay1Function, &mode, &failed)) {
+            ShowButtons(started);
+            if (failed != 0)
+                return 1;
+            Dialogs::Current().Message(QStringLiteral("Relay mode not read: the test is not started"));
+            return 0;
+        }
+        if (!started)
+            savedMode = mode;
+        // From the first write on the relay's function may have changed: OFF puts it back.
+        started = true;
+        ShowButtons(true);
+        if (c.link.Request(RegRelay1Function, 2, FcWriteRegister) != 0 ||
+            c.link.Request(RegRelay1PowerProduction, 1, FcWriteRegister) != 0)
+            return 1;
+        return 0;
+    }
+
+    int Off(CommandContext& c)
+    {
+        queued = false;
+        c.cmd.PendingAction = ActNone;
+        if (!started) {
+            ShowButtons(false);
+            Dialogs::Current().Message(QStringLiteral("The dry-contact test has not started: nothing is sent"));
+            return 0;
+        }
+        for (const auto& [reg, value] : {std::pair<std::int32_t, std::uint16_t>{RegRelay1Function, savedMode},
+                                         {RegRelay1PowerProduction, 0},
+                                         {RegCountrySetting, 0}}) {
+            // Not ended: OFF can be pressed again.
+            if (c.link.Request(reg, value, FcWriteRegister) != 0) {
+                ShowButtons(true);
+                return 1;
+            }
+        }
+        started = false;
+        ShowButtons(false);
+        return 0;
+    }
+};
+
+}  // namespace
+
 void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
 {
     PendingCommandRecord& pending = form.ModbusLink.PendingCommand;
@@ -297,25 +371,35 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
     }
 
     // The dry-contact test on relay 1.
-    auto* testOn = bind.Get<QPushButton>("Btn_DryContactTest3PON");
-    auto* testOff = bind.Get<QPushButton>("Btn_DryContactTest3POFF");
-    const auto test = [=, &pending](std::int32_t action, bool starting) {
+    auto test = std::make_shared<DryContactTest>();
+    test->on = bind.Get<QPushButton>("Btn_DryContactTest3PON");
+    test->off = bind.Get<QPushButton>("Btn_DryContactTest3POFF");
+    const auto click = [=, &pending](std::int32_t action, bool starting) {
         pending.PendingAction = action;
+        test->queued = true;
         Paint(r->function, ColourRed);
         Paint(r->powerProduction, ColourRed);
-        if (testOn)
-            testOn->setEnabled(!starting);
-        if (testOff)
-            testOff->setEnabled(starting);
+        test->ShowButtons(starting);
     };
-    if (testOn) {
-        QObject::connect(testOn, &QPushButton::clicked, testOn, [=] { test(ActDryContactTestOn, true); });
-        wiring.Queues(testOn->objectName(), {ActDryContactTestOn});
+    if (test->on) {
+        QObject::connect(test->on, &QPushButton::clicked, test->on, [=] { click(ActDryContactTestOn, true); });
+        wiring.Queues(test->on->objectName(), {ActDryContactTestOn});
     }
-    if (testOff) {
-        QObject::connect(testOff, &QPushButton::clicked, testOff, [=] { test(ActDryContactTestOff, false); });
-        wiring.Queues(testOff->objectName(), {ActDryContactTestOff});
+    if (test->off) {
+        QObject::connect(test->off, &QPushButton::clicked, test->off, [=] { click(ActDryContactTestOff, false); });
+        wiring.Queues(test->off->objectName(), {ActDryContactTestOff});
     }
+    wiring.AddCommand(ActDryContactTestOn, [test](CommandContext& c) { return test->On(c); });
+    wiring.AddCommand(ActDryContactTestOff, [test](CommandContext& c) { return test->Off(c); });
+    // A click whose command never ran (refused, replaced, link closed): the buttons show the test as it is.
+    const auto dropped = [test] {
+        if (test->queued) {
+            test->queued = false;
+            test->ShowButtons(test->started);
+        }
+    };
+    wiring.OnCycleEnd(dropped);
+    wiring.OnLinkClosed(dropped);
     if (auto* note = bind.Get<QPlainTextEdit>("Memo_DryContactTest")) {
         QTextCharFormat format;
         format.setFontWeight(QFont::Bold);

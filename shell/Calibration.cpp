@@ -330,10 +330,7 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
     int counted = 0;
     const std::uint8_t current = link.SlaveId;
     int failed = 0;
-    const int found = std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < found && failed == 0; ++i) {
-        link.SlaveId = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
-        link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
+    const bool walked = c.WalkFoundInverters([&] {
         line(QStringLiteral("Inverter ID: %1").arg(link.SlaveId));
         for (int half = 0; half < 12; ++half) {
             const bool a = half % 2 == 0;
@@ -341,12 +338,12 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
             const int expected[3] = {a ? 4540 : 5010, a ? 228 : 135, a ? 4556 : 5010};
             if (link.Request(RegScGainSelect, static_cast<std::uint16_t>(half), FcWriteRegister) != 0) {
                 failed = 1;
-                break;
+                return false;
             }
             ResponsiveWait(Timings::Current().CommandWaitMs);
             if (link.Request(RegScGainWindow, 3, FcReadInput) != 0) {
                 failed = 1;
-                break;
+                return false;
             }
             if (!link.ReplyOk(FcReadInput)) {
                 // A half that gave no usable reply has not passed.
@@ -361,8 +358,12 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
                 allPass = allPass && pass;
             }
         }
-        if (failed == 0)
-            ++counted;
+        ++counted;
+        return true;
+    });
+    if (!walked) {
+        c.cmd.PendingAction = ActNone;
+        return 0;
     }
     if (failed != 0)
         return 1;

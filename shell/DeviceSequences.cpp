@@ -37,11 +37,6 @@ struct SequenceControls {
 };
 
 // What the sequences keep from one command to the next.
-struct SequenceState {
-    // Relay mode the dry-contact test puts back when it ends.
-    std::int32_t dryContactSavedMode = 0;
-};
-
 bool Checked(const QRadioButton* radio, bool fallback)
 {
     return radio ? radio->isChecked() : fallback;
@@ -173,13 +168,18 @@ int ProtocolSwitch(CommandContext& c, const SequenceControls& controls, std::uin
     } else {
         const std::uint8_t current = link.SlaveId;
         // A failure ends the walk at the failing inverter.
-        for (int i = 0; i < std::clamp(c.station.FoundIdCount, 0, StationState::FoundIdSlots); ++i) {
-            link.SlaveId = static_cast<std::uint8_t>(c.station.FoundIds[i] & 0xFF);
-            link.SetBaudCode(c.station.FoundIdBaudCodes[i]);
-            if (link.Request(RegProtocolSelect, value, FcWriteRegister) != 0)
-                return 1;
-        }
+        bool failed = false;
+        const bool walked = c.WalkFoundInverters([&] {
+            failed = link.Request(RegProtocolSelect, value, FcWriteRegister) != 0;
+            return !failed;
+        });
+        if (failed)
+            return 1;
         c.RestoreCurrentInverter(current);
+        if (!walked) {
+            c.cmd.PendingAction = ActNone;
+            return 0;
+        }
     }
     Dialogs::Current().Message(QStringLiteral("Check Protocol Please"));
     c.cmd.PendingAction = ActNone;
@@ -194,29 +194,10 @@ int GridUnlock(CommandContext& c)
         Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
     } else {
         const std::uint8_t current = link.SlaveId;
-        c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); });
-        c.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, FcWriteRegister); });
+        if (c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); }))
+            c.ForEachFoundInverter([&] { link.Request(RegGridLockState, 1, FcWriteRegister); });
         c.RestoreCurrentInverter(current);
     }
-    c.cmd.PendingAction = ActNone;
-    return 0;
-}
-
-int DryContactTestOn(CommandContext& c, SequenceState& state)
-{
-    std::uint16_t mode = 0;
-    int failed = 0;
-    // The relay's own mode is read first, so that the end of the test can put it back.
-    if (!ReadForUpdate(c.link, RegRelay1Function, &mode, &failed)) {
-        if (failed != 0)
-            return 1;
-        Dialogs::Current().Message(QStringLiteral("Relay mode not read: the test is not started"));
-        c.cmd.PendingAction = ActNone;
-        return 0;
-    }
-    state.dryContactSavedMode = mode;
-    if (Run(c.link, {Write(RegRelay1Function, 2, true), Write(RegRelay1PowerProduction, 1, true)}) != 0)
-        return 1;
     c.cmd.PendingAction = ActNone;
     return 0;
 }
@@ -415,7 +396,6 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
     controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
     controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");
     controls.sendSingle = bind.Get<QRadioButton>("Radio_SendSingle");
-    auto state = std::make_shared<SequenceState>();
 
     RegisterHybridSequences(wiring);
     RegisterSwitches(wiring);
@@ -489,12 +469,6 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
         return Run(c.link, {Write(RegEnterService, 2, true), Pause(HalfSecond()),
                             Write(RegEnterService, AppSettings::Current().Device.ServiceEntryWord, true)});
     });
-    wiring.AddCommand(ActDryContactTestOn, [state](CommandContext& c) { return DryContactTestOn(c, *state); });
-    wiring.AddCommand(ActDryContactTestOff, Sequence([state](Ctx) {
-                          return std::vector<Step>{Write(RegRelay1Function, state->dryContactSavedMode, true),
-                                                   Write(RegRelay1PowerProduction, 0, true),
-                                                   Write(RegCountrySetting, 0, true)};
-                      }));
     wiring.AddCommand(ActWriteLifeEnergy, Sequence([](Ctx c) {
                           const auto v = static_cast<std::uint32_t>(c.cmd.PendingValue32);
                           return std::vector<Step>{Write(RegLifetimeEnergyStore, v & 0xFFFF),

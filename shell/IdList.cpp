@@ -1,4 +1,5 @@
 // The inverter ID list, the tree on the left and the ID scan page.
+#include "shell/Commands.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
@@ -203,8 +204,15 @@ void TForm_Main::Edit_EndIDExit()
 
 void TForm_Main::Btn_ScanIDClick()
 {
-    if (TcpTransport(ModbusLink.TransportMode))
+    if (TcpTransport(ModbusLink.TransportMode)) {
+        // The scan's service frames reach the inverters of a serial line only.
+        Dialogs::Current().Message(
+            QStringLiteral("\"Search INV\" scans serial lines only (RS-485, or the gateway on a serial port). Over "
+                           "this connection the program works with the inverter at its address, ID %1: nothing is "
+                           "scanned.")
+                .arg(ConnectionAddress(ModbusLink.TransportMode)));
         return;
+    }
     const int end = TextToInt(Edit_EndID->text());
     const int start = TextToInt(Edit_StartID->text());
     // The range may come unchecked from the settings file: no scan outside 1..254.

@@ -4,6 +4,7 @@
 #include "layout/Designmode.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QDir>
 #include <QTreeWidget>
 #include <QUrl>
 #include <exception>
@@ -114,6 +116,10 @@ void TForm_Main::FormShow()
     ResetPageScrollPositions(*this);
     if (!ReadStartSettings())
         return;
+    // Temporaries of saves that were killed, in the folders the program writes.
+    for (const char* folder : {"DataLog", "ConfigLog", "UpgradeLog", "profile"})
+        RemoveStaleTemporariesIn(QDir(ProgramFolder()).filePath(QLatin1String(folder)));
+    RemoveStaleTemporariesIn(QDir(BaseFolder).filePath(QStringLiteral("profile")));
     ApplyLanguage();
 
     if (!IdTreeRoot) {

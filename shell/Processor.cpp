@@ -194,11 +194,15 @@ public:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
-            c.ForEachFoundInverter([&] {
+            const bool walked = c.ForEachFoundInverter([&] {
                 if (link.SyncInverterClock() != 0)
                     fail();
             });
             c.RestoreCurrentInverter(current);
+            if (!walked) {
+                c.cmd.PendingAction = ActNone;
+                return 0;
+            }
             break;
         }
         case TransportWifi:
@@ -279,21 +283,73 @@ void RegisterProcessorCases(Wiring& wiring, TForm_Main& form)
     wiring.AddCommand(ActSyncClock, [shell](CommandContext& c) { return shell->SyncClock(c); });
 }
 
-CommandContext::CommandContext(Modbus& link_, StationState& station_, PendingCommandRecord& cmd_, bool broadcast_)
-    : link(link_), station(station_), cmd(cmd_), broadcast(broadcast_)
+std::uint8_t ConnectionAddress(int transportMode)
 {
-    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
-    for (int i = 0; i < count; ++i)
-        targets.emplace_back(static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF), station.FoundIdBaudCodes[i]);
+    switch (transportMode) {
+    case TransportWifi:
+    case TransportBle:
+        return 255;
+    case TransportPlcNet:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
-void CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+std::vector<FoundTarget> FoundTargets(const StationState& station, int transportMode)
 {
-    for (const auto& [id, baudCode] : targets) {
-        link.SlaveId = id;
-        link.SetBaudCode(baudCode);
-        step();
+    std::vector<FoundTarget> targets;
+    if (transportMode == TransportWifi || transportMode == TransportBle) {
+        targets.push_back({ConnectionAddress(transportMode), FoundTarget::KeepSpeed});
+        return targets;
     }
+    const int count = std::clamp(station.FoundIdCount, 0, StationState::FoundIdSlots);
+    for (int i = 0; i < count; ++i)
+        targets.push_back({static_cast<std::uint8_t>(station.FoundIds[i] & 0xFF), station.FoundIdBaudCodes[i]});
+    if (targets.empty() && transportMode == TransportPlcNet)
+        targets.push_back({ConnectionAddress(transportMode), FoundTarget::KeepSpeed});
+    return targets;
+}
+
+QString NoFoundTargetText()
+{
+    return QStringLiteral("No inverter found: press \"Search INV\" to find the inverters on the line first. "
+                          "Nothing is sent.");
+}
+
+void AddressTarget(Modbus& link, const FoundTarget& target)
+{
+    link.SlaveId = target.id;
+    // The one inverter of a TCP link has no speed of its own.
+    if (target.baudCode != FoundTarget::KeepSpeed)
+        link.SetBaudCode(target.baudCode);
+}
+
+CommandContext::CommandContext(Modbus& link_, StationState& station_, PendingCommandRecord& cmd_, bool broadcast_)
+    : link(link_), station(station_), cmd(cmd_), broadcast(broadcast_),
+      targets(FoundTargets(station_, link_.TransportMode))
+{}
+
+bool CommandContext::WalkFoundInverters(const std::function<bool()>& step)
+{
+    if (targets.empty()) {
+        Dialogs::Current().Message(NoFoundTargetText());
+        return false;
+    }
+    for (const FoundTarget& target : targets) {
+        AddressTarget(link, target);
+        if (!step())
+            break;
+    }
+    return true;
+}
+
+bool CommandContext::ForEachFoundInverter(const std::function<void()>& step)
+{
+    return WalkFoundInverters([&step] {
+        step();
+        return true;
+    });
 }
 
 void CommandContext::RestoreCurrentInverter(std::uint8_t id)

@@ -7,6 +7,7 @@
 #include "forms/MainFrame.h"
 #include "forms/Pictures.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
@@ -440,9 +441,13 @@ void TForm_Main::Combo_COMEnter()
 void TForm_Main::Btn_HelpClick()
 {
     const QString path = QDir(ProgramFolder()).filePath(QString::fromLatin1(GuideFileName));
-    WriteGuideIfMissing(path);
-    if (QFileInfo::exists(path))
-        Shell::Current().OpenDocument(path);
+    if (!WriteGuideIfMissing(path)) {
+        Dialogs::Current().Message(QStringLiteral("Error - The guide cannot be written to %1.").arg(path));
+        return;
+    }
+    if (!Shell::Current().OpenDocument(path))
+        Dialogs::Current().Message(
+            QStringLiteral("The guide is written to %1, but no PDF viewer was found to open it.").arg(path));
 }
 
 void TForm_Main::Image_SyncClockClick()

@@ -645,6 +645,7 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     auto& b = reply.bytes;
     switch (fault.kind) {
     case FaultKind::None:
+    case FaultKind::DropWrite:
         break;
     case FaultKind::Silent:
         b.clear();
@@ -774,9 +775,20 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     const bool bridgeFrame = id == 255 && inv->boot.setup.packetAck == BootSetup::Ack::Bridge;
     if (inv->boot.status.inBootloader && !bridgeFrame) return reply;
     (void)body;
+    Fault& fault = inv->fault;
+    if (fault.kind == FaultKind::DropWrite) {
+        const std::uint8_t fc = frame[1];
+        const bool write = n >= 8 && (fc == 5 || fc == 6 || fc == 16);
+        if (write && fault.count != 0 && (fault.reg < 0 || fault.reg == Word(frame + 2) + 1) &&
+            (fault.value < 0 || fault.value == Word(frame + 4))) {
+            if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+            return reply;  // lost: neither applied nor answered
+        }
+        reply.bytes = Serve(*inv, frame, n);
+        return reply;
+    }
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
-    Fault& fault = inv->fault;
     if (fault.kind != FaultKind::None && fault.count != 0) {
         ApplyFault(fault, IsIdentify(frame, n), reply);
         if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;

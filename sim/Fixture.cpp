@@ -104,7 +104,8 @@ bool FaultByName(const std::string& name, FaultKind* kind) {
         {"none", FaultKind::None},         {"silent", FaultKind::Silent},       {"badcrc", FaultKind::BadCrc},
         {"short", FaultKind::ShortReply},  {"wrongid", FaultKind::WrongId},     {"exception", FaultKind::Exception},
         {"late", FaultKind::Late},         {"split", FaultKind::Split},         {"garbage", FaultKind::Garbage},
-        {"wronglength", FaultKind::WrongLength}, {"trailing", FaultKind::Trailing}};
+        {"wronglength", FaultKind::WrongLength}, {"trailing", FaultKind::Trailing},
+        {"dropwrite", FaultKind::DropWrite}};
     for (const auto& [n, k] : names)
         if (name == n) {
             *kind = k;
@@ -231,9 +232,11 @@ const char* Bus::FixtureHelp() {
            "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
            "  unassigned \"SERIAL\" [baud N]     an inverter without an ID: answers the Auto ID\n"
            "                                     query and takes the ID sent for its serial number\n"
-           "  fault KIND [count N] [delay MS] [code N]\n"
+           "  fault KIND [count N] [delay MS] [code N] [register R] [value V]\n"
            "                                     KIND: silent badcrc short wrongid exception late\n"
-           "                                     split garbage trailing wronglength none\n"
+           "                                     split garbage trailing wronglength dropwrite none\n"
+           "                                     (dropwrite: writes, or those to R of V, are lost:\n"
+           "                                     neither applied nor answered)\n"
            "                                     (on the older line's frame: exception = negative\n"
            "                                     acknowledge, wronglength = length byte one too big)\n"
            "  clock [SECONDS|now]                running clock: holding 784 (high)/785 (low) seconds\n"
@@ -521,6 +524,10 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
                     f.delayMs = static_cast<int>(v);
                 else if (t[i].text == "code" && Number(t[i + 1].text, 0, 255, &v))
                     f.exceptionCode = static_cast<std::uint8_t>(v);
+                else if (t[i].text == "register" && Number(t[i + 1].text, 1, 65536, &v))
+                    f.reg = static_cast<int>(v);
+                else if (t[i].text == "value" && Number(t[i + 1].text, 0, 65535, &v))
+                    f.value = static_cast<int>(v);
                 else
                     return fail("bad fault option '" + t[i].text + " " + t[i + 1].text + "'");
             }

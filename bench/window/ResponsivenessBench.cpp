@@ -230,6 +230,7 @@ void BM_SerialUpgrade(benchmark::State& state)
         boot.serial = "SN-SIM-000000001";
         boot.hw[9] = {3, 10};
         boot.sw[9] = {1, 0};
+        boot.programBaud = 38400;
         s.bus.SetBoot(id, boot);
         s.SerialLine(id);
         s.window->Edit_StartID->setText(QStringLiteral("1"));

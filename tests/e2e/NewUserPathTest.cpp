@@ -39,15 +39,6 @@ protected:
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
     }
 
-    void ChooseMode(const QString& name)
-    {
-        QComboBox* modes = window->Combo_SelectMode;
-        const int index = modes->findText(name);
-        ASSERT_GE(index, 0) << name.toStdString();
-        modes->setCurrentIndex(index);
-        window->Combo_SelectModeChange();
-    }
-
     // The group panels the page of this scroll box shows.
     static std::vector<GroupPanel*> ShownGroups(const ScrollBox* page)
     {

@@ -83,6 +83,8 @@ void ExpectCells(const PyxlBook& book, std::initializer_list<Expected> cells)
 TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
 {
     LoadHistory();
+    // Two inverters behind the gateway over the network, from the found list.
+    ChooseGatewayOverNetwork();
     Found({{1, 1}, {3, 2}});
     RunCommand(ActExportQuarterLog);
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
@@ -108,28 +110,28 @@ TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
                     {Event, 12, 5, "", ""},
                     // Quarter-hour blocks from the inverter's date back across the month end.
                     {Quarter, 1, 1, "s", "ID:1"},
-                    {Quarter, 2, 1, "s", "2024/3/1"},
-                    {Quarter, 2, 2, "s", "00:00"},
+                    {Quarter, 2, 1, "d", "2024-03-01T00:00:00"},
+                    {Quarter, 2, 2, "d", "00:00:00"},
                     {Quarter, 2, 3, "n", "0"},
                     {Quarter, 5, 3, "n", "3"},
-                    {Quarter, 97, 2, "s", "23:45"},
+                    {Quarter, 97, 2, "d", "23:45:00"},
                     {Quarter, 97, 3, "n", "65535"},
-                    {Quarter, 98, 1, "s", "2024/2/29"},
+                    {Quarter, 98, 1, "d", "2024-02-29T00:00:00"},
                     {Quarter, 98, 3, "n", "7"},
-                    {Quarter, 2882, 1, "s", "2024/1/31"},
-                    {Quarter, 2977, 2, "s", "23:45"},
+                    {Quarter, 2882, 1, "d", "2024-01-31T00:00:00"},
+                    {Quarter, 2977, 2, "d", "23:45:00"},
                     {Quarter, 2978, 1, "", ""},
                     {Quarter, 1, 5, "s", "ID:3"},
-                    {Quarter, 2, 5, "s", "2024/3/1"},
-                    {Quarter, 2, 6, "s", "00:00"},
+                    {Quarter, 2, 5, "d", "2024-03-01T00:00:00"},
+                    {Quarter, 2, 6, "d", "00:00:00"},
                     {Quarter, 2, 7, "", ""},  // no usable read: no values
                                               // Counters: blocks of 17 rows with 14 days, of 10 with 7.
                     {Pdm, 2, 1, "s", "0: OOCP_Counter"},
                     {Pdm, 3, 1, "s", "Total Count"},
                     {Pdm, 3, 2, "n", "100"},
-                    {Pdm, 4, 1, "s", "2022/01/08"},
+                    {Pdm, 4, 1, "d", "2022-01-08T00:00:00"},
                     {Pdm, 4, 2, "n", "3"},
-                    {Pdm, 5, 1, "s", "2022/01/09"},
+                    {Pdm, 5, 1, "d", "2022-01-09T00:00:00"},
                     {Pdm, 5, 2, "n", "4"},
                     {Pdm, 19, 1, "s", "1: IOCP_Counter"},
                     {Pdm, 20, 2, "n", "101"},
@@ -161,20 +163,26 @@ TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
                     {ErrorCode, 1830, 1, "s", "DATA_299"},
                     {ErrorCode, 1, 4, "", ""},
                 });
+    // Dates and times are date cells shown as the export writes them; event times and the RTC stay texts.
+    EXPECT_EQ(book.At(Quarter, 2, 1).format, QStringLiteral("yyyy/m/d"));
+    EXPECT_EQ(book.At(Quarter, 2, 2).format, QStringLiteral("hh:mm"));
+    EXPECT_EQ(book.At(Pdm, 4, 1).format, QStringLiteral("yyyy/mm/dd"));
     EXPECT_EQ(book.At(Pdm, 393, 1).value, QString::fromLatin1(CounterNameTable[23]));
     EXPECT_EQ(book.MaxRow(Pdm, 4), 50);
     // Back at the inverter of the connection.
-    EXPECT_EQ(Link().SlaveId, 255);
+    EXPECT_EQ(Link().SlaveId, 1);
 }
 
-TEST_F(ExportsTest, WithoutFoundInvertersOnlyTheFourSheets)
+// No inverter found on a serial line: said so, and no workbook.
+TEST_F(ExportsTest, WithoutFoundInvertersOnASerialLineNoWorkbook)
 {
+    bus.AddInverter(1);
     Found({});
+    ChooseSerial(window->Radio_ComRS485);
     RunCommand(ActExportQuarterLog);
-    const PyxlBook book = Saved(QStringLiteral("PdmLog"));
-    EXPECT_EQ(book.sheets, (QStringList{ErrorCode, Pdm, Quarter, Event}));
-    for (const QString& sheet : book.sheets)
-        EXPECT_TRUE(book.cells.at(sheet).empty()) << sheet.toStdString();
+    EXPECT_EQ(dialogs.Messages, QStringList{NoFoundTargetText()});
+    EXPECT_TRUE(Files(QStringLiteral("DataLog")).isEmpty());
+    EXPECT_TRUE(shell.Calls.empty());
 }
 
 TEST_F(ExportsTest, AWorkbookThatCannotBeSavedIsReported)

@@ -8,7 +8,10 @@
 #include "platform/ImageControl.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QPlainTextEdit>
 #include <csignal>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -123,7 +126,7 @@ TEST_F(GridSettingsTest, ATransportFailureKeepsTheLinesReadBefore)
     line.device->holding[33002] = 2300;
     line.device->failing = FcWriteRegister;
     const GridSettingsResult saved =
-        SaveGridSettingsCsv(folder.path(), InFolder("saved.csv"), line.link, FoundInverters{{1, 2}, {1, 1}});
+        SaveGridSettingsCsv(folder.path(), InFolder("saved.csv"), line.link, FoundInverters{{1, 1}, {2, 1}});
     EXPECT_EQ(saved.result, 1);
     EXPECT_TRUE(saved.error.contains("does not answer")) << saved.error.toStdString();
     EXPECT_EQ(Read("saved.csv"), "ID,SN,Name,Address,Value\r\n1,,Volt,33002,230.00\r\n");
@@ -139,11 +142,7 @@ TEST_F(GridSettingsTest, AnUploadReadsWritesWhatDiffersAndReadsItBack)
            "Same,33010,5\r\n"
            "Set 1,33552,2300\r\n"
            "*Fast,33011,7\r\n"
-           "Bit,33012,b32772\r\n"
-           "Too big,33013,70000\r\n"
-           "Not a number,33013,12a\r\n"
-           "Short,33014\r\n"
-           "Other register,70000,1\r\n");
+           "Bit,33012,b32772\r\n");
     bus.ClearRequests();
     RunCommand(ActOpenGridSettings);
 
@@ -160,6 +159,123 @@ TEST_F(GridSettingsTest, AnUploadReadsWritesWhatDiffersAndReadsItBack)
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
     EXPECT_EQ(Link().SlaveId, 1);
+}
+
+// What the simulated inverters were sent after the cycle's own requests.
+// Files that cannot be used, or lines of them: each refused line named with
+// its number and why, in the event log and the closing message; the lines
+// that can be used are applied; never "Done", and never a write to a register
+// a line does not name.
+TEST_F(GridSettingsTest, RefusedLinesAreNamedAndNeverDone)
+{
+    std::mt19937 random(26);
+    QByteArray noise;
+    for (int i = 0; i < 300; ++i)
+        noise.append(static_cast<char>(random() & 0xFF));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<std::pair<int, int>> writes;  // to each inverter
+        QStringList named;                        // in the closing message
+    };
+    const Case cases[] = {
+        {"semicolons", "Volt;33020;2300\r\nFreq;33021;5000\r\n", {},
+         {"0 of 2 lines", "line 1 (fewer than three fields (fields are separated by commas, not semicolons))",
+          "line 2 (fewer"}},
+        {"one bad line among good ones",
+         "Volt,33020,2300\r\nFreq,33021,22000.5\r\nDoubled,,33022,7\r\nabc\r\nLimit,33023,23000.00\r\n\r\n",
+         {{33020, 2300}, {33023, 23000}},
+         {"2 of 5 lines", "line 2 (the value \"22000.5\" is no whole number)", "line 3 (no register number)",
+          "line 4 (fewer than three fields)"}},
+        {"values that fit no register", "Big,33020,70000\r\nLow,33021,-32769\r\nReg,65537,1\r\nBit,33022,b32768\r\n",
+         {},
+         {"0 of 4 lines", "line 1 (the value 70000", "line 2 (the value -32769", "line 3 (the register 65537",
+          "line 4 (the bit test"}},
+        {"random bytes", noise, {}, {"line ", "is no UTF-8 text"}},
+        {"UTF-16 without its byte-order mark", QByteArray("V\0o\0l\0t\0,\0" "1\0,\0" "2\0\r\0\n\0", 22), {},
+         {"line 1 holds NUL characters"}},
+        {"Latin-1", "Spannung \xFC" "ber,33020,2300\r\n", {}, {"line 1 is no UTF-8 text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.Messages.clear();
+        Upload(c.bytes);
+        bus.ClearRequests();
+        RunCommand(ActOpenGridSettings);
+        std::vector<std::pair<int, int>> expected;
+        for (int id = 1; id <= 2; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(Writes(static_cast<std::uint8_t>(id)), c.writes);
+        }
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        const QString message = dialogs.Messages[0];
+        EXPECT_NE(message, QStringLiteral("Done"));
+        for (const QString& part : c.named)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString() << " / " << part.toStdString();
+    }
+    EXPECT_EQ(RequestsTo(1, FcWriteRegister), 0);
+    // Each refused line also in the event log.
+    EXPECT_TRUE(window->List_Event->toPlainText().contains("line 2 refused: the value \"22000.5\" is no whole number"));
+}
+
+// UTF-16 as some editors save it, with its byte-order mark: read as text and
+// applied as the same file in UTF-8 would be; register 1 is never written.
+TEST_F(GridSettingsTest, AUtf16FileAppliesItsLines)
+{
+    const QString text = QStringLiteral("Name,Register,Value\r\nVolt,33020,2300\r\nFreq,33021,5000\r\n");
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little);
+        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar ch : text) {
+            const char high = static_cast<char>(ch.unicode() >> 8), low = static_cast<char>(ch.unicode() & 0xFF);
+            bytes.append(little ? low : high).append(little ? high : low);
+        }
+        for (std::uint8_t id : {1, 2}) {
+            bus.SetHolding(id, 33020, 0);
+            bus.SetHolding(id, 33021, 0);
+        }
+        dialogs.Messages.clear();
+        Upload(bytes);
+        bus.ClearRequests();
+        RunCommand(ActOpenGridSettings);
+        for (std::uint8_t id : {1, 2})
+            EXPECT_EQ(Writes(id), (std::vector<std::pair<int, int>>{{33020, 2300}, {33021, 5000}}));
+        EXPECT_EQ(RequestsTo(1, FcWriteRegister), 0);
+        EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+    }
+}
+
+// The program's own save, brought into the upload's layout (name, register,
+// value), writes back exactly the values it saved.
+TEST_F(GridSettingsTest, ASaveThenAnUploadOfItsValuesRoundTrips)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\n"
+                                     "Signed,33001,,\r\n"
+                                     "Unsigned,33002,,+\r\n"
+                                     "Third,33003,,1\r\n");
+    RunCommand(ActSaveGridSettings);
+    ASSERT_EQ(dialogs.Messages, QStringList{"Done"});
+    const QList<QByteArray> saved = Read(SavedName).split('\n');
+    // The first inverter's lines, without the ID and serial-number columns.
+    QByteArray upload;
+    for (const QByteArray& line : saved)
+        if (line.startsWith("1,"))
+            upload += line.mid(line.indexOf(',', 2) + 1) + "\n";
+    ASSERT_EQ(upload, "Signed,33001,-1.00\r\nUnsigned,33002,2300.00\r\nThird,33003,2530.00\r\n");
+    const std::map<int, std::uint16_t> values = {{33001, 0xFFFF}, {33002, 2300}, {33003, 2530}};
+    for (std::uint8_t id : {1, 2})
+        for (int reg : {33001, 33002, 33003})
+            bus.SetHolding(id, static_cast<std::uint16_t>(reg), 7);
+    dialogs.Messages.clear();
+    Upload(upload);
+    bus.ClearRequests();
+    RunCommand(ActOpenGridSettings);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+    for (std::uint8_t id : {1, 2}) {
+        EXPECT_EQ(Writes(id), (std::vector<std::pair<int, int>>{{33001, 0xFFFF}, {33002, 2300}, {33003, 2530}}));
+        for (const auto& [reg, value] : values)
+            EXPECT_EQ(bus.Holding(id, static_cast<std::uint16_t>(reg)), value);
+    }
 }
 
 // A write the inverter does not take: the message names the line and the
@@ -223,7 +339,7 @@ TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)
                     ::raise(SIGKILL);
             });
             Modbus offline;  // every read unanswered: empty serial numbers
-            (void)SaveGridSettingsCsv(folder.path(), path("saved.csv"), offline, FoundInverters{{1, 2}, {1, 1}});
+            (void)SaveGridSettingsCsv(folder.path(), path("saved.csv"), offline, FoundInverters{{1, 1}, {2, 1}});
         });
         EXPECT_TRUE(WIFSIGNALED(status));
         const QByteArray now = read("saved.csv");
@@ -242,6 +358,20 @@ TEST_F(GridSettingsTest, TheToolbarImagesAreOfferedAndQueueTheirCommandsWhenClic
         emit image->clicked();
         EXPECT_EQ(Link().PendingCommand.PendingAction, action);
     }
+}
+
+// No inverter found on the line: both say so and do nothing, never "Done".
+TEST_F(GridSettingsTest, WithoutFoundInvertersNothingIsSavedOrApplied)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\n");
+    Found({});
+    Upload("Volt,33020,2300\r\n");
+    bus.ClearRequests();
+    RunCommand(ActSaveGridSettings);
+    RunCommand(ActOpenGridSettings);
+    EXPECT_EQ(dialogs.Messages, QStringList({NoFoundTargetText(), NoFoundTargetText()}));
+    EXPECT_TRUE(Files("ConfigLog").isEmpty());
+    EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(GridSettingsTest, CancellingTheDialogAppliesNothing)

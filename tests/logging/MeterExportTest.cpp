@@ -1,6 +1,7 @@
 // The power meter's quarter-hour, day and month files, with the PC's clock
 // fixed eight hours east of UTC.
 #include "logging/CommissionModule.h"
+#include "logging/MeterExport.h"
 #include "tests/logging/LoggingFixture.h"
 
 #include <QComboBox>
@@ -31,10 +32,9 @@ protected:
 
         DropWiredReaders();
         bus.AliasId(255, 1, "tcp");
-        bus.SetHolding(1, 102, 1);
         ServeTcp();
-        Timings::Current().BleReceiveTimeoutMs = 50;
-        ChooseTransport(window->Radio_ComBLE);
+        Timings::Current().WifiReceiveTimeoutMs = 50;
+        ChooseTransport(window->Radio_ComWifi);
     }
 
     QList<QByteArray> Lines(const char* name) const
@@ -129,20 +129,121 @@ TEST_F(MeterExportTest, QuarterFileHasThirtyDaysOfSlotsEndingAtMidnight)
     EXPECT_EQ(RequestsTo(3602, 6), 30);
 }
 
-TEST_F(MeterExportTest, ASilentMeterOrABadIdWritesNothing)
+// The quarter-hour pages of a meter that answers at once: day d shows d.
+std::string QuarterFixture(int meter)
 {
-    // A meter that gives no usable reply: "COMM Error" for each file, no file.
+    std::string fixture = "inverter " + std::to_string(meter) +
+                          "\nselector 3602 input 4608 97\nselector 3603 input 4864 97\n";
+    for (int d = 0; d < 30; ++d) {
+        fixture += "page 3602 " + std::to_string(d) + " " + std::to_string(d) + " " + std::to_string(100 + d) + "\n";
+        fixture += "page 3603 " + std::to_string(d) + " " + std::to_string(d) + "\n";
+    }
+    return fixture;
+}
+
+// A day the meter gives no usable reply for keeps its date line, is named in
+// the message, and the run goes on with the next day.
+TEST_F(MeterExportTest, ADayWithoutAUsableReplyIsNamedAndTheRunGoesOn)
+{
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture(QuarterFixture(Meter), &error)) << error;
+    // The five selections of day 1 go unanswered.
+    bus.SetFault(Meter, {sim::FaultKind::Silent, 5});
+    RunCommand(ActMeterQuarterLog);
+
+    const QList<QByteArray> lines = Lines("PowerMeter_Quarter_PacIn_1231.csv");
+    ASSERT_EQ(lines.size(), 1 + 29 * 98);
+    EXPECT_EQ(lines[0], "2024/12/31\r");
+    EXPECT_EQ(lines[1], "2024/12/30\r");
+    EXPECT_EQ(lines[2], "00:15,101\r");
+    EXPECT_EQ(Lines("PowerMeter_Quarter_PacOut_1231.csv").size(), 30 * 98);
+    EXPECT_EQ(RequestsTo(3602, 6), 5 + 29);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("COMM Error - ")) << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains("PowerMeter_Quarter_PacIn_1231.csv"));
+    EXPECT_TRUE(dialogs.Messages[0].contains("no usable reply for day 1 (2024/12/31)"));
+}
+
+// A meter that never gives a usable reply: the day and month files of this
+// run hold no value, and an earlier file of the same name is not left.
+TEST_F(MeterExportTest, ASilentMeterGivesFilesWithoutValuesAndSaysSo)
+{
+    Write("DataLog/PowerMeter_Day_PacIn_1231.csv", "2024/12/31,77\r\n");
     bus.SetInput(Meter, 4097, 5);
     bus.SetFault(Meter, {sim::FaultKind::BadCrc});
     RunCommand(ActMeterDayLog);
-    EXPECT_EQ(dialogs.Messages.count(QStringLiteral("COMM Error")), 2);
-    bus.SetFault(Meter, {sim::FaultKind::Silent});
-    RunCommand(ActMeterQuarterLog);
-    EXPECT_EQ(dialogs.Messages.count(QStringLiteral("COMM Error")), 4);
-    EXPECT_EQ(RequestsTo(3602, 6), 5);
-    EXPECT_EQ(RequestsTo(4608, 4), 0);
-    EXPECT_TRUE(Files(QStringLiteral("DataLog")).isEmpty());
+    EXPECT_EQ(Read("DataLog/PowerMeter_Day_PacIn_1231.csv"), "");
+    EXPECT_EQ(Read("DataLog/PowerMeter_Day_PacOut_1231.csv"), "");
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    for (const QString& message : dialogs.Messages)
+        EXPECT_TRUE(message.contains("the power meter at ID 252 gives no usable reply; nothing was read"))
+            << message.toStdString();
+}
 
+// A folder that cannot be written: its own message, naming it, and nothing sent.
+TEST_F(MeterExportTest, AnUnwritableFolderIsNamedAndNothingIsSent)
+{
+    Write("DataLog", "a file where the folder should be");
+    RunCommand(ActMeterMonthLog);
+    EXPECT_EQ(MeterRequests(), 0);
+    ASSERT_EQ(dialogs.Messages.size(), 2) << dialogs.Messages.join('|').toStdString();
+    for (const QString& message : dialogs.Messages) {
+        EXPECT_TRUE(message.startsWith("Error - ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(InFolder("DataLog"))) << message.toStdString();
+        EXPECT_FALSE(message.contains("COMM Error"));
+    }
+}
+
+// The transport fails at the selection of day 6: the file holds days 1 to 5
+// whole, and the message names day 6.
+TEST(MeterExportLine, ATransportFailureOnDay6KeepsDays1To5)
+{
+    struct MeterLine : RegisterLine {
+        int Write(const std::uint8_t* frame, int count) override
+        {
+            const int reg = (frame[2] << 8 | frame[3]) + 1;
+            const int value = frame[4] << 8 | frame[5];
+            if (frame[1] == 6 && reg == 3602) {
+                if (value == 5)
+                    return -1;
+                input[4608] = static_cast<std::uint16_t>(value);
+                for (int s = 0; s < 96; ++s)
+                    input[4609 + s] = static_cast<std::uint16_t>(1000 * value + s);
+            }
+            return RegisterLine::Write(frame, count);
+        }
+    };
+    QTemporaryDir folder;
+    auto* device = new MeterLine;
+    Modbus link{std::unique_ptr<SerialDevice>(device)};
+    link.TransportMode = TransportRs485;
+    ASSERT_EQ(link.SerialPort.Open("ttyFAKE"), 0);
+    link.SlaveId = Meter;
+    Timings& t = Timings::Current();
+    const Timings saved = t;
+    t.ExportRetryWaitMs = 0;
+    t.MeterEchoWaitMs = 0;
+    t.ExceptionRetryWaitMs = 0;
+    const MeterExportResult done =
+        ExportPowerMeter(link, folder.path(), MeterLogKind::Quarter, MeterSide::PacIn, NewYearMorning);
+    t = saved;
+
+    EXPECT_EQ(done.result, 1);
+    EXPECT_TRUE(done.error.contains("stopped at day 6 (2024/12/26)")) << done.error.toStdString();
+    QFile file(MeterLogFileName(folder.path(), MeterLogKind::Quarter, MeterSide::PacIn, NewYearMorning));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5 * 98 + 2);  // five whole days, the date line of day 6, the end
+    EXPECT_EQ(lines[0], "2024/12/31\r");
+    EXPECT_EQ(lines[1], "00:15,0\r");
+    EXPECT_EQ(lines[4 * 98], "2024/12/27\r");
+    EXPECT_EQ(lines[4 * 98 + 96], "00:00,4095\r");
+    EXPECT_EQ(lines[5 * 98], "2024/12/26\r");
+    EXPECT_EQ(lines[5 * 98 + 1], "");
+}
+
+TEST_F(MeterExportTest, ABadIdSendsNothing)
+{
     // An ID that is no meter's: nothing is sent to the whole line.
     for (const char* id : {"", "0", "x", "255"}) {
         bus.ClearRequests();

@@ -102,7 +102,8 @@ TEST_F(TemperatureLogTest, EachRunWritesANewFileWithARowPerInverterUntilOneHasNo
     RunCommand(ActTemperatureCheck);
     EXPECT_EQ(Read("DataLog/DiffT_2024.3.5_001.csv"),
               header + "1,TRIO-50,SN12,600.0,230.5,80000,30,60,40,45,40,50,45,Fail\r\n");
-    EXPECT_EQ(dialogs.Messages, QStringList({"Please press \"Search INV\" button first", "Done"}));
+    // A run that stopped at an inverter it could not check is not "Done".
+    EXPECT_EQ(dialogs.Messages, QStringList({"Please press \"Search INV\" button first"}));
 
     // A second run: a new file; an inverter the check does not know gets an empty line.
     dialogs.Messages.clear();

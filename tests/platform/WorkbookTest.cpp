@@ -1,12 +1,16 @@
 // Spreadsheets written in memory and saved, read back by our own reader and by
 // an independent one; broken files give a reason and change nothing.
 #include "platform/Workbook.h"
+#include "platform/Files.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OpenPyxl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -40,18 +44,25 @@ TEST_F(WorkbookTest, CellsKeepTheirKindAndSheetsTheirOrder)
         const char* written;
         const char* type;  // as another reader sees it
         const char* shown;
+        const char* format = "General";
     } cases[] = {
         {1, "65535", "n", "65535"},
         {2, "-12.50", "n", "-12.5"},
         {3, "250.0V", "s", "250.0V"},
         {4, "'2024/03/05 09:05:07", "s", "2024/03/05 09:05:07"},
         {5, "'123", "s", "123"},
-        {6, "2024/3/5", "s", "2024/3/5"},
-        {7, "00:15", "s", "00:15"},
+        // Dates and times as a spreadsheet program reads them, shown as written.
+        {6, "2024/3/5", "d", "2024-03-05T00:00:00", "yyyy/m/d"},
+        {7, "00:15", "d", "00:15:00", "hh:mm"},
         {8, "12345678901234567", "s", "12345678901234567"},  // too long for a number
         {9, "ID:3", "s", "ID:3"},
         {10, "=1+1", "s", "=1+1"},
         {11, "Ünïcödé 日本", "s", "Ünïcödé 日本"},
+        {12, "2022/01/08", "d", "2022-01-08T00:00:00", "yyyy/mm/dd"},
+        {13, "2024/3/1 08:00:03", "d", "2024-03-01T08:00:03", "yyyy/m/d hh:mm:ss"},
+        {14, "2024/2/30", "s", "2024/2/30"},  // no such day
+        {15, "24:00", "s", "24:00"},
+        {16, "23:45", "d", "23:45:00", "hh:mm"},
     };
     for (const Case& c : cases)
         ASSERT_TRUE(book.SetCell(2, c.row, 28, QString::fromUtf8(c.written)));
@@ -72,14 +83,20 @@ TEST_F(WorkbookTest, CellsKeepTheirKindAndSheetsTheirOrder)
         const PyxlCell cell = other.At(QStringLiteral("Pdm"), c.row, 28);
         EXPECT_EQ(cell.type.toStdString(), c.type) << c.written;
         EXPECT_EQ(cell.value.toStdString(), c.shown) << c.written;
+        EXPECT_EQ(cell.format.toStdString(), c.format) << c.written;
     }
     EXPECT_EQ(other.At(QStringLiteral("Event"), 1, 1).type, QString());
 
     WorkbookContents read;
     ASSERT_TRUE(ReadWorkbook(path, read, &error)) << error.toStdString();
     EXPECT_EQ(read.sheetNames, other.sheets);
-    for (const Case& c : cases)
-        EXPECT_EQ(read.Cell(2, c.row, 28).toStdString(), c.shown) << c.written;
+    // Our reader shows each cell as its format does, and knows the dates.
+    for (const Case& c : cases) {
+        const bool date = std::string(c.type) == "d";
+        const std::string shown = date || c.written[0] != '\'' ? (std::string(c.type) == "n" ? c.shown : c.written) : c.shown;
+        EXPECT_EQ(read.Cell(2, c.row, 28).toStdString(), shown) << c.written;
+        EXPECT_EQ(read.IsDate(2, c.row, 28), date) << c.written;
+    }
     EXPECT_EQ(read.Cell(3, 2, 1), QStringLiteral("x"));
     EXPECT_EQ(read.Cell(3, 1, 1), QString());
     EXPECT_EQ(read.Cell(9, 1, 1), QString());
@@ -126,6 +143,53 @@ TEST_F(WorkbookTest, BrokenFilesGiveAReasonAndChangeNothing)
         EXPECT_FALSE(error.isEmpty()) << name;
         EXPECT_EQ(contents.sheetNames, QStringList{QStringLiteral("kept")}) << name;
     }
+}
+
+// A save killed at any step leaves at most its temporary, which the next save
+// in that folder removes, whatever its file is called; so is the ".part" file
+// earlier versions left.
+TEST_F(WorkbookTest, AKilledSaveLeavesNoTemporaryAfterTheNextSave)
+{
+    const QString folder = dir.filePath(QStringLiteral("DataLog"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Put("DataLog/.PdmLog_2024.3.4_080000.xlsx.4194999.part", "left by an earlier version");
+    Workbook book;
+    book.AddSheet(QStringLiteral("Sheet1"));
+    for (int row = 1; row <= 2000; ++row)
+        book.SetCell(1, row, 1, QString::number(row));
+    const ReplaceStep steps[] = {ReplaceStep::Opened, ReplaceStep::Wrote, ReplaceStep::Synced, ReplaceStep::Linked};
+    int n = 0;
+    for (ReplaceStep killAt : steps) {
+        SCOPED_TRACE(static_cast<int>(killAt));
+        const QString killed = QDir(folder).filePath(QStringLiteral("PdmLog_%1.xlsx").arg(++n));
+        const int status = RunInChild([&] {
+            SetReplaceObserver([&](ReplaceStep step, const QString&) {
+                if (step == killAt)
+                    ::raise(SIGKILL);
+            });
+            (void)book.Save(killed);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_FALSE(QFile::exists(killed));
+        EXPECT_GE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        const QString next = QDir(folder).filePath(QStringLiteral("IVCurve_%1.xlsx").arg(n));
+        ASSERT_TRUE(book.Save(next));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList(QFileInfo(next).fileName()));
+        ASSERT_TRUE(QFile::remove(next));
+    }
+    // Left again, and removed at the start as well as by a save.
+    const int status = RunInChild([&] {
+        SetReplaceObserver([&](ReplaceStep step, const QString&) {
+            if (step == ReplaceStep::Synced)
+                ::raise(SIGKILL);
+        });
+        (void)book.Save(QDir(folder).filePath(QStringLiteral("PdmLog.xlsx")));
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    RemoveStaleTemporariesIn(folder);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(CellReferenceTest, LettersAndReferences)

@@ -178,27 +178,67 @@ TEST_F(EnergyClone, ADoubleClickOnAnotherInverterDuringTheCopyChangesNoTarget)
 
 TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKeptOff)
 {
-    // A corrupt reply to the page select and the first read: the page is read again.
+    // A corrupt reply to the first page select: the select is sent again.
     Cycle([&] {
-        bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 2});
+        bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 1});
         Queue(ActReadEnergyHistory);
     });
     EXPECT_TRUE(dialogs.Messages.isEmpty());
     EXPECT_TRUE(WriteButton()->isEnabled());
-    EXPECT_EQ(RequestsTo(2048, 4), 13);
+    EXPECT_EQ(WritesTo(809), (std::vector<int>{0, 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352}));
+    EXPECT_EQ(RequestsTo(2048, 4), 12);
 
-    // A page that never answers: the record is not complete and cannot be written.
+    // A page select that is never echoed: the record is not complete and cannot be written.
     Behind(1);
     Cycle([&] {
-        bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 4});
+        bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 3});
         Queue(ActReadEnergyHistory);
     });
-    EXPECT_EQ(RequestsTo(2048, 4), 3);
+    EXPECT_EQ(WritesTo(809), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(RequestsTo(2048, 4), 0);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages.front().startsWith("COMM Error")) << dialogs.Messages.front().toStdString();
     EXPECT_TRUE(ReadButton()->isEnabled());
     EXPECT_FALSE(WriteButton()->isEnabled());
     // A write queued all the same writes nothing.
+    Behind(2);
+    Job(ActWriteEnergyHistory);
+    EXPECT_TRUE(Written().empty());
+}
+
+// The source misses the select of days 32 to 63 ("809 := 32" is lost on the
+// line): the page is read only after a selection it echoed, so nothing of
+// another page reaches the target.
+TEST_F(EnergyClone, ALostPageSelectIsSentAgainAndNoWrongPageReachesTheTarget)
+{
+    sim::Fault lost{sim::FaultKind::DropWrite, 1};
+    lost.reg = 809;
+    lost.value = 32;
+    bus.SetFault(1, lost);
+    Job(ActReadEnergyHistory);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(", ").toStdString();
+    EXPECT_EQ(WritesTo(809), (std::vector<int>{0, 32, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352}));
+    ASSERT_TRUE(WriteButton()->isEnabled());
+
+    Behind(2);
+    Job(ActWriteEnergyHistory);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(", ").toStdString();
+    for (int page = 0; page < 12; ++page)
+        for (int i = 0; i < (page == 11 ? 28 : 64); ++i)
+            ASSERT_EQ(bus.PageWord(2, 809, static_cast<std::uint16_t>(page * 32), static_cast<std::uint16_t>(2048 + i)),
+                      1000 + page * 64 + i)
+                << page << ":" << i;
+
+    // Lost every time: the read stops there, and nothing can be written.
+    Behind(1);
+    lost.count = -1;
+    bus.SetFault(1, lost);
+    Job(ActReadEnergyHistory);
+    bus.SetFault(1, {});
+    EXPECT_EQ(RequestsTo(2048, 4), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.front().startsWith("COMM Error")) << dialogs.Messages.front().toStdString();
+    EXPECT_FALSE(WriteButton()->isEnabled());
     Behind(2);
     Job(ActWriteEnergyHistory);
     EXPECT_TRUE(Written().empty());

@@ -145,6 +145,47 @@ TEST_F(Relays, TheDryContactTestPutsBackTheFunctionItReadWhenItStarted)
     EXPECT_EQ(Writes(), (Written{{52738, 3}, {52742, 0}, {797, 0}}));
 }
 
+// ON refused because the relay's function cannot be read: both buttons as
+// they were, nothing written; OFF then sends nothing, not even the country.
+TEST_F(Relays, ARefusedDryContactTestLeavesTheButtonsAndOffSendsNothing)
+{
+    auto* on = Named<QPushButton>("Btn_DryContactTest3PON");
+    auto* off = Named<QPushButton>("Btn_DryContactTest3POFF");
+    ASSERT_TRUE(on->isEnabled());
+    ASSERT_FALSE(off->isEnabled());
+    bus.SetHolding(1, 797, 14);
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, 1});
+    Press("Btn_DryContactTest3PON");
+    bus.ClearRequests();
+    EXPECT_EQ(RunPending(), 0);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Relay mode not read: the test is not started"});
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(on->isEnabled());
+    EXPECT_FALSE(off->isEnabled());
+
+    // OFF without a test, as a click that got through would send it.
+    dialogs.Messages.clear();
+    Queue(ActDryContactTestOff);
+    EXPECT_EQ(RunPending(), 0);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(bus.Holding(1, 797), 14);
+    EXPECT_EQ(dialogs.Messages, QStringList{"The dry-contact test has not started: nothing is sent"});
+    EXPECT_TRUE(on->isEnabled());
+    EXPECT_FALSE(off->isEnabled());
+}
+
+// A click whose command never runs (a newer command took its place): the
+// buttons come back to the test as it is.
+TEST_F(Relays, ADroppedDryContactClickGivesTheButtonsBack)
+{
+    Press("Btn_DryContactTest3PON");
+    EXPECT_FALSE(Named<QPushButton>("Btn_DryContactTest3PON")->isEnabled());
+    Queue(ActWriteRegister, 800, 1);
+    window->Wires.CycleEnd();
+    EXPECT_TRUE(Named<QPushButton>("Btn_DryContactTest3PON")->isEnabled());
+    EXPECT_FALSE(Named<QPushButton>("Btn_DryContactTest3POFF")->isEnabled());
+}
+
 TEST_F(Relays, DryContactModesAndMpptSwitches)
 {
     EXPECT_EQ(Read("ReadGroup_DryContact"), 0);

@@ -91,7 +91,7 @@ TEST_F(TemperatureCheck, AnInverterWithoutProductIdEndsTheRunAndOddNamesStayOneF
     RunCommand(ActTemperatureCheck);
     EXPECT_EQ(Log(), QByteArray(Header) + "1,\"MW,10\",AB12CD34EF56,600.0,230.0,80000,35,60,40,50,45,52,55,Pass\r\n");
     EXPECT_EQ(View().mid(4), (QStringList{"ID:2 ; 0", ".."}));
-    EXPECT_EQ(dialogs.Messages, (QStringList{"Please press \"Search INV\" button first", "Done"}));
+    EXPECT_EQ(dialogs.Messages, (QStringList{"Please press \"Search INV\" button first"}));
 }
 
 TEST_F(TemperatureCheck, BoundsOfBothSetsAreStrictAndTestedOnlyAtFullPower)

@@ -113,8 +113,9 @@ TEST_F(Calibration, StringCurrentGainCheck)
     EXPECT_EQ(result->text(), "Fail");
     EXPECT_EQ(LabelColour(result), ColourRed);
 
+    // Nobody to check on the line: said so, and no "Done".
     Found({});
-    Sent(ActCheckScGain);
-    EXPECT_EQ(result->text(), "Fail");
-    EXPECT_EQ(dialogs.Messages.back(), "Done");
+    dialogs.Messages.clear();
+    EXPECT_TRUE(Sent(ActCheckScGain).empty());
+    EXPECT_EQ(dialogs.Messages, QStringList{NoFoundTargetText()});
 }

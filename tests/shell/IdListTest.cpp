@@ -203,7 +203,7 @@ TEST_F(IdList, ScanButtonQueuesTheScanOnlyForAValidRangeOnASerialLine)
         {TransportRs485, "abc", "3", 0},
         {TransportWifi, "3", "17", 0},
         {TransportBle, "3", "17", 0},
-        {TransportPlcNet, "0", "17", 0},  // nothing at all, not even the range message
+        {TransportPlcNet, "0", "17", 0},  // only why nothing is scanned, not the range message
     };
     for (const Case& c : cases) {
         dialogs.Messages.clear();
@@ -216,7 +216,13 @@ TEST_F(IdList, ScanButtonQueuesTheScanOnlyForAValidRangeOnASerialLine)
         EXPECT_EQ(Link().PendingCommand.PendingAction, c.queued) << c.mode << " " << c.start << " " << c.end;
         const bool serial = c.mode == TransportRs485 || c.mode == TransportPlcSerial;
         const bool refused = serial && c.queued == 0;
-        EXPECT_EQ(dialogs.Messages, refused ? QStringList("ID Range 1~254") : QStringList()) << c.start;
+        if (serial) {
+            EXPECT_EQ(dialogs.Messages, refused ? QStringList("ID Range 1~254") : QStringList()) << c.start;
+        } else {
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_TRUE(dialogs.Messages[0].startsWith("\"Search INV\" scans serial lines only")) << c.mode;
+            EXPECT_TRUE(dialogs.Messages[0].contains(c.mode == TransportPlcNet ? "ID 1" : "ID 255")) << c.mode;
+        }
         if (c.queued) {
             EXPECT_EQ(Link().ScanStartId, TextToInt(QString::fromLatin1(c.start)));
             EXPECT_EQ(Link().ScanEndId, TextToInt(QString::fromLatin1(c.end)));

@@ -370,14 +370,6 @@ protected:
         window->Combo_SelectMode->setCurrentIndex(window->Combo_SelectMode->findText("Three"));
     }
 
-    // The user's choice of a mode in the combo.
-    void ChooseMode(const QString& name)
-    {
-        const int index = window->Combo_SelectMode->findText(name);
-        window->Combo_SelectMode->setCurrentIndex(index);
-        emit window->Combo_SelectMode->activated(index);
-    }
-
     // Connects; the mode changes at the second cycle end, the link stops at the fifth.
     void RunWithModeChange()
     {

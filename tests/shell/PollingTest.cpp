@@ -303,7 +303,7 @@ TEST_F(Polling, ScanButtonQueuesTheScanWhichRunsAfterTheCycle)
     EXPECT_EQ(Link().SerialPort.BaudRate, 19200);
 }
 
-TEST_F(Polling, ScanButtonDoesNothingOverTcp)
+TEST_F(Polling, ScanButtonOverTcpSaysWhyItDoesNotScan)
 {
     bus.AliasId(255, 1, "tcp");
     ServeTcp();
@@ -311,7 +311,8 @@ TEST_F(Polling, ScanButtonDoesNothingOverTcp)
     Connect(1, [&](int) { window->Btn_ScanID->click(); });
     for (const auto& r : bus.Requests())
         EXPECT_NE(r.function, 0);
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains("scans serial lines only")) << dialogs.Messages[0].toStdString();
 }
 
 TEST_F(Polling, ClockSettingWalksTheFoundInvertersAndComesBack)

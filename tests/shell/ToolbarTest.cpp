@@ -181,12 +181,43 @@ TEST_F(ToolbarWindow, HelpWritesTheGuideOnceAndOpensIt)
     }
 }
 
-TEST_F(ToolbarWindow, AGuideThatCannotBeWrittenIsNotOpened)
+TEST_F(ToolbarWindow, AGuideThatCannotBeWrittenIsNotOpenedAndSaysSo)
 {
     window->ProgramFolderOverride = folder.path() + QStringLiteral("/no/such/folder");
     window->Btn_HelpClick();
     EXPECT_TRUE(shell.Calls.empty());
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The guide cannot be written to " + folder.path()))
+        << dialogs.Messages[0].toStdString();
+}
+
+// No PDF viewer on the desktop: where the guide is, and that none was found.
+TEST_F(ToolbarWindow, WithoutAPdfViewerTheGuideSaysWhereItIs)
+{
+    window->ProgramFolderOverride = folder.path();
+    shell.Result = false;
+    window->Btn_Help->click();
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("LMF_Guide.pdf"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{"The guide is written to " + path + ", but no PDF viewer was found to open it."});
+
+    // What the desktop names for a kind of file.
+    QTemporaryDir desktop;
+    const QString data = desktop.filePath(QStringLiteral("share"));
+    const QString config = desktop.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
+    const auto put = [](const QString& file, const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    EXPECT_FALSE(DesktopHasApplicationFor("application/pdf", {data}, {config}));
+    put(data + "/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=editor.desktop;\napplication/pdf=\n");
+    put(config + "/mimeapps.list", "[Removed Associations]\napplication/pdf=viewer.desktop;\n");
+    EXPECT_FALSE(DesktopHasApplicationFor("application/pdf", {data}, {config}));
+    put(config + "/mimeapps.list", "[Default Applications]\napplication/pdf=viewer.desktop;\n");
+    EXPECT_TRUE(DesktopHasApplicationFor("application/pdf", {data}, {config}));
 }
 
 TEST_F(ToolbarWindow, TheWindowKeepsAtLeast800By600AndPlacesTheTopBarRight)

@@ -356,3 +356,17 @@ TEST(BusRobustness, RandomFramesAndFixturesNeverCrash) {
         }
     }
 }
+
+// A lost write: only the named one is neither applied nor answered, once;
+// reads and other writes are served.
+TEST_F(BusTest, ADroppedWriteIsNeitherAppliedNorAnswered) {
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture("inverter 5\nfault dropwrite count 1 register 802 value 7\n", &error)) << error;
+    EXPECT_EQ(Ask(Request(5, 6, 802, 8)), WithCrc({5, 6, 0x03, 0x21, 0, 8}));
+    EXPECT_EQ(Ask(Request(5, 3, 802, 1)), WithCrc({5, 3, 2, 0, 8}));
+    EXPECT_TRUE(Ask(Request(5, 6, 802, 7)).empty());
+    EXPECT_EQ(bus.Holding(5, 802), 8);
+    EXPECT_EQ(bus.CurrentFault(5).kind, sim::FaultKind::None);
+    EXPECT_EQ(Ask(Request(5, 6, 802, 7)), WithCrc({5, 6, 0x03, 0x21, 0, 7}));
+    EXPECT_EQ(bus.Holding(5, 802), 7);
+}

@@ -42,6 +42,16 @@ protected:
         window->OpenPortClick();
     }
 
+    // The user's choice of a mode in the combo, by its name.
+    void ChooseMode(const QString& name)
+    {
+        QComboBox* modes = window->Combo_SelectMode;
+        const int index = modes->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        modes->setCurrentIndex(index);
+        emit modes->activated(index);
+    }
+
     // Checks one transport radio and no other.
     void ChooseTransport(QRadioButton* chosen)
     {
@@ -52,6 +62,16 @@ protected:
             r->setChecked(r == chosen);
             r->setAutoExclusive(exclusive);
         }
+    }
+
+    // The gateway over the network, at the loopback address (ServeTcp gives its port).
+    void ChooseGatewayOverNetwork()
+    {
+        const char* octets[4] = {"127", "0", "0", "1"};
+        QLineEdit* edits[4] = {window->Edit_PLC_IP1, window->Edit_PLC_IP2, window->Edit_PLC_IP3, window->Edit_PLC_IP4};
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(QString::fromLatin1(octets[i]));
+        ChooseTransport(window->Radio_PLC_SelectIP);
     }
 
     // The simulator's pseudo-terminal as the serial port of the top bar.

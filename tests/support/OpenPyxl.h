@@ -10,8 +10,9 @@
 #include <utility>
 
 struct PyxlCell {
-    QString type;  // "n" number, "s" text, "b" boolean, "" empty
-    QString value;
+    QString type;  // "n" number, "s" text, "b" boolean, "d" date or time, "" empty
+    QString value;  // a date or time as 2024-03-01T08:00:03, 2024-03-01T00:00:00 or 00:15:00
+    QString format;  // the cell's number format
 };
 
 struct PyxlBook {
@@ -46,7 +47,7 @@ struct PyxlBook {
 inline PyxlBook ReadWithOpenPyxl(const QString& path)
 {
     static const char* script = R"PY(
-import sys, openpyxl
+import sys, datetime, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 out = []
 for ws in wb.worksheets:
@@ -58,12 +59,14 @@ for ws in wb.worksheets:
             v = c.value
             if isinstance(v, bool):
                 t, s = "b", ("TRUE" if v else "FALSE")
+            elif isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+                t, s = "d", v.isoformat()
             elif isinstance(v, (int, float)):
                 t = "n"
                 s = str(int(v)) if float(v).is_integer() else repr(float(v))
             else:
                 t, s = "s", str(v)
-            out.append("C\t%d\t%d\t%s\t%s" % (c.row, c.column, t, s.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")))
+            out.append("C\t%d\t%d\t%s\t%s\t%s" % (c.row, c.column, t, c.number_format.replace("\t", " "), s.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")))
 sys.stdout.write("\n".join(out))
 )PY";
     PyxlBook book;
@@ -80,13 +83,49 @@ sys.stdout.write("\n".join(out))
             sheet = f.value(1);
             book.sheets << sheet;
             book.cells[sheet];
-        } else if (f.value(0) == QLatin1String("C") && f.size() >= 5) {
-            QString value = f.mid(4).join(QLatin1Char('\t'));
+        } else if (f.value(0) == QLatin1String("C") && f.size() >= 6) {
+            QString value = f.mid(5).join(QLatin1Char('\t'));
             value.replace(QLatin1String("\\t"), QLatin1String("\t")).replace(QLatin1String("\\n"), QLatin1String("\n"));
             value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-            book.cells[sheet][{f[1].toInt(), f[2].toInt()}] = {f[3], value};
+            book.cells[sheet][{f[1].toInt(), f[2].toInt()}] = {f[3], value, f[4]};
         }
     }
     book.ok = true;
     return book;
+}
+
+// Writes an .xlsx file with openpyxl: `script` is Python that builds the
+// workbook `wb` (openpyxl imported, a new workbook made) and may then change
+// the saved package through `rewrite(path, member, function)` (the member's
+// bytes in, new bytes out) or `replace_member(path, member, writer)` (the
+// writer gets a file object to write the new member into). The path is
+// `path`. Empty on success, else what Python said.
+inline QString WriteWithOpenPyxl(const QString& path, const QString& script)
+{
+    static const char* prelude = R"PY(
+import sys, re, zipfile, datetime, openpyxl
+path = sys.argv[1]
+wb = openpyxl.Workbook()
+def _copy(path, member, make):
+    src = zipfile.ZipFile(path)
+    items = [(i, src.read(i.filename)) for i in src.infolist()]
+    src.close()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for info, data in items:
+            if info.filename == member:
+                with out.open(member, "w", force_zip64=True) as f:
+                    make(f, data)
+            else:
+                out.writestr(info, data)
+def rewrite(path, member, function):
+    _copy(path, member, lambda f, data: f.write(function(data)))
+def replace_member(path, member, writer):
+    _copy(path, member, lambda f, data: writer(f))
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(prelude) + script, path});
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return QStringLiteral("python: ") + QString::fromUtf8(python.readAllStandardError());
+    return {};
 }
