@@ -176,7 +176,7 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     Modbus& link = c.link;
     const std::uint8_t current = link.SlaveId;
     c.cmd.PendingAction = ActNone;
-    if (FoundTargets(c.station, link.TransportMode).empty()) {
+    if (c.targets.empty()) {
         Dialogs::Current().Message(NoFoundTargetText());
         return 0;
     }

@@ -187,7 +187,9 @@ void UpgradeModule::LoadFirmwareFile()
         // The image is checked before any frame goes out.
         if (tool_.LoadHexImage() != 0)
             return failed();
-        form_->Btn_ScanIDClick();
+        // Through the gateway over the network nothing is scanned: the found list stands.
+        if (mode == TransportRs485)
+            form_->Btn_ScanIDClick();
         tool_.ResetDeviceTable();
         tool_.ReadBootVersions(tool_.Log());
         PumpMessages();
