@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -219,6 +220,17 @@ bool FittedUart(const std::filesystem::path& entry)
     return value != 0;
 }
 
+// Sizes a label standing at its top so that its text, centred in it, leaves
+// its mark in the middle of a bar `barHeight` high.
+void CentreMarkInBar(QLabel* label, int barHeight)
+{
+    const QFontMetrics fm(label->font());
+    const QRect ink = fm.tightBoundingRect(label->text());
+    const int inkMiddle = (ink.top() + ink.bottom() + 1) / 2;
+    const int height = 2 * (barHeight / 2 - label->y() - fm.ascent() - inkMiddle) + fm.height();
+    label->resize(label->width(), std::max(height, fm.height()));
+}
+
 }  // namespace
 
 QStringList ListSerialPorts(const QString& sysfsRoot, const QString& byIdFolder, bool* listed)
@@ -369,9 +381,11 @@ void TForm_Main::Label_TopRetractClick()
     if (Group_Top->height() == forms::TopBarHeight) {
         Label_TopRetract->move(Label_TopRetract->x(), -6);
         Group_Top->setFixedHeight(FoldedTopHeight);
+        forms::FitLeftFoldLabel(*this);
         font.setPointSize(14);
         Label_TopRetract->setFont(font);
         Label_TopRetract->setText(QStringLiteral("+"));
+        CentreMarkInBar(Label_TopRetract, FoldedTopHeight);
         // Full screen: no border, minimised and maximised again.
         setWindowFlag(Qt::FramelessWindowHint, true);
         if (shown && HasRealScreen()) {
@@ -386,9 +400,11 @@ void TForm_Main::Label_TopRetractClick()
     } else {
         Label_TopRetract->move(Label_TopRetract->x(), -20);
         Group_Top->setFixedHeight(forms::TopBarHeight);
+        forms::FitLeftFoldLabel(*this);
         font.setPointSize(18);
         Label_TopRetract->setFont(font);
         Label_TopRetract->setText(QStringLiteral("_"));
+        Label_TopRetract->resize(Label_TopRetract->width(), QFontMetrics(font).height());
         setWindowFlag(Qt::FramelessWindowHint, false);
         if (shown)
             show();
