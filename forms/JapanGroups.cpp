@@ -173,9 +173,10 @@ constexpr auto kUserSet3P = Join(std::to_array(kUserSet3PRadios),
 
 // ---- 各保護機能のマスク設定 ------------------------------------------------------
 
-// An ON/OFF pair in a box of its own.
-#define JAPAN_PAIR(box, caption, x, y, on, off, parent)                                                                \
-    Box(box, caption, x, y, 150, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
+// An ON/OFF pair in a box of its own; the narrower ones stand four in a row.
+#define JAPAN_PAIR_W(box, caption, x, y, width, on, off, parent)                                                       \
+    Box(box, caption, x, y, width, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
+#define JAPAN_PAIR(box, caption, x, y, on, off, parent) JAPAN_PAIR_W(box, caption, x, y, 150, on, off, parent)
 
 constexpr Control kProtectSet[] = {
     Box("GroupBox_JActive", "能動的", 6, 24, 585, 250),
@@ -197,10 +198,10 @@ constexpr Control kProtectSet[] = {
     Radio("Radio_JapanAntiPassiveON", "ON", 8, 18).In("GroupBox_JPassive"),
     Radio("Radio_JapanAntiPassiveOFF", "OFF", 62, 18).In("GroupBox_JPassive"),
     Box("GroupBox_JUW", "ＵＷ相間の保護機能", 6, 328, 585, 64),
-    JAPAN_PAIR("GroupBox_JL1L2OVR", "OVR", 6, 18, "Radio_JapanL1L2OVRON", "Radio_JapanL1L2OVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UVR", "UVR", 146, 18, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2OFR", "OFR", 286, 18, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UFR", "UFR", 426, 18, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2OVR", "OVR", 6, 18, 136, "Radio_JapanL1L2OVRON", "Radio_JapanL1L2OVROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2UVR", "UVR", 146, 18, 136, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2OFR", "OFR", 286, 18, 136, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2UFR", "UFR", 426, 18, 136, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
     Box("GroupBox_JUOWO", "ＵＯ／ＷＯ間の保護機能", 6, 398, 170, 64),
     JAPAN_PAIR("GroupBox_JLNOVR", "OVR", 6, 18, "Radio_JapanLNOVRON", "Radio_JapanLNOVROFF", "GroupBox_JUOWO"),
     Box("GroupBox_JBrisa", "BRISA_JET", 182, 398, 320, 64),
@@ -282,7 +283,7 @@ constexpr Control kActivePower[] = {
         Box(box "_Reconnect", "再接続タイプ", 8, 92, 284, 42).In(box),                                                 \
         Radio("Radio_RPR" n "ReconnectAuto", "オート", 8, 18).In(box "_Reconnect"),                                    \
         Radio("Radio_RPR" n "ReconnectManual", "手動", 160, 18).In(box "_Reconnect"),                                  \
-        Caption("状態 ロック", 10, 144, 110).In(box), Value("Label_RPR" n "Status", 124, 144, 70).In(box),             \
+        Caption("状態 ロック", 10, 144, 110).In(box), Value("Label_RPR" n "Status", 124, 144, 70).In(box).Holds("ノーマル"),         \
         Button("Btn_RPR" n "TrigUnlock", "解除", 200, 140, 60, 22).In(box),                                            \
         Caption("カウントダウン", 10, 172, 110).In(box),                                                               \
         Value("Label_RPR" n "CountdownTime", 124, 172, 90).Holds("65535 sec").In(box),                                 \
