@@ -40,6 +40,7 @@ struct VersionControls {
     QLabel* arcTitle;
     QLabel* scmTitle;
     std::array<QWidget*, 8> dateLabels;
+    QWidget* arcSeparator;  // the " / " before the arc-fault board's date
     QLabel* modelName;
     QLabel* serial;
     QLabel* radioTitle;
@@ -78,6 +79,7 @@ VersionControls BindControls(Binder& b)
                                   "Label1022",       "Label1023",      "Label1024",      "Label1426"};
     for (int i = 0; i < 8; ++i)
         c.dateLabels[i] = b.Get(dates[i]);
+    c.arcSeparator = c.dateLabels[7];
     c.modelName = b.Label("Label_ModelName");
     c.serial = b.Label("Label_MirvoSN");
     c.radioTitle = b.Label("Label783");
@@ -170,6 +172,8 @@ void ShowVersionBlock(const VersionControls& c, StationState& s, const Modbus& l
         Show(c.arcRev, QStringLiteral("."));
         Show(c.arcDate, QString());
         SetShown(c.arcTitle, false);
+        // No board, no date: no separator before it either.
+        SetShown(c.arcSeparator, false);
     } else {
         Show(c.arcRev, RevisionText(word(6)));
         Show(c.arcDate, DateCodeText(word(7)));
