@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
@@ -213,6 +214,8 @@ GroupPanel* BuildGroup(const Group& group, QWidget* parent)
     auto* panel = new GroupPanel(QString::fromUtf8(group.title ? group.title : ""), parent);
     panel->setObjectName(QString::fromUtf8(group.name));
     SetTag(panel, group.tag);
+    // The panel's title stands for its title label: translated as a caption is.
+    SetTitleTranslated(panel, HoldsAWord(group.title));
     panel->setGeometry(group.left, group.top, group.width, static_cast<int>(group.tag));
     BuildControls(group.controls, panel);
     panel->setVisible(true);
