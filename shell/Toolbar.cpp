@@ -444,13 +444,28 @@ void TForm_Main::Radio_PLC_SelectIPClick()
     ChooseGateway(*this, true);
 }
 
+QStringList SerialPortsOfEnvironment()
+{
+    QStringList ports;
+    const QString value = qEnvironmentVariable(SerialPortsVariable);
+    for (const QString& entry : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        std::error_code error;
+        const std::filesystem::path path(entry.toStdString());
+        if (path.is_absolute() && std::filesystem::is_character_file(path, error) && !ports.contains(entry))
+            ports << entry;
+    }
+    return ports;
+}
+
 void TForm_Main::Combo_COMEnter()
 {
     Combo_COM->clear();
     bool listed = false;
+    const QStringList given = SerialPortsOfEnvironment();
+    Combo_COM->addItems(given);
     Combo_COM->addItems(ListSerialPorts(SysfsRoot, SerialByIdFolder, &listed));
-    // The devices found: the first one chosen; the fixed list: none.
-    Combo_COM->setCurrentIndex(listed && Combo_COM->count() > 0 ? 0 : -1);
+    // The devices found (the run's own first): the first one chosen; the fixed list: none.
+    Combo_COM->setCurrentIndex((listed || !given.isEmpty()) && Combo_COM->count() > 0 ? 0 : -1);
 }
 
 void TForm_Main::Btn_HelpClick()
