@@ -232,6 +232,8 @@ const char* Bus::FixtureHelp() {
            "  switch REG...                      switch registers: a write of 0x8000 + one bit sets\n"
            "                                     that bit, the bit alone clears it\n"
            "  strict                             unmapped registers and coils answer exception 2\n"
+           "  assigned holding|input REG V...    registers that every inverter taking its ID by\n"
+           "                                     Auto ID starts with\n"
            "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
            "  unassigned \"SERIAL\" [baud N]     an inverter without an ID: answers the Auto ID\n"
            "                                     query and takes the ID sent for its serial number\n"
@@ -422,6 +424,22 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             }
             const std::string serial = t[1].text;
             steps.push_back([serial, baud](Bus& bus) { bus.AddUnassigned(serial, baud); });
+            continue;
+        }
+        if (word == "assigned") {
+            long long reg = 0;
+            std::vector<std::uint16_t> words;
+            if (t.size() < 4 || (t[1].text != "holding" && t[1].text != "input") ||
+                !Number(t[2].text, 0, 65535, &reg))
+                return fail("assigned needs holding or input, a register number and values");
+            if (!Words(t, 3, &words, &why)) return fail(why);
+            if (reg + static_cast<long long>(words.size()) - 1 > 65535) return fail("registers beyond 65535");
+            const Table table = t[1].text == "holding" ? Table::Holding : Table::Input;
+            const std::uint16_t first = static_cast<std::uint16_t>(reg);
+            steps.push_back([table, first, words](Bus& bus) {
+                for (std::size_t i = 0; i < words.size(); ++i)
+                    bus.SetAssignedStart(table, static_cast<std::uint16_t>(first + i), words[i]);
+            });
             continue;
         }
         if (word == "alias") {

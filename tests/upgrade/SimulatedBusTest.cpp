@@ -4,6 +4,9 @@
 // of its inverters with the demo image sim/fixtures/firmware-demo.hex.
 #include "tests/upgrade/SerialFixture.h"
 
+#include "platform/ImageControl.h"
+
+#include <QComboBox>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -78,6 +81,47 @@ TEST_F(SimulatedBus, ItsPortIsListedTheScanFindsItsInvertersAndTheDemoImageUpgra
         EXPECT_TRUE(bus.BootState(static_cast<std::uint8_t>(id)).done) << id;
     }
     EXPECT_FALSE(bus.BootState(1).done);
+}
+
+}  // namespace
+
+namespace {
+
+// The Auto ID page on the same bus: the two inverters without an ID are found
+// at the page's 19200 baud and answer at the IDs typed in.
+TEST_F(SimulatedBus, TheAutoIdPageFindsItsTwoNewInvertersAndNumbersThem)
+{
+    Timings& t = Timings::Current();
+    t.AutoIdCollectMs = 150;
+    t.AutoIdRetryWaitMs = 20;
+    t.AutoIdSetIdWaitMs = 0;
+    ChooseSerial(window->Radio_ComRS485);
+    Connect(2, [this](int cycle) {
+        if (cycle == 1)
+            emit window->Image_AutoID->clicked();
+    });
+    ASSERT_EQ(window->HandOver, 1);
+    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InvNum"))->setText(QStringLiteral("2"));
+    Named<QPushButton>(QStringLiteral("Btn_AutoID_ScanInv"))->click();
+    EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Next Step - Set Inverter ID"));
+    QStringList serials;
+    for (int n = 1; n <= 2; ++n)
+        serials << Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputSN%1").arg(n))->text();
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{"SIMNEW0000000001", "SIMNEW0000000002"}));
+    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputID1"))->setText(QStringLiteral("11"));
+    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputID2"))->setText(QStringLiteral("12"));
+    Named<QPushButton>(QStringLiteral("Btn_AutoID_SetID"))->click();
+    EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Completed - Set ID"));
+    EXPECT_TRUE(bus.HasInverter(11));
+    EXPECT_TRUE(bus.HasInverter(12));
+    auto* countries = Named<QComboBox>(QStringLiteral("Combo_AutoID_SetCountry"));
+    ASSERT_GT(countries->count(), 0);
+    countries->setCurrentIndex(countries->findText(QStringLiteral("France")));
+    ASSERT_GE(countries->currentIndex(), 0);
+    Named<QPushButton>(QStringLiteral("Btn_AutoID_SetCountry"))->click();
+    EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Completed - Set Country"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
 }  // namespace
