@@ -126,6 +126,12 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
     case Kind::Box: {
         auto* box = new QGroupBox(caption, parent);
         UsePanelFrame(box);
+        if (c.colour != ColourBlack) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Window, ToQColor(c.colour));
+            box->setPalette(palette);
+            box->setAutoFillBackground(true);
+        }
         w = box;
         break;
     }
