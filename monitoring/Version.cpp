@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "platform/Colours.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
@@ -298,7 +299,7 @@ int ReadVersion(ReaderContext& ctx, const VersionControls& c)
         return 1;
     if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) != 0) {
         SetShown(c.radioTitle, true);
-        Show(c.radioTitle, QStringLiteral("Wi-Fi FW Version"));
+        SetCaption(c.radioTitle, QStringLiteral("Wi-Fi FW Version"));
         SetShown(c.radioRev, true);
         Show(c.radioRev, RevisionText(link.ReplyWord(0)));
     }
