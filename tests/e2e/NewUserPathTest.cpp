@@ -165,10 +165,10 @@ TEST_F(SimulatedRun, EveryPageOfTheThreePhaseModeShowsValues)
 }
 
 // With LUMENFOLD_SCREENSHOT_DIR set (under a display server), the Main page and the
-// Config and Ctrl pages of access level 3, live from the simulator, are kept as
-// pictures in that folder, in English and in French: screenshot-main-en.png, -fr,
-// screenshot-config3-en.png, ..., screenshot-ctrl3-fr.png. The level-3 pages show
-// a live value in every value label a reader fills.
+// Config and Ctrl pages of access level 3, live from the simulator in a window of
+// 1366 x 768, are kept as pictures in that folder, in English and in French:
+// screenshot-main-en.png, -fr, screenshot-config3-en.png, ..., screenshot-ctrl3-fr.png.
+// The level-3 pages show a live value in every value label a reader fills.
 class NewUserScreens : public NewUserPath, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NewUserScreens, MainAndCtrlAtLevel3)
@@ -189,12 +189,12 @@ TEST_P(NewUserScreens, MainAndCtrlAtLevel3)
 
     ChooseMode(QStringLiteral("Service3P"));
     ChooseTransport(window->Radio_ComWifi);
-    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    window->showMaximized();
+    window->setGeometry(0, 0, 1366, 768);
+    window->show();
     const auto keep = [&](const char* page) {
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
-        QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1366, 768).toImage();
         if (shot.isNull() || shot.allGray())
             shot = window->grab().toImage();
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder))
