@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
+#include <QRandomGenerator>
 
 #include <arpa/inet.h>
 
@@ -205,6 +206,22 @@ AccessCodeHash AccessCodeHash::Make(const QString& code, const QByteArray& salt,
     hash.Digest = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt,
                                                      iterations, 32);
     return hash;
+}
+
+QString StoreAccessCode(const QString& path, int level, const QString& code)
+{
+    if (level < 1 || level > 3)
+        return QStringLiteral("The access level must be 1, 2 or 3.");
+    if (code.isEmpty())
+        return QStringLiteral("An access code cannot be empty.");
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const AccessCodeHash hash = AccessCodeHash::Make(code, salt, AccessCodeIterations);
+    IniFile ini(path, true);
+    ini.WriteString(QStringLiteral("Access"), QStringLiteral("Level%1Code").arg(level), hash.ToText());
+    if (!ini.Save())
+        return ini.Error().isEmpty() ? QStringLiteral("%1 cannot be written.").arg(path) : ini.Error();
+    return {};
 }
 
 AccessSettings::AccessSettings()

@@ -53,6 +53,14 @@ struct AccessCodeHash {
     static AccessCodeHash Make(const QString& code, const QByteArray& salt, int iterations);
 };
 
+// Writes the digest of `code` (a fresh random salt, AccessCodeIterations
+// rounds) as [Access] Level<level>Code into the settings file at `path`,
+// keeping its other lines; the file is made when missing. Returns what went
+// wrong (empty when written): a level other than 1 to 3, an empty code, a file
+// that cannot be read or written.
+inline constexpr int AccessCodeIterations = 20000;
+QString StoreAccessCode(const QString& path, int level, const QString& code);
+
 // The access levels of the configuration pages and the names of the
 // privileged mode folder and of the initial layouts.
 struct AccessSettings {

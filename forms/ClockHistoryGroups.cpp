@@ -28,7 +28,7 @@ constexpr Control kMonthlyEnergy[] = {
 };
 
 constexpr Group kGroups[] = {
-    {"Group_InvTime", "Inverter Time", 82, Page::Main, 890, 1200, 260, kInvTime},
+    {"Group_InvTime", "Inverter Time", 82, Page::Main, 890, 1200, 250, kInvTime},
     {"Group_DailyEnergy", "", 318, Page::Page2, 0, 2100, 444, kDailyEnergy},
     {"Group_MonthlyEnergy", "Energy - Month", 244, Page::Page2, 454, 2100, 424, kMonthlyEnergy},
 };

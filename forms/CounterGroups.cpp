@@ -34,9 +34,13 @@ constexpr Control kDcRelayAccTimes[] = {
     Value("Label_AcRelayTimes", 120, 94, 100).Holds(widest::SignedCount32),
 };
 
-// The active derating reasons: silver until the first summary is read.
+// The active derating reasons: silver until the first summary is read, then
+// red or the button face. A dark box keeps all three readable (a contrast of
+// at least 4.5 to 1).
+constexpr ColourValue DeratingBoxColour = 0x101010;
+
 constexpr Control kDeratingRecords[] = {
-    Box("GroupBox_DerateRecord", "", 8, 20, 124, 168),
+    Box("GroupBox_DerateRecord", "", 8, 20, 124, 168).Colour(DeratingBoxColour),
     Caption("Label_DerateRecord1", "Thermal", 10, 14).In("GroupBox_DerateRecord").Colour(ColourSilver),
     Caption("Label_DerateRecord2", "OPV", 10, 32).In("GroupBox_DerateRecord").Colour(ColourSilver),
     Caption("Label_DerateRecord3", "Vin", 10, 50).In("GroupBox_DerateRecord").Colour(ColourSilver),

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
@@ -125,6 +126,12 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
     case Kind::Box: {
         auto* box = new QGroupBox(caption, parent);
         UsePanelFrame(box);
+        if (c.colour != ColourBlack) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Window, ToQColor(c.colour));
+            box->setPalette(palette);
+            box->setAutoFillBackground(true);
+        }
         w = box;
         break;
     }
@@ -213,6 +220,8 @@ GroupPanel* BuildGroup(const Group& group, QWidget* parent)
     auto* panel = new GroupPanel(QString::fromUtf8(group.title ? group.title : ""), parent);
     panel->setObjectName(QString::fromUtf8(group.name));
     SetTag(panel, group.tag);
+    // The panel's title stands for its title label: translated as a caption is.
+    SetTitleTranslated(panel, HoldsAWord(group.title));
     panel->setGeometry(group.left, group.top, group.width, static_cast<int>(group.tag));
     BuildControls(group.controls, panel);
     panel->setVisible(true);

@@ -67,7 +67,7 @@ struct Control {
     const char* hint = nullptr;   // tool tip
     const char* widest = nullptr; // value label: the widest text it shows in use
     unsigned flags = 0;
-    ColourValue colour = ColourBlack;
+    ColourValue colour = ColourBlack;  // a label's font colour; a box's background (black: none of its own)
     int repeat = 0;   // Rows(): number of copies
     int first = 0;    // index of the first copy
     int stepX = 0;

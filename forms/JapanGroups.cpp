@@ -22,7 +22,7 @@ constexpr Control Unread(const char* name, int left, int top, int width)
 constexpr int PairW = 130, PairH = 42;
 
 constexpr Control kJapanSet[] = {
-    Caption("Label_JanpanSet", "Japan Set", 0, 4, 560).With(Bold | Centre),
+    forms::Caption("Label_JanpanSet", "Japan Set", 0, 4, 560).With(Bold | Centre),
     Box("GroupBox_JRemote", "Remote", 6, 24, PairW, PairH),
     Radio("Radio_StartON", "ON", 8, 18).In("GroupBox_JRemote"),
     Radio("Radio_StartOFF", "OFF", 66, 18).In("GroupBox_JRemote"),
@@ -59,13 +59,13 @@ constexpr Control kJapanSet[] = {
     Button("Btn_LedTestOFF", "OFF", 66, 14, 54, 22).In("GroupBox_JLed"),
     Caption("Rating", 10, 170, 110),
     Value("Label_Rating", 124, 170, 120).Holds("65535"),
-    Caption("Model Name", 10, 192, 110),
+    forms::Caption("Model Name", 10, 192, 110),
     Value("Label_ModelName2", 124, 192, 150).Holds("WWWWWWWWWWWWW"),
-    Caption("Serial Number", 10, 214, 110),
+    forms::Caption("Serial Number", 10, 214, 110),
     Value("Label_MirvoSN1", 124, 214, 150).Holds("WWWWWWWWWWWWWW"),
     Caption("Derating Time", 10, 236, 110),
     Value("Label_DeratingTime", 124, 236, 120).Holds("65535 min"),
-    Caption("State", 10, 258, 110),
+    forms::Caption("State", 10, 258, 110),
     Value("Label_JapanState", 124, 258, 120).Holds("Stand alone"),
     Caption("Countdown", 10, 280, 110),
     Value("Label_JapanCountdown", 124, 280, 120).Holds("65535 s"),
@@ -93,9 +93,9 @@ constexpr Control kJapanVersion[] = {
     Value("Label_JapanVersionSBMS", 124, 70, 100).Holds("V255.255"),
     Caption("RBMS", 10, 92, 110),
     Value("Label_JapanVersionRBMS", 124, 92, 100).Holds("V255.255"),
-    Caption("Serial Number", 10, 114, 110),
+    forms::Caption("Serial Number", 10, 114, 110),
     Value("Label_Japan1P_SN", 124, 114, 150).Holds("WWWWWWWWWWWWWWW"),
-    Caption("Model Name", 10, 136, 110),
+    forms::Caption("Model Name", 10, 136, 110),
     Value("Label_Japan1P_MN", 124, 136, 150).Holds("WWWWWWWWWWWWW"),
 };
 
@@ -109,9 +109,9 @@ constexpr Control kJapanSet3P[] = {
     Caption("RED", 10, 70, 110),
     Value("Label_Version_RED", 124, 70, 80).Holds("V255.255"),
     Value("Label_Date_RED", 210, 70, 80).Holds("Y255W255"),
-    Caption("Serial Number", 10, 92, 110),
+    forms::Caption("Serial Number", 10, 92, 110),
     Value("Label_InvSN3", 124, 92, 160).Holds("WWWWWWWWWWWWWWW"),
-    Caption("Model Name", 10, 114, 110),
+    forms::Caption("Model Name", 10, 114, 110),
     Value("Label_Japan3P_ModelName", 124, 114, 160).Holds("WWWWWWWWWWWWW"),
 };
 
@@ -173,9 +173,10 @@ constexpr auto kUserSet3P = Join(std::to_array(kUserSet3PRadios),
 
 // ---- 各保護機能のマスク設定 ------------------------------------------------------
 
-// An ON/OFF pair in a box of its own.
-#define JAPAN_PAIR(box, caption, x, y, on, off, parent)                                                                \
-    Box(box, caption, x, y, 150, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
+// An ON/OFF pair in a box of its own; the narrower ones stand four in a row.
+#define JAPAN_PAIR_W(box, caption, x, y, width, on, off, parent)                                                       \
+    Box(box, caption, x, y, width, 40).In(parent), Radio(on, "ON", 8, 16).In(box), Radio(off, "OFF", 62, 16).In(box)
+#define JAPAN_PAIR(box, caption, x, y, on, off, parent) JAPAN_PAIR_W(box, caption, x, y, 150, on, off, parent)
 
 constexpr Control kProtectSet[] = {
     Box("GroupBox_JActive", "能動的", 6, 24, 585, 250),
@@ -197,10 +198,10 @@ constexpr Control kProtectSet[] = {
     Radio("Radio_JapanAntiPassiveON", "ON", 8, 18).In("GroupBox_JPassive"),
     Radio("Radio_JapanAntiPassiveOFF", "OFF", 62, 18).In("GroupBox_JPassive"),
     Box("GroupBox_JUW", "ＵＷ相間の保護機能", 6, 328, 585, 64),
-    JAPAN_PAIR("GroupBox_JL1L2OVR", "OVR", 6, 18, "Radio_JapanL1L2OVRON", "Radio_JapanL1L2OVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UVR", "UVR", 146, 18, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2OFR", "OFR", 286, 18, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
-    JAPAN_PAIR("GroupBox_JL1L2UFR", "UFR", 426, 18, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2OVR", "OVR", 6, 18, 136, "Radio_JapanL1L2OVRON", "Radio_JapanL1L2OVROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2UVR", "UVR", 146, 18, 136, "Radio_JapanL1L2UVRON", "Radio_JapanL1L2UVROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2OFR", "OFR", 286, 18, 136, "Radio_JapanL1L2OFRON", "Radio_JapanL1L2OFROFF", "GroupBox_JUW"),
+    JAPAN_PAIR_W("GroupBox_JL1L2UFR", "UFR", 426, 18, 136, "Radio_JapanL1L2UFRON", "Radio_JapanL1L2UFROFF", "GroupBox_JUW"),
     Box("GroupBox_JUOWO", "ＵＯ／ＷＯ間の保護機能", 6, 398, 170, 64),
     JAPAN_PAIR("GroupBox_JLNOVR", "OVR", 6, 18, "Radio_JapanLNOVRON", "Radio_JapanLNOVROFF", "GroupBox_JUOWO"),
     Box("GroupBox_JBrisa", "BRISA_JET", 182, 398, 320, 64),
@@ -248,7 +249,7 @@ constexpr auto kAntiIslandingRows = RowsOf(kAntiIslandingSetting, {6, 200, 210, 
 // ---- Remote Ctrl, Active Power Control ------------------------------------------
 
 constexpr Control kRemoteCtrl[] = {
-    Caption("Mode", 10, 28, 60),
+    forms::Caption("Mode", 10, 28, 60),
     Unread("Label_Japan_RemoteCtrlMode", 74, 28, 90).Holds("Stand Alone"),
     Combo("Combo_Japan_RemoteCtrlMode", "OFF|ON Grid|Stand Alone", 170, 26, 100),
 };
@@ -282,7 +283,7 @@ constexpr Control kActivePower[] = {
         Box(box "_Reconnect", "再接続タイプ", 8, 92, 284, 42).In(box),                                                 \
         Radio("Radio_RPR" n "ReconnectAuto", "オート", 8, 18).In(box "_Reconnect"),                                    \
         Radio("Radio_RPR" n "ReconnectManual", "手動", 160, 18).In(box "_Reconnect"),                                  \
-        Caption("状態 ロック", 10, 144, 110).In(box), Value("Label_RPR" n "Status", 124, 144, 70).In(box),             \
+        Caption("状態 ロック", 10, 144, 110).In(box), Value("Label_RPR" n "Status", 124, 144, 70).In(box).Holds("ノーマル"),         \
         Button("Btn_RPR" n "TrigUnlock", "解除", 200, 140, 60, 22).In(box),                                            \
         Caption("カウントダウン", 10, 172, 110).In(box),                                                               \
         Value("Label_RPR" n "CountdownTime", 124, 172, 90).Holds("65535 sec").In(box),                                 \

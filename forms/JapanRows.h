@@ -38,6 +38,9 @@ inline constexpr const char* InitialUfr50 =
     "47|47.1|47.2|47.3|47.4|47.5|47.6|47.7|47.8|47.9|48|48.1|48.2|48.3|48.4|48.5|48.6|48.7|48.8|48.9|"
     "49.0|49.1|49.2|49.3|49.4|49.5";
 
+// The widest text the rows' readers write into a value label.
+inline constexpr const char* RowWidest = "109.0/112.0V";
+
 struct Columns {
     int caption, captionWidth, value, valueWidth, control, controlWidth, top = 0, pitch = 0;
 };
@@ -74,7 +77,7 @@ constexpr std::array<Control, 3 * N> RowsOf(const Row (&rows)[N], Columns c, con
     for (std::size_t i = 0; i < N; ++i) {
         const int y = c.top + static_cast<int>(i) * c.pitch;
         table[3 * i] = Caption(rows[i].caption, c.caption, y + 2, c.captionWidth).With(Fixed);
-        table[3 * i + 1] = Value(rows[i].value, c.value, y + 2, c.valueWidth);
+        table[3 * i + 1] = Value(rows[i].value, c.value, y + 2, c.valueWidth).Holds(RowWidest);
         table[3 * i + 2] = RowControl(rows[i].control, rows[i].items, c.control, y, c.controlWidth);
         if (box)
             for (std::size_t k = 0; k < 3; ++k)
@@ -91,7 +94,7 @@ constexpr std::array<Control, 3 * N> NamedRowsOf(const NamedRow (&rows)[N], Colu
     for (std::size_t i = 0; i < N; ++i) {
         const NamedRow& r = rows[i];
         table[3 * i] = Caption(r.captionName, r.caption, c.caption, r.top, c.captionWidth).With(Fixed);
-        table[3 * i + 1] = Value(r.value, c.value, r.top, c.valueWidth);
+        table[3 * i + 1] = Value(r.value, c.value, r.top, c.valueWidth).Holds(RowWidest);
         table[3 * i + 2] = RowControl(r.control, r.items, c.control, r.top - 2, c.controlWidth);
     }
     return table;

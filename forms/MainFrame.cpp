@@ -38,53 +38,60 @@ namespace {
 // shown; the frame's images keep their pictures.
 constexpr long long KeepPicture = 1;
 
+constexpr int FlagsLeft = 166;
+constexpr int FlagWidth = 24;
+constexpr int FlagHeight = 16;
+
 constexpr const char* kComPorts =
     "Wi-Fi|COM1|COM2|COM3|COM4|COM5|COM6|COM7|COM8|COM9|COM10|COM11|COM12|COM13|COM14|COM15|"
     "COM16|COM17|COM18|COM19|COM20";
 
-// The toolbar's groups side by side; a picture's caption is centred in its
-// slot, as wide as the slot (the translations fit it).
+// The toolbar's groups side by side, ending at 1280 so that a window 1366
+// pixels wide keeps the help button and the fold labels (72 pixels at its
+// right edge) clear of them. A picture's caption is centred in its slot, as
+// wide as the slot; the slots are as wide as the widest translation of their
+// captions in the shipped language table.
 constexpr Control kTopBar[] = {
-    Box("GroupBox18", "Monitor Mode", 4, 0, 266, 73),
-    Combo("Combo_SelectMode", "", 6, 24, 128).In("GroupBox18"),
-    Caption("Send Command", 140, 16).In("GroupBox18"),
-    Radio("Radio_SendSingle", "Single", 140, 34).In("GroupBox18").Check().WithTag(TranslatedTag),
-    Radio("Radio_CmdBroadcast", "Broadcast", 140, 52).In("GroupBox18").WithTag(TranslatedTag),
+    Box("GroupBox18", "Monitor Mode", 4, 0, 254, 73),
+    Combo("Combo_SelectMode", "", 6, 24, 116).In("GroupBox18"),
+    Caption("Send Command", 128, 16).In("GroupBox18"),
+    Radio("Radio_SendSingle", "Single", 128, 34).In("GroupBox18").Check().WithTag(TranslatedTag),
+    Radio("Radio_CmdBroadcast", "Broadcast", 128, 52).In("GroupBox18").WithTag(TranslatedTag),
 
-    Box("GroupBox41", "", 274, 0, 416, 73),
+    Box("GroupBox41", "", 262, 0, 374, 73),
     Radio("Radio_ComRS485", "RS485", 6, 12).In("GroupBox41").Check(),
     Radio("Radio_ComWifi", "Wi-Fi", 6, 32).In("GroupBox41"),
     Radio("Radio_ComBLE", "BLE", 6, 52).In("GroupBox41"),
-    Box("Group_PLC_Interface", "PLC", 76, 2, 66, 68).In("GroupBox41"),
+    Box("Group_PLC_Interface", "PLC", 70, 2, 62, 68).In("GroupBox41"),
     Radio("Radio_PLC_SelectCOM", "COM", 6, 22).In("Group_PLC_Interface"),
     Radio("Radio_PLC_SelectIP", "Net", 6, 44).In("Group_PLC_Interface"),
-    Combo("Combo_COM", kComPorts, 148, 24, 132).In("GroupBox41"),
-    Edit("Edit_PLC_IP%d", "", 148, 24, 26).In("GroupBox41").Rows(4, 0, 1, 34).Hide(),
-    Caption(" . ", 174, 28, 8).In("GroupBox41").Rows(3, 0, 1, 34).Hide().With(Fixed),
+    Combo("Combo_COM", kComPorts, 138, 24, 120).In("GroupBox41"),
+    Edit("Edit_PLC_IP%d", "", 138, 24, 26).In("GroupBox41").Rows(4, 0, 1, 34).Hide(),
+    Caption(" . ", 164, 28, 8).In("GroupBox41").Rows(3, 0, 1, 34).Hide().With(Fixed),
 
-    Box("GroupBox14", "", 694, 0, 400, 73),
-    Picture("Image_SyncClock", 18, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Box("GroupBox14", "", 640, 0, 360, 73),
+    Picture("Image_SyncClock", 19, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
     Caption("Label_SyncClock", "Sync Clock", 0, 55, 84).In("GroupBox14").With(Centre),
-    Picture("Image_Firmware", 102, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
-    Caption("Firmware", 84, 55, 84).In("GroupBox14").With(Centre),
-    Picture("Image_Country_USA", 172, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("English"),
-    Picture("Image_Country_French", 206, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("French"),
-    Picture("Image_Country_Genman", 240, 10, 30, 20).In("GroupBox14").WithTag(KeepPicture).Hint("German"),
-    Caption("Label_SelectLanguage", "English", 172, 36).In("GroupBox14").With(Fixed).Holds("German"),
-    Picture("Image_MirvoSun", 278, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture),
-    Picture("Image_SunMirvo", 278, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture).Hide(),
-    Caption("Label_InvProtocol", "???", 272, 44, 52).In("GroupBox14").With(Centre | Fixed).Holds("SunSpec"),
-    Picture("Image_AutoID", 344, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
-    Caption("Auto ID", 328, 55, 70).In("GroupBox14").With(Centre),
+    Picture("Image_Firmware", 100, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Caption("Firmware", 84, 55, 78).In("GroupBox14").With(Centre),
+    Picture("Image_Country_USA", FlagsLeft, 10, FlagWidth, FlagHeight).In("GroupBox14").WithTag(KeepPicture).Hint("English"),
+    Picture("Image_Country_French", FlagsLeft + FlagWidth + 2, 10, FlagWidth, FlagHeight).In("GroupBox14").WithTag(KeepPicture).Hint("French"),
+    Picture("Image_Country_Genman", FlagsLeft + 2 * (FlagWidth + 2), 10, FlagWidth, FlagHeight).In("GroupBox14").WithTag(KeepPicture).Hint("German"),
+    Caption("Label_SelectLanguage", "English", FlagsLeft, 32).In("GroupBox14").With(Fixed).Holds("Français"),
+    Picture("Image_MirvoSun", 252, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture),
+    Picture("Image_SunMirvo", 252, 8, 40, 30).In("GroupBox14").WithTag(KeepPicture).Hide(),
+    Caption("Label_InvProtocol", "???", 246, 44, 54).In("GroupBox14").With(Centre | Fixed).Holds("SunSpec"),
+    Picture("Image_AutoID", 306, 6, 47, 48).In("GroupBox14").WithTag(KeepPicture),
+    Caption("Auto ID", 302, 55, 56).In("GroupBox14").With(Centre),
 
-    Box("GroupBox40", "", 1098, 0, 294, 73),
+    Box("GroupBox40", "", 1004, 0, 276, 73),
     Picture("Image_OpenGridSet", 24, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Load File & Execute"),
     Picture("Image_SaveGridSet", 76, 8, 40, 40).In("GroupBox40").WithTag(KeepPicture).Hint("Save Setting"),
     Caption("Label_GridSetLog", "Grid Set(Load/Save)", 0, 55, 140).In("GroupBox40").With(Centre),
-    Picture("Image_DataLog", 151, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
-    Caption("Datalog", 140, 55, 70).In("GroupBox40").With(Centre),
-    Picture("Image_QuarterLog", 226, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
-    Caption("Pdm log", 210, 55, 80).In("GroupBox40").With(Centre),
+    Picture("Image_DataLog", 145, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
+    Caption("Datalog", 140, 55, 58).In("GroupBox40").With(Centre),
+    Picture("Image_QuarterLog", 211, 6, 47, 48).In("GroupBox40").WithTag(KeepPicture),
+    Caption("Pdm log", 198, 55, 74).In("GroupBox40").With(Centre),
 
     Button("Btn_Help", "?", 1208, 44, 22, 22),
     Caption("Label_LeftDownRetract", "<<", 1240, 2, 40).With(Fixed),
@@ -143,7 +150,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QImage& pi
     button->setIconSize(QSize(40, 40));
     button->setAutoRaise(true);
     button->setToolTip(QString::fromLatin1(hint));
-    button->setGeometry(left, 10, 56, 56);
+    button->setGeometry(left, 12, 50, 50);
     button->setVisible(true);
     return button;
 }
@@ -198,9 +205,9 @@ void FillTopBar(MainFrameControls& c)
     SetPicture(c.Image_SaveGridSet, pictures::ToolbarPicture(Toolbar::SaveGridSet));
     SetPicture(c.Image_MirvoSun, pictures::ToolbarPicture(Toolbar::MirvoSun));
     SetPicture(c.Image_SunMirvo, pictures::ToolbarPicture(Toolbar::SunMirvo));
-    SetPicture(c.Image_Country_USA, pictures::FlagPicture(pictures::Flag::Usa, 30, 20));
-    SetPicture(c.Image_Country_French, pictures::FlagPicture(pictures::Flag::French, 30, 20));
-    SetPicture(c.Image_Country_Genman, pictures::FlagPicture(pictures::Flag::German, 30, 20));
+    SetPicture(c.Image_Country_USA, pictures::FlagPicture(pictures::Flag::Usa, FlagWidth, FlagHeight));
+    SetPicture(c.Image_Country_French, pictures::FlagPicture(pictures::Flag::French, FlagWidth, FlagHeight));
+    SetPicture(c.Image_Country_Genman, pictures::FlagPicture(pictures::Flag::German, FlagWidth, FlagHeight));
     for (ImageControl* image : {c.Image_SyncClock, c.Image_Firmware, c.Image_AutoID, c.Image_DataLog,
                                 c.Image_QuarterLog, c.Image_OpenGridSet, c.Image_SaveGridSet,
                                 c.Image_MirvoSun, c.Image_SunMirvo, c.Image_Country_USA,
@@ -209,9 +216,9 @@ void FillTopBar(MainFrameControls& c)
             image->setCursor(Qt::PointingHandCursor);
 
     c.OpenPort = MakeSpeedButton(c.GroupBox41, "OpenPort",
-                                 pictures::ToolbarPicture(Toolbar::OpenPort), "start communication", 290);
+                                 pictures::ToolbarPicture(Toolbar::OpenPort), "start communication", 270);
     c.ClosePort = MakeSpeedButton(c.GroupBox41, "ClosePort",
-                                  pictures::ToolbarPicture(Toolbar::ClosePort), "stop communication", 350);
+                                  pictures::ToolbarPicture(Toolbar::ClosePort), "stop communication", 322);
     c.ClosePort->setEnabled(false);
 
     QFont retract = c.Label_TopRetract->font();
@@ -220,7 +227,7 @@ void FillTopBar(MainFrameControls& c)
     c.Label_TopRetract->setFont(retract);
     c.Label_TopRetract->resize(24, QFontMetrics(retract).height());
     c.Label_LeftDownRetract->setFont(retract);
-    c.Label_LeftDownRetract->resize(40, QFontMetrics(retract).height());
+    FitLeftFoldLabel(c);
 }
 
 void BuildTopBar(MainFrameControls& c, QWidget* central)
@@ -325,6 +332,28 @@ void PlaceTopBarRight(MainFrameControls& c, int windowWidth)
         c.Label_LeftDownRetract->move(windowWidth - 40, c.Label_LeftDownRetract->y());
     if (c.Label_TopRetract)
         c.Label_TopRetract->move(windowWidth - 65, c.Label_TopRetract->y());
+}
+
+void FitLeftFoldLabel(MainFrameControls& c)
+{
+    QLabel* label = c.Label_LeftDownRetract;
+    if (!label || !c.Group_Top)
+        return;
+    // The open bar's size, or the largest that the folded bar holds whole.
+    constexpr int OpenTop = 2;
+    const bool open = c.Group_Top->height() >= TopBarHeight;
+    const int room = open ? c.Group_Top->height() - OpenTop : c.Group_Top->height();
+    QFont font = label->font();
+    int size = 24;
+    for (; size > 6; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).height() <= room)
+            break;
+    }
+    label->setFont(font);
+    const int height = QFontMetrics(font).height();
+    label->setGeometry(label->x(), open ? OpenTop : (room - height) / 2,
+                       std::max(40, QFontMetrics(font).horizontalAdvance(label->text())), height);
 }
 
 void PaintTopBarBackground(MainFrameControls& c)

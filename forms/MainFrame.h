@@ -132,6 +132,9 @@ void BuildMainFrame(QMainWindow* window, MainFrameControls& c);
 
 // Places the help button and the two fold labels by the window's width.
 void PlaceTopBarRight(MainFrameControls& c, int windowWidth);
+// Sizes the left panel's fold label ("<<") to lie whole inside the top bar at
+// its height: as drawn on the open bar, smaller on the folded one.
+void FitLeftFoldLabel(MainFrameControls& c);
 // Paints the top bar's background for its height.
 void PaintTopBarBackground(MainFrameControls& c);
 

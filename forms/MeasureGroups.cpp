@@ -40,12 +40,13 @@ constexpr Control kOutputPower[] = {
     Caption("Output Energy", 8, 6).With(Bold),
     Caption("Today", 8, 28),
     Value("Label_TodayWh", EnergyValues, 28, 110).Holds(widest::Energy),
-    Caption("Wh", EnergyValues + 114, 28),
+    // The values carry their unit (" KWh"): the unit captions stay out of sight.
+    Caption("Wh", EnergyValues + 114, 28).Hide(),
     Caption("Runtime", 8, 46),
     Value("Label_Runtime", EnergyValues, 46, 110).Holds(widest::RunTime),
     Caption("Life", 8, 64),
     Value("Label_TotalWh", EnergyValues, 64, 110).Holds(widest::Energy),
-    Caption("Wh", EnergyValues + 114, 64),
+    Caption("Wh", EnergyValues + 114, 64).Hide(),
     Caption("Lifetime", 8, 82),
     Value("Label_TotalRuntime", EnergyValues, 82, 110).Holds(widest::RunTime),
 };
@@ -98,7 +99,7 @@ constexpr Group kGroups[] = {
     {"Group_GetVbus", "", 70, Page::Main, 468, 730, 170, kGetVbus},
     {"Group_GetTotalBus", "", 52, Page::Main, 468, 802, 170, kGetTotalBus},
     {"Group_OutputPower", "", 106, Page::Main, 640, 730, 250, kOutputPower},
-    {"Group_Temper1", "", 120, Page::Main, 640, 838, 260, kTemper1},
+    {"Group_Temper1", "", 120, Page::Main, 640, 838, 254, kTemper1},
     {"Group_Temper2", "", 192, Page::Main, 902, 730, 356, kTemper2},
     {"Group_TotalPower", "", 124, Page::Main, 560, 0, 240, kTotalPower},
 };

@@ -24,7 +24,7 @@ constexpr std::array<Control, 8> PollTable(PollNames n)
 {
     return {
         Caption("Address", 8, 22),
-        Caption("Type", 72, 22),
+        forms::Caption("Type", 72, 22),
         Caption("Value", 200, 22),
         Edit(n.address, "", 6, RowTop, 60).Rows(10, RowPitch, 1),
         Combo(n.kind, "Coil|IR|HR", 70, RowTop, 60).With(Editable).Rows(10, RowPitch, 1),

@@ -19,7 +19,7 @@ constexpr Control kAntiPid[] = {
     Caption("Trip Time", 8, 28, 70),
     Starting(Value("Label_AntiPidTripTime", 80, 28, 60).Holds("65535"), "???"),
     Edit("Edit_AntiPidTripTime", "", 150, 26, 60),
-    Caption("State", 8, 52, 70),
+    forms::Caption("State", 8, 52, 70),
     Value("Label_AntiPidState", 80, 52, 120).Holds("Relay_Test_Fail"),
 };
 
@@ -68,7 +68,7 @@ constexpr Control kDarkCurrent[] = {
     Box("GroupBox_DarkPower", "Power", 160, 22, 150, 44),
     Radio("Radio_DarkCurrentPowerON", "ON", 8, 18).In("GroupBox_DarkPower"),
     Radio("Radio_DarkCurrentPowerOFF", "OFF", 76, 18).In("GroupBox_DarkPower"),
-    Caption("State", 8, 74, 50),
+    forms::Caption("State", 8, 74, 50),
     Value("Label_DarkCurrentState", 60, 74, 250).Holds("Dark Current Standby for Power On").Height(32),
     Caption("String Select", 8, 112, 100),
     Value("Label_DarkCurrentStringSelect", 110, 112, 50).Holds("65535"),
@@ -85,7 +85,7 @@ constexpr Control kDarkCurrent[] = {
     Radio("Radio_DarkCurrentTime120Min", "120 min", 200, 40).In("GroupBox_DarkTime"),
     Caption("Wh", 8, 234, 60),
     Value("Label_DarkCurrentEnergy", 110, 234, 100).Holds("42949672950"),
-    Caption("Runtime", 8, 254, 60),
+    forms::Caption("Runtime", 8, 254, 60),
     Value("Label_DarkCurrentRuntime", 110, 254, 100).Holds("-596523:-14:-7"),
 };
 

@@ -31,7 +31,7 @@ constexpr Control kHybridSet[] = {
     Text("BT Operation Mode:", 8, 56, 120),
     Value("Label_HybridSystem_BT_OperateMode", 130, 56, 140).Holds("Discharge"),
     Combo("Combo_HybridSystem_BT_OperateMode", "Default|Discharge|Charge", 280, 54, 150),
-    Text("Recover Time", 8, 84, 120),
+    Caption("Recover Time", 8, 84, 120),
     Value("Label_HybridSystem_RecoverTime", 130, 84, 140).Holds("300 sec"),
     Combo("Combo_HybridSystem_RecoverTime", "10|60|300", 280, 82, 150),
     Text("Backup Power Type", 8, 112, 120),
@@ -151,7 +151,7 @@ constexpr Control kBatteryControl[] = {
 // ---- Subsidy --------------------------------------------------------------------
 
 constexpr Control kSubsidy[] = {
-    Text("Mode", 8, 28, 100),
+    Caption("Mode", 8, 28, 100),
     Value("Label_Subsidy_Mode", 110, 28, 90).Holds("OFF"),
     Combo("Combo_Subsidy_Mode", "OFF|ON", 204, 26, 70),
     Text("PV Capacity", 8, 54, 100),
@@ -169,6 +169,13 @@ constexpr std::array<Control, 2> Row(const char* caption, const char* label, int
                                      int valueLeft = 130)
 {
     return {{Text(caption, 8, top, valueLeft - 12), Value(label, valueLeft, top, 120).Holds(widest)}};
+}
+
+// The same with a caption the language table covers.
+constexpr std::array<Control, 2> ListedRow(const char* caption, const char* label, int top, const char* widest,
+                                           int valueLeft = 130)
+{
+    return {{Caption(caption, 8, top, valueLeft - 12), Value(label, valueLeft, top, 120).Holds(widest)}};
 }
 
 template <std::size_t N>
@@ -194,7 +201,7 @@ constexpr std::array<Control, 2> kHyBtRows[] = {
     Row("Min Temp", "Label_HyBT_MinTemp", 170, Degrees),
     Row("Max Inv Temp", "Label_HyBT_MaxTempINV", 188, Degrees),
     Row("Energy of Charge", "Label_HyBT_EnergyofCharge", 206, "65535 WH"),
-    Row("Runtime", "Label_HyBT_Runtime", 224, widest::RunTime),
+    ListedRow("Runtime", "Label_HyBT_Runtime", 224, widest::RunTime),
     Row("SBMS FW Version", "Label_HyBT_SBMS_FW", 242, widest::Revision),
     Row("", "Label_HyBT_SBMS_Date", 260, "Y255W99"),
     Row("DD DSP FW Version", "Label_HyBT_DDDSP_FW", 278, widest::Revision),
@@ -318,17 +325,17 @@ constexpr Control kEvVersion[] = {
 };
 
 constexpr std::array<Control, 2> kEvInfoRows[] = {
-    Row("Voltage", "Label_EVInformation_Volt", 26, "6553.5 V", 80),
-    Row("Current", "Label_EVInformation_Curr", 44, widest::Amps, 80),
-    Row("Power", "Label_EVInformation_Power", 62, "-32768 W", 80),
+    ListedRow("Voltage", "Label_EVInformation_Volt", 26, "6553.5 V", 80),
+    ListedRow("Current", "Label_EVInformation_Curr", 44, widest::Amps, 80),
+    ListedRow("Power", "Label_EVInformation_Power", 62, "-32768 W", 80),
 };
 constexpr auto kEvInfo = Rows(kEvInfoRows);
 
 // ---- Output (Load1..3) ----------------------------------------------------------------
 
 #define LOAD_ROWS(N)                                                                                                   \
-    Row("Voltage", "Label_Vload" N, 26, "6553.5 V", 70), Row("Current", "Label_Iload" N, 44, "655.35 A", 70),          \
-        Row("Power", "Label_Pload" N, 62, "65535 W", 70), Row("Freq", "Label_Fload" N, 80, "655.35 Hz", 70),           \
+    ListedRow("Voltage", "Label_Vload" N, 26, "6553.5 V", 70), ListedRow("Current", "Label_Iload" N, 44, "655.35 A", 70),          \
+        ListedRow("Power", "Label_Pload" N, 62, "65535 W", 70), ListedRow("Freq", "Label_Fload" N, 80, "655.35 Hz", 70),           \
         Row("PF", "Label_PFload" N, 98, "-1.0000", 70)
 
 constexpr std::array<Control, 2> kLoad1Rows[] = {LOAD_ROWS("1")};
@@ -341,12 +348,13 @@ constexpr auto kLoad3 = Rows(kLoad3Rows);
 
 // ---- Power Meter Info. ----------------------------------------------------------------
 
+// Captions 58 pixels wide for their translations, values right of them.
 #define METER_OUTPUT(Box, N)                                                                                           \
-    Text("Voltage", 4, 20, 44).In(Box), Value("Label_PM_Volt" N, 50, 20, 66).In(Box).Holds("6553.5 V"),                \
-        Text("Current", 4, 38, 44).In(Box), Value("Label_PM_Curr" N, 50, 38, 66).In(Box).Holds("655.35 A"),            \
-        Text("Power", 4, 56, 44).In(Box), Value("Label_PM_Power" N, 50, 56, 66).In(Box).Holds("-9999999 W"),           \
-        Text("PF", 4, 74, 44).In(Box), Value("Label_PM_PF" N, 50, 74, 66).In(Box).Holds("-3.2768"),                    \
-        Text("Freq", 4, 92, 44).In(Box), Value("Label_PM_Freq" N, 50, 92, 66).In(Box).Holds("655.35 Hz")
+    Caption("Voltage", 4, 20, 58).In(Box), Value("Label_PM_Volt" N, 64, 20, 90).In(Box).Holds("6553.5 V"),                \
+        Caption("Current", 4, 38, 58).In(Box), Value("Label_PM_Curr" N, 64, 38, 90).In(Box).Holds("655.35 A"),            \
+        Caption("Power", 4, 56, 58).In(Box), Value("Label_PM_Power" N, 64, 56, 90).In(Box).Holds("-9999999 W"),           \
+        Text("PF", 4, 74, 58).In(Box), Value("Label_PM_PF" N, 64, 74, 90).In(Box).Holds("-3.2768"),                    \
+        Caption("Freq", 4, 92, 58).In(Box), Value("Label_PM_Freq" N, 64, 92, 90).In(Box).Holds("655.35 Hz")
 
 #define GAIN_RECORD(P, X)                                                                                              \
     Text("Gain" P ".Vconst", X, 18, 110).In("Group_PowerMeterGainReocrd"),                                             \
@@ -378,17 +386,17 @@ constexpr Control kPowerMeter[] = {
     Text("Label_PowerMeterInfo", "Power Meter Info.", 0, 4, 500).With(Bold | Centre),
     Text("Meter ID", 8, 28, 70),
     Combo("Combo_PowerMeter_ID", "252|253|254", 80, 26, 70).With(Editable).Text("252"),
-    Text("Serial Number", 8, 54, 90),
+    Caption("Serial Number", 8, 54, 90),
     Value("Label_PowerMeter_SN", 100, 54, 150).Holds(Serial),
     Text("FW Version", 8, 72, 90),
     Value("Label_PowerMeter_FW_Version", 100, 72, 150).Holds(widest::Revision),
     Text("FW Date Code", 8, 90, 90),
     Value("Label_PowerMeter_FW_Date", 100, 90, 150).Holds("Y255W99"),
-    Box("Group_PowerMeterOutput1", "Output 1", 4, 112, 122, 116),
+    Box("Group_PowerMeterOutput1", "Output 1", 4, 112, 160, 116),
     METER_OUTPUT("Group_PowerMeterOutput1", "1"),
-    Box("Group_PowerMeterOutput2", "Output 2", 130, 112, 122, 116),
+    Box("Group_PowerMeterOutput2", "Output 2", 168, 112, 160, 116),
     METER_OUTPUT("Group_PowerMeterOutput2", "2"),
-    Box("Group_PowerMeterOutput3", "Output 3", 256, 112, 122, 116),
+    Box("Group_PowerMeterOutput3", "Output 3", 332, 112, 160, 116),
     METER_OUTPUT("Group_PowerMeterOutput3", "3"),
     Box("GroupBox_PowerMeterTime", "Time", 4, 232, 248, 66),
     Value("Label_P3_Date", 8, 20, 80).In("GroupBox_PowerMeterTime").Holds(widest::Date),

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -22,33 +23,39 @@ constexpr Control MetaValue(const char* name, int left, int top, int width)
     return Value(name, left, top, width).In("GroupBox17").Colour(ColourMaroon).With(Bold);
 }
 
+// The meta-block panel's two columns of caption and value, far enough apart
+// for the captions at the panel's font (bold, 11 pixels high) and for values
+// up to "-2147483648".
+constexpr int Caption1 = 6, Value1 = 102, Value1Width = 82;
+constexpr int Caption2 = 188, Value2 = 314, Value2Width = 116;
+
 constexpr Control kUpgradeControls[] = {
     Box("GroupBox17", "", 5, 35, 436, 145),
-    MetaCaption("_L_PRODUCTID", "Product ID: ", 10, 10),
-    MetaValue("L_PRODUCTID", 100, 10, 80),
-    MetaCaption("_L_METAVERSION", "MetaBlock Version: ", 184, 10),
-    MetaValue("L_METAVERSION", 300, 10, 130),
-    MetaCaption("_L_STARTADDR", "Start Address: ", 10, 28),
-    MetaValue("L_STARTADDR", 100, 28, 80),
-    MetaCaption("_L_HVERSION", "Hardware Version: ", 184, 28),
-    MetaValue("L_HVERSION", 300, 28, 130),
-    MetaCaption("_L_STOPADDR", "Stop Address: ", 10, 46),
-    MetaValue("L_STOPADDR", 100, 46, 80),
-    MetaCaption("_L_SVERSION", "Software Version: ", 184, 46),
-    MetaValue("L_SVERSION", 300, 46, 130),
-    MetaCaption("_L_FILLVALUE", "Fill Value: ", 10, 64),
-    MetaValue("L_FILLVALUE", 100, 64, 80),
-    MetaCaption("_L_PROCESSOR", "Processor: ", 184, 64),
-    MetaValue("L_PROCESSOR", 300, 64, 130),
-    MetaCaption("_L_CHECKSUM", "Checksum: ", 10, 82),
-    MetaValue("L_CHECKSUM", 100, 82, 80),
-    MetaCaption("_L_ERASESIZE", "Erase Size: ", 184, 82),
-    MetaValue("L_ERASESIZE", 300, 82, 130),
-    MetaCaption("_L_BAUDRATE", "Baud Rate: ", 10, 100),
-    MetaValue("L_BAUDRATE", 100, 100, 80),
-    MetaCaption("_L_PROGRAMSIZE", "Program Size: ", 184, 100),
-    MetaValue("L_PROGRAMSIZE", 300, 100, 130),
-    MetaCaption("_L_DELAY", "Delay: ", 10, 122),
+    MetaCaption("_L_PRODUCTID", "Product ID: ", Caption1, 10),
+    MetaValue("L_PRODUCTID", Value1, 10, Value1Width),
+    MetaCaption("_L_METAVERSION", "MetaBlock Version: ", Caption2, 10),
+    MetaValue("L_METAVERSION", Value2, 10, Value2Width),
+    MetaCaption("_L_STARTADDR", "Start Address: ", Caption1, 28),
+    MetaValue("L_STARTADDR", Value1, 28, Value1Width),
+    MetaCaption("_L_HVERSION", "Hardware Version: ", Caption2, 28),
+    MetaValue("L_HVERSION", Value2, 28, Value2Width),
+    MetaCaption("_L_STOPADDR", "Stop Address: ", Caption1, 46),
+    MetaValue("L_STOPADDR", Value1, 46, Value1Width),
+    MetaCaption("_L_SVERSION", "Software Version: ", Caption2, 46),
+    MetaValue("L_SVERSION", Value2, 46, Value2Width),
+    MetaCaption("_L_FILLVALUE", "Fill Value: ", Caption1, 64),
+    MetaValue("L_FILLVALUE", Value1, 64, Value1Width),
+    MetaCaption("_L_PROCESSOR", "Processor: ", Caption2, 64),
+    MetaValue("L_PROCESSOR", Value2, 64, Value2Width),
+    MetaCaption("_L_CHECKSUM", "Checksum: ", Caption1, 82),
+    MetaValue("L_CHECKSUM", Value1, 82, Value1Width),
+    MetaCaption("_L_ERASESIZE", "Erase Size: ", Caption2, 82),
+    MetaValue("L_ERASESIZE", Value2, 82, Value2Width),
+    MetaCaption("_L_BAUDRATE", "Baud Rate: ", Caption1, 100),
+    MetaValue("L_BAUDRATE", Value1, 100, Value1Width),
+    MetaCaption("_L_PROGRAMSIZE", "Program Size: ", Caption2, 100),
+    MetaValue("L_PROGRAMSIZE", Value2, 100, Value2Width),
+    MetaCaption("_L_DELAY", "Delay: ", Caption1, 122),
     // The loader may put a delay here that is not one of the items.
     Combo("Combo_Delay", "100|150|200|250|300", 96, 119, 57).In("GroupBox17").With(Editable),
 
@@ -61,6 +68,14 @@ constexpr Control kUpgradeControls[] = {
 void BuildUpgradeControls(QWidget* canvas)
 {
     BuildControls(kUpgradeControls, canvas);
+    // The meta-block panel's captions and values: bold, 11 pixels high.
+    if (auto* meta = canvas->findChild<QWidget*>(QStringLiteral("GroupBox17"))) {
+        for (QLabel* label : meta->findChildren<QLabel*>()) {
+            QFont font = label->font();
+            font.setPixelSize(11);
+            label->setFont(font);
+        }
+    }
 
     // The image grid: a view of the image table (made by the upgrade
     // subsystem), not a widget per cell.

@@ -52,7 +52,7 @@ constexpr Control kVersion[] = {
 };
 
 constexpr Group kGroups[] = {
-    {"Group_Version", "", 350, Page::Main, 0, 0, 420, kVersion},
+    {"Group_Version", "", 350, Page::Main, 0, 0, 366, kVersion},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // protection, Q(U) and fan-failure panels.
 #include "grid/GridGroups.h"
 
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "shell/Binder.h"
 #include "shell/Main.h"
@@ -86,8 +87,7 @@ public:
         if (type < 0 || type >= static_cast<int>(Types))
             return;
         for (const Row& r : rows_)
-            if (r.label)
-                r.label->setText(QString::fromUtf8(r.texts[static_cast<std::size_t>(type)]));
+            SetCaption(r.label, QString::fromUtf8(r.texts[static_cast<std::size_t>(type)]));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "monitoring/LiveTexts.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "shell/Main.h"
@@ -236,7 +237,7 @@ int OutputCaptions::ApplyShowAcTitle(int style) const
     if (style != 0 && style != 1)
         return 0;
     for (int k = 0; k < 3; ++k)
-        Show(phases_[k].title, QString::fromLatin1(kTitles[style][k]));
+        SetCaption(phases_[k].title, QString::fromLatin1(kTitles[style][k]));
     return 0;
 }
 
@@ -258,7 +259,7 @@ int OutputCaptions::ApplyShowAcMode(int type) const
         return 0;
     }
     for (const Phase& phase : phases_) {
-        Show(phase.voltageTitle, QString::fromLatin1(title));
+        SetCaption(phase.voltageTitle, QString::fromLatin1(title));
         for (QWidget* control : phase.engineerOnly)
             SetShown(control, type == 2);
     }

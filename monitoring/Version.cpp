@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "platform/Colours.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
@@ -40,6 +41,7 @@ struct VersionControls {
     QLabel* arcTitle;
     QLabel* scmTitle;
     std::array<QWidget*, 8> dateLabels;
+    QWidget* arcSeparator;  // the " / " before the arc-fault board's date
     QLabel* modelName;
     QLabel* serial;
     QLabel* radioTitle;
@@ -78,6 +80,7 @@ VersionControls BindControls(Binder& b)
                                   "Label1022",       "Label1023",      "Label1024",      "Label1426"};
     for (int i = 0; i < 8; ++i)
         c.dateLabels[i] = b.Get(dates[i]);
+    c.arcSeparator = c.dateLabels[7];
     c.modelName = b.Label("Label_ModelName");
     c.serial = b.Label("Label_MirvoSN");
     c.radioTitle = b.Label("Label783");
@@ -170,6 +173,8 @@ void ShowVersionBlock(const VersionControls& c, StationState& s, const Modbus& l
         Show(c.arcRev, QStringLiteral("."));
         Show(c.arcDate, QString());
         SetShown(c.arcTitle, false);
+        // No board, no date: no separator before it either.
+        SetShown(c.arcSeparator, false);
     } else {
         Show(c.arcRev, RevisionText(word(6)));
         Show(c.arcDate, DateCodeText(word(7)));
@@ -294,7 +299,7 @@ int ReadVersion(ReaderContext& ctx, const VersionControls& c)
         return 1;
     if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) != 0) {
         SetShown(c.radioTitle, true);
-        Show(c.radioTitle, QStringLiteral("Wi-Fi FW Version"));
+        SetCaption(c.radioTitle, QStringLiteral("Wi-Fi FW Version"));
         SetShown(c.radioRev, true);
         Show(c.radioRev, RevisionText(link.ReplyWord(0)));
     }

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
+
 #include <algorithm>
 #include <vector>
 
@@ -46,6 +50,31 @@ QWidget* ActiveWindow()
 {
     return QApplication::activeWindow();
 }
+}  // namespace
+
+int DialogWidthForTitle(const QString& title)
+{
+    // Title bars draw their text in bold, beside the window's icon and its buttons.
+    constexpr int TitleBarRoom = 150;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + TitleBarRoom;
+}
+
+void FitDialogToTitle(QDialog& dialog)
+{
+    const int width = DialogWidthForTitle(dialog.windowTitle());
+    // Dialogs size themselves from their layouts when shown: the width goes
+    // there. An input dialog makes its layout when first asked for its size.
+    (void)dialog.sizeHint();
+    auto* room = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+    else if (dialog.layout())
+        dialog.layout()->addItem(room);
+    else
+        delete room;
+    dialog.setMinimumWidth(width);
 }
 
 Dialogs& Dialogs::Current()
@@ -108,6 +137,7 @@ void QtDialogs::ShowWarning(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, ActiveWindow());
     box.setTextFormat(Qt::PlainText);
+    FitDialogToTitle(box);
     box.exec();
 }
 
@@ -116,6 +146,7 @@ void QtDialogs::ShowMessage(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, ActiveWindow());
     box.setTextFormat(Qt::PlainText);
+    FitDialogToTitle(box);
     box.exec();
 }
 
@@ -125,19 +156,22 @@ bool QtDialogs::Ask(const QString& text, const QString& caption)
     QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Yes | QMessageBox::No, ActiveWindow());
     box.setTextFormat(Qt::PlainText);
+    FitDialogToTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::AskText(const QString& title, const QString& prompt,
                                             const QString& preset, bool masked)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(ActiveWindow(), title, prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal,
-                                               preset, &ok);
-    if (!ok)
+    QInputDialog dialog(ActiveWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(preset);
+    FitDialogToTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogs::AskOpenFile(const QString& title, const QString& filter)

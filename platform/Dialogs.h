@@ -5,7 +5,14 @@
 #include <deque>
 #include <optional>
 
+class QDialog;
 class QWidget;
+
+// The width a dialog needs for its title bar to show `title` whole; the
+// program's dialogs are made at least this wide, so that a short message
+// under the program's name keeps its title.
+int DialogWidthForTitle(const QString& title);
+void FitDialogToTitle(QDialog& dialog);
 
 // Message boxes, questions, input boxes and file choices. The program shows
 // them through Dialogs::Current(); tests install a ScriptedDialogs. While a

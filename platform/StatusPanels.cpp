@@ -10,6 +10,10 @@
 StatusPanels::StatusPanels(QWidget* parent) : QFrame(parent)
 {
     auto* row = new QHBoxLayout(this);
+    // The panels never make the window wider: on a narrow window the last,
+    // empty one is cut at the edge.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->setContentsMargins(1, 2, 1, 1);
     row->setSpacing(2);
     for (int i = 0; i < PanelCount; ++i) {

@@ -3,6 +3,7 @@
 
 #include "core/LogViews.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
 #include <QCoreApplication>
@@ -95,17 +96,6 @@ std::vector<QStringList> ParseLanguageTable(const QByteArray& bytes)
     return rows;
 }
 
-int FindLanguageRow(const std::vector<QStringList>& rows, const QString& caption)
-{
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const QStringList& cells = rows[r];
-        const QString first = cells.isEmpty() ? QString() : cells.front();
-        if (first == caption)
-            return static_cast<int>(r);
-    }
-    return 0;
-}
-
 QString TForm_Main::ProgramFolder() const
 {
     return ProgramFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -121,10 +111,17 @@ void TForm_Main::LanguageChange(std::int32_t column)
     Grid_MultiLang = ParseLanguageTable(file.readAll());
     file.close();
 
-    // Every label and radio button of the window with Tag 1, in the window's order;
-    // each grows to hold its translation.
+    // Captions the program sets from now on follow the same column.
+    CaptionLanguage::Use(Grid_MultiLang, column);
+
+    // Every label and radio button of the window with Tag 1, and every group
+    // panel's title that stands for a title label, in the window's order; each
+    // grows to hold its translation.
     const auto controls = findChildren<QWidget*>();
     for (QWidget* control : controls) {
+        if (auto* panel = qobject_cast<GroupPanel*>(control); panel && TitleTranslated(panel))
+            TranslateCaption(*this, Grid_MultiLang, column, panel->title(),
+                             [panel](const QString& text) { panel->setTitle(text); });
         if (Tag(control) != 1)
             continue;
         if (auto* label = qobject_cast<QLabel*>(control))
@@ -146,7 +143,14 @@ void TForm_Main::ApplyLanguage()
 {
     if (LanguageIndex > 0)
         LanguageChange(LanguageIndex);
-    if (LanguageIndex == 1)
+    // The language's own name from the table's header row; without a table, or
+    // a header cell for it, its name in English.
+    const QStringList header = Grid_MultiLang.empty() ? QStringList() : Grid_MultiLang.front();
+    const QString own = LanguageIndex > 0 && LanguageIndex < header.size() ? header.at(LanguageIndex).trimmed()
+                                                                          : QString();
+    if (!own.isEmpty() && (LanguageIndex == 1 || LanguageIndex == 2))
+        Label_SelectLanguage->setText(own);
+    else if (LanguageIndex == 1)
         Label_SelectLanguage->setText(QStringLiteral("German"));
     else if (LanguageIndex == 2)
         Label_SelectLanguage->setText(QStringLiteral("French"));

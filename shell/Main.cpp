@@ -36,6 +36,8 @@ std::int32_t CsSnSinglePhase = 0;
 TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form_Main"));
+    // The window's captions start in English; applying the language changes them.
+    CaptionLanguage::Reset();
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -59,8 +61,10 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
 TForm_Main::~TForm_Main()
 {
     ModbusLink.SetDisplay(nullptr);
-    if (Form_Main == this)
+    if (Form_Main == this) {
         Form_Main = nullptr;
+        CaptionLanguage::Reset();
+    }
 }
 
 void TForm_Main::ConnectFrame()

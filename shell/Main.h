@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Captions.h"
+
 #include "core/LinkDisplay.h"
 #include "core/Modbus.h"
 #include "forms/MainFrame.h"
@@ -227,13 +229,17 @@ void BuildFoundIdList(StationState& list, const std::int32_t (&scanIds)[Modbus::
 // Rows of TAB-separated cells from UTF-16LE bytes (a leading FF FE skipped;
 // lines end at CR LF, LF or CR).
 std::vector<QStringList> ParseLanguageTable(const QByteArray& bytes);
-// The first row from 1 on whose cell 0 is `caption`; 0 when none is.
-int FindLanguageRow(const std::vector<QStringList>& rows, const QString& caption);
+// FindLanguageRow: platform/Captions.h.
 // Serial devices: the entries of <sysfsRoot>/class/tty with a device behind them
 // (ttyS* only with a fitted UART), then the links in byIdFolder as full paths;
 // "ttyS0".."ttyS19" when <sysfsRoot>/class/tty cannot be read (`listed` false).
 QStringList ListSerialPorts(const QString& sysfsRoot, const QString& byIdFolder,
                             bool* listed = nullptr);
+// The serial devices the environment names for this run: LUMENFOLD_SERIAL_PORTS,
+// absolute device paths separated by ':' (as `./run --simulate` sets it for the
+// simulated RS-485 bus); entries that are no character device are left out.
+inline constexpr const char* SerialPortsVariable = "LUMENFOLD_SERIAL_PORTS";
+QStringList SerialPortsOfEnvironment();
 // Writes the guide to `path` unless a file is there; false when it cannot be written.
 bool WriteGuideIfMissing(const QString& path);
 inline constexpr const char* GuideFileName = "LMF_Guide.pdf";

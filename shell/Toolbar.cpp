@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -220,6 +221,17 @@ bool FittedUart(const std::filesystem::path& entry)
     return value != 0;
 }
 
+// Sizes a label standing at its top so that its text, centred in it, leaves
+// its mark in the middle of a bar `barHeight` high.
+void CentreMarkInBar(QLabel* label, int barHeight)
+{
+    const QFontMetrics fm(label->font());
+    const QRect ink = fm.tightBoundingRect(label->text());
+    const int inkMiddle = (ink.top() + ink.bottom() + 1) / 2;
+    const int height = 2 * (barHeight / 2 - label->y() - fm.ascent() - inkMiddle) + fm.height();
+    label->resize(label->width(), std::max(height, fm.height()));
+}
+
 }  // namespace
 
 QStringList ListSerialPorts(const QString& sysfsRoot, const QString& byIdFolder, bool* listed)
@@ -370,9 +382,11 @@ void TForm_Main::Label_TopRetractClick()
     if (Group_Top->height() == forms::TopBarHeight) {
         Label_TopRetract->move(Label_TopRetract->x(), -6);
         Group_Top->setFixedHeight(FoldedTopHeight);
+        forms::FitLeftFoldLabel(*this);
         font.setPointSize(14);
         Label_TopRetract->setFont(font);
         Label_TopRetract->setText(QStringLiteral("+"));
+        CentreMarkInBar(Label_TopRetract, FoldedTopHeight);
         // Full screen: no border, minimised and maximised again.
         setWindowFlag(Qt::FramelessWindowHint, true);
         if (shown && HasRealScreen()) {
@@ -387,9 +401,11 @@ void TForm_Main::Label_TopRetractClick()
     } else {
         Label_TopRetract->move(Label_TopRetract->x(), -20);
         Group_Top->setFixedHeight(forms::TopBarHeight);
+        forms::FitLeftFoldLabel(*this);
         font.setPointSize(18);
         Label_TopRetract->setFont(font);
         Label_TopRetract->setText(QStringLiteral("_"));
+        Label_TopRetract->resize(Label_TopRetract->width(), QFontMetrics(font).height());
         setWindowFlag(Qt::FramelessWindowHint, false);
         if (shown)
             show();
@@ -429,13 +445,28 @@ void TForm_Main::Radio_PLC_SelectIPClick()
     ChooseGateway(*this, true);
 }
 
+QStringList SerialPortsOfEnvironment()
+{
+    QStringList ports;
+    const QString value = qEnvironmentVariable(SerialPortsVariable);
+    for (const QString& entry : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        std::error_code error;
+        const std::filesystem::path path(entry.toStdString());
+        if (path.is_absolute() && std::filesystem::is_character_file(path, error) && !ports.contains(entry))
+            ports << entry;
+    }
+    return ports;
+}
+
 void TForm_Main::Combo_COMEnter()
 {
     Combo_COM->clear();
     bool listed = false;
+    const QStringList given = SerialPortsOfEnvironment();
+    Combo_COM->addItems(given);
     Combo_COM->addItems(ListSerialPorts(SysfsRoot, SerialByIdFolder, &listed));
-    // The devices found: the first one chosen; the fixed list: none.
-    Combo_COM->setCurrentIndex(listed && Combo_COM->count() > 0 ? 0 : -1);
+    // The devices found (the run's own first): the first one chosen; the fixed list: none.
+    Combo_COM->setCurrentIndex((listed || !given.isEmpty()) && Combo_COM->count() > 0 ? 0 : -1);
 }
 
 void TForm_Main::Btn_HelpClick()

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -210,6 +211,9 @@ bool OlderLine(const std::vector<Token>& t, std::uint8_t id, std::vector<std::fu
 
 const char* Bus::FixtureHelp() {
     return "Fixture format (one statement a line; '#' starts a comment; numbers decimal or 0x..):\n"
+           "  include FILE                       load another fixture file here (named relative to\n"
+           "                                     this one); the lines after it start anew with an\n"
+           "                                     'inverter' line\n"
            "  inverter ID [baud N] [product N]   start an inverter (baud 9600 by default);\n"
            "                                     the lines below apply to it\n"
            "  holding REG V...                   holding registers from REG (1-based) on\n"
@@ -229,6 +233,8 @@ const char* Bus::FixtureHelp() {
            "  switch REG...                      switch registers: a write of 0x8000 + one bit sets\n"
            "                                     that bit, the bit alone clears it\n"
            "  strict                             unmapped registers and coils answer exception 2\n"
+           "  assigned holding|input REG V...    registers that every inverter taking its ID by\n"
+           "                                     Auto ID starts with\n"
            "  alias ALIAS ID [tcp|pty]           requests to ALIAS go to ID\n"
            "  unassigned \"SERIAL\" [baud N]     an inverter without an ID: answers the Auto ID\n"
            "                                     query and takes the ID sent for its serial number\n"
@@ -286,16 +292,74 @@ const char* Bus::FixtureHelp() {
            "  older word 1 123\n";
 }
 
+namespace {
+
+// Fixture files that include others: at most this deep (an include loop ends here).
+constexpr int kIncludeDepth = 8;
+
+// The file named by an "include" line, or empty when the line is none.
+std::string IncludedName(const std::string& line, std::string* why) {
+    std::vector<Token> t;
+    if (!Tokenize(line, &t, why) || t.empty() || t[0].text != "include") return {};
+    if (t.size() != 2 || t[1].text.empty()) {
+        *why = "include needs one file name";
+        return {};
+    }
+    return t[1].text;
+}
+
+}  // namespace
+
 bool Bus::LoadFixtureFile(const std::string& path, std::string* error) {
+    return LoadFixtureFile(path, error, 0);
+}
+
+bool Bus::LoadFixtureFile(const std::string& path, std::string* error, int depth) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot open the file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    if (depth > kIncludeDepth) {
+        if (error) *error = path + ": included more than " + std::to_string(kIncludeDepth) + " files deep";
+        return false;
+    }
+    // The lines up to each "include" load first, then the included file (named
+    // relative to this one); the lines already loaded stay as blank lines, so
+    // that errors keep their line numbers.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::string pending;
+    std::string loaded;
+    std::string line;
+    int number = 0;
+    const auto loadPending = [&](std::string* why) {
+        const bool ok = LoadFixture(loaded + pending, why);
+        for (char c : pending)
+            if (c == '\n') loaded += '\n';
+        pending.clear();
+        return ok;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::string why;
+        const std::string included = IncludedName(line, &why);
+        if (!why.empty()) {
+            if (error) *error = path + ": line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        if (included.empty()) {
+            pending += line + '\n';
+            continue;
+        }
+        if (!loadPending(&why)) {
+            if (error) *error = path + ": " + why;
+            return false;
+        }
+        loaded += '\n';
+        if (!LoadFixtureFile((folder / included).string(), error, depth + 1)) return false;
+    }
     std::string why;
-    if (!LoadFixture(text.str(), &why)) {
+    if (!loadPending(&why)) {
         if (error) *error = path + ": " + why;
         return false;
     }
@@ -369,6 +433,22 @@ bool Bus::LoadFixture(const std::string& text, std::string* error) {
             }
             const std::string serial = t[1].text;
             steps.push_back([serial, baud](Bus& bus) { bus.AddUnassigned(serial, baud); });
+            continue;
+        }
+        if (word == "assigned") {
+            long long reg = 0;
+            std::vector<std::uint16_t> words;
+            if (t.size() < 4 || (t[1].text != "holding" && t[1].text != "input") ||
+                !Number(t[2].text, 0, 65535, &reg))
+                return fail("assigned needs holding or input, a register number and values");
+            if (!Words(t, 3, &words, &why)) return fail(why);
+            if (reg + static_cast<long long>(words.size()) - 1 > 65535) return fail("registers beyond 65535");
+            const Table table = t[1].text == "holding" ? Table::Holding : Table::Input;
+            const std::uint16_t first = static_cast<std::uint16_t>(reg);
+            steps.push_back([table, first, words](Bus& bus) {
+                for (std::size_t i = 0; i < words.size(); ++i)
+                    bus.SetAssignedStart(table, static_cast<std::uint16_t>(first + i), words[i]);
+            });
             continue;
         }
         if (word == "alias") {

@@ -87,6 +87,7 @@ public:
 
     // Fixture text (see FixtureHelp()). On error nothing is applied and *error names the line.
     bool LoadFixture(const std::string& text, std::string* error = nullptr);
+    // A file may include others ("include FILE", relative to it).
     bool LoadFixtureFile(const std::string& path, std::string* error = nullptr);
     static const char* FixtureHelp();
 
@@ -174,6 +175,7 @@ public:
     static std::size_t KnownFrameLength(const std::uint8_t* data, std::size_t n);
 
 private:
+    bool LoadFixtureFile(const std::string& path, std::string* error, int depth);
     struct Alias {
         std::uint8_t target;
         std::string transport;

@@ -6,12 +6,12 @@ Left=0
 [Status]
 Height=4700
 Top=0
-Left=426
+Left=370
 
 [Output1]
 Height=5070
 Top=0
-Left=752
+Left=694
 
 [Output2]
 Height=40
@@ -74,12 +74,12 @@ Height=40
 [TotPow]
 Height=4471
 Top=198
-Left=426
+Left=370
 
 [Temper1]
 Height=4810
 Top=246
-Left=752
+Left=694
 
 [Temper2]
 Height=4889
@@ -92,7 +92,7 @@ Height=40
 [OutputEnergy]
 Height=9031
 Top=134
-Left=752
+Left=694
 
 [Country]
 Height=40
@@ -214,7 +214,7 @@ Height=40
 [InvTime]
 Height=4982
 Top=0
-Left=998
+Left=938
 
 [ErrorCodes]
 Height=40

@@ -6,22 +6,22 @@ Left=0
 [Status]
 Height=4700
 Top=0
-Left=426
+Left=370
 
 [Output1]
 Height=5070
 Top=0
-Left=752
+Left=694
 
 [Output2]
 Height=5077
 Top=134
-Left=752
+Left=694
 
 [Output3]
 Height=5084
 Top=268
-Left=752
+Left=694
 
 [LN_ST]
 Height=40
@@ -102,12 +102,12 @@ Left=838
 [TotPow]
 Height=4471
 Top=198
-Left=426
+Left=370
 
 [Temper1]
 Height=4810
 Top=112
-Left=998
+Left=938
 
 [Temper2]
 Height=4889
@@ -120,7 +120,7 @@ Height=40
 [OutputEnergy]
 Height=9031
 Top=0
-Left=998
+Left=938
 
 [Country]
 Height=40
@@ -242,7 +242,7 @@ Height=40
 [InvTime]
 Height=4982
 Top=238
-Left=998
+Left=938
 
 [ErrorCodes]
 Height=40

@@ -79,3 +79,39 @@ TEST_F(SettingsOverride, AppliesWithoutAFileAndAFileWeCannotReadIsTold)
 }
 
 }  // namespace
+
+// A level's code set by the access-code command: stored as a fresh digest that
+// the program then accepts, the file's other lines kept; bad requests write nothing.
+TEST(StoredAccessCode, ReplacesOneLevelsDigestAndKeepsTheRest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Settings.MMS"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; mine\r\n[Network]\r\nAccessPointPort=5002\r\n");
+    }
+    ASSERT_EQ(StoreAccessCode(path, 2, QStringLiteral("4711")), QString());
+    AppSettings settings;
+    ASSERT_EQ(settings.Load(path), QString());
+    EXPECT_EQ(settings.Access.LevelOf(QStringLiteral("4711")), 2);
+    EXPECT_EQ(settings.Access.LevelOf(QStringLiteral("9942")), 0);   // the shipped level-2 code is gone
+    EXPECT_EQ(settings.Access.LevelOf(QStringLiteral("9967")), 3);   // the other levels keep theirs
+    EXPECT_EQ(settings.Network.AccessPointPort, 5002);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("; mine\r\n[Network]\r\nAccessPointPort=5002\r\n"));
+    EXPECT_FALSE(text.contains("4711"));
+
+    // A second code for the same level gets a salt of its own.
+    ASSERT_EQ(StoreAccessCode(path, 2, QStringLiteral("4711")), QString());
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_NE(again.readAll(), text);
+
+    for (const auto& [level, code] : {std::pair{0, "1"}, {4, "1"}, {1, ""}})
+        EXPECT_FALSE(StoreAccessCode(dir.filePath(QStringLiteral("other.MMS")), level, QString::fromLatin1(code)).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.MMS"))));
+}

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionGroupBox>
 
 namespace {
@@ -147,8 +149,20 @@ void CheckTitle(const QGroupBox* box, Findings& out)
         out.Add(Where(box) + QStringLiteral(" cuts its title ") + Quoted(box->title()));
 }
 
+// Where a label's text leaves ink, in its parent's coordinates.
+QRect InkOf(const QLabel* label)
+{
+    const QFontMetrics fm(label->font());
+    const QString text = label->text();
+    const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                           QSize(fm.horizontalAdvance(text), fm.height()), label->contentsRect());
+    return fm.tightBoundingRect(text).translated(line.left(), line.top() + fm.ascent()).translated(label->pos());
+}
+
 // Every control shown in `container`: inside it, clear of its shown
 // neighbours, and holding its text; boxes and scroll boxes inside are walked too.
+// A control placed wholly beyond its container is out of sight on purpose
+// (some panels hide rows that way).
 void CheckControls(const QWidget* container, const QRect& area, Findings& out)
 {
     std::vector<const QWidget*> shown;
@@ -157,7 +171,16 @@ void CheckControls(const QWidget* container, const QRect& area, Findings& out)
         // The top bar's background picture lies under everything on purpose.
         if (!w || w->isHidden() || w->isWindow() || w->objectName() == QLatin1String("Image_TopRight"))
             continue;
+        if (!area.intersects(w->geometry()))
+            continue;
         shown.push_back(w);
+        // The top bar's fold label stands above the bar as the frame places it;
+        // its mark shows whole.
+        if (w->objectName() == QLatin1String("Label_TopRetract")) {
+            if (!area.contains(InkOf(static_cast<const QLabel*>(w))))
+                out.Add(Where(w) + QStringLiteral(" cuts ") + Quoted(static_cast<const QLabel*>(w)->text()));
+            continue;
+        }
         if (!area.contains(w->geometry()))
             out.Add(Where(w) + QStringLiteral(" leaves ") + Where(container));
         if (const auto* label = qobject_cast<const QLabel*>(w))
@@ -203,8 +226,48 @@ void CheckPage(const ScrollBox* page, Findings& out)
     }
 }
 
-class WindowFit : public ProfileWindowFixture {
+// The room a page's groups have across at one window size: the page's width
+// with its vertical scroll bar shown, less the margin the canvas keeps.
+int RoomAcross(const ScrollBox* page)
+{
+    constexpr int CanvasMargin = 4;
+    return page->width() - 2 * page->frameWidth() - page->verticalScrollBar()->sizeHint().width() - CanvasMargin;
+}
+
+// The shown controls of a page without group panels (upgrade, Auto ID): each
+// holding its text, none over another, all within the page's width.
+void CheckFixedPage(const ScrollBox* page, int across, Findings& out)
+{
+    CheckControls(page->Canvas(), QRect(0, 0, across, 1 << 20), out);
+}
+
+// The open group panels of a page lie within `across` (the page scrolls up and
+// down only), or, for a page laid out wider, within the canvas the page scrolls over.
+void CheckPageWidth(const ScrollBox* page, int across, bool fitsAcross, Findings& out)
+{
+    const QWidget* canvas = page->Canvas();
+    for (const QObject* child : canvas->children()) {
+        const auto* panel = qobject_cast<const GroupPanel*>(child);
+        if (!panel || panel->isHidden() || Tag(panel) <= 0)
+            continue;
+        const int right = panel->x() + panel->width();
+        if (fitsAcross && right > across)
+            out.Add(panel->objectName() + QStringLiteral(" ends at %1, beyond the page's %2").arg(right).arg(across));
+        else if (right > canvas->width() || panel->y() + panel->height() > canvas->height())
+            out.Add(panel->objectName() + QStringLiteral(" lies beyond the scrolled range"));
+    }
+}
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+class WindowFit : public ProfileWindowFixture, public ::testing::WithParamInterface<int> {
 protected:
+    static constexpr const char* Modes[] = {"Service3P", "Service1P", "ServiceJP", "MegaPilot"};
+    static constexpr WindowSize Sizes[] = {{1366, 768}, {1920, 1080}};
+
     // The shipped base folder beside the test program, copied (without the
     // program's own settings) so that closing the window writes nothing there.
     bool CopyShipped()
@@ -212,7 +275,7 @@ protected:
         const QDir shipped(QCoreApplication::applicationDirPath());
         if (!QFileInfo::exists(shipped.filePath("profile/LangTable.MMS")))
             return false;
-        for (const char* mode : {"Service3P", "Service1P", "MegaPilot"}) {
+        for (const char* mode : Modes) {
             QDirIterator files(shipped.filePath(QLatin1String(mode)), QDir::Files);
             while (files.hasNext()) {
                 const QString from = files.next();
@@ -236,41 +299,102 @@ protected:
         Start();
     }
 
+    void ResizeTo(const WindowSize& size)
+    {
+        window->resize(size.width, size.height);
+        QCoreApplication::processEvents();
+    }
+
     // Opens layout file n of the chosen mode on the page shown.
     void OpenLayout(const QString& mode, int n)
     {
         window->CurrentLayoutPath = folder.Path(QStringLiteral("%1/MonitorSet%2.MMS").arg(mode).arg(n));
         LoadCurrentPageLayout(*window);
     }
+
+    // The frame at this size: the window no wider than the screen, the top bar
+    // open and folded, the ID panel, the status panels that show texts.
+    void CheckFrame(const WindowSize& size, Findings& found)
+    {
+        if (window->minimumSizeHint().width() > size.width || window->width() != size.width)
+            found.Add(QStringLiteral("the window needs %1 pixels across").arg(window->minimumSizeHint().width()));
+        for (int i = 0; i + 1 < StatusPanels::PanelCount; ++i) {
+            const QLabel* panel = window->StatusBar->PanelLabel(i);
+            if (panel->x() + panel->width() > window->StatusBar->width())
+                found.Add(QStringLiteral("status panel %1 is cut at the window's edge").arg(i));
+        }
+        CheckControls(window->Group_Top, window->Group_Top->rect(), found);
+        CheckControls(window->Panel1, window->Panel1->rect(), found);
+        // Folded, the bar still shows its left fold label whole.
+        window->Label_TopRetractClick();
+        QCoreApplication::processEvents();
+        const QRect bar = window->Group_Top->rect();
+        for (const QLabel* fold : {window->Label_LeftDownRetract, window->Label_TopRetract})
+            if (!bar.contains(InkOf(fold)))
+                found.Add(QStringLiteral("the folded bar cuts ") + Quoted(fold->text()));
+        if (!bar.contains(window->Label_LeftDownRetract->geometry()))
+            found.Add(QStringLiteral("the folded bar cuts its label ") + Quoted(window->Label_LeftDownRetract->text()));
+        CheckLabel(window->Label_LeftDownRetract, found);
+        window->Label_TopRetractClick();
+    }
 };
 
-TEST_F(WindowFit, EveryShippedPageHoldsItsTextsInEveryLanguage)
+// Every mode, page and access level (the layout files 0 to 6), the upgrade and
+// Auto ID pages and the window's frame, in each language of the shipped table
+// (0 English, 1 German, 2 French), at 1366 x 768 and 1920 x 1080. The layouts
+// are loaded once; what depends on the window's size is checked for each size.
+TEST_P(WindowFit, EveryShippedPageHoldsItsTextsAtEveryWindowSize)
 {
     if (!CopyShipped())
         GTEST_SKIP() << "no shipped profile beside the test program";
     Findings found;
+    const int language = GetParam();
     const char* const languages[] = {"English", "German", "French"};
-    for (int language = 0; language < 3; ++language) {
-        StartIn(language);
-        window->resize(1600, 900);
-        found.SetContext(QLatin1String(languages[language]) + QStringLiteral(", top bar"));
-        CheckControls(window->Group_Top, window->Group_Top->rect(), found);
-        CheckControls(window->Panel1, window->Panel1->rect(), found);
-        for (const char* name : {"Service3P", "Service1P", "MegaPilot"}) {
-            const QString mode = QLatin1String(name);
-            if (mode == QLatin1String("MegaPilot"))
-                dialogs.InputAnswers.push_back(QString::fromLatin1(TestCodes[2]));
-            ChooseMode(mode);
-            for (int n = 0; n <= 6; ++n) {
-                found.SetContext(QStringLiteral("%1, %2, MonitorSet%3").arg(QLatin1String(languages[language]), mode).arg(n));
-                OpenLayout(mode, n);
-                CheckPage(window->Scroll_Page1, found);
+    const QString inLanguage = QLatin1String(languages[language]);
+    StartIn(language);
+    // A page shown, so that it takes the window's size.
+    ChooseMode(QLatin1String(Modes[0]));
+    std::vector<int> across;
+    for (const WindowSize& size : Sizes) {
+        const QString at = QStringLiteral("%1, %2x%3").arg(inLanguage).arg(size.width).arg(size.height);
+        ResizeTo(size);
+        found.SetContext(at + QStringLiteral(", frame"));
+        CheckFrame(size, found);
+        across.push_back(RoomAcross(window->Scroll_Page1));
+        found.SetContext(at + QStringLiteral(", upgrade page"));
+        CheckFixedPage(window->Scroll_UpgradeFW, across.back(), found);
+        found.SetContext(at + QStringLiteral(", Auto ID page"));
+        CheckFixedPage(window->Scroll_AutoID, across.back(), found);
+    }
+    for (const char* name : Modes) {
+        const QString mode = QLatin1String(name);
+        if (mode == QLatin1String("MegaPilot"))
+            dialogs.InputAnswers.push_back(QString::fromLatin1(TestCodes[2]));
+        ChooseMode(mode);
+        for (int n = 0; n <= 6; ++n) {
+            found.SetContext(QStringLiteral("%1, %2, MonitorSet%3").arg(inLanguage, mode).arg(n));
+            OpenLayout(mode, n);
+            CheckPage(window->Scroll_Page1, found);
+            // The Main page scrolls up and down only; the wider Config and
+            // Ctrl layouts scroll both ways.
+            for (std::size_t s = 0; s < across.size(); ++s) {
+                found.SetContext(QStringLiteral("%1, %2, MonitorSet%3, %4 wide")
+                                     .arg(inLanguage, mode).arg(n).arg(Sizes[s].width));
+                CheckPageWidth(window->Scroll_Page1, across[s], n == 0, found);
             }
         }
-        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     }
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     EXPECT_TRUE(found.Empty()) << found.Report().toStdString();
 }
+
+std::string LanguageName(const ::testing::TestParamInfo<int>& info)
+{
+    static const char* const names[] = {"English", "German", "French"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowFit, ::testing::Values(0, 1, 2), LanguageName);
 
 // Each status panel holds the widest text its writers put there.
 TEST(StatusBarFit, EveryPanelHoldsItsWidestText)

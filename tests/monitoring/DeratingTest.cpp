@@ -1,6 +1,10 @@
 #include "monitoring/Derating.h"
 #include "tests/monitoring/ReaderFixture.h"
 
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -85,6 +89,28 @@ TEST_F(DeratingReaders, SummaryPaintsActiveReasons)
     EXPECT_EQ(ColourOf("Label_DerateRecord8"), R);
     EXPECT_EQ(TextOf("Label_DerateRecord6"), QStringLiteral("P(F)"));
     EXPECT_EQ(TextOf("Label_DerateRecord7"), QStringLiteral("Ramp up"));
+}
+
+// Inactive reasons (silver before the first summary, the button face after
+// it) and active ones (red) read against their box with a contrast of at
+// least 4.5 to 1.
+TEST_F(DeratingReaders, SummaryColoursAreReadableOnTheirBox)
+{
+    const QWidget* box = Named(QStringLiteral("GroupBox_DerateRecord"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->autoFillBackground());
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double back = luminance(box->palette().color(QPalette::Window));
+    for (ColourValue font : {ColourSilver, ColourButtonFace, ColourDerateActive}) {
+        const double fore = luminance(ToQColor(font));
+        const double ratio = (std::max(fore, back) + 0.05) / (std::min(fore, back) + 0.05);
+        EXPECT_GE(ratio, 4.5) << std::hex << font;
+    }
+    // The labels take their colours from the same palette the box fills with.
+    EXPECT_EQ(Named(QStringLiteral("Label_DerateRecord1"))->parentWidget(), box);
 }
 
 TEST_F(DeratingReaders, RecordsShowStartAndDuration)

@@ -146,7 +146,7 @@ TEST_F(VersionReader, RunsFirstInTheCycleAndShowsDatesWhenAsked)
     ASSERT_FALSE(bus.Requests().empty());
     EXPECT_EQ(bus.Requests().front().address + 1, 802);
     for (const char* name : {"Label_COMM_Date", "Label_DSP_Date", "Label_RED_Date", "Label_ARC_Date", "Label1022",
-                             "Label1023", "Label1024", "Label1426"})
+                             "Label1023", "Label1024"})
         EXPECT_TRUE(Shown(name)) << name;
 }
 

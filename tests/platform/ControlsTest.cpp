@@ -1,5 +1,10 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QMessageBox>
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/OpenDialog.h"
@@ -236,4 +241,25 @@ TEST(ShellTest, RecordingShellTakesTheRequests)
     EXPECT_EQ(shell.Calls[0].kind, RecordingShell::Call::Open);
     EXPECT_EQ(shell.Calls[0].path, QStringLiteral("/opt/lmf/LMF_Guide.pdf"));
     EXPECT_EQ(shell.Calls[1].kind, RecordingShell::Call::Start);
+}
+
+// A short message under the program's name, and a password prompt, are wide
+// enough for their titles: title bars do not cut them.
+TEST(DialogTitles, DialogsAreMadeWideEnoughForTheirTitles)
+{
+    const QString title = QStringLiteral("Lumenfold V8.2.2");
+    const int needed = DialogWidthForTitle(title);
+    EXPECT_GT(needed, QFontMetrics(QApplication::font()).horizontalAdvance(title));
+
+    QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Done"), QMessageBox::Ok);
+    EXPECT_LT(box.sizeHint().width(), needed);  // what a bare box would be
+    FitDialogToTitle(box);
+    EXPECT_GE(box.sizeHint().width(), needed);
+
+    QInputDialog input;
+    input.setWindowTitle(QStringLiteral("Input Password Please"));
+    FitDialogToTitle(input);
+    input.show();
+    EXPECT_GE(input.width(), DialogWidthForTitle(input.windowTitle()));
+    input.hide();
 }

@@ -72,6 +72,8 @@ protected:
             SetTag(label, 0);
         for (QRadioButton* radio : window->findChildren<QRadioButton*>())
             SetTag(radio, 0);
+        for (GroupPanel* panel : window->findChildren<GroupPanel*>())
+            SetTitleTranslated(panel, false);
         for (QWidget* control : std::initializer_list<QWidget*>{
                  window->Label_SyncClock, window->Radio_SendSingle, window->Radio_CmdBroadcast,
                  Named(QStringLiteral("Label504")), Named(QStringLiteral("Label511"))})
@@ -114,11 +116,30 @@ TEST_F(LanguageWindow, CaptionsFollowTheLanguageIndexAndMissingOnesAreLogged)
     EXPECT_EQ(TextOf(QStringLiteral("Label_SyncClock")), QStringLiteral("Uhr stellen"));
     EXPECT_EQ(TextOf(QStringLiteral("Label504")), QStringLiteral("Start-ID"));
     EXPECT_EQ(TextOf(QStringLiteral("Label511")), QStringLiteral("End ID"));
-    EXPECT_EQ(TextOf(QStringLiteral("Label_SelectLanguage")), QStringLiteral("German"));
+    // The language's own name, from the table's header row.
+    EXPECT_EQ(TextOf(QStringLiteral("Label_SelectLanguage")), QStringLiteral("Deutsch"));
     // Unmarked captions stay English.
     EXPECT_EQ(TextOf(QStringLiteral("Label_JapanErrorList")), QStringLiteral("Error List"));
     EXPECT_EQ(LogLines(), QStringList{QStringLiteral("End ID Search Error")});
     ASSERT_EQ(window->Grid_MultiLang.size(), 5u);
+}
+
+// A caption the program sets later (a label variant, a reader's row title)
+// follows the language when its label is one the table translates.
+TEST_F(LanguageWindow, CaptionsSetWhileRunningFollowTheChosenLanguage)
+{
+    WriteTable(Table);
+    window->LanguageIndex = 1;
+    window->ApplyLanguage();
+    QLabel* marked = window->Label_SyncClock;
+    QLabel* unmarked = Named<QLabel>(QStringLiteral("Label_JapanErrorList"));
+    SetCaption(marked, QStringLiteral("Broadcast"));
+    SetCaption(unmarked, QStringLiteral("Broadcast"));
+    EXPECT_EQ(marked->text(), QStringLiteral("Rundruf"));
+    EXPECT_EQ(unmarked->text(), QStringLiteral("Broadcast"));
+    // A caption without a row stays as given.
+    SetCaption(marked, QStringLiteral("Voltage(L-L)"));
+    EXPECT_EQ(marked->text(), QStringLiteral("Voltage(L-L)"));
 }
 
 TEST_F(LanguageWindow, FrenchTakesColumnTwoAndARowWithoutItGivesAnEmptyCaption)
@@ -129,7 +150,7 @@ TEST_F(LanguageWindow, FrenchTakesColumnTwoAndARowWithoutItGivesAnEmptyCaption)
     EXPECT_EQ(window->Radio_SendSingle->text(), QStringLiteral("Unique"));
     EXPECT_EQ(TextOf(QStringLiteral("Label_SyncClock")), QStringLiteral("Synchro horloge"));
     EXPECT_EQ(TextOf(QStringLiteral("Label504")), QString());
-    EXPECT_EQ(TextOf(QStringLiteral("Label_SelectLanguage")), QStringLiteral("French"));
+    EXPECT_EQ(TextOf(QStringLiteral("Label_SelectLanguage")), QStringLiteral("Français"));
 }
 
 TEST_F(LanguageWindow, EnglishOrAMissingTableChangesNothing)

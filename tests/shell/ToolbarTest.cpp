@@ -153,6 +153,27 @@ TEST_F(ToolbarWindow, AnUnreadableTtyClassGivesTheFixedListWithNothingSelected)
     EXPECT_EQ(window->Combo_COM->currentIndex(), -1);
 }
 
+// The run's own ports (LUMENFOLD_SERIAL_PORTS) come first and are chosen; what
+// is no character device is left out, and without the variable nothing changes.
+TEST_F(ToolbarWindow, TheEnvironmentsPortsComeFirstInThePortList)
+{
+    window->SysfsRoot = folder.path() + QStringLiteral("/missing");
+    const QByteArray saved = qgetenv(SerialPortsVariable);
+    qputenv(SerialPortsVariable, "/dev/null:relative/tty:/dev/null:" + folder.path().toUtf8() + ":/dev/no-such-tty");
+    window->Combo_COMEnter();
+    qputenv(SerialPortsVariable, saved);
+    if (saved.isNull())
+        qunsetenv(SerialPortsVariable);
+    ASSERT_EQ(window->Combo_COM->count(), 21);
+    EXPECT_EQ(window->Combo_COM->itemText(0), QStringLiteral("/dev/null"));
+    EXPECT_EQ(window->Combo_COM->itemText(1), QStringLiteral("ttyS0"));
+    EXPECT_EQ(window->Combo_COM->currentIndex(), 0);
+
+    window->Combo_COMEnter();
+    EXPECT_EQ(window->Combo_COM->itemText(0), QStringLiteral("ttyS0"));
+    EXPECT_EQ(window->Combo_COM->currentIndex(), -1);
+}
+
 TEST_F(ToolbarWindow, HelpWritesTheGuideOnceAndOpensIt)
 {
     window->ProgramFolderOverride = folder.path();

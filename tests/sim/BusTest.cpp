@@ -1,6 +1,10 @@
 // The register image and the request -> reply function of the simulated bus.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "sim/Simulator.h"
 #include "tests/sim/RawClient.h"
@@ -369,4 +373,38 @@ TEST_F(BusTest, ADroppedWriteIsNeitherAppliedNorAnswered) {
     EXPECT_EQ(bus.CurrentFault(5).kind, sim::FaultKind::None);
     EXPECT_EQ(Ask(Request(5, 6, 802, 7)), WithCrc({5, 6, 0x03, 0x21, 0, 7}));
     EXPECT_EQ(bus.Holding(5, 802), 7);
+}
+
+// A fixture file may load others in its place; later lines win, errors name
+// the file and line, and an include loop ends with a message.
+TEST(BusFixture, IncludesOtherFilesInOrder) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("lumenfold-sim-include-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "more");
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    };
+    write("more/base.txt", "inverter 1 baud 19200\nholding 10 1 2\n");
+    write("top.txt", "# two files\ninclude more/base.txt\ninverter 1\nholding 11 7\ninverter 2\n");
+    write("bad.txt", "include more/base.txt\n\ninverter 3\nbogus\n");
+    write("loop.txt", "include loop.txt\n");
+    write("empty-include.txt", "include\n");
+
+    sim::Bus bus;
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixtureFile((dir / "top.txt").string(), &error)) << error;
+    EXPECT_EQ(bus.Ids(), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(bus.Baud(1), 9600);  // the later "inverter 1" line sets it again
+    EXPECT_EQ(bus.Holding(1, 10), 1);
+    EXPECT_EQ(bus.Holding(1, 11), 7);
+
+    for (const auto& [name, message] : std::vector<std::pair<std::string, std::string>>{
+             {"bad.txt", "bad.txt: line 4: unknown statement 'bogus'"},
+             {"loop.txt", "included more than"},
+             {"empty-include.txt", "empty-include.txt: line 1: include needs one file name"}}) {
+        sim::Bus other;
+        EXPECT_FALSE(other.LoadFixtureFile((dir / name).string(), &error)) << name;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,84 @@
+#include "platform/Captions.h"
+
+#include "platform/Controls.h"
+#include "platform/Label.h"
+
+#include <QLabel>
+#include <QVariant>
+
+namespace {
+
+constexpr const char* TitleProperty = "titleTranslated";
+
+struct Language {
+    std::vector<QStringList> rows;
+    int column = 0;
+};
+
+Language& Current()
+{
+    static Language language;
+    return language;
+}
+
+}  // namespace
+
+namespace CaptionLanguage {
+
+void Use(std::vector<QStringList> rows, int column)
+{
+    Current() = {std::move(rows), column};
+}
+
+void Reset()
+{
+    Current() = {};
+}
+
+QString Of(const QString& caption)
+{
+    const Language& language = Current();
+    if (language.column <= 0)
+        return caption;
+    const int row = FindLanguageRow(language.rows, caption);
+    if (row == 0)
+        return caption;
+    const QStringList& cells = language.rows[static_cast<std::size_t>(row)];
+    return language.column < cells.size() ? cells.at(language.column) : QString();
+}
+
+}  // namespace CaptionLanguage
+
+int FindLanguageRow(const std::vector<QStringList>& rows, const QString& caption)
+{
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& cells = rows[r];
+        const QString first = cells.isEmpty() ? QString() : cells.front();
+        if (first == caption)
+            return static_cast<int>(r);
+    }
+    return 0;
+}
+
+bool TitleTranslated(const QObject* panel)
+{
+    return panel && panel->property(TitleProperty).toBool();
+}
+
+void SetTitleTranslated(QObject* panel, bool translated)
+{
+    if (panel)
+        panel->setProperty(TitleProperty, translated);
+}
+
+void SetCaption(QLabel* label, const QString& caption)
+{
+    if (!label)
+        return;
+    if (Tag(label) != 1) {
+        label->setText(caption);
+        return;
+    }
+    label->setText(CaptionLanguage::Of(caption));
+    GrowToHoldText(label);
+}
