@@ -1,6 +1,7 @@
 // The start of the program against a Qt Widgets hello-world, each run in a
-// process of its own (lumenfold_start_probe beside this program): the CPU time
-// (user + system) and the peak memory of the process, and their ratios.
+// process of its own (lumenfold_start_probe and lumenfold_hello_probe beside
+// this program): the CPU time (user + system) and the peak memory of the
+// process, and their ratios.
 #include <QCoreApplication>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -18,13 +19,13 @@ struct Run {
     double peakMb = 0;
 };
 
-Run RunProbe(const char* mode)
+Run RunProbe(const char* program)
 {
-    const std::string probe =
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/lumenfold_start_probe")).toStdString();
+    const std::string probe = (QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                               QString::fromLatin1(program)).toStdString();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execl(probe.c_str(), probe.c_str(), mode, static_cast<char*>(nullptr));
+        ::execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     Run run;
@@ -40,11 +41,11 @@ Run RunProbe(const char* mode)
 }
 
 // One mode: the manual time of an iteration is the process's CPU time.
-void BM_Start(benchmark::State& state, const char* mode)
+void BM_Start(benchmark::State& state, const char* program)
 {
     double peak = 0;
     for (auto _ : state) {
-        const Run run = RunProbe(mode);
+        const Run run = RunProbe(program);
         if (!run.ok) {
             state.SkipWithError("the probe did not start cleanly");
             return;
@@ -54,8 +55,8 @@ void BM_Start(benchmark::State& state, const char* mode)
     }
     state.counters["peak_MB"] = peak;
 }
-BENCHMARK_CAPTURE(BM_Start, HelloWorld, "hello")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_Start, Program, "program")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Start, HelloWorld, "lumenfold_hello_probe")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Start, Program, "lumenfold_start_probe")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Both in turn; the ratios of the program's CPU time and peak memory to the
 // hello-world's (the start's goal: at most 2 and 1.5).
@@ -63,8 +64,8 @@ void BM_StartAgainstHelloWorld(benchmark::State& state)
 {
     double helloCpu = 0, programCpu = 0, helloMb = 0, programMb = 0;
     for (auto _ : state) {
-        const Run hello = RunProbe("hello");
-        const Run program = RunProbe("program");
+        const Run hello = RunProbe("lumenfold_hello_probe");
+        const Run program = RunProbe("lumenfold_start_probe");
         if (!hello.ok || !program.ok) {
             state.SkipWithError("a probe did not start cleanly");
             return;
