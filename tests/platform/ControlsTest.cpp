@@ -20,7 +20,12 @@ TEST(LabelTest, KeepsExactColourAndShowsMarkupAsText)
     EXPECT_EQ(LabelColour(&label), ColourBlack);
     SetLabelText(&label, QStringLiteral("<b>12.5 V</b>"), ColourBlue);
     EXPECT_EQ(LabelColour(&label), ColourBlue);
+    // Drawn in that colour once on the screen, and in a colour set while there.
+    label.show();
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    SetLabelColour(&label, ColourRed);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    SetLabelColour(&label, ColourBlue);
     // Shown as typed, not as bold text.
     EXPECT_EQ(label.text(), QStringLiteral("<b>12.5 V</b>"));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
