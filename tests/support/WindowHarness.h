@@ -13,11 +13,23 @@
 #include "sim/Simulator.h"
 #include "tests/support/Loopback.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+
+// Drops the polish and update requests that no event loop has delivered to
+// the window's controls: a test runs few turns of the loop, and deleting
+// thousands of controls with events still posted searches the queue for each.
+inline void DropPendingWindowEvents()
+{
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateRequest);
+}
 
 // The main window offscreen, wired as the program starts it, with a simulated
 // line: the base of the tests that drive readers, handlers and the polling loop.
@@ -35,6 +47,7 @@ protected:
     }
     ~WindowFixture() override
     {
+        DropPendingWindowEvents();
         window.reset();
         AppSettings::Current().Network = savedNetwork;
         Timings::Current() = savedTimings;
