@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,7 @@
 namespace {
 std::string ThreePhaseFixture()
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / "three-phase.txt").string();
+    return SourceFile("sim/fixtures/three-phase.txt").string();
 }
 
 // The label is shown unless it or a box it lies in (below the group) is hidden.

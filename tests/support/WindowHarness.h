@@ -12,6 +12,7 @@
 #include "shell/Readers.h"
 #include "sim/Simulator.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -130,7 +131,7 @@ protected:
     void LoadSimFixture(const char* name)
     {
         const std::filesystem::path path =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" / name;
+            SourceFile("sim/fixtures") / name;
         std::string error;
         EXPECT_TRUE(bus.LoadFixtureFile(path.string(), &error)) << error;
     }
