@@ -10,6 +10,7 @@
 
 #include "sim/Simulator.h"
 #include "tests/sim/RawClient.h"
+#include "tests/support/SimulatedLine.h"
 
 extern char** environ;
 
@@ -257,6 +258,42 @@ struct Child {
 const std::string kDemo = std::string(LUMENFOLD_SIM_FIXTURES) + "/demo.txt";
 
 }  // namespace
+
+// A client that settles the line finds each reply that is due at once waiting
+// as soon as it looks, however late the simulator's thread runs; a late reply
+// keeps its own time, and the look hook runs at each look.
+TEST(PtyEndpoint, ASettledLineHoldsTheRepliesDueAtOnce) {
+    sim::Bus bus;
+    TwoInverters(bus);
+    sim::PtyEndpoint pty(bus);
+    ASSERT_TRUE(pty.Ok()) << pty.Error();
+    SimulatedLineDevice line;
+    ASSERT_TRUE(line.Open(pty.SlavePath()));
+    ASSERT_TRUE(line.SetSpeed(9600));
+    int looks = 0;
+    pty.SetLookHook([&looks] { ++looks; });
+
+    const auto ask = [&line](const Bytes& request) {
+        return line.Write(request.data(), static_cast<int>(request.size())) == static_cast<int>(request.size());
+    };
+    const Bytes reply = WithCrc({1, 3, 2, 0x11, 0x01});
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(ask(Request(1, 3, 1, 1)));
+        ASSERT_EQ(line.Queued(), static_cast<int>(reply.size())) << i;
+        Bytes read(reply.size());
+        ASSERT_EQ(line.Read(read.data(), static_cast<int>(read.size())), static_cast<int>(read.size()));
+        EXPECT_EQ(read, reply);
+    }
+    EXPECT_EQ(looks, 20);
+    // No reply from an ID that is not on the line.
+    ASSERT_TRUE(ask(Request(7, 3, 1, 1)));
+    EXPECT_EQ(line.Queued(), 0);
+
+    bus.SetFault(1, {sim::FaultKind::Late, 1, 300});
+    ASSERT_TRUE(ask(Request(1, 3, 1, 1)));
+    EXPECT_EQ(line.Queued(), 0);
+    EXPECT_EQ(ReadReply(line.Descriptor(), 7, 2000), reply);
+}
 
 TEST(SimProgram, AnswersOverTcpAndOverItsPty) {
     Child sim;
