@@ -322,7 +322,8 @@ TEST(SimProgram, AnswersOverTcpAndOverItsPty) {
 }
 
 TEST(SimProgram, RefusesBadArguments) {
-    const std::string bad = ::testing::TempDir() + "/bad_fixture.txt";
+    // A file of this process's own: other runs of the suite may be at the same place.
+    const std::string bad = ::testing::TempDir() + "/bad_fixture_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(bad) << "inverter 1\nholding 5 nine\n";
     struct Case {
         std::vector<std::string> args;
@@ -343,6 +344,7 @@ TEST(SimProgram, RefusesBadArguments) {
         EXPECT_EQ(sim.Wait(), c.code) << c.message;
         EXPECT_NE(sim.Stderr().find(c.message), std::string::npos) << c.message;
     }
+    std::remove(bad.c_str());
     Child help;
     ASSERT_TRUE(help.Start({"--help"}));
     EXPECT_EQ(help.Wait(), 0);
