@@ -146,8 +146,27 @@ int BaudRateOfCode(int baudCode)
     }
 }
 
+namespace {
+std::function<std::unique_ptr<SerialDevice>()>& DeviceMaker()
+{
+    static std::function<std::unique_ptr<SerialDevice>()> maker;
+    return maker;
+}
+
+std::unique_ptr<SerialDevice> MakeSerialDevice()
+{
+    std::unique_ptr<SerialDevice> device = DeviceMaker() ? DeviceMaker()() : nullptr;
+    return device ? std::move(device) : std::make_unique<TermiosDevice>();
+}
+}  // namespace
+
+void SetSerialDeviceMaker(std::function<std::unique_ptr<SerialDevice>()> maker)
+{
+    DeviceMaker() = std::move(maker);
+}
+
 Tcomm::Tcomm(std::unique_ptr<SerialDevice> device)
-    : device_(device ? std::move(device) : std::make_unique<TermiosDevice>())
+    : device_(device ? std::move(device) : MakeSerialDevice())
 {
 }
 

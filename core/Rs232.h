@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Makes the device of every serial port made from now on (the termios device
+// when none is installed): tests put a device of their own in its place.
+void SetSerialDeviceMaker(std::function<std::unique_ptr<SerialDevice>()> maker);
 
 // Bit rate of a baud code: 2 19200, 3 38400, 4 57600, 5 115200, anything else 9600.
 int BaudRateOfCode(int baudCode);

@@ -255,7 +255,7 @@ void RegisterConnectionProtection(Wiring& wiring, Binder& bind, EditorTarget tar
         if (!radio)
             continue;
         PendingCommandRecord& pending = target.pending;
-        QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+        QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value = value] {
             pending.PendingRegister = CoilInsulationOn;
             pending.PendingValue = static_cast<std::uint16_t>(value);
             pending.PendingAction = ActWriteCoil;

@@ -10,7 +10,7 @@
 #include <functional>
 
 class Modbus;
-struct AutoIdTable;
+class AutoIdTable;
 class QComboBox;
 struct StationState;
 

@@ -70,7 +70,7 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
 
     for (const auto& [name, value] : {std::pair{"Radio_RemoteON", 0xFF00}, std::pair{"Radio_RemoteOFF", 0}}) {
         if (auto* radio = bind.Get<QRadioButton>(name))
-            QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+            QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value = value] {
                 QueueCommand(pending, ActWriteCoil, CoilRemoteOn, static_cast<std::uint16_t>(value));
             });
         wiring.Queues(QString::fromLatin1(name), {ActWriteCoil});

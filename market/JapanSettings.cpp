@@ -513,7 +513,7 @@ void RegisterJapanSettings(Wiring& wiring, Binder& bind, groups::EditorTarget ta
 
     GroupHooks protect;
     StationState& station = form;
-    const auto keep = [&station](BitShadow* shadow, std::int32_t* member, const Reply& r, std::uint8_t slave) {
+    const auto keep = [](BitShadow* shadow, std::int32_t* member, const Reply& r, std::uint8_t slave) {
         if (!r.usable)
             return;
         *shadow = {true, slave, r.Word(0)};

@@ -1,9 +1,131 @@
 #include "platform/Controls.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+#include <QVarLengthArray>
 #include <QVariant>
 
 namespace {
 constexpr const char* TagProperty = "tag";
+
+const QObject* TopOf(const QObject* object)
+{
+    while (const QObject* parent = object->parent())
+        object = parent;
+    return object;
+}
+
+bool Below(const QObject* object, const QObject* root)
+{
+    for (const QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (parent == root)
+            return true;
+    return false;
+}
+
+// The named objects of one top-level object's tree, by name.
+struct NameIndex {
+    QHash<QString, QVarLengthArray<QPointer<QObject>, 1>> byName;
+    bool stale = true;
+
+    void Build(const QObject* top)
+    {
+        byName.clear();
+        QVarLengthArray<const QObject*, 64> pending;
+        pending.append(top);
+        while (!pending.isEmpty()) {
+            const QObject* object = pending.back();
+            pending.removeLast();
+            for (QObject* child : object->children()) {
+                const QString name = child->objectName();
+                if (!name.isEmpty())
+                    byName[name].append(child);
+                if (!child->children().isEmpty())
+                    pending.append(child);
+            }
+        }
+        stale = false;
+    }
+};
+
+// Keeps one index for each top-level object looked into, and marks it stale
+// when a child is added or removed anywhere in its tree (every such change
+// reaches the application's event filters as a child event).
+class NameIndexes : public QObject {
+public:
+    explicit NameIndexes(QCoreApplication* app) : QObject(app) { app->installEventFilter(this); }
+
+    NameIndex& For(const QObject* top)
+    {
+        auto found = indexes_.find(top);
+        if (found == indexes_.end()) {
+            found = indexes_.insert(top, NameIndex{});
+            connect(top, &QObject::destroyed, this, [this, top] { indexes_.remove(top); });
+        }
+        return found.value();
+    }
+
+    static NameIndexes* Instance()
+    {
+        static QPointer<NameIndexes> instance;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread())
+            return nullptr;
+        if (!instance)
+            instance = new NameIndexes(app);
+        return instance;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !indexes_.isEmpty()) {
+            const auto found = indexes_.find(TopOf(watched));
+            if (found != indexes_.end())
+                found->stale = true;
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject*, NameIndex> indexes_;
+};
+
+}  // namespace
+
+QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& type)
+{
+    if (!root || name.isEmpty())
+        return root ? qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively) : nullptr;
+    NameIndexes* indexes = NameIndexes::Instance();
+    if (!indexes)
+        return qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively);
+    const QObject* top = TopOf(root);
+    NameIndex& index = indexes->For(top);
+    const bool fresh = index.stale;
+    if (fresh)
+        index.Build(top);
+    QObject* match = nullptr;
+    int matches = 0;
+    const auto found = index.byName.constFind(name);
+    if (found != index.byName.constEnd()) {
+        for (const QPointer<QObject>& candidate : *found) {
+            QObject* object = candidate.data();
+            if (object && object->objectName() == name && type.cast(object) && Below(object, root)) {
+                match = object;
+                ++matches;
+            }
+        }
+    }
+    // One match is the answer. Several are looked for in the tree's own order;
+    // none in an index made earlier may be a control renamed since.
+    if (matches == 1 || (matches == 0 && fresh))
+        return match;
+    return qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively);
 }
 
 long long Tag(const QObject* control)

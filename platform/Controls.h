@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <type_traits>
 
 // Controls are found by their name, carry a Tag, and have a Visible flag of
 // their own: a control counts as visible when it is not hidden itself, whether
@@ -18,11 +19,18 @@ inline bool IsShown(const QWidget* control)
 }
 void SetShown(QWidget* control, bool shown);
 
+// The descendant of root named `name` that is a `type`; nullptr when there is
+// none: the object root->findChild gives, looked up in an index of the names
+// under root's top-level object. One walk of the tree makes the index; a child
+// added to or removed from the tree has it made again at the next look-up, and
+// a name it does not hold (a control renamed since) is looked for in the tree.
+QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& type);
+
 // The descendant of root named `name` of class T; nullptr when there is none.
 template <class T = QWidget>
 T* FindControl(const QObject* root, const QString& name)
 {
-    return root ? root->findChild<T*>(name) : nullptr;
+    return static_cast<T*>(FindNamed(root, name, std::remove_cv_t<T>::staticMetaObject));
 }
 
 // Moves and sizes a control inside its parent, by pixels, as a form positions it.

@@ -1,9 +1,12 @@
 #include "platform/Label.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPalette>
 #include <QRadioButton>
 #include <QVariant>
@@ -11,6 +14,28 @@
 namespace {
 constexpr const char* ColourProperty = "fontColour";
 constexpr const char* WidestProperty = "widestText";
+
+// The advance of a text in a font. The window's labels hold few texts in few
+// fonts ("??" and the units most of all): each is measured once.
+int TextWidth(const QFont& font, const QString& text)
+{
+    struct Measured {
+        QFont font;
+        QHash<QString, int> widths;
+    };
+    static std::vector<Measured> fonts;
+    auto found = std::find_if(fonts.begin(), fonts.end(), [&](const Measured& m) { return m.font == font; });
+    if (found == fonts.end()) {
+        if (fonts.size() >= 8)
+            fonts.erase(fonts.begin());
+        fonts.push_back({font, {}});
+        found = fonts.end() - 1;
+    }
+    auto width = found->widths.constFind(text);
+    if (width == found->widths.constEnd())
+        width = found->widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+    return width.value();
+}
 
 // Moves the left edge so that a centred control keeps its centre.
 void Widen(QWidget* control, int width, bool centred)
@@ -33,10 +58,38 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(parent)
     setText(text);
 }
 
+void Label::SetColour(ColourValue colour)
+{
+    colour_ = colour;
+    if (isVisible())
+        PaintInColour();
+}
+
+bool Label::event(QEvent* event)
+{
+    // Shown, or given another palette (of its page or of the desktop) while shown.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || (type == QEvent::PaletteChange && isVisible()))
+        PaintInColour();
+    return QLabel::event(event);
+}
+
+void Label::PaintInColour()
+{
+    const QColor colour = ToQColor(colour_);
+    if (palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette painted = palette();
+    painted.setColor(QPalette::WindowText, colour);
+    setPalette(painted);
+}
+
 ColourValue LabelColour(const QLabel* label)
 {
     if (!label)
         return ColourBlack;
+    if (const auto* own = qobject_cast<const Label*>(label))
+        return own->Colour();
     const QVariant value = label->property(ColourProperty);
     return value.isValid() ? static_cast<ColourValue>(value.toUInt()) : ColourBlack;
 }
@@ -45,6 +98,10 @@ void SetLabelColour(QLabel* label, ColourValue colour)
 {
     if (!label)
         return;
+    if (auto* own = qobject_cast<Label*>(label)) {
+        own->SetColour(colour);
+        return;
+    }
     label->setProperty(ColourProperty, QVariant::fromValue(static_cast<uint>(colour)));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ToQColor(colour));
@@ -83,11 +140,11 @@ int LabelWidthFor(const QLabel* label, const QString& text)
 {
     if (!label)
         return 0;
-    const QFontMetrics fm(label->font());
+    const QFont& font = label->font();
     int indent = label->indent();
     if (indent < 0)
-        indent = label->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
-    return fm.horizontalAdvance(text) + indent + 2 * (label->margin() + label->frameWidth());
+        indent = label->frameWidth() > 0 ? TextWidth(font, QStringLiteral("x")) / 2 : 0;
+    return TextWidth(font, text) + indent + 2 * (label->margin() + label->frameWidth());
 }
 
 void GrowToHoldText(QWidget* control)

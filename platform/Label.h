@@ -8,12 +8,25 @@ class QWidget;
 
 // A caption or value label: plain text only (texts from inverters and files are
 // never read as markup), and a font colour kept as the exact platform value so
-// that labels can be found again by their colour.
+// that labels can be found again by their colour. The colour goes into the
+// label's palette once the label is on the screen: thousands of labels in
+// pages not shown yet keep no palette of their own.
 class Label : public QLabel {
     Q_OBJECT
 public:
     explicit Label(QWidget* parent = nullptr);
     Label(const QString& text, QWidget* parent = nullptr);
+
+    ColourValue Colour() const { return colour_; }
+    void SetColour(ColourValue colour);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void PaintInColour();
+
+    ColourValue colour_ = ColourBlack;
 };
 
 // The font colour of any label: the value last set, black when none was.

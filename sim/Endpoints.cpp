@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <list>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "sim/Simulator.h"
@@ -321,6 +324,12 @@ int TcpEndpoint::ConnectionCount() const {
 
 // ---- pseudo-terminal ----
 
+// Bytes waiting to be read on a terminal descriptor; 0 when it cannot be told.
+static int Waiting(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
+
 struct PtyEndpoint::Impl {
     Bus& bus;
     int master = -1;
@@ -331,7 +340,57 @@ struct PtyEndpoint::Impl {
     int wake[2] = {-1, -1};
     std::thread thread;
 
+    // The settled line: bytes the client wrote and bytes taken in, and whether
+    // a request is being taken in or answered.
+    std::mutex settleMutex;
+    std::condition_variable settled;
+    std::uint64_t clientWrote = 0;
+    std::uint64_t taken = 0;
+    bool busy = false;
+    // A client that settles the line reads only once it is settled; any other
+    // may read while bytes cross, and is not waited for.
+    std::atomic<bool> settlingClient{false};
+    std::function<void()> lookHook;
+
     explicit Impl(Bus& b) : bus(b) {}
+
+    // The lines of the endpoints alive, by their slave paths.
+    static std::mutex& LinesMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<std::string, Impl*>& Lines() {
+        static std::map<std::string, Impl*> lines;
+        return lines;
+    }
+
+    void SetBusy(bool on) {
+        {
+            std::lock_guard lock(settleMutex);
+            busy = on;
+        }
+        if (!on) settled.notify_all();
+    }
+
+    void Took(std::size_t n) {
+        std::lock_guard lock(settleMutex);
+        taken += n;
+    }
+
+    bool Settled() const { return stop || (!busy && taken >= clientWrote); }
+
+    // Writes towards the client; for a client that settles the line, waits
+    // (briefly) until the bytes have crossed the terminal to its side, where
+    // they are counted as waiting.
+    bool WriteThrough(const std::uint8_t* p, std::size_t n) {
+        const int before = Waiting(slave);
+        if (!WriteAll(master, p, n, false, stop)) return false;
+        if (!settlingClient) return true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!stop && Waiting(slave) < before + static_cast<int>(n) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return true;
+    }
 
     int Baud() const {
         termios tio{};
@@ -350,22 +409,35 @@ struct PtyEndpoint::Impl {
             bool idle = r == 0;
             if (r > 0 && pfd[0].revents) Drain(wake[0]);
             if (r > 0 && (pfd[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                SetBusy(true);
                 std::uint8_t buf[4096];
                 ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0)
+                if (n > 0) {
                     framer.Add(buf, static_cast<std::size_t>(n));
-                else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                    Took(static_cast<std::size_t>(n));
+                } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             }
             while (framer.Next(&frame, idle)) {
                 int baud = Baud();
                 // An unknown speed matches no inverter (0 would mean "no speed check").
                 Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty");
-                SendReply(master, reply, false, stop);
+                if (reply.delayMs > 0 || (reply.splitAt > 0 && reply.splitAt < reply.bytes.size())) {
+                    // A late or split reply keeps its own time: the line is settled meanwhile.
+                    SetBusy(false);
+                    SendReply(master, reply, false, stop);
+                } else if (!reply.bytes.empty()) {
+                    WriteThrough(reply.bytes.data(), reply.bytes.size());
+                }
             }
+            SetBusy(!framer.Empty());
         }
+        SetBusy(false);
     }
 };
+
+
 
 PtyEndpoint::PtyEndpoint(Bus& bus) : impl_(std::make_unique<Impl>(bus)) {
     Impl& d = *impl_;
@@ -388,10 +460,17 @@ PtyEndpoint::PtyEndpoint(Bus& bus) : impl_(std::make_unique<Impl>(bus)) {
         return;
     }
     d.thread = std::thread([&d] { d.Loop(); });
+    std::lock_guard lock(Impl::LinesMutex());
+    Impl::Lines()[d.path] = &d;
 }
 
 PtyEndpoint::~PtyEndpoint() {
     Impl& d = *impl_;
+    {
+        std::lock_guard lock(Impl::LinesMutex());
+        auto line = Impl::Lines().find(d.path);
+        if (line != Impl::Lines().end() && line->second == &d) Impl::Lines().erase(line);
+    }
     d.stop = true;
     if (d.thread.joinable()) {
         char c = 1;
@@ -410,7 +489,38 @@ int PtyEndpoint::LineBaud() const { return impl_->master >= 0 ? impl_->Baud() : 
 bool PtyEndpoint::Inject(const std::vector<std::uint8_t>& bytes) {
     Impl& d = *impl_;
     if (d.master < 0) return false;
-    return WriteAll(d.master, bytes.data(), bytes.size(), false, d.stop);
+    return d.WriteThrough(bytes.data(), bytes.size());
+}
+
+void PtyEndpoint::ClientWrote(const std::string& slavePath, std::size_t bytes) {
+    std::lock_guard lock(Impl::LinesMutex());
+    auto line = Impl::Lines().find(slavePath);
+    if (line == Impl::Lines().end()) return;
+    line->second->settlingClient = true;
+    std::lock_guard settle(line->second->settleMutex);
+    line->second->clientWrote += bytes;
+}
+
+bool PtyEndpoint::Settle(const std::string& slavePath) {
+    std::lock_guard lock(Impl::LinesMutex());
+    auto line = Impl::Lines().find(slavePath);
+    if (line == Impl::Lines().end()) return false;
+    Impl& d = *line->second;
+    d.settlingClient = true;
+    {
+        std::unique_lock settle(d.settleMutex);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        // The bytes may still cross the terminal: look again every millisecond.
+        while (!d.Settled() && std::chrono::steady_clock::now() < end)
+            d.settled.wait_for(settle, std::chrono::milliseconds(1));
+    }
+    if (d.lookHook) d.lookHook();
+    return true;
+}
+
+void PtyEndpoint::SetLookHook(std::function<void()> hook) {
+    std::lock_guard lock(Impl::LinesMutex());
+    impl_->lookHook = std::move(hook);
 }
 
 }  // namespace sim

@@ -255,8 +255,23 @@ public:
     std::string SlavePath() const;
     int LineBaud() const;   // the speed the client set, 0 when unknown
     // Puts bytes on the line towards the client outside any exchange (a second
-    // master, line noise); false when they could not be written.
+    // master, line noise); false when they could not be written. They are on
+    // the client's side when it returns.
     bool Inject(const std::vector<std::uint8_t>& bytes);
+
+    // A settled line: what a client reads then depends on the simulated
+    // inverters and their faults alone, not on how soon the simulator's thread
+    // runs. The client's serial device tells the bytes it wrote (by the line's
+    // path) and settles the line before it looks at what has come:
+    static void ClientWrote(const std::string& slavePath, std::size_t bytes);
+    // Waits (up to a second) until the simulator has taken in all the client
+    // wrote and put the replies that are due at once on the client's side (a
+    // late or split reply keeps its own time), then runs the look hook. False
+    // when the path is no simulator's line.
+    static bool Settle(const std::string& slavePath);
+    // Runs at each settled look of the client at the line (what a second master
+    // says meanwhile); nothing when empty.
+    void SetLookHook(std::function<void()> hook);
 
 private:
     struct Impl;

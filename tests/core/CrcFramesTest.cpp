@@ -82,7 +82,8 @@ TEST(ReplyCheck, ShortAndCorruptRepliesAreInvalid)
 {
     Modbus m;
     auto check = [&m](std::vector<std::uint8_t> reply) {
-        std::memcpy(m.ReplyBuffer, reply.data(), reply.size());
+        if (!reply.empty())
+            std::memcpy(m.ReplyBuffer, reply.data(), reply.size());
         m.ReplyLength = static_cast<int>(reply.size());
         return m.CheckReplyCrc();
     };

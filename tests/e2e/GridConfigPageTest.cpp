@@ -3,6 +3,7 @@
 // protection settings and country.
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 
@@ -10,8 +11,7 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / name).string();
+    return (SourceFile("sim/fixtures") / name).string();
 }
 
 class GridConfigPage : public LoopFixture {

@@ -6,6 +6,7 @@
 // page that holds the grid-support groups).
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +18,7 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / name).string();
+    return (SourceFile("sim/fixtures") / name).string();
 }
 
 class GridSupportPages : public LoopFixture {

@@ -3,6 +3,7 @@
 #include "layout/Designmode.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +16,7 @@
 namespace {
 std::string ThreePhaseFixture()
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / "three-phase.txt").string();
+    return SourceFile("sim/fixtures/three-phase.txt").string();
 }
 
 // Value labels that no reader fills: rows 30 to 59 of the extended event list,

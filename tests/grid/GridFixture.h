@@ -21,8 +21,11 @@ protected:
         EXPECT_TRUE(base.isValid());
         window->BaseFolder = base.path() + QLatin1Char('/');
         window->ProgramFolderOverride = base.path();
+        // The working folder is searched for files too: the base folder stands for it.
+        QDir::setCurrent(base.path());
         Found({{1, 1}});
     }
+    ~GridFixture() override { QDir::setCurrent(savedWorkingFolder); }
 
     // A file under the base folder.
     void WriteFile(const QString& path, const QByteArray& bytes)
@@ -50,5 +53,6 @@ protected:
         return {p.PendingRegister, p.PendingValue, p.PendingAction};
     }
 
+    QString savedWorkingFolder = QDir::currentPath();
     QTemporaryDir base;
 };

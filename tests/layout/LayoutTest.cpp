@@ -118,7 +118,7 @@ TEST_F(Layout, ASaveThatFailsIsReportedWithTheFilesName)
 
 TEST_F(Layout, AFileWeCannotReadLeavesEveryPanelAsItWas)
 {
-    folder.Write("M/MonitorSet1.MMS", QByteArray("[Status]\r\nHeight=40\0", 22));
+    folder.Write("M/MonitorSet1.MMS", QByteArray("[Status]\r\nHeight=40\0", 20));
     Open(status, 0, 3, 4);
     window->PageControl->SetActivePage(1);
     window->CurrentLayoutPath = folder.Path("M/MonitorSet1.MMS");

@@ -9,6 +9,7 @@
 #include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
 #include "shell/Main.h"
+#include "tests/support/WindowHarness.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -108,6 +109,7 @@ protected:
     }
     ~ProfileWindowFixture() override
     {
+        DropPendingWindowEvents();
         window.reset();
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();

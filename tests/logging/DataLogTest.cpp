@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/PageControl.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -21,9 +22,7 @@ const QString LogName = QStringLiteral("DataLog/Log_2024.3.5_001.csv");
 
 std::string LiveValues()
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "live-values.txt")
-        .string();
+    return SourceFile("sim/fixtures/live-values.txt").string();
 }
 
 class DataLogTest : public LoggingFixture {

@@ -5,6 +5,7 @@
 #include "platform/Workbook.h"
 #include "tests/logging/LoggingFixture.h"
 #include "tests/support/OpenPyxl.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 
@@ -37,8 +38,7 @@ protected:
     void LoadHistory()
     {
         const std::filesystem::path fixture =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" /
-            "history-export.txt";
+            SourceFile("sim/fixtures/history-export.txt");
         std::string error;
         ASSERT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
     }

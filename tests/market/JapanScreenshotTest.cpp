@@ -6,6 +6,7 @@
 #include "platform/GroupPanel.h"
 #include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
+#include "tests/support/SourceTree.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -55,8 +56,7 @@ protected:
 
 TEST_F(JapanPages, TheJapanModesPagesShowEveryTextWhole)
 {
-    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    const QString shipped = QString::fromStdString((source / "profiles").string()) + QLatin1Char('/');
+    const QString shipped = QString::fromStdString(SourceFile("profiles").string()) + QLatin1Char('/');
     window->BaseFolder = shipped;
     window->Combo_SelectMode->clear();
     window->Combo_SelectMode->addItem(QStringLiteral("ServiceJP"));

@@ -1,4 +1,5 @@
 #include "tests/monitoring/LiveFixture.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@ namespace {
 std::string FixtureText()
 {
     const std::filesystem::path file =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" / "live-values.txt";
+        SourceFile("sim/fixtures/live-values.txt");
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/StatusPanels.h"
+#include "tests/support/SourceTree.h"
 #include "tests/support/WindowHarness.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ protected:
     void Start(const char* fixture, std::uint8_t id = 1)
     {
         const std::string path =
-            (std::filesystem::path(__FILE__).parent_path() / "../../sim/fixtures" / fixture).lexically_normal().string();
+            (SourceFile("sim/fixtures") / fixture).string();
         std::string error;
         ASSERT_TRUE(bus.LoadFixtureFile(path, &error)) << error;
         ConnectSerial(id);

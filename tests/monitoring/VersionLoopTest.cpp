@@ -1,12 +1,12 @@
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 
 namespace {
 std::string VersionFixture()
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / "version.txt").string();
+    return SourceFile("sim/fixtures/version.txt").string();
 }
 
 // The real readers polled by the loop over a pseudo-terminal.

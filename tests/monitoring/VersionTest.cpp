@@ -1,6 +1,7 @@
 #include "monitoring/Version.h"
 #include "platform/ImageControl.h"
 #include "platform/StatusPanels.h"
+#include "tests/support/SourceTree.h"
 #include "tests/support/WindowHarness.h"
 
 #include <algorithm>
@@ -13,8 +14,7 @@ namespace {
 
 std::string FixturePath()
 {
-    const std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / "version.txt").string();
+    return SourceFile("sim/fixtures/version.txt").string();
 }
 
 // (function, register, count) of every request the inverter saw.
@@ -235,7 +235,7 @@ TEST_F(VersionReader, UnusableRepliesLeaveTheValuesShown)
             if (name == "Label_MirvoSN")
                 EXPECT_EQ(text, "");
             else
-                EXPECT_EQ(text, std::find_if(texts.begin(), texts.end(), [&](const auto& t) {
+                EXPECT_EQ(text, std::find_if(texts.begin(), texts.end(), [&name = name](const auto& t) {
                                     return t.first == name;
                                 })->second) << name.toStdString();
         }

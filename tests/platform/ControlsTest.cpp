@@ -25,7 +25,12 @@ TEST(LabelTest, KeepsExactColourAndShowsMarkupAsText)
     EXPECT_EQ(LabelColour(&label), ColourBlack);
     SetLabelText(&label, QStringLiteral("<b>12.5 V</b>"), ColourBlue);
     EXPECT_EQ(LabelColour(&label), ColourBlue);
+    // Drawn in that colour once on the screen, and in a colour set while there.
+    label.show();
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    SetLabelColour(&label, ColourRed);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    SetLabelColour(&label, ColourBlue);
     // Shown as typed, not as bold text.
     EXPECT_EQ(label.text(), QStringLiteral("<b>12.5 V</b>"));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
@@ -84,6 +89,64 @@ TEST(ControlsTest, VisibleIsTheControlsOwnFlag)
     EXPECT_EQ(Tag(shown), 0);
     SetTag(shown, 1021);
     EXPECT_EQ(Tag(shown), 1021);
+}
+
+// Looking controls up by name answers as the tree itself does, while controls
+// are added, renamed, moved and deleted between the look-ups.
+TEST(ControlsTest, NamesAreFoundAsInTheTreeWhileItChanges)
+{
+    QWidget window;
+    auto* pageA = new QWidget(&window);
+    auto* pageB = new QWidget(&window);
+    pageA->setObjectName(QStringLiteral("PageA"));
+    pageB->setObjectName(QStringLiteral("PageB"));
+    const auto make = [](QWidget* parent, const char* name) {
+        auto* label = new Label(parent);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    Label* value = make(pageA, "Label_Value");
+    make(new QWidget(pageB), "Label_Deep");
+    const QObject* roots[] = {&window, pageA, pageB};
+    const char* names[] = {"Label_Value", "Label_Deep", "Label_Late", "Label_Twice", "PageA", "Nothing"};
+    const auto sameAsTheTree = [&](const char* step) {
+        for (const QObject* root : roots) {
+            for (const char* name : names) {
+                const QString n = QString::fromLatin1(name);
+                EXPECT_EQ(FindControl<QWidget>(root, n), root->findChild<QWidget*>(n)) << step << " " << name;
+                EXPECT_EQ(FindControl<QLabel>(root, n), root->findChild<QLabel*>(n)) << step << " " << name;
+            }
+        }
+    };
+    sameAsTheTree("built");
+    EXPECT_EQ(FindControl<Label>(&window, QStringLiteral("Label_Value")), value);
+    EXPECT_EQ(FindControl<QLabel>(&window, QStringLiteral("PageA")), nullptr);
+
+    // A group added after the first look-ups, names twice in the window, and a
+    // second "Label_Deep" that the window's own look-up meets first.
+    auto* group = new QWidget(pageB);
+    make(group, "Label_Late");
+    make(group, "Label_Twice");
+    make(pageA, "Label_Twice");
+    make(&window, "Label_Deep");
+    sameAsTheTree("added");
+
+    value->setObjectName(QStringLiteral("Label_Renamed"));
+    sameAsTheTree("renamed");
+    EXPECT_EQ(FindControl<QLabel>(&window, QStringLiteral("Label_Renamed")), value);
+
+    group->setParent(pageA);
+    sameAsTheTree("moved");
+    delete group;
+    sameAsTheTree("deleted");
+    EXPECT_EQ(FindControl<QLabel>(&window, QStringLiteral("Label_Late")), nullptr);
+
+    // A tree of its own until it is placed in the window.
+    QWidget* loose = new QWidget;
+    make(loose, "Label_Late");
+    EXPECT_NE(FindControl<QLabel>(loose, QStringLiteral("Label_Late")), nullptr);
+    loose->setParent(pageB);
+    sameAsTheTree("placed");
 }
 
 TEST(StatusPanelsTest, ElevenPanelsOfFixedWidth)

@@ -88,8 +88,8 @@ TEST_F(IniFileTest, AFileWeCannotReadIsReportedAndNeverWritten)
         const char* reason;
     };
     const Case cases[] = {
-        {"UTF-16 little-endian", QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0K\0=\0001\0", 20), "UTF-16"},
-        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0[\0A\0]\0\r\0\n\0K\0=\0001", 20), "UTF-16"},
+        {"UTF-16 little-endian", QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0K\0=\0001\0", 18), "UTF-16"},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0[\0A\0]\0\r\0\n\0K\0=\0001", 18), "UTF-16"},
         {"NUL bytes", QByteArray("[A]\r\nK=1\0\0\r\n", 12), "NUL"},
     };
     for (const Case& c : cases) {

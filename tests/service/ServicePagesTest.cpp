@@ -5,6 +5,7 @@
 
 #include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
+#include "tests/support/SourceTree.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -20,7 +21,7 @@ protected:
         access.LevelCodes[2] = AccessCodeHash::Make(QStringLiteral("3333"), QByteArray("salt"), 100);
         access.ForgetLastCode();
         const std::filesystem::path fixtures =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures";
+            SourceFile("sim/fixtures");
         std::string error;
         EXPECT_TRUE(bus.LoadFixtureFile((fixtures / "three-phase.txt").string(), &error)) << error;
         EXPECT_TRUE(bus.LoadFixtureFile((fixtures / "service.txt").string(), &error)) << error;

@@ -3,6 +3,7 @@
 
 #include "platform/ImageControl.h"
 #include "platform/IniFile.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,7 +184,7 @@ TEST_F(LanguageWindow, AnEmptyTableReportsEveryMarkedCaption)
 TEST_F(LanguageWindow, TheShippedTableTranslatesTheFrame)
 {
     // The repository's profiles folder stands for the program's folder.
-    const QString profiles = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../profiles"));
+    const QString profiles = QString::fromStdString(SourceFile("profiles").string());
     ASSERT_TRUE(QFileInfo::exists(profiles + QStringLiteral("/profile/LangTable.MMS")));
     window->ProgramFolderOverride = profiles;
     const QStringList frameCaptions = {"Send Command", "Firmware",       "Auto ID",

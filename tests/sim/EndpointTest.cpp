@@ -10,6 +10,7 @@
 
 #include "sim/Simulator.h"
 #include "tests/sim/RawClient.h"
+#include "tests/support/SimulatedLine.h"
 
 extern char** environ;
 
@@ -258,6 +259,42 @@ const std::string kDemo = std::string(LUMENFOLD_SIM_FIXTURES) + "/demo.txt";
 
 }  // namespace
 
+// A client that settles the line finds each reply that is due at once waiting
+// as soon as it looks, however late the simulator's thread runs; a late reply
+// keeps its own time, and the look hook runs at each look.
+TEST(PtyEndpoint, ASettledLineHoldsTheRepliesDueAtOnce) {
+    sim::Bus bus;
+    TwoInverters(bus);
+    sim::PtyEndpoint pty(bus);
+    ASSERT_TRUE(pty.Ok()) << pty.Error();
+    SimulatedLineDevice line;
+    ASSERT_TRUE(line.Open(pty.SlavePath()));
+    ASSERT_TRUE(line.SetSpeed(9600));
+    int looks = 0;
+    pty.SetLookHook([&looks] { ++looks; });
+
+    const auto ask = [&line](const Bytes& request) {
+        return line.Write(request.data(), static_cast<int>(request.size())) == static_cast<int>(request.size());
+    };
+    const Bytes reply = WithCrc({1, 3, 2, 0x11, 0x01});
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(ask(Request(1, 3, 1, 1)));
+        ASSERT_EQ(line.Queued(), static_cast<int>(reply.size())) << i;
+        Bytes read(reply.size());
+        ASSERT_EQ(line.Read(read.data(), static_cast<int>(read.size())), static_cast<int>(read.size()));
+        EXPECT_EQ(read, reply);
+    }
+    EXPECT_EQ(looks, 20);
+    // No reply from an ID that is not on the line.
+    ASSERT_TRUE(ask(Request(7, 3, 1, 1)));
+    EXPECT_EQ(line.Queued(), 0);
+
+    bus.SetFault(1, {sim::FaultKind::Late, 1, 300});
+    ASSERT_TRUE(ask(Request(1, 3, 1, 1)));
+    EXPECT_EQ(line.Queued(), 0);
+    EXPECT_EQ(ReadReply(line.Descriptor(), 7, 2000), reply);
+}
+
 TEST(SimProgram, AnswersOverTcpAndOverItsPty) {
     Child sim;
     ASSERT_TRUE(sim.Start({"--tcp", "127.0.0.1:0", "--pty", "--fixture", kDemo}));
@@ -285,7 +322,8 @@ TEST(SimProgram, AnswersOverTcpAndOverItsPty) {
 }
 
 TEST(SimProgram, RefusesBadArguments) {
-    const std::string bad = ::testing::TempDir() + "/bad_fixture.txt";
+    // A file of this process's own: other runs of the suite may be at the same place.
+    const std::string bad = ::testing::TempDir() + "/bad_fixture_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(bad) << "inverter 1\nholding 5 nine\n";
     struct Case {
         std::vector<std::string> args;
@@ -306,6 +344,7 @@ TEST(SimProgram, RefusesBadArguments) {
         EXPECT_EQ(sim.Wait(), c.code) << c.message;
         EXPECT_NE(sim.Stderr().find(c.message), std::string::npos) << c.message;
     }
+    std::remove(bad.c_str());
     Child help;
     ASSERT_TRUE(help.Start({"--help"}));
     EXPECT_EQ(help.Wait(), 0);

@@ -1,4 +1,7 @@
-// One QApplication for the whole test program, offscreen unless a display is asked for.
+// One QApplication for the whole test program, offscreen unless a display is
+// asked for; serial ports settle the simulator's lines (SimulatedLine.h).
+#include "tests/support/SimulatedLine.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C", 0);
+    SetSerialDeviceMaker([] { return std::make_unique<SimulatedLineDevice>(); });
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

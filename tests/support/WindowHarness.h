@@ -12,12 +12,25 @@
 #include "shell/Readers.h"
 #include "sim/Simulator.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/SourceTree.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+
+// Drops the polish and update requests that no event loop has delivered to
+// the window's controls: a test runs few turns of the loop, and deleting
+// thousands of controls with events still posted searches the queue for each.
+inline void DropPendingWindowEvents()
+{
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateRequest);
+}
 
 // The main window offscreen, wired as the program starts it, with a simulated
 // line: the base of the tests that drive readers, handlers and the polling loop.
@@ -35,6 +48,7 @@ protected:
     }
     ~WindowFixture() override
     {
+        DropPendingWindowEvents();
         window.reset();
         AppSettings::Current().Network = savedNetwork;
         Timings::Current() = savedTimings;
@@ -117,7 +131,7 @@ protected:
     void LoadSimFixture(const char* name)
     {
         const std::filesystem::path path =
-            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "fixtures" / name;
+            SourceFile("sim/fixtures") / name;
         std::string error;
         EXPECT_TRUE(bus.LoadFixtureFile(path.string(), &error)) << error;
     }

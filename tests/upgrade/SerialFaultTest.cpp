@@ -4,8 +4,6 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -175,25 +173,21 @@ TEST_F(SerialFault, ASecondMasterOnTheLineDisablesStart)
 {
     AddInverter(1, 3);
     HandOver(1);
-    // Another master starts talking once the device information is read.
+    // Another master starts talking once the device information is read: after
+    // the look at the line that takes that reply, the program finds one of its
+    // requests at every look.
     std::atomic<bool> talk{false};
-    std::atomic<bool> stop{false};
     bus.SetRequestObserver([&](const sim::RequestRecord& r) {
         if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == 0x04)
             talk = true;
     });
-    std::thread master([&] {
-        while (!talk && !stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        while (!stop) {
+    int looks = 0;
+    pty->SetLookHook([&] {
+        if (talk && ++looks > 1)
             pty->Inject({0x05, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0x8A});
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        }
     });
     Load(TestMeta());
-    stop = true;
-    master.join();
+    pty->SetLookHook({});
     bus.SetRequestObserver({});
     EXPECT_EQ(dialogs.WarningCaptions, QStringList{QStringLiteral("The other monitoring device is detected(RS485)")});
     EXPECT_EQ(dialogs.Messages,

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/Rs232.h"
+#include "sim/Simulator.h"
+
+#include <string>
+
+// The serial device of the tests: the termios device, which on a simulator's
+// pseudo-terminal tells the simulator what it wrote and settles the line
+// before it looks at what has come. What a test reads on a simulated line then
+// depends on the simulated inverters and the timings alone, not on how soon
+// the simulator's thread runs beside the test.
+class SimulatedLineDevice : public TermiosDevice {
+public:
+    bool Open(const std::string& path) override
+    {
+        path_ = path;
+        return TermiosDevice::Open(path);
+    }
+    int Queued() override
+    {
+        sim::PtyEndpoint::Settle(path_);
+        return TermiosDevice::Queued();
+    }
+    int Write(const std::uint8_t* data, int count) override
+    {
+        const int written = TermiosDevice::Write(data, count);
+        if (written > 0)
+            sim::PtyEndpoint::ClientWrote(path_, static_cast<std::size_t>(written));
+        return written;
+    }
+
+private:
+    std::string path_;
+};
