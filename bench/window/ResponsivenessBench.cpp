@@ -12,6 +12,7 @@
 #include "shell/Mymessage.h"
 #include "sim/Simulator.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/Transport.h"
 #include "upgrade/Module.h"
 
 #include <QAbstractButton>
@@ -99,16 +100,7 @@ struct Station {
         Dialogs::Install(nullptr);
     }
 
-    void Choose(QRadioButton* chosen)
-    {
-        for (QRadioButton* r : {window->Radio_ComWifi, window->Radio_ComBLE, window->Radio_ComRS485,
-                                window->Radio_PLC_SelectCOM, window->Radio_PLC_SelectIP}) {
-            const bool exclusive = r->autoExclusive();
-            r->setAutoExclusive(false);
-            r->setChecked(r == chosen);
-            r->setAutoExclusive(exclusive);
-        }
-    }
+    void Choose(QRadioButton* chosen) { CheckTransportOnly(*window, chosen); }
     void AccessPoint(int port)
     {
         AppSettings::Current().Network.AccessPointAddress = QStringLiteral("127.0.0.1");

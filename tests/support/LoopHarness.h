@@ -6,6 +6,7 @@
 #include "shell/Commands.h"
 #include "shell/Formwait.h"
 #include "shell/PendingActions.h"
+#include "tests/support/Transport.h"
 #include "tests/support/WindowHarness.h"
 
 #include <QComboBox>
@@ -53,16 +54,7 @@ protected:
     }
 
     // Checks one transport radio and no other.
-    void ChooseTransport(QRadioButton* chosen)
-    {
-        for (QRadioButton* r : {window->Radio_ComWifi, window->Radio_ComBLE, window->Radio_ComRS485,
-                                window->Radio_PLC_SelectCOM, window->Radio_PLC_SelectIP}) {
-            const bool exclusive = r->autoExclusive();
-            r->setAutoExclusive(false);
-            r->setChecked(r == chosen);
-            r->setAutoExclusive(exclusive);
-        }
-    }
+    void ChooseTransport(QRadioButton* chosen) { CheckTransportOnly(*window, chosen); }
 
     // The gateway over the network, at the loopback address (ServeTcp gives its port).
     void ChooseGatewayOverNetwork()
