@@ -192,7 +192,7 @@ TEST_F(GridSettingsTest, RefusedLinesAreNamedAndNeverDone)
          {"0 of 4 lines", "line 1 (the value 70000", "line 2 (the value -32769", "line 3 (the register 65537",
           "line 4 (the bit test"}},
         {"random bytes", noise, {}, {"line ", "is no UTF-8 text"}},
-        {"UTF-16 without its byte-order mark", QByteArray("V\0o\0l\0t\0,\0" "1\0,\0" "2\0\r\0\n\0", 22), {},
+        {"UTF-16 without its byte-order mark", QByteArray("V\0o\0l\0t\0,\0" "1\0,\0" "2\0\r\0\n\0", 20), {},
          {"line 1 holds NUL characters"}},
         {"Latin-1", "Spannung \xFC" "ber,33020,2300\r\n", {}, {"line 1 is no UTF-8 text"}},
     };
