@@ -235,11 +235,6 @@ std::vector<QStringList> ParseLanguageTable(const QByteArray& bytes);
 // "ttyS0".."ttyS19" when <sysfsRoot>/class/tty cannot be read (`listed` false).
 QStringList ListSerialPorts(const QString& sysfsRoot, const QString& byIdFolder,
                             bool* listed = nullptr);
-// The serial devices the environment names for this run: LUMENFOLD_SERIAL_PORTS,
-// absolute device paths separated by ':' (as `./run --simulate` sets it for the
-// simulated RS-485 bus); entries that are no character device are left out.
-inline constexpr const char* SerialPortsVariable = "LUMENFOLD_SERIAL_PORTS";
-QStringList SerialPortsOfEnvironment();
 // Writes the guide to `path` unless a file is there; false when it cannot be written.
 bool WriteGuideIfMissing(const QString& path);
 inline constexpr const char* GuideFileName = "LMF_Guide.pdf";

@@ -14,6 +14,7 @@
 #include "platform/Pump.h"
 #include "platform/Shell.h"
 #include "shell/PendingActions.h"
+#include "shell/SerialPorts.h"
 
 #include <QComboBox>
 #include <QDir>

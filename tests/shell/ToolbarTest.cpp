@@ -4,6 +4,7 @@
 
 #include "platform/ImageControl.h"
 #include "shell/PendingActions.h"
+#include "shell/SerialPorts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

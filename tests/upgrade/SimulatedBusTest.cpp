@@ -5,6 +5,7 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include "platform/ImageControl.h"
+#include "shell/SerialPorts.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
