@@ -26,6 +26,8 @@ protected:
         t.BridgeStartWaitMs = 20;
         t.BridgePollWaitMs = 20;
         t.CommandWaitMs = 10;
+        t.SerialTurnWaitMs = 0;
+        t.SerialPollMs = 1;
         window->Combo_SelectMode->addItem(QStringLiteral("Test"));
         window->Combo_SelectMode->setCurrentIndex(0);
     }
