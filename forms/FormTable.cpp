@@ -215,7 +215,23 @@ int BuildControls(std::span<const Control> table, QWidget* container)
     return made;
 }
 
-GroupPanel* BuildGroup(const Group& group, QWidget* parent)
+namespace {
+// The names of a table's controls, copies of Rows() included.
+QStringList NamesOf(std::span<const Control> table)
+{
+    QStringList names;
+    for (const Control& c : table) {
+        if (!c.name || !*c.name)
+            continue;
+        const bool repeated = c.repeat > 0;
+        for (int k = 0; k < (repeated ? c.repeat : 1); ++k)
+            names.append(Expand(c.name, repeated, c.first + k));
+    }
+    return names;
+}
+}  // namespace
+
+GroupPanel* BuildGroup(const Group& group, QWidget* parent, Controls when)
 {
     auto* panel = new GroupPanel(QString::fromUtf8(group.title ? group.title : ""), parent);
     panel->setObjectName(QString::fromUtf8(group.name));
@@ -223,7 +239,11 @@ GroupPanel* BuildGroup(const Group& group, QWidget* parent)
     // The panel's title stands for its title label: translated as a caption is.
     SetTitleTranslated(panel, HoldsAWord(group.title));
     panel->setGeometry(group.left, group.top, group.width, static_cast<int>(group.tag));
-    BuildControls(group.controls, panel);
+    if (when == Controls::Deferred)
+        panel->DeferControls([controls = group.controls](GroupPanel& p) { BuildControls(controls, &p); },
+                             NamesOf(group.controls));
+    else
+        BuildControls(group.controls, panel);
     panel->setVisible(true);
     return panel;
 }

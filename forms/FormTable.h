@@ -191,8 +191,10 @@ struct Group {
 // for its widest text), a centred one about its centre.
 // Copies made by Rows() count one each.
 int BuildControls(std::span<const Control> table, QWidget* container);
-// Builds a group panel (not yet placed on a page) with its controls.
-GroupPanel* BuildGroup(const Group& group, QWidget* parent = nullptr);
+// Builds a group panel (not yet placed on a page) with its controls; a
+// deferred one makes its controls when they are first needed (GroupPanel).
+enum class Controls : std::uint8_t { Now, Deferred };
+GroupPanel* BuildGroup(const Group& group, QWidget* parent = nullptr, Controls when = Controls::Now);
 
 // The usual heights of the kinds.
 constexpr int CaptionHeight = 16;

@@ -313,8 +313,10 @@ void BuildPages(MainFrameControls& c, QWidget* central)
     for (const auto& family : AllGroupFamilies()) {
         for (const Group& group : family) {
             ScrollBox* box = c.PageScrollBox(static_cast<int>(group.page) - 1);
-            GroupPanel* panel = BuildGroup(group, box->Canvas());
+            GroupPanel* panel = BuildGroup(group, box->Canvas(), Controls::Deferred);
             box->PlaceAt(panel, group.left, group.top);
+            // Shown by the layout of a mode, not with the window.
+            panel->setVisible(false);
         }
     }
     c.Group_Debug = Find<GroupPanel>(c.Scroll_Page5, "Group_Debug");

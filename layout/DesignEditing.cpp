@@ -44,6 +44,7 @@ QWidget* PanelTitleLabel(const QWidget* panel)
 {
     if (!panel)
         return nullptr;
+    MakePanelControls(panel);
     for (QObject* child : panel->children()) {
         auto* label = qobject_cast<QLabel*>(child);
         if (label && label->font().bold() && label->y() < TitleLabelMaxTop)

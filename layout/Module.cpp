@@ -22,7 +22,7 @@ public:
         mouse_ = std::make_shared<DesignMouse>(form);
         for (GroupPanel* panel : form.findChildren<GroupPanel*>())
             if (Tag(panel) > 0)
-                mouse_->WatchTitle(panel, PanelTitleLabel(panel));
+                panel->WhenMade([mouse = mouse_, panel] { mouse->WatchTitle(panel, PanelTitleLabel(panel)); });
         // The last step of the Auto ID page is moved like a group.
         if (QWidget* step4 = bind.Find("Group_AutoID_MaxApparentPow"))
             mouse_->WatchTitle(step4, PanelTitleLabel(step4));

@@ -382,8 +382,14 @@ int TopRow(const QListWidget* list)
 
 void ScrollToRow(QListWidget* list, int row)
 {
-    if (list)
-        list->verticalScrollBar()->setValue(row);
+    if (!list)
+        return;
+    // A list not laid out yet (its panel never shown) has no range to scroll
+    // in: one row high, it scrolls up to its last row.
+    QScrollBar* bar = list->verticalScrollBar();
+    if (bar->maximum() < row)
+        bar->setRange(0, std::max(list->count() - 1, 0));
+    bar->setValue(row);
 }
 
 std::optional<int> WindowTime(const QListWidget* hours, const QListWidget* minutes)

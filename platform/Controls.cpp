@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include "platform/GroupPanel.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -121,9 +123,14 @@ QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& 
             }
         }
     }
-    // One match is the answer. Several are looked for in the tree's own order;
-    // none in an index made earlier may be a control renamed since.
-    if (matches == 1 || (matches == 0 && fresh))
+    // One match is the answer. A name not made yet is made with its panel's
+    // controls. Several are looked for in the tree's own order; none in an
+    // index made earlier may be a control renamed since.
+    if (matches == 1)
+        return match;
+    if (matches == 0 && MakeDeferredNamed(root, name))
+        return FindNamed(root, name, type);
+    if (matches == 0 && fresh)
         return match;
     return qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively);
 }

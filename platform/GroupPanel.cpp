@@ -1,6 +1,8 @@
 #include "platform/GroupPanel.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QList>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -80,6 +82,27 @@ QStyle* PanelStyle()
     return style;
 }
 
+// The panels whose controls are not made yet, by the names of those controls.
+QHash<QString, QList<QPointer<GroupPanel>>>& DeferredNames()
+{
+    static QHash<QString, QList<QPointer<GroupPanel>>> names;
+    return names;
+}
+
+std::function<void(GroupPanel&)>& MadeHook()
+{
+    static std::function<void(GroupPanel&)> hook;
+    return hook;
+}
+
+bool AtOrBelow(const QObject* object, const QObject* root)
+{
+    for (; object; object = object->parent())
+        if (object == root)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void UsePanelFrame(QGroupBox* box)
@@ -96,6 +119,85 @@ GroupPanel::GroupPanel(QWidget* parent) : QGroupBox(parent)
 GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent)
 {
     UsePanelFrame(this);
+}
+
+void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, const QStringList& names)
+{
+    make_ = std::move(make);
+    auto& index = DeferredNames();
+    for (const QString& name : names)
+        index[name].append(this);
+}
+
+void GroupPanel::MakeControls()
+{
+    if (!make_)
+        return;
+    const auto make = std::move(make_);
+    make_ = nullptr;
+    make(*this);
+    if (MadeHook())
+        MadeHook()(*this);
+    const auto steps = std::move(whenMade_);
+    whenMade_.clear();
+    for (const auto& step : steps)
+        step();
+}
+
+void GroupPanel::WhenMade(std::function<void()> run)
+{
+    if (ControlsMade())
+        run();
+    else
+        whenMade_.push_back(std::move(run));
+}
+
+void GroupPanel::showEvent(QShowEvent* event)
+{
+    MakeControls();
+    QGroupBox::showEvent(event);
+}
+
+void MakePanelControls(const QObject* panel)
+{
+    if (auto* group = qobject_cast<GroupPanel*>(const_cast<QObject*>(panel)))
+        group->MakeControls();
+}
+
+void MakeDeferredControls(const QObject* root)
+{
+    if (!root)
+        return;
+    MakePanelControls(root);
+    for (GroupPanel* panel : root->findChildren<GroupPanel*>())
+        panel->MakeControls();
+}
+
+bool MakeDeferredNamed(const QObject* root, const QString& name)
+{
+    auto& index = DeferredNames();
+    const auto found = index.find(name);
+    if (found == index.end())
+        return false;
+    const QList<QPointer<GroupPanel>> panels = found.value();
+    index.erase(found);
+    bool made = false;
+    for (const QPointer<GroupPanel>& panel : panels) {
+        if (!panel || panel->ControlsMade())
+            continue;
+        if (AtOrBelow(panel, root)) {
+            panel->MakeControls();
+            made = true;
+        } else {
+            index[name].append(panel);  // another window's: kept for its own look-ups
+        }
+    }
+    return made;
+}
+
+void OnControlsMade(std::function<void(GroupPanel&)> run)
+{
+    MadeHook() = std::move(run);
 }
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {}

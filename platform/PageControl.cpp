@@ -58,8 +58,14 @@ void PageControl::SetPageShown(QWidget* page, bool shown)
 void PageControl::HideAllPages()
 {
     const InCode quiet(inCode_);
-    for (int i = 0; i < count(); ++i)
-        setTabVisible(i, false);
+    // The current page last: hiding it first would make each page after it
+    // current (and shown) in turn.
+    const int current = currentIndex();
+    for (int i = count() - 1; i >= 0; --i)
+        if (i != current)
+            setTabVisible(i, false);
+    if (current >= 0)
+        setTabVisible(current, false);
     UpdateBody();
 }
 

@@ -8,6 +8,7 @@
 #include "core/Myfunc.h"
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
 #include "platform/Label.h"
 #include "shell/Binder.h"
 #include "shell/Formats.h"
@@ -196,6 +197,7 @@ void PrintLabels(const QWidget* window, QPlainTextEdit* log)
 {
     if (!window || !log)
         return;
+    MakeDeferredControls(window);
     for (const QLabel* label : window->findChildren<QLabel*>())
         AppendLogLineCapped(log, label->text());
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -41,20 +42,32 @@ void Require(const Map& map, const char* name, const GroupSpec& def)
         throw std::invalid_argument(std::string(def.reader) + ": no hook " + name);
 }
 
+// The hooks a group names are there: checked when the group is registered.
+void Check(const GroupSpec& def, const GroupHooks& hooks)
+{
+    for (const Request& r : def.requests) {
+        Require(hooks.after, r.after, def);
+        if (r.when == When::Hook)
+            Require(hooks.when, r.whenHook, def);
+    }
+    for (const Field& f : def.fields) {
+        if (f.request < 0 || static_cast<std::size_t>(f.request) >= def.requests.size())
+            throw std::invalid_argument(std::string(def.reader) + ": " + f.control + " reads no request");
+        if (f.text == Text::Hook)
+            Require(hooks.text, f.hook, def);
+    }
+    for (const Editor& s : def.editors)
+        if (s.convert == Convert::Hook)
+            Require(hooks.edit, s.hook, def);
+}
+
 std::shared_ptr<BoundGroup> Bind(Binder& bind, const GroupSpec& def, std::shared_ptr<const GroupHooks> hooks)
 {
     auto g = std::make_shared<BoundGroup>();
     g->def = &def;
     g->hooks = hooks;
     g->byRequest.resize(def.requests.size());
-    for (const Request& r : def.requests) {
-        Require(hooks->after, r.after, def);
-        if (r.when == When::Hook)
-            Require(hooks->when, r.whenHook, def);
-    }
     for (const Field& f : def.fields) {
-        if (f.request < 0 || static_cast<std::size_t>(f.request) >= def.requests.size())
-            throw std::invalid_argument(std::string(def.reader) + ": " + f.control + " reads no request");
         BoundField b{f};
         switch (f.target) {
         case Target::Label: b.label = bind.Label(f.control); break;
@@ -64,8 +77,6 @@ std::shared_ptr<BoundGroup> Bind(Binder& bind, const GroupSpec& def, std::shared
             break;
         case Target::Check: b.button = bind.Get<QAbstractButton>(f.control); break;
         }
-        if (f.text == Text::Hook)
-            Require(hooks->text, f.hook, def);
         if (f.paint == PaintWhen::AtEnd && b.label)
             g->paintAtEnd.push_back(b.label);
         g->byRequest[static_cast<std::size_t>(f.request)].push_back(b);
@@ -282,40 +293,64 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     }
 }
 
-void ConnectEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target,
+void ConnectEditors(Binder& bind, const GroupSpec& def, EditorTarget target,
                     const std::shared_ptr<const GroupHooks>& shared)
 {
     for (const Editor& s : def.editors) {
-        if (s.convert == Convert::Hook)
-            Require(shared->edit, s.hook, def);
         auto e = std::make_shared<BoundEditor>(BoundEditor{s, bind.Get(s.control), nullptr, nullptr, target, shared});
         if (s.red)
             e->red = bind.Label(s.red);
         if (s.signList)
             e->signList = bind.Get<IndCapList>(s.signList);
         Connect(e);
+    }
+}
+
+void RecordQueues(Wiring& wiring, const GroupSpec& def)
+{
+    for (const Editor& s : def.editors) {
         wiring.Queues(QString::fromUtf8(s.control), {s.action});
         if (s.action2 != 0)
             wiring.Queues(QString::fromUtf8(s.control), {s.action2});
     }
 }
 
+// Runs `bindNow` once the group's panel has its controls: at once when the
+// panel is not deferred (or not there: the binder records the miss).
+void WhenPanelMade(GroupPanel* panel, std::function<void()> bindNow)
+{
+    if (panel)
+        panel->WhenMade(std::move(bindNow));
+    else
+        bindNow();
+}
+
 }  // namespace
 
 void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
 {
+    Check(def, hooks);
     auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
-    std::shared_ptr<const BoundGroup> group = Bind(bind, def, shared);
+    GroupPanel* panel = bind.Group(def.panel);
+    auto group = std::make_shared<std::shared_ptr<const BoundGroup>>();
     wiring.AddReader(
-        {def.reader, {bind.Group(def.panel)}, QString::fromUtf8(def.title), [group](ReaderContext& ctx) {
-             return ReadGroup(ctx, *group);
+        {def.reader, {panel}, QString::fromUtf8(def.title), [group](ReaderContext& ctx) {
+             return *group ? ReadGroup(ctx, **group) : 0;
          }});
-    ConnectEditors(wiring, bind, def, target, shared);
+    RecordQueues(wiring, def);
+    WhenPanelMade(panel, [group, bind, &def, target, shared]() mutable {
+        *group = Bind(bind, def, shared);
+        ConnectEditors(bind, def, target, shared);
+    });
 }
 
 void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
 {
-    ConnectEditors(wiring, bind, def, target, std::make_shared<const GroupHooks>(std::move(hooks)));
+    Check(def, hooks);
+    auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
+    RecordQueues(wiring, def);
+    GroupPanel* panel = def.panel && *def.panel ? bind.Group(def.panel) : nullptr;
+    WhenPanelMade(panel, [bind, &def, target, shared]() mutable { ConnectEditors(bind, def, target, shared); });
 }
 
 }  // namespace groups

@@ -82,9 +82,9 @@ struct EditorTarget {
     const StationState& station;
 };
 
-// Binds the group's controls once, registers its reader (entry checks by
-// RunReader) and connects every editor to its event, declaring the codes they
-// queue. The definition is kept by reference: a table of static storage. A hook that
+// Registers the group's reader (entry checks by RunReader) and declares the
+// codes its editors queue; binds its controls once and connects every editor
+// to its event when the panel makes its controls. The definition is kept by reference: a table of static storage. A hook that
 // the definition names and `hooks` lacks throws std::invalid_argument.
 void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks = {});
 // Only the editors of `def`: buttons and edits of a panel that no reader reads.

@@ -116,8 +116,14 @@ void TForm_Main::LanguageChange(std::int32_t column)
 
     // Every label and radio button of the window with Tag 1, and every group
     // panel's title that stands for a title label, in the window's order; each
-    // grows to hold its translation.
-    const auto controls = findChildren<QWidget*>();
+    // grows to hold its translation. Panels that make their controls later
+    // translate them then.
+    TranslateControls(findChildren<QWidget*>(), column);
+    OnControlsMade([this, column](GroupPanel& panel) { TranslateControls(panel.findChildren<QWidget*>(), column); });
+}
+
+void TForm_Main::TranslateControls(const QList<QWidget*>& controls, std::int32_t column)
+{
     for (QWidget* control : controls) {
         if (auto* panel = qobject_cast<GroupPanel*>(control); panel && TitleTranslated(panel))
             TranslateCaption(*this, Grid_MultiLang, column, panel->title(),

@@ -38,6 +38,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form_Main"));
     // The window's captions start in English; applying the language changes them.
     CaptionLanguage::Reset();
+    OnControlsMade(nullptr);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -64,6 +65,7 @@ TForm_Main::~TForm_Main()
     if (Form_Main == this) {
         Form_Main = nullptr;
         CaptionLanguage::Reset();
+        OnControlsMade(nullptr);
     }
 }
 

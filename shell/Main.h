@@ -155,6 +155,7 @@ public:
     // Loads "profile/LangTable.MMS" of the program's folder and puts column
     // `column` into the captions of every label and radio button with Tag 1.
     void LanguageChange(std::int32_t column);
+    void TranslateControls(const QList<QWidget*>& controls, std::int32_t column);
     // The show handler's language step: the captions for LanguageIndex 1 or
     // above, and the language's name in Label_SelectLanguage.
     void ApplyLanguage();

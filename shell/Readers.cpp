@@ -2,6 +2,7 @@
 
 #include "core/Modbus.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 
 
 int RunReader(const Reader& reader, ReaderContext& context)
@@ -15,6 +16,9 @@ int RunReader(const Reader& reader, ReaderContext& context)
         shown = shown || IsShown(panel);
     if (!shown)
         return 0;
+    // A group read for the first time makes its controls (and binds them).
+    for (const QWidget* panel : reader.panels)
+        MakePanelControls(panel);
     context.link.Display().SetStatusPanel(2, reader.title);
     context.extra = reader.extra ? reader.extra() : 0;
     return reader.body(context);

@@ -204,8 +204,10 @@ TEST_F(Layout, SavingHappensOnlyInDesignModeIntoThePrivilegedFolderUnscrolled)
     window->Combo_SelectMode->setCurrentIndex(0);
     window->CurrentTabIndex = 1;
     Open(status, 1, 900, 1200);
+    window->PageControl->SetActivePage(1);  // laid out: it scrolls
     window->Scroll_Page2->resize(200, 200);
     window->Scroll_Page2->verticalScrollBar()->setValue(300);
+    ASSERT_EQ(window->Scroll_Page2->verticalScrollBar()->value(), 300);
 
     SaveCurrentPageLayout(*window);
     EXPECT_EQ(window->Scroll_Page2->verticalScrollBar()->value(), 0);

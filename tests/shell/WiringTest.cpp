@@ -1,6 +1,7 @@
 // The program's wiring as the program builds it: nothing the shell calls is
 // left unplugged, and nothing plugged in is left uncalled.
 #include "forms/Groups.h"
+#include "platform/GroupPanel.h"
 #include "shell/PendingActions.h"
 #include "tests/support/LoopHarness.h"
 
@@ -45,6 +46,8 @@ protected:
 
 TEST_F(ProgramWiring, EveryControlAModuleUsesResolves)
 {
+    // Controls of panels not made yet are bound when they are made.
+    MakeDeferredControls(window.get());
     EXPECT_TRUE(Wires().Unresolved().isEmpty()) << Wires().Unresolved().join(QStringLiteral(", ")).toStdString();
 }
 
