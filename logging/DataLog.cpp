@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/PageControl.h"
 #include "shell/Main.h"
@@ -202,16 +203,19 @@ const std::vector<DataLogGroupNames>& DataLogGroups()
 DataLogTable::DataLogTable(Binder& bind) : serial_(bind.Label("Label_MirvoSN"))
 {
     for (const DataLogGroupNames& names : DataLogGroups()) {
-        Group group;
-        group.panel = bind.Find<QWidget>(names.group.toLatin1().constData());
-        if (!group.panel)
+        auto group = std::make_shared<Group>();
+        group->panel = bind.Find<QWidget>(names.group.toLatin1().constData());
+        if (!group->panel)
             continue;
-        for (const DataLogColumnNames& c : names.columns) {
-            Column column{c.header, nullptr, bind.Label(c.value), c.firstWord};
-            if (!c.headerControl.isEmpty())
-                column.headerControl = bind.Get<QWidget>(c.headerControl);
-            group.columns.push_back(column);
-        }
+        // The columns are bound when the panel makes its controls.
+        WhenMade(group->panel, [group, bind, &names]() mutable {
+            for (const DataLogColumnNames& c : names.columns) {
+                Column column{c.header, nullptr, bind.Label(c.value), c.firstWord};
+                if (!c.headerControl.isEmpty())
+                    column.headerControl = bind.Get<QWidget>(c.headerControl);
+                group->columns.push_back(column);
+            }
+        });
         groups_.push_back(std::move(group));
     }
 }
@@ -219,10 +223,11 @@ DataLogTable::DataLogTable(Binder& bind) : serial_(bind.Label("Label_MirvoSN"))
 QString DataLogTable::HeaderLine() const
 {
     QString line = QStringLiteral(",ID,SN,PC Time,");
-    for (const Group& group : groups_) {
-        if (!IsShown(group.panel))
+    for (const auto& group : groups_) {
+        if (!IsShown(group->panel))
             continue;
-        for (const Column& c : group.columns)
+        MakePanelControls(group->panel);
+        for (const Column& c : group->columns)
             line += CsvCell(c.headerControl ? ControlText(c.headerControl) : c.header) + QLatin1Char(',');
     }
     return line;
@@ -231,10 +236,11 @@ QString DataLogTable::HeaderLine() const
 QString DataLogTable::RowLine(std::uint8_t id, const QString& time) const
 {
     QString line = QStringLiteral(",%1,%2,%3,").arg(id).arg(CsvCell(serial_ ? serial_->text() : QString()), time);
-    for (const Group& group : groups_) {
-        if (!IsShown(group.panel))
+    for (const auto& group : groups_) {
+        if (!IsShown(group->panel))
             continue;
-        for (const Column& c : group.columns) {
+        MakePanelControls(group->panel);
+        for (const Column& c : group->columns) {
             const QString text = c.value ? c.value->text() : QString();
             line += CsvCell(c.firstWord ? FirstWord(text) : text) + QLatin1Char(',');
         }

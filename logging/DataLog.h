@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Binder;
@@ -54,7 +55,7 @@ private:
         const QWidget* panel = nullptr;
         std::vector<Column> columns;
     };
-    std::vector<Group> groups_;
+    std::vector<std::shared_ptr<Group>> groups_;
     const QLabel* serial_ = nullptr;
 };
 

@@ -133,23 +133,28 @@ void RegisterDeratingReaders(Wiring& wiring, Binder& bind)
     for (const RelayCounterNames& names : kRelayCounters) {
         auto l = std::make_shared<RelayCounterLabels>();
         l->group = bind.Group(names.group);
-        for (int c = 0; c < RelayCounterCount; ++c)
-            l->counters[c] = bind.Label(names.labels[c]);
+        WhenMade(l->group, [l, bind, &names]() mutable {
+            for (int c = 0; c < RelayCounterCount; ++c)
+                l->counters[c] = bind.Label(names.labels[c]);
+        });
         wiring.AddReader({names.reader, {l->group}, QString::fromLatin1(names.title),
                           [&names, l](ReaderContext& ctx) { return ReadRelayCounters(ctx, names, *l); }});
     }
 
     auto summary = std::make_shared<DeratingSummaryLabels>();
     summary->group = bind.Group("Group_DeratingRecords");
-    summary->reasons = bind.Labels("Label_DerateRecord%1", DeratingReasonCount, 1);
+    WhenMade(summary->group,
+             [summary, bind]() mutable { summary->reasons = bind.Labels("Label_DerateRecord%1", DeratingReasonCount, 1); });
     wiring.AddReader({"ReadGroup_DeratingRecords", {summary->group}, QStringLiteral("Derating..."),
                       [summary](ReaderContext& ctx) { return ReadDeratingSummary(ctx, *summary); }});
 
     for (const DeratingBlockNames& names : kDeratingBlocks) {
         auto l = std::make_shared<DeratingBlockLabels>();
         l->group = bind.Group(names.group);
-        l->starts = RecordLabels(bind, names.word, "Start");
-        l->durations = RecordLabels(bind, names.word, "AddUp");
+        WhenMade(l->group, [l, bind, &names]() mutable {
+            l->starts = RecordLabels(bind, names.word, "Start");
+            l->durations = RecordLabels(bind, names.word, "AddUp");
+        });
         wiring.AddReader({names.reader, {l->group}, QString::fromLatin1(names.title),
                           [&names, l](ReaderContext& ctx) { return ReadDeratingBlock(ctx, names, *l); }});
     }

@@ -293,22 +293,26 @@ int ReadErrorCodes(ReaderContext& ctx, const ErrorCodeLabelSet& l)
 
 // Btn_ClearLog queues the clearing of the event log; a choice in Combo_ErrorCountIndex
 // queues it into the index register and marks the counter's name red until it is read back.
-void ConnectControls(Binder& bind, PendingCommandRecord& command, QLabel* counterName)
+void ConnectControls(Binder& bind, PendingCommandRecord& command, const std::shared_ptr<CounterLabels>& counter)
 {
     PendingCommandRecord* pending = &command;
-    if (auto* button = bind.Get<QPushButton>("Btn_ClearLog"))
-        QObject::connect(button, &QPushButton::clicked, button, [pending] {
-            pending->PendingValue = ClearEventLogOn;
-            pending->PendingRegister = CoilClearEventLog;
-            pending->PendingAction = ActWriteCoil;
-        });
-    if (auto* combo = bind.Get<QComboBox>("Combo_ErrorCountIndex"))
-        QObject::connect(combo, &QComboBox::activated, combo, [pending, combo, counterName] {
-            pending->PendingValue = static_cast<std::uint16_t>(combo->currentIndex());
-            pending->PendingRegister = RegErrorCountIndex;
-            pending->PendingAction = ActWriteRegister;
-            Paint(counterName, ColourRed);
-        });
+    bind.WhenThere<QPushButton>("Btn_ClearLog", [pending](QPushButton* button) {
+        if (button)
+            QObject::connect(button, &QPushButton::clicked, button, [pending] {
+                pending->PendingValue = ClearEventLogOn;
+                pending->PendingRegister = CoilClearEventLog;
+                pending->PendingAction = ActWriteCoil;
+            });
+    });
+    bind.WhenThere<QComboBox>("Combo_ErrorCountIndex", [pending, counter](QComboBox* combo) {
+        if (combo)
+            QObject::connect(combo, &QComboBox::activated, combo, [pending, combo, counter] {
+                pending->PendingValue = static_cast<std::uint16_t>(combo->currentIndex());
+                pending->PendingRegister = RegErrorCountIndex;
+                pending->PendingAction = ActWriteRegister;
+                Paint(counter->name, ColourRed);
+            });
+    });
 }
 
 }  // namespace
@@ -330,38 +334,47 @@ std::shared_ptr<ErrorCountMemory> RegisterEventReaders(Wiring& wiring, Binder& b
 {
     auto warnings = std::make_shared<WarningLabels>();
     warnings->group = bind.Group("Group_WarnEvent");
-    warnings->lines = bind.Labels("Label_WarnEvent%1", WarningLabelCount, 1, 2);
+    WhenMade(warnings->group, [warnings, bind]() mutable {
+        warnings->lines = bind.Labels("Label_WarnEvent%1", WarningLabelCount, 1, 2);
+    });
     wiring.AddReader({"ReadGroup_WarnEvent", {warnings->group}, QStringLiteral("Warn..."),
                       [warnings](ReaderContext& ctx) { return ReadWarnings(ctx, *warnings); }});
 
     for (const EventListNames& list : kEventLists) {
         auto l = std::make_shared<EventListLabels>();
         l->group = bind.Group(list.group);
-        l->codes = bind.Labels(list.codeLabel, EventRows, 0, list.digits);
-        l->times = bind.Labels(list.timeLabel, EventRows, 0, list.digits);
+        WhenMade(l->group, [l, bind, &list]() mutable {
+            l->codes = bind.Labels(list.codeLabel, EventRows, 0, list.digits);
+            l->times = bind.Labels(list.timeLabel, EventRows, 0, list.digits);
+        });
         wiring.AddReader({list.reader, {l->group}, QString::fromLatin1(list.title),
                           [&list, l](ReaderContext& ctx) { return ReadEventList(ctx, list, *l); }});
     }
 
     auto counter = std::make_shared<CounterLabels>();
     counter->group = bind.Group("Group_ErrorCount");
-    counter->name = bind.Label("Label_ErrorCountIndex");
-    counter->total = bind.Label("Label_ErrorCount_Total");
-    counter->dates = bind.Labels("Label_ErrorCount_Date%1", CounterDays);
-    counter->counts = bind.Labels("Label_ErrorCount%1", CounterDays);
+    WhenMade(counter->group, [counter, bind]() mutable {
+        counter->name = bind.Label("Label_ErrorCountIndex");
+        counter->total = bind.Label("Label_ErrorCount_Total");
+        counter->dates = bind.Labels("Label_ErrorCount_Date%1", CounterDays);
+        counter->counts = bind.Labels("Label_ErrorCount%1", CounterDays);
+    });
     wiring.AddReader({"ReadGroup_ErrorCount", {counter->group}, QStringLiteral("Err Count..."),
                       [counter](ReaderContext& ctx) { return ReadErrorCount(ctx, *counter); }});
-    ConnectControls(bind, command, counter->name);
+    ConnectControls(bind, command, counter);
 
     auto memory = std::make_shared<ErrorCountMemory>();
-    auto dovrek = std::make_shared<const DovrekLabels>(BindDovrekLabels(bind));
-    wiring.AddReader({"ReadGroup_ErrorCountDovrek", {dovrek->group}, QStringLiteral("ECDO..."),
+    GroupPanel* dovrekPanel = bind.Group("Group_ErrorCountDovrek");
+    std::shared_ptr<const DovrekLabels> dovrek = BindWhenMade<DovrekLabels>(bind, dovrekPanel, BindDovrekLabels);
+    wiring.AddReader({"ReadGroup_ErrorCountDovrek", {dovrekPanel}, QStringLiteral("ECDO..."),
                       [dovrek, memory](ReaderContext& ctx) { return ReadErrorCountDovrek(ctx, *dovrek, *memory); }});
 
     auto codes = std::make_shared<ErrorCodeLabelSet>();
     codes->group = bind.Group("Group_ErrorCodes");
-    for (const char* code : ErrorCodeLabels)
-        codes->counters.push_back(bind.Label(QStringLiteral("Label_Codes_%1").arg(QLatin1String(code))));
+    WhenMade(codes->group, [codes, bind]() mutable {
+        for (const char* code : ErrorCodeLabels)
+            codes->counters.push_back(bind.Label(QStringLiteral("Label_Codes_%1").arg(QLatin1String(code))));
+    });
     wiring.AddReader({"ReadGroup_ErrorCodes", {codes->group}, QStringLiteral("Error Codes..."),
                       [codes](ReaderContext& ctx) { return ReadErrorCodes(ctx, *codes); }});
     return memory;

@@ -44,22 +44,28 @@ MeterLabels BindMeter(Binder& b, const char* prefix)
     return labels;
 }
 
-InputControls BindControls(Binder& b)
+// The panels now; their labels once one of them has made its controls.
+std::shared_ptr<InputControls> BindControls(Binder& b)
 {
-    InputControls c{};
-    for (int k = 1; k <= InputCount; ++k) {
-        c.groups[k - 1] = b.Get<GroupPanel>(QStringLiteral("Group_GetDC%1").arg(k));
-        c.voltage[k - 1] = b.Label(QStringLiteral("Label_Vdc%1").arg(k));
-        c.current[k - 1] = b.Label(QStringLiteral("Label_Idc%1").arg(k));
-        c.power[k - 1] = b.Label(QStringLiteral("Label_Pdc%1").arg(k));
-    }
-    c.totalPower = b.Label("Label_TotalInputPower");
-    c.totalCurrent = b.Label("Label_TotalInputCurrent");
-    c.meterGroups = {b.Group("Group_InternalMeterPhaseU"), b.Group("Group_InternalMeterPhaseW"),
-                     b.Group("Group_InternalMeterPhaseUW")};
-    c.meterU = BindMeter(b, "Label_IMU_");
-    c.meterW = BindMeter(b, "Label_IMW_");
-    c.meterUW = BindMeter(b, "Label_IMUW_");
+    auto c = std::make_shared<InputControls>();
+    for (int k = 1; k <= InputCount; ++k)
+        c->groups[k - 1] = b.Get<GroupPanel>(QStringLiteral("Group_GetDC%1").arg(k));
+    c->meterGroups = {b.Group("Group_InternalMeterPhaseU"), b.Group("Group_InternalMeterPhaseW"),
+                      b.Group("Group_InternalMeterPhaseUW")};
+    std::vector<const QWidget*> panels(c->groups.begin(), c->groups.end());
+    panels.insert(panels.end(), c->meterGroups.begin(), c->meterGroups.end());
+    WhenFirstMade(panels, [c, b]() mutable {
+        for (int k = 1; k <= InputCount; ++k) {
+            c->voltage[k - 1] = b.Label(QStringLiteral("Label_Vdc%1").arg(k));
+            c->current[k - 1] = b.Label(QStringLiteral("Label_Idc%1").arg(k));
+            c->power[k - 1] = b.Label(QStringLiteral("Label_Pdc%1").arg(k));
+        }
+        c->totalPower = b.Label("Label_TotalInputPower");
+        c->totalCurrent = b.Label("Label_TotalInputCurrent");
+        c->meterU = BindMeter(b, "Label_IMU_");
+        c->meterW = BindMeter(b, "Label_IMW_");
+        c->meterUW = BindMeter(b, "Label_IMUW_");
+    });
     return c;
 }
 
@@ -183,7 +189,7 @@ long long SignMagnitudeValue(std::uint32_t raw)
 
 void RegisterInputReaders(Wiring& wiring, Binder& bind)
 {
-    auto c = std::make_shared<const InputControls>(BindControls(bind));
+    std::shared_ptr<const InputControls> c = BindControls(bind);
     wiring.AddReader({"ReadGroups_GetDC1To6", InputGroups(*c, 0), QStringLiteral("Input..."),
                       [c](ReaderContext& ctx) { return ReadInputs1To6(ctx, *c); }});
     wiring.AddReader({"ReadGroups_GetDC7To12", InputGroups(*c, InputsPerBlock), QStringLiteral("I7~12..."),

@@ -204,25 +204,36 @@ void RegisterMaximaReaders(Wiring& wiring, Binder& bind)
         {"ReadGroup_MaxInputOccurTime2", "Group_MaxInputOccurTime2", "Max Occ2...", RegMaxInputTimes2, 7},
     };
     for (const auto& set : inputValues) {
-        auto m = std::make_shared<const InputMaxima>(BindInputMaxima(bind, set.group, set.firstInput));
+        const char* group = set.group;
+        const int first = set.firstInput;
+        GroupPanel* panel = bind.Group(group);
+        std::shared_ptr<const InputMaxima> m = BindWhenMade<InputMaxima>(
+            bind, panel, [group, first](Binder& b) { return BindInputMaxima(b, group, first); });
         const std::int32_t reg = set.firstRegister;
-        wiring.AddReader({set.reader, {m->group}, QString::fromLatin1(set.title),
+        wiring.AddReader({set.reader, {panel}, QString::fromLatin1(set.title),
                           [m, reg](ReaderContext& ctx) { return ReadInputMaxima(ctx, *m, reg); }});
     }
     for (const auto& set : inputTimes) {
-        auto block = std::make_shared<const TimeBlock>(BindInputTimes(bind, set.group, set.firstInput));
+        const char* group = set.group;
+        const int first = set.firstInput;
+        GroupPanel* panel = bind.Group(group);
+        std::shared_ptr<const TimeBlock> block = BindWhenMade<TimeBlock>(
+            bind, panel, [group, first](Binder& b) { return BindInputTimes(b, group, first); });
         const std::int32_t reg = set.firstRegister;
-        wiring.AddReader({set.reader, {block->group}, QString::fromLatin1(set.title),
+        wiring.AddReader({set.reader, {panel}, QString::fromLatin1(set.title),
                           [block, reg](ReaderContext& ctx) { return ReadTimeBlock(ctx, *block, reg); }});
     }
 
-    auto output = std::make_shared<const OutputMaxima>(BindOutputMaxima(bind));
-    wiring.AddReader({"ReadGroup_MaxOutputValue", {output->group}, QStringLiteral("Max out..."),
+    GroupPanel* outputPanel = bind.Group("Group_MaxOutputValue");
+    std::shared_ptr<const OutputMaxima> output = BindWhenMade<OutputMaxima>(bind, outputPanel, BindOutputMaxima);
+    wiring.AddReader({"ReadGroup_MaxOutputValue", {outputPanel}, QStringLiteral("Max out..."),
                       [output](ReaderContext& ctx) { return ReadOutputMaxima(ctx, *output); }});
-    auto outputTimes = std::make_shared<const TimeBlock>(BindOutputTimes(bind));
-    wiring.AddReader({"ReadGroup_MaxOutputOccurTime", {outputTimes->group}, QStringLiteral("Max Occ..."),
+    GroupPanel* timesPanel = bind.Group("Group_MaxOutputOccurTime");
+    std::shared_ptr<const TimeBlock> outputTimes = BindWhenMade<TimeBlock>(bind, timesPanel, BindOutputTimes);
+    wiring.AddReader({"ReadGroup_MaxOutputOccurTime", {timesPanel}, QStringLiteral("Max Occ..."),
                       [outputTimes](ReaderContext& ctx) { return ReadTimeBlock(ctx, *outputTimes, RegMaxOutputTimes); }});
-    auto record = std::make_shared<const FrequencyRecord>(BindFrequencyRecord(bind));
-    wiring.AddReader({"ReadGroup_MaxMinFreqRecord", {record->group}, QStringLiteral("Freq..."),
+    GroupPanel* recordPanel = bind.Group("Group_MaxMinFreqRecord");
+    std::shared_ptr<const FrequencyRecord> record = BindWhenMade<FrequencyRecord>(bind, recordPanel, BindFrequencyRecord);
+    wiring.AddReader({"ReadGroup_MaxMinFreqRecord", {recordPanel}, QStringLiteral("Freq..."),
                       [record](ReaderContext& ctx) { return ReadFrequencyRecord(ctx, *record); }});
 }

@@ -195,6 +195,17 @@ bool MakeDeferredNamed(const QObject* root, const QString& name)
     return made;
 }
 
+GroupPanel* DeferredPanelOf(const QObject* root, const QString& name)
+{
+    const auto found = DeferredNames().constFind(name);
+    if (found == DeferredNames().constEnd())
+        return nullptr;
+    for (const QPointer<GroupPanel>& panel : found.value())
+        if (panel && !panel->ControlsMade() && AtOrBelow(panel, root))
+            return panel;
+    return nullptr;
+}
+
 void OnControlsMade(std::function<void(GroupPanel&)> run)
 {
     MadeHook() = std::move(run);

@@ -40,6 +40,9 @@ void MakeDeferredControls(const QObject* root);
 // Makes the controls of the deferred panel at or under root that holds a
 // control named `name`; false when there is none.
 bool MakeDeferredNamed(const QObject* root, const QString& name);
+// The panel at or under root that will make the control named `name`;
+// nullptr when no panel still has to make it.
+GroupPanel* DeferredPanelOf(const QObject* root, const QString& name);
 // What every panel does once its deferred controls are made, before the
 // panel's own WhenMade steps (the window's language, say); one at a time.
 void OnControlsMade(std::function<void(GroupPanel&)> run);

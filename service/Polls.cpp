@@ -153,25 +153,29 @@ void RegisterPolls(Wiring& wiring, Binder& bind, TForm_Main& form)
         const GroupNames& names = kGroups[g];
         auto group = std::make_shared<PollGroup>();
         group->format = names.format;
-        for (int r = 0; r < 10; ++r) {
-            const QString s = QString::number(g) + QString::number(r + 1);
-            Row& row = group->rows[static_cast<std::size_t>(r)];
-            row.value = bind.Label(QStringLiteral("Label_PollVal") + s);
-            row.address = bind.Get<QLineEdit>(QStringLiteral("Edit_PollAddr") + s);
-            row.kind = bind.Get<QComboBox>(QStringLiteral("Combo_PollType") + s);
-            row.edit = bind.Get<QLineEdit>(QStringLiteral("Edit_PollVal") + s);
-            if (row.kind)
-                row.kind->setInsertPolicy(QComboBox::NoInsert);
-            if (row.edit) {
-                QObject::connect(row.edit, &QLineEdit::returnPressed, row.edit,
-                                 [row, &pending] { WriteRow(row, pending); });
-                wiring.Queues(row.edit->objectName(), {ActWriteCoil, ActWriteRegister});
+        GroupPanel* panel = bind.Group(names.panel);
+        for (int r = 0; r < 10; ++r)
+            wiring.Queues(QStringLiteral("Edit_PollVal%1%2").arg(g).arg(r + 1), {ActWriteCoil, ActWriteRegister});
+        // The rows are bound when the panel makes its controls.
+        WhenMade(panel, [group, bind, g, &names, &pending]() mutable {
+            for (int r = 0; r < 10; ++r) {
+                const QString s = QString::number(g) + QString::number(r + 1);
+                Row& row = group->rows[static_cast<std::size_t>(r)];
+                row.value = bind.Label(QStringLiteral("Label_PollVal") + s);
+                row.address = bind.Get<QLineEdit>(QStringLiteral("Edit_PollAddr") + s);
+                row.kind = bind.Get<QComboBox>(QStringLiteral("Combo_PollType") + s);
+                row.edit = bind.Get<QLineEdit>(QStringLiteral("Edit_PollVal") + s);
+                if (row.kind)
+                    row.kind->setInsertPolicy(QComboBox::NoInsert);
+                if (row.edit)
+                    QObject::connect(row.edit, &QLineEdit::returnPressed, row.edit,
+                                     [row, &pending] { WriteRow(row, pending); });
             }
-        }
-        if (auto* clear = bind.Get<QPushButton>(names.clear))
-            QObject::connect(clear, &QPushButton::clicked, clear, [group] { Clear(*group); });
+            if (auto* clear = bind.Get<QPushButton>(names.clear))
+                QObject::connect(clear, &QPushButton::clicked, clear, [group] { Clear(*group); });
+        });
         wiring.AddReader(
-            {names.reader, {bind.Group(names.panel)}, QString::fromLatin1(names.title), [group](ReaderContext& ctx) {
+            {names.reader, {panel}, QString::fromLatin1(names.title), [group](ReaderContext& ctx) {
                  for (const Row& row : group->rows)
                      if (ReadRow(ctx.link, row, group->format) != 0)
                          return 1;

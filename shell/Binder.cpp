@@ -3,6 +3,8 @@
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
+#include <memory>
+
 Binder::Binder(const QObject* root, QString owner, QStringList* missing, QStringList* absent)
     : root_(root), owner_(std::move(owner)), missing_(missing), absent_(absent)
 {
@@ -26,6 +28,35 @@ void Binder::Miss(const QString& name)
 {
     if (missing_)
         missing_->append(owner_ + QStringLiteral(": ") + name);
+}
+
+void WhenMade(const QWidget* panel, std::function<void()> bind)
+{
+    if (auto* group = qobject_cast<GroupPanel*>(const_cast<QWidget*>(panel)))
+        group->WhenMade(std::move(bind));
+    else
+        bind();
+}
+
+void WhenFirstMade(const std::vector<const QWidget*>& panels, std::function<void()> bind)
+{
+    auto once = std::make_shared<std::function<void()>>(std::move(bind));
+    const auto run = [once] {
+        if (*once) {
+            const auto bindNow = std::move(*once);
+            *once = nullptr;
+            bindNow();
+        }
+    };
+    bool any = false;
+    for (const QWidget* panel : panels) {
+        if (panel) {
+            any = true;
+            WhenMade(panel, run);
+        }
+    }
+    if (!any)
+        run();  // none of them there: bound now (the misses are recorded)
 }
 
 void Show(QLabel* label, const QString& text)

@@ -2,13 +2,15 @@
 
 #include "platform/Colours.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
-class GroupPanel;
 
 // Finds the controls a module works on once, when the module is wired, so that
 // nothing is looked up by name while polling. A name that does not resolve is
@@ -42,6 +44,18 @@ public:
         return control;
     }
 
+    // Runs `use` with the control named `name` once it is made: at once when
+    // it is (or is missing: then with nullptr, the miss recorded), else when
+    // its panel makes its controls.
+    template <class T = QWidget, class F>
+    void WhenThere(const char* name, F use)
+    {
+        if (GroupPanel* panel = DeferredPanelOf(root_, QString::fromLatin1(name)))
+            panel->WhenMade([bind = *this, name, use]() mutable { use(bind.Get<T>(name)); });
+        else
+            use(Get<T>(name));
+    }
+
     QLabel* Label(const char* name) { return Get<QLabel>(name); }
     QLabel* Label(const QString& name) { return Get<QLabel>(name); }
     GroupPanel* Group(const char* name);
@@ -59,6 +73,22 @@ private:
     QStringList* missing_;
     QStringList* absent_;
 };
+
+// Runs `bind` once the controls of `panel` are made: at once when they are,
+// or when `panel` is no group panel (or none at all).
+void WhenMade(const QWidget* panel, std::function<void()> bind);
+// Runs `bind` once, when the first of `panels` has made its controls.
+void WhenFirstMade(const std::vector<const QWidget*>& panels, std::function<void()> bind);
+
+// A module's controls, bound by `bindAll(Binder&)` once `panel` has made its
+// controls; until then every pointer in them is null.
+template <class T, class F>
+std::shared_ptr<T> BindWhenMade(const Binder& bind, const QWidget* panel, F bindAll)
+{
+    auto bound = std::make_shared<T>();
+    WhenMade(panel, [bound, b = Binder(bind), bindAll]() mutable { *bound = bindAll(b); });
+    return bound;
+}
 
 // Null-safe writes to a bound label: the text alone (the colour stays), the
 // colour alone, or both.

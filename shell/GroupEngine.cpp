@@ -315,16 +315,6 @@ void RecordQueues(Wiring& wiring, const GroupSpec& def)
     }
 }
 
-// Runs `bindNow` once the group's panel has its controls: at once when the
-// panel is not deferred (or not there: the binder records the miss).
-void WhenPanelMade(GroupPanel* panel, std::function<void()> bindNow)
-{
-    if (panel)
-        panel->WhenMade(std::move(bindNow));
-    else
-        bindNow();
-}
-
 }  // namespace
 
 void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
@@ -338,7 +328,7 @@ void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTar
              return *group ? ReadGroup(ctx, **group) : 0;
          }});
     RecordQueues(wiring, def);
-    WhenPanelMade(panel, [group, bind, &def, target, shared]() mutable {
+    WhenMade(panel, [group, bind, &def, target, shared]() mutable {
         *group = Bind(bind, def, shared);
         ConnectEditors(bind, def, target, shared);
     });
@@ -350,7 +340,7 @@ void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorT
     auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
     RecordQueues(wiring, def);
     GroupPanel* panel = def.panel && *def.panel ? bind.Group(def.panel) : nullptr;
-    WhenPanelMade(panel, [bind, &def, target, shared]() mutable { ConnectEditors(bind, def, target, shared); });
+    WhenMade(panel, [bind, &def, target, shared]() mutable { ConnectEditors(bind, def, target, shared); });
 }
 
 }  // namespace groups

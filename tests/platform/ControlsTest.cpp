@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QStackedWidget>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(LabelTest, KeepsExactColourAndShowsMarkupAsText)
@@ -181,6 +182,21 @@ struct Pages {
             control.AddPage(new QWidget, QStringLiteral("P%1").arg(i));
     }
 };
+
+// Counts the show events of the objects it watches.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(std::function<void()> shown) : shown_(std::move(shown)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown_();
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
 }
 
 TEST(PageControlTest, VisibleIndexesCountOnlyShownTabs)
@@ -212,6 +228,21 @@ TEST(PageControlTest, VisibleIndexesCountOnlyShownTabs)
     EXPECT_TRUE(c.SetActiveVisibleIndex(0));
     EXPECT_EQ(c.ActivePage(), 7);
     EXPECT_EQ(c.ActiveVisibleIndex(), 0);
+}
+
+TEST(PageControlTest, HidingEveryPageShowsNoOtherPageOnTheWay)
+{
+    Pages p;
+    PageControl& c = p.control;
+    c.SetActivePage(0);
+    c.show();
+    int shows = 0;
+    ShowCounter counter([&] { ++shows; });
+    for (int i = 1; i < c.count(); ++i)
+        c.Page(i)->installEventFilter(&counter);
+    c.HideAllPages();
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(c.VisiblePageCount(), 0);
 }
 
 TEST(PageControlTest, OnlyTheUsersChoiceCountsAsAPageChange)

@@ -110,6 +110,46 @@ TEST(FormTableTest, GroupPanelTakesItsTagAsHeight)
     EXPECT_NE(Get<Label>(panel.get(), "Label_X"), nullptr);
 }
 
+TEST(FormTableTest, ADeferredGroupMakesItsControlsOnceWhenShownOrLookedUp)
+{
+    constexpr Control controls[] = {Value("Label_Late%d", 4, 20, 60).Rows(3, 18), Button("Btn_Late", "Go", 4, 80, 60)};
+    const Group group{"Group_Late", "Late", 120, Page::Page3, 10, 20, 300, controls};
+    QWidget window;
+    int made = 0;
+    int hooked = 0;
+    OnControlsMade([&](GroupPanel&) { ++hooked; });
+
+    // Looked up by a name of its table: made, then its steps run once.
+    GroupPanel* panel = BuildGroup(group, &window, Controls::Deferred);
+    panel->WhenMade([&] { ++made; });
+    EXPECT_FALSE(panel->ControlsMade());
+    EXPECT_TRUE(panel->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(DeferredPanelOf(&window, QStringLiteral("Label_Late2")), panel);
+    EXPECT_EQ(Get<QWidget>(&window, "Label_NotThere"), nullptr);
+    EXPECT_FALSE(panel->ControlsMade());
+    auto* label = Get<Label>(&window, "Label_Late2");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), panel);
+    EXPECT_EQ(label->text(), QStringLiteral("??"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(DeferredPanelOf(&window, QStringLiteral("Label_Late2")), nullptr);
+    panel->MakeControls();
+    panel->WhenMade([&] { ++made; });  // made already: at once
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(panel->findChildren<QWidget*>().size(), 4);
+
+    // Shown: made before it paints.
+    QWidget other;
+    GroupPanel* shown = BuildGroup(group, &other, Controls::Deferred);
+    other.show();
+    EXPECT_TRUE(shown->ControlsMade());
+    EXPECT_NE(Get<QPushButton>(shown, "Btn_Late"), nullptr);
+    EXPECT_EQ(hooked, 2);
+    OnControlsMade(nullptr);
+}
+
 TEST(FormTableTest, PageFamiliesHaveTaggedUniquelyNamedGroups)
 {
     QSet<QString> names;

@@ -1,8 +1,11 @@
 // The language table and the switch of the language by the flag images.
 #include "../support/WindowHarness.h"
 
+#include "forms/FormTable.h"
+#include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/IniFile.h"
+#include "platform/ScrollBox.h"
 #include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
@@ -68,7 +71,9 @@ protected:
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("profile")));
         window->ProgramFolderOverride = folder.path();
         window->List_Event->clear();
-        // Only these captions are marked for translation here.
+        // Only these captions are marked for translation here (every panel's
+        // controls made first, so that none is made marked later).
+        MakeDeferredControls(window.get());
         for (QLabel* label : window->findChildren<QLabel*>())
             SetTag(label, 0);
         for (QRadioButton* radio : window->findChildren<QRadioButton*>())
@@ -141,6 +146,20 @@ TEST_F(LanguageWindow, CaptionsSetWhileRunningFollowTheChosenLanguage)
     // A caption without a row stays as given.
     SetCaption(marked, QStringLiteral("Voltage(L-L)"));
     EXPECT_EQ(marked->text(), QStringLiteral("Voltage(L-L)"));
+}
+
+// A panel that makes its controls after the language was applied shows them
+// in that language.
+TEST_F(LanguageWindow, APanelMadeLaterTakesTheChosenLanguage)
+{
+    static constexpr forms::Control controls[] = {forms::Caption("Label_LateClock", "Sync Clock", 4, 20)};
+    static constexpr forms::Group group{"Group_LateTest", "Late", 80, forms::Page::Page2, 0, 0, 200, controls};
+    GroupPanel* panel = forms::BuildGroup(group, window->Scroll_Page2->Canvas(), forms::Controls::Deferred);
+    WriteTable(Table);
+    window->LanguageIndex = 1;
+    window->ApplyLanguage();
+    ASSERT_FALSE(panel->ControlsMade());
+    EXPECT_EQ(TextOf(QStringLiteral("Label_LateClock")), QStringLiteral("Uhr stellen"));
 }
 
 TEST_F(LanguageWindow, FrenchTakesColumnTwoAndARowWithoutItGivesAnEmptyCaption)
