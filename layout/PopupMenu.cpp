@@ -347,21 +347,19 @@ const PopupEntry* PopupEntryOf(int tag)
 }
 
 DesignPopup::DesignPopup(TForm_Main& form, Binder& bind, std::shared_ptr<DesignMouse> mouse)
-    : form_(form), mouse_(std::move(mouse))
+    : form_(form), mouse_(std::move(mouse)), bind_(bind)
 {
-    std::map<std::string, QWidget*> found;
+    // Only the groups in the window (made or still to be made).
+    std::map<std::string, bool> found;
     for (const PopupEntry& entry : kMenu) {
         if (!entry.group)
             continue;
         auto it = found.find(entry.group);
         if (it == found.end())
-            it = found.emplace(entry.group, bind.Find(entry.group)).first;
-        groups_[entry.tag] = it->second;
+            it = found.emplace(entry.group, bind.Has(entry.group)).first;
+        if (it->second)
+            groups_[entry.tag] = entry.group;
     }
-    for (int k = 0; k < 4; ++k)
-        temper1Titles_[k] = bind.Label(QStringLiteral("Label_TemperTitle1%1").arg(k + 1));
-    for (int k = 0; k < 8; ++k)
-        temper2Titles_[k] = bind.Label(QStringLiteral("Label_TemperTitle2%1").arg(k + 1));
 
     // Right-click on pages 0 to 4 opens the menu from their scroll box, on the
     // other pages through the page control.
@@ -403,7 +401,7 @@ void DesignPopup::Build(QMenu* menu)
         SetTag(item, e.tag);
         connect(item, &QAction::triggered, this, [this, tag = e.tag] { Pop_Click(tag); });
         // A group that is not in the window cannot be shown; its option still applies.
-        if (e.option == PopOption::None && e.group && !groups_[e.tag])
+        if (e.option == PopOption::None && e.group && !groups_.count(e.tag))
             item->setEnabled(false);
     }
 }
@@ -428,8 +426,8 @@ void DesignPopup::Pop_Click(int tag)
     const PopupEntry* entry = PopupEntryOf(tag);
     if (!entry)
         return;
-    if (entry->group) {
-        QWidget* group = groups_[tag];
+    if (entry->group && groups_.count(tag)) {
+        QWidget* group = bind_.Find(groups_.at(tag));
         if (group)
             ShowGroupAtMouse(form_, mouse_->State(), group, static_cast<int>(Tag(group)));
     }
@@ -480,12 +478,12 @@ void DesignPopup::ApplyOption(PopOption option, int value)
     case PopOption::TemperCustomer: {
         static const char* const kTitles[4] = {"Ambient", "Boost", "Boost/Buck", "Inverter"};
         for (int k = 0; k < 4; ++k)
-            ::Show(temper1Titles_[k], QString::fromLatin1(kTitles[k]));
+            ::Show(bind_.Label(QStringLiteral("Label_TemperTitle1%1").arg(k + 1)), QString::fromLatin1(kTitles[k]));
         break;
     }
     case PopOption::TemperNtc:
         for (int k = 0; k < 8; ++k)
-            ::Show(temper2Titles_[k], QStringLiteral("T_NTC%1").arg(k + 1));
+            ::Show(bind_.Label(QStringLiteral("Label_TemperTitle2%1").arg(k + 1)), QStringLiteral("T_NTC%1").arg(k + 1));
         break;
     case PopOption::WriteLock:
         f.WriteLock = Flag(value);

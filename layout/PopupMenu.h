@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Binder.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <span>
 
-class Binder;
 class DesignMouse;
 class QLabel;
 class QMenu;
@@ -83,7 +84,8 @@ private:
     TForm_Main& form_;
     std::shared_ptr<DesignMouse> mouse_;
     QMenu* menu_ = nullptr;
-    std::map<int, QWidget*> groups_;  // the group of each tag that shows one
-    std::array<QLabel*, 4> temper1Titles_{};
-    std::array<QLabel*, 8> temper2Titles_{};
+    // Controls looked up when an item is chosen: most are made with their
+    // group panels only when first shown.
+    Binder bind_;
+    std::map<int, const char*> groups_;  // the group of each tag that shows one
 };

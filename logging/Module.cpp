@@ -37,11 +37,11 @@ void ShowWaitWindow(bool shown)
 // current one and write their files in the program's folder.
 class FileCases {
 public:
-    FileCases(TForm_Main& form, Binder& bind)
+    FileCases(Wiring& wiring, TForm_Main& form, Binder& bind)
         : form_(form),
           gridSetLog_(bind.Label("Label_GridSetLog")),
           checkView_(bind.Find<QPlainTextEdit>("List_CheckDiffT")),
-          repairLabels_(bind)
+          repairLabels_(wiring.BindLater<RepairReportLabels>(bind, [](Binder& b) { return RepairReportLabels(b); }))
     {
     }
 
@@ -93,7 +93,7 @@ public:
     {
         const QString path = MakeOnSiteRepairFileName(form_.ProgramFolder());
         QString why;
-        const int written = AppendOnSiteRepairReport(repairLabels_, c.station.PhaseCount, c.link, path, &why);
+        const int written = AppendOnSiteRepairReport(**repairLabels_, c.station.PhaseCount, c.link, path, &why);
         c.cmd.PendingAction = ActNone;
         Dialogs::Current().Message(written == 0 ? QStringLiteral("Done")
                                                 : QStringLiteral("Error - The on-site repair report is not written: ") +
@@ -107,7 +107,8 @@ private:
     TForm_Main& form_;
     QLabel* gridSetLog_;
     QPlainTextEdit* checkView_;
-    RepairReportLabels repairLabels_;
+    // Labels of several groups, bound at the first report.
+    std::shared_ptr<Later<RepairReportLabels>> repairLabels_;
 };
 
 class LoggingModule : public Module {
@@ -123,7 +124,7 @@ public:
         QObject::connect(form.Timer_Datalog, &QTimer::timeout, &form, [log = dataLog_] { log->Timer_DatalogTimer(); });
         wiring.OnCycleRow([log = dataLog_] { return log->WriteCycleRow(); });
 
-        cases_ = std::make_shared<FileCases>(form, bind);
+        cases_ = std::make_shared<FileCases>(wiring, form, bind);
         wiring.AddCommand(ActSaveGridSettings, [cases = cases_](CommandContext& c) { return cases->SaveGridSettings(c); });
         wiring.AddCommand(ActOpenGridSettings, [cases = cases_](CommandContext& c) { return cases->OpenGridSettings(c); });
         wiring.AddCommand(ActOnSiteRepairReport,

@@ -133,11 +133,17 @@ QString EnergyLogText(std::int32_t value, std::int32_t multiplier)
 
 void RegisterClockHistoryReaders(Wiring& wiring, Binder& bind)
 {
-    auto l = std::make_shared<const ClockHistoryLabels>(BindLabels(bind));
-    wiring.AddReader({"ReadGroup_InvTime", {l->timeGroup}, QStringLiteral("Inv Time..."),
+    GroupPanel* time = bind.Group("Group_InvTime");
+    GroupPanel* daily = bind.Group("Group_DailyEnergy");
+    GroupPanel* monthly = bind.Group("Group_MonthlyEnergy");
+    // The labels once one of the panels has made its controls.
+    auto bound = std::make_shared<ClockHistoryLabels>();
+    WhenFirstMade({time, daily, monthly}, [bound, bind]() mutable { *bound = BindLabels(bind); });
+    std::shared_ptr<const ClockHistoryLabels> l = bound;
+    wiring.AddReader({"ReadGroup_InvTime", {time}, QStringLiteral("Inv Time..."),
                       [l](ReaderContext& ctx) { return ReadInvTime(ctx, *l); }});
-    wiring.AddReader({"ReadGroup_DailyEnergy", {l->dailyGroup}, QStringLiteral("Daily Energy..."),
+    wiring.AddReader({"ReadGroup_DailyEnergy", {daily}, QStringLiteral("Daily Energy..."),
                       [l](ReaderContext& ctx) { return ReadDailyEnergy(ctx, *l); }});
-    wiring.AddReader({"ReadGroup_MonthlyEnergy", {l->monthlyGroup}, QStringLiteral("Month Energy..."),
+    wiring.AddReader({"ReadGroup_MonthlyEnergy", {monthly}, QStringLiteral("Month Energy..."),
                       [l](ReaderContext& ctx) { return ReadMonthlyEnergy(ctx, *l); }});
 }

@@ -265,22 +265,34 @@ QString TemperatureText(std::uint16_t w)
 
 void RegisterMeasureReaders(Wiring& wiring, Binder& bind)
 {
-    auto c = std::make_shared<const MeasureControls>(BindControls(bind));
-    wiring.AddReader({"ReadGroup_StringCurr", {c->strings1}, QStringLiteral("CS..."),
+    GroupPanel* strings1 = bind.Group("Group_StringCurr");
+    GroupPanel* strings2 = bind.Group("Group_StringCurr2");
+    GroupPanel* vbus = bind.Group("Group_GetVbus");
+    GroupPanel* totalBus = bind.Group("Group_GetTotalBus");
+    GroupPanel* energy = bind.Group("Group_OutputPower");
+    GroupPanel* temper1 = bind.Group("Group_Temper1");
+    GroupPanel* temper2 = bind.Group("Group_Temper2");
+    GroupPanel* totalPower = bind.Group("Group_TotalPower");
+    // The labels once one of the panels has made its controls.
+    auto bound = std::make_shared<MeasureControls>();
+    WhenFirstMade({strings1, strings2, vbus, totalBus, energy, temper1, temper2, totalPower},
+                  [bound, bind]() mutable { *bound = BindControls(bind); });
+    std::shared_ptr<const MeasureControls> c = bound;
+    wiring.AddReader({"ReadGroup_StringCurr", {strings1}, QStringLiteral("CS..."),
                       [c](ReaderContext& ctx) { return ReadStrings(ctx, *c, RegStringCurrents1, 0, true); }});
-    wiring.AddReader({"ReadGroup_StringCurr2", {c->strings2}, QStringLiteral("CS..."), [c](ReaderContext& ctx) {
+    wiring.AddReader({"ReadGroup_StringCurr2", {strings2}, QStringLiteral("CS..."), [c](ReaderContext& ctx) {
                           return ReadStrings(ctx, *c, RegStringCurrents2, StringsPerBlock, false);
                       }});
-    wiring.AddReader({"ReadGroup_GetVbus", {c->vbus}, QStringLiteral("BUS..."),
+    wiring.AddReader({"ReadGroup_GetVbus", {vbus}, QStringLiteral("BUS..."),
                       [c](ReaderContext& ctx) { return ReadBus(ctx, *c); }});
-    wiring.AddReader({"ReadGroup_GetTotalBus", {c->totalBus}, QStringLiteral("Total BUS..."),
+    wiring.AddReader({"ReadGroup_GetTotalBus", {totalBus}, QStringLiteral("Total BUS..."),
                       [c](ReaderContext& ctx) { return ReadTotalBus(ctx, *c); }});
-    wiring.AddReader({"ReadGroup_OutputPower", {c->energy}, QStringLiteral("OutP..."),
+    wiring.AddReader({"ReadGroup_OutputPower", {energy}, QStringLiteral("OutP..."),
                       [c](ReaderContext& ctx) { return ReadEnergy(ctx, *c); }});
-    wiring.AddReader({"ReadGroup_Temper1", {c->temper1}, QStringLiteral("Temper1..."),
+    wiring.AddReader({"ReadGroup_Temper1", {temper1}, QStringLiteral("Temper1..."),
                       [c](ReaderContext& ctx) { return ReadTemperatures(ctx, *c); }});
-    wiring.AddReader({"ReadGroup_Temper2", {c->temper2}, QStringLiteral("Temp NTC..."),
+    wiring.AddReader({"ReadGroup_Temper2", {temper2}, QStringLiteral("Temp NTC..."),
                       [c](ReaderContext& ctx) { return ReadNtcTemperatures(ctx, *c); }});
-    wiring.AddReader({"ReadGroup_TotalPower", {c->totalPower}, QStringLiteral("Total Pow..."),
+    wiring.AddReader({"ReadGroup_TotalPower", {totalPower}, QStringLiteral("Total Pow..."),
                       [c](ReaderContext& ctx) { return ReadTotalPower(ctx, *c); }});
 }

@@ -220,15 +220,19 @@ int ReadLnSt(ReaderContext& ctx, const OutputLabels& l)
 
 }  // namespace
 
-OutputCaptions::OutputCaptions(Binder& bind)
+OutputCaptions::OutputCaptions(Wiring& wiring, const Binder& bind)
+    : phases_(wiring.BindLater<std::array<Phase, 3>>(bind, [](Binder& b) {
+          std::array<Phase, 3> phases{};
+          for (int k = 0; k < 3; ++k) {
+              const PhaseNames& n = kPhases[k];
+              phases[k].title = b.Label(n.title);
+              phases[k].voltageTitle = b.Label(n.voltageTitle);
+              for (int i = 0; i < 7; ++i)
+                  phases[k].engineerOnly[i] = b.Get(n.engineerOnly[i]);
+          }
+          return phases;
+      }))
 {
-    for (int k = 0; k < 3; ++k) {
-        const PhaseNames& n = kPhases[k];
-        phases_[k].title = bind.Label(n.title);
-        phases_[k].voltageTitle = bind.Label(n.voltageTitle);
-        for (int i = 0; i < 7; ++i)
-            phases_[k].engineerOnly[i] = bind.Get(n.engineerOnly[i]);
-    }
 }
 
 int OutputCaptions::ApplyShowAcTitle(int style) const
@@ -237,7 +241,7 @@ int OutputCaptions::ApplyShowAcTitle(int style) const
     if (style != 0 && style != 1)
         return 0;
     for (int k = 0; k < 3; ++k)
-        SetCaption(phases_[k].title, QString::fromLatin1(kTitles[style][k]));
+        SetCaption((**phases_)[k].title, QString::fromLatin1(kTitles[style][k]));
     return 0;
 }
 
@@ -258,7 +262,7 @@ int OutputCaptions::ApplyShowAcMode(int type) const
     default:
         return 0;
     }
-    for (const Phase& phase : phases_) {
+    for (const Phase& phase : **phases_) {
         SetCaption(phase.voltageTitle, QString::fromLatin1(title));
         for (QWidget* control : phase.engineerOnly)
             SetShown(control, type == 2);
@@ -268,18 +272,25 @@ int OutputCaptions::ApplyShowAcMode(int type) const
 
 std::shared_ptr<const OutputCaptions> RegisterOutputReaders(Wiring& wiring, Binder& bind)
 {
-    auto captions = std::make_shared<const OutputCaptions>(bind);
-    auto l = std::make_shared<const OutputLabels>(BindLabels(bind));
-    const auto& p = l->phases;
-    wiring.AddReader({"ReadGroups_GetAC1To3", {p[0].group, p[1].group, p[2].group}, QStringLiteral("Output..."),
+    auto captions = std::make_shared<const OutputCaptions>(wiring, bind);
+    std::array<GroupPanel*, 3> p{};
+    for (int k = 0; k < 3; ++k)
+        p[k] = bind.Group(kPhases[k].group);
+    GroupPanel* standAlone = bind.Group("Group_StandAlone3P");
+    GroupPanel* lnSt = bind.Group("Group_LN_ST");
+    // The labels once one of the panels has made its controls.
+    auto bound = std::make_shared<OutputLabels>();
+    WhenFirstMade({p[0], p[1], p[2], standAlone, lnSt}, [bound, bind]() mutable { *bound = BindLabels(bind); });
+    std::shared_ptr<const OutputLabels> l = bound;
+    wiring.AddReader({"ReadGroups_GetAC1To3", {p[0], p[1], p[2]}, QStringLiteral("Output..."),
                       [l, captions](ReaderContext& ctx) { return ReadWholeBlock(ctx, *l, *captions); }});
     const char* const pageReaders[3] = {"ReadGroup_GetAC1Page", "ReadGroup_GetAC2Page", "ReadGroup_GetAC3Page"};
     for (int k = 0; k < 3; ++k)
-        wiring.AddReader({pageReaders[k], {p[k].group}, QString::fromLatin1(kPhases[k].status),
+        wiring.AddReader({pageReaders[k], {p[k]}, QString::fromLatin1(kPhases[k].status),
                           [l, k](ReaderContext& ctx) { return ReadPhasePage(ctx, *l, k); }});
-    wiring.AddReader({"ReadGroup_StandAlone3P", {l->standAlone}, QStringLiteral("SA..."),
+    wiring.AddReader({"ReadGroup_StandAlone3P", {standAlone}, QStringLiteral("SA..."),
                       [l](ReaderContext& ctx) { return ReadStandAlone(ctx, *l); }});
-    wiring.AddReader({"ReadGroup_LN_ST", {l->lnSt}, QStringLiteral("LN&&ST..."),
+    wiring.AddReader({"ReadGroup_LN_ST", {lnSt}, QStringLiteral("LN&&ST..."),
                       [l](ReaderContext& ctx) { return ReadLnSt(ctx, *l); }});
     // The mode's display options: voltage titles, engineer labels, then the group titles.
     wiring.AddModeStep(16, [captions](TForm_Main& form) {

@@ -4,6 +4,8 @@
 #include <memory>
 
 class Binder;
+template <class T>
+class Later;
 class GroupPanel;
 class QLabel;
 class QWidget;
@@ -12,7 +14,8 @@ class Wiring;
 // The captions of the three output groups that the display options change.
 class OutputCaptions {
 public:
-    explicit OutputCaptions(Binder& bind);
+    // Bound at their first use (a mode change).
+    OutputCaptions(Wiring& wiring, const Binder& bind);
 
     // Titles of the three output groups: style 0 "Output 1..3", 1 "VAB", "VBC",
     // "VAC"; other styles change nothing. Returns 0.
@@ -28,7 +31,7 @@ private:
         QLabel* voltageTitle;
         std::array<QWidget*, 7> engineerOnly;
     };
-    std::array<Phase, 3> phases_;
+    std::shared_ptr<Later<std::array<Phase, 3>>> phases_;
 };
 
 // The AC output readers: the whole output block (display modes 0 and 1; follows

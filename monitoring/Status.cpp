@@ -199,7 +199,8 @@ QString MaxPowerText(long long watts)
 
 void RegisterStatusReaders(Wiring& wiring, Binder& bind)
 {
-    auto c = std::make_shared<const StatusControls>(BindControls(bind));
-    wiring.AddReader({"ReadGroup_Status", {c->group}, QStringLiteral("Status..."),
+    GroupPanel* panel = bind.Group("Group_Status");
+    std::shared_ptr<const StatusControls> c = BindWhenMade<StatusControls>(bind, panel, BindControls);
+    wiring.AddReader({"ReadGroup_Status", {panel}, QStringLiteral("Status..."),
                       [c](ReaderContext& ctx) { return ReadStatus(ctx, *c); }});
 }

@@ -143,8 +143,10 @@ void RegisterTarnisReaders(Wiring& wiring, Binder& bind)
     for (const LineReader& reader : kLineReaders) {
         auto l = std::make_shared<LineLabels>();
         l->group = bind.Group(reader.group);
-        for (const Field& field : reader.fields)
-            l->fields.push_back(bind.Label(field.label));
+        WhenMade(l->group, [l, bind, &reader]() mutable {
+            for (const Field& field : reader.fields)
+                l->fields.push_back(bind.Label(field.label));
+        });
         wiring.AddReader({reader.reader, {l->group}, QString::fromLatin1(reader.title),
                           [&reader, l](ReaderContext& ctx) { return ReadLine(ctx, reader, *l); }});
     }

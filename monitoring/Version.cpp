@@ -321,7 +321,8 @@ int ReadVersion(ReaderContext& ctx, const VersionControls& c)
 
 void RegisterVersionReader(Wiring& wiring, Binder& bind)
 {
-    auto c = std::make_shared<const VersionControls>(BindControls(bind));
-    wiring.AddReader({"ReadGroup_Version", {c->group}, QStringLiteral("Version..."),
+    GroupPanel* panel = bind.Group("Group_Version");
+    std::shared_ptr<const VersionControls> c = BindWhenMade<VersionControls>(bind, panel, BindControls);
+    wiring.AddReader({"ReadGroup_Version", {panel}, QStringLiteral("Version..."),
                       [c](ReaderContext& ctx) { return ReadVersion(ctx, *c); }});
 }

@@ -164,29 +164,32 @@ int ReadSpecify(Modbus& link, const Labels& labels)
 
 void RegisterTestValues(Wiring& wiring, Binder& bind)
 {
-    auto adc = std::make_shared<std::vector<AdcBlock>>(BindAdc(bind));
-    wiring.AddReader({"ReadGroup_ADC", {bind.Group("Group_ADC")}, QStringLiteral("ADC..."), [adc](ReaderContext& ctx) {
+    // Each group's labels once its panel has made them.
+    GroupPanel* adcPanel = bind.Group("Group_ADC");
+    std::shared_ptr<const std::vector<AdcBlock>> adc = BindWhenMade<std::vector<AdcBlock>>(bind, adcPanel, BindAdc);
+    wiring.AddReader({"ReadGroup_ADC", {adcPanel}, QStringLiteral("ADC..."), [adc](ReaderContext& ctx) {
                           return ReadAdc(ctx.link, *adc);
                       }});
 
-    const Labels window = bind.Labels("Label_TestValN%1", 12);
-    const Labels fallback = bind.Labels("Label_TestVal%1", 12);
-    wiring.AddReader({"ReadGroup_TestValue",
-                      {bind.Group("Group_TestValue")},
-                      QStringLiteral("Test Value..."),
-                      [window, fallback](ReaderContext& ctx) { return ReadTestValue(ctx.link, window, fallback); }});
+    const auto labels = [&bind](const QWidget* panel, const char* pattern, int count, int digits = 0) {
+        return std::shared_ptr<const Labels>(BindWhenMade<Labels>(
+            bind, panel, [pattern, count, digits](Binder& b) { return b.Labels(pattern, count, 0, digits); }));
+    };
+    GroupPanel* testPanel = bind.Group("Group_TestValue");
+    const auto window = labels(testPanel, "Label_TestValN%1", 12);
+    const auto fallback = labels(testPanel, "Label_TestVal%1", 12);
+    wiring.AddReader({"ReadGroup_TestValue", {testPanel}, QStringLiteral("Test Value..."),
+                      [window, fallback](ReaderContext& ctx) { return ReadTestValue(ctx.link, *window, *fallback); }});
 
-    const Labels page6 = bind.Labels("Label_TestVal6_%1", 12);
-    wiring.AddReader({"ReadGroup_TestValuePage6",
-                      {bind.Group("Group_TestValuePage6")},
-                      QStringLiteral("Test Value 6..."),
-                      [page6](ReaderContext& ctx) { return ReadPage6(ctx.link, page6); }});
+    GroupPanel* page6Panel = bind.Group("Group_TestValuePage6");
+    const auto page6 = labels(page6Panel, "Label_TestVal6_%1", 12);
+    wiring.AddReader({"ReadGroup_TestValuePage6", {page6Panel}, QStringLiteral("Test Value 6..."),
+                      [page6](ReaderContext& ctx) { return ReadPage6(ctx.link, *page6); }});
 
-    const Labels fixed = bind.Labels("Label_TestValFix%1", 24, 0, 2);
-    wiring.AddReader({"ReadGroup_TestValueSpecify",
-                      {bind.Group("Group_TestValueSpecify")},
-                      QStringLiteral("Test Val sp..."),
-                      [fixed](ReaderContext& ctx) { return ReadSpecify(ctx.link, fixed); }});
+    GroupPanel* fixedPanel = bind.Group("Group_TestValueSpecify");
+    const auto fixed = labels(fixedPanel, "Label_TestValFix%1", 24, 2);
+    wiring.AddReader({"ReadGroup_TestValueSpecify", {fixedPanel}, QStringLiteral("Test Val sp..."),
+                      [fixed](ReaderContext& ctx) { return ReadSpecify(ctx.link, *fixed); }});
 }
 
 }  // namespace service

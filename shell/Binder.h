@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 
@@ -56,6 +57,13 @@ public:
             use(Get<T>(name));
     }
 
+    // Whether a control of that name is in the window or will be made there
+    // with its panel's controls; makes nothing (an absent name is recorded).
+    bool Has(const char* name)
+    {
+        return DeferredPanelOf(root_, QString::fromLatin1(name)) || Find(name);
+    }
+
     QLabel* Label(const char* name) { return Get<QLabel>(name); }
     QLabel* Label(const QString& name) { return Get<QLabel>(name); }
     GroupPanel* Group(const char* name);
@@ -89,6 +97,29 @@ std::shared_ptr<T> BindWhenMade(const Binder& bind, const QWidget* panel, F bind
     WhenMade(panel, [bound, b = Binder(bind), bindAll]() mutable { *bound = bindAll(b); });
     return bound;
 }
+
+// Controls bound at their first use instead of at wiring: for steps that run
+// on the user's action (a mode change), never for readers.
+template <class T>
+class Later {
+public:
+    template <class F>
+    Later(const Binder& bind, F bindAll) : bind_(bind), bindAll_(std::move(bindAll))
+    {
+    }
+    T& operator*()
+    {
+        if (!value_)
+            value_.emplace(bindAll_(bind_));
+        return *value_;
+    }
+    T* operator->() { return &**this; }
+
+private:
+    Binder bind_;
+    std::function<T(Binder&)> bindAll_;
+    std::optional<T> value_;
+};
 
 // Null-safe writes to a bound label: the text alone (the colour stays), the
 // colour alone, or both.

@@ -293,16 +293,19 @@ void Connect(const std::shared_ptr<const BoundEditor>& e)
     }
 }
 
+// Each editor is bound and connected when its control is made.
 void ConnectEditors(Binder& bind, const GroupSpec& def, EditorTarget target,
                     const std::shared_ptr<const GroupHooks>& shared)
 {
     for (const Editor& s : def.editors) {
-        auto e = std::make_shared<BoundEditor>(BoundEditor{s, bind.Get(s.control), nullptr, nullptr, target, shared});
-        if (s.red)
-            e->red = bind.Label(s.red);
-        if (s.signList)
-            e->signList = bind.Get<IndCapList>(s.signList);
-        Connect(e);
+        bind.WhenThere(s.control, [b = bind, &s, target, shared](QWidget* control) mutable {
+            auto e = std::make_shared<BoundEditor>(BoundEditor{s, control, nullptr, nullptr, target, shared});
+            if (s.red)
+                e->red = b.Label(s.red);
+            if (s.signList)
+                e->signList = b.Get<IndCapList>(s.signList);
+            Connect(e);
+        });
     }
 }
 
@@ -328,10 +331,8 @@ void RegisterGroup(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTar
              return *group ? ReadGroup(ctx, **group) : 0;
          }});
     RecordQueues(wiring, def);
-    WhenMade(panel, [group, bind, &def, target, shared]() mutable {
-        *group = Bind(bind, def, shared);
-        ConnectEditors(bind, def, target, shared);
-    });
+    WhenMade(panel, [group, bind, &def, shared]() mutable { *group = Bind(bind, def, shared); });
+    ConnectEditors(bind, def, target, shared);
 }
 
 void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorTarget target, GroupHooks hooks)
@@ -339,8 +340,7 @@ void RegisterEditors(Wiring& wiring, Binder& bind, const GroupSpec& def, EditorT
     Check(def, hooks);
     auto shared = std::make_shared<const GroupHooks>(std::move(hooks));
     RecordQueues(wiring, def);
-    GroupPanel* panel = def.panel && *def.panel ? bind.Group(def.panel) : nullptr;
-    WhenMade(panel, [bind, &def, target, shared]() mutable { ConnectEditors(bind, def, target, shared); });
+    ConnectEditors(bind, def, target, shared);
 }
 
 }  // namespace groups

@@ -286,68 +286,71 @@ struct ModeOptionControls {
 
 void RegisterModeOptions(Wiring& wiring, TForm_Main& form)
 {
-    Binder b = wiring.Bind(&form, QStringLiteral("mode options"));
-    auto c = std::make_shared<ModeOptionControls>();
-    for (int k = 0; k < 8; ++k) {
-        c->temperatureTitles[k] = b.Label(QStringLiteral("Label_TemperTitle2%1").arg(k + 1));
-        c->temperatureRows[k] = {c->temperatureTitles[k], b.Label(QStringLiteral("Label_TemperatureNTC%1").arg(k + 1)),
-                                 b.Label(QStringLiteral("Label_TemperatureMaxNTC%1").arg(k + 1)),
-                                 b.Label(QStringLiteral("Label_MaxTempNTCOccur%1").arg(k + 1))};
-    }
-    c->constVolt = b.Get("Group_ConstVolt");
-    c->meterOutput2 = b.Find("Group_PowerMeterOutput2");
-    c->meterOutput3 = b.Find("Group_PowerMeterOutput3");
-    c->meterGainRecord = b.Find("Group_PowerMeterGainReocrd");
-    c->meterInfoLabel = b.Find("Label_PowerMeterInfo");
-    c->meterInfo = b.Find("Group_PowerMeterInfo");
-    c->uacProtection = b.Find("Group_UacProtection");
-    c->uacProtectionLabel = b.Find("Label_UacProtection");
-    c->slowStage2 = b.Find("GroupBox39");
-    c->reactiveMode = b.Find("Combo_ReactiveMode");
-    c->reactiveModeJapan = b.Find("Combo_ReactiveModeForJapan");
-    c->languageRow = {b.Find("Label_ShowLang"), b.Find("Label_LanguageSelect"), b.Find("Combo_LanguageSelect")};
-    c->startUpTimeRow = {b.Find("Label_StartUpTime_Title"), b.Find("Label_StartUpTime"), b.Find("Edit_StartUpTime")};
+    // Bound at the first mode change.
+    auto c = wiring.BindLater<ModeOptionControls>(&form, QStringLiteral("mode options"), [](Binder& b) {
+        ModeOptionControls c{};
+        for (int k = 0; k < 8; ++k) {
+            c.temperatureTitles[k] = b.Label(QStringLiteral("Label_TemperTitle2%1").arg(k + 1));
+            c.temperatureRows[k] = {c.temperatureTitles[k], b.Label(QStringLiteral("Label_TemperatureNTC%1").arg(k + 1)),
+                                    b.Label(QStringLiteral("Label_TemperatureMaxNTC%1").arg(k + 1)),
+                                    b.Label(QStringLiteral("Label_MaxTempNTCOccur%1").arg(k + 1))};
+        }
+        c.constVolt = b.Get("Group_ConstVolt");
+        c.meterOutput2 = b.Find("Group_PowerMeterOutput2");
+        c.meterOutput3 = b.Find("Group_PowerMeterOutput3");
+        c.meterGainRecord = b.Find("Group_PowerMeterGainReocrd");
+        c.meterInfoLabel = b.Find("Label_PowerMeterInfo");
+        c.meterInfo = b.Find("Group_PowerMeterInfo");
+        c.uacProtection = b.Find("Group_UacProtection");
+        c.uacProtectionLabel = b.Find("Label_UacProtection");
+        c.slowStage2 = b.Find("GroupBox39");
+        c.reactiveMode = b.Find("Combo_ReactiveMode");
+        c.reactiveModeJapan = b.Find("Combo_ReactiveModeForJapan");
+        c.languageRow = {b.Find("Label_ShowLang"), b.Find("Label_LanguageSelect"), b.Find("Combo_LanguageSelect")};
+        c.startUpTimeRow = {b.Find("Label_StartUpTime_Title"), b.Find("Label_StartUpTime"), b.Find("Edit_StartUpTime")};
+        return c;
+    });
 
     // NTC rows of Group_Temper2: a title "None" hides its row.
     wiring.AddModeStep(5, [c](TForm_Main&) {
         for (int k = 0; k < 8; ++k) {
-            const QLabel* title = c->temperatureTitles[k];
+            const QLabel* title = (*c)->temperatureTitles[k];
             const bool shown = !title || title->text() != QStringLiteral("None");
-            for (QWidget* control : c->temperatureRows[k])
+            for (QWidget* control : (*c)->temperatureRows[k])
                 SetShown(control, shown);
         }
     });
-    wiring.AddModeStep(6, [c](TForm_Main& f) { SetShown(c->constVolt, f.ShowConstVolt == 1); });
+    wiring.AddModeStep(6, [c](TForm_Main& f) { SetShown((*c)->constVolt, f.ShowConstVolt == 1); });
     wiring.AddModeStep(8, [c](TForm_Main& f) {
         if (f.PowerMeterPhases != 3 && f.PowerMeterPhases != 1)
             return;
         const bool three = f.PowerMeterPhases == 3;
-        SetShown(c->meterOutput2, three);
-        SetShown(c->meterOutput3, three);
-        SetWidth(c->meterGainRecord, three ? 370 : 120);
-        SetWidth(c->meterInfoLabel, three ? 500 : 270);
-        SetWidth(c->meterInfo, three ? 500 : 270);
+        SetShown((*c)->meterOutput2, three);
+        SetShown((*c)->meterOutput3, three);
+        SetWidth((*c)->meterGainRecord, three ? 370 : 120);
+        SetWidth((*c)->meterInfoLabel, three ? 500 : 270);
+        SetWidth((*c)->meterInfo, three ? 500 : 270);
     });
     // The widths of the voltage-protection group; its captions are the grid settings'.
     wiring.AddModeStep(9, [c](TForm_Main& f) {
         if (f.VacProtectLayout < 0 || f.VacProtectLayout > 3)
             return;
         const int width = f.VacProtectLayout == 0 ? 255 : 520;
-        SetWidth(c->uacProtection, width);
-        SetWidth(c->uacProtectionLabel, width);
+        SetWidth((*c)->uacProtection, width);
+        SetWidth((*c)->uacProtectionLabel, width);
         if (f.VacProtectLayout != 0)
-            SetShown(c->slowStage2, f.VacProtectLayout == 1);
+            SetShown((*c)->slowStage2, f.VacProtectLayout == 1);
     });
     wiring.AddModeStep(11, [c](TForm_Main& f) {
         if (f.ReactiveModeStyle != 0 && f.ReactiveModeStyle != 1)
             return;
-        SetShown(c->reactiveMode, f.ReactiveModeStyle == 0);
-        SetShown(c->reactiveModeJapan, f.ReactiveModeStyle == 1);
+        SetShown((*c)->reactiveMode, f.ReactiveModeStyle == 0);
+        SetShown((*c)->reactiveModeJapan, f.ReactiveModeStyle == 1);
     });
     wiring.AddModeStep(12, [c](TForm_Main& f) {
-        for (QWidget* control : c->languageRow)
+        for (QWidget* control : (*c)->languageRow)
             SetShown(control, f.ShowLanguageRow == 1);
-        for (QWidget* control : c->startUpTimeRow)
+        for (QWidget* control : (*c)->startUpTimeRow)
             SetShown(control, f.ShowStartUpTimeRow == 1);
     });
 }

@@ -1,5 +1,7 @@
 #include "shell/Wiring.h"
 
+#include "platform/GroupPanel.h"
+
 void Wiring::AddReader(Reader reader)
 {
     std::string name = reader.name;
@@ -93,4 +95,11 @@ void Wiring::FileDropped(const QString& path) const
 Binder Wiring::Bind(const QObject* root, const QString& owner)
 {
     return Binder(root, owner, &unresolved_, &absent_);
+}
+
+void Wiring::BindEverything(const QObject* root)
+{
+    MakeDeferredControls(root);
+    for (const auto& bind : lateBinds_)
+        bind();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -95,6 +96,24 @@ public:
     // yet in Absent().
     Binder Bind(const QObject* root, const QString& owner);
     const QStringList& Unresolved() const { return unresolved_; }
+    // Controls bound at their first use (see Later); BindEverything binds them
+    // all at once, and makes every deferred control under `root` (for checks).
+    template <class T, class F>
+    std::shared_ptr<Later<T>> BindLater(const QObject* root, const QString& owner, F bindAll)
+    {
+        return BindLater<T>(Bind(root, owner), std::move(bindAll));
+    }
+    template <class T, class F>
+    std::shared_ptr<Later<T>> BindLater(const Binder& bind, F bindAll)
+    {
+        auto later = std::make_shared<Later<T>>(bind, std::move(bindAll));
+        lateBinds_.push_back([weak = std::weak_ptr<Later<T>>(later)] {
+            if (auto bound = weak.lock())
+                **bound;
+        });
+        return later;
+    }
+    void BindEverything(const QObject* root);
     const QStringList& Absent() const { return absent_; }
 
 private:
@@ -110,4 +129,5 @@ private:
     std::vector<std::function<void()>> cycleEnd_;
     QStringList unresolved_;
     QStringList absent_;
+    std::vector<std::function<void()>> lateBinds_;
 };

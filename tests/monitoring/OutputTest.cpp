@@ -195,7 +195,7 @@ TEST_F(OutputReaders, ModeChangeAppliesTheCaptionsOfItsOptions)
 TEST_F(OutputReaders, CaptionFunctions)
 {
     Binder bind = window->Wires.Bind(window.get(), QStringLiteral("test"));
-    const OutputCaptions captions(bind);
+    const OutputCaptions captions(window->Wires, bind);
     captions.ApplyShowAcTitle(1);
     EXPECT_EQ(QStringList({TextOf("Label_GetAC1"), TextOf("Label_GetAC2"), TextOf("Label_GetAC3")}),
               QStringList({"VAB", "VBC", "VAC"}));

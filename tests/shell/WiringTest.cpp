@@ -46,8 +46,8 @@ protected:
 
 TEST_F(ProgramWiring, EveryControlAModuleUsesResolves)
 {
-    // Controls of panels not made yet are bound when they are made.
-    MakeDeferredControls(window.get());
+    // Controls of panels not made yet, and those bound at their first use.
+    window->Wires.BindEverything(window.get());
     EXPECT_TRUE(Wires().Unresolved().isEmpty()) << Wires().Unresolved().join(QStringLiteral(", ")).toStdString();
 }
 
