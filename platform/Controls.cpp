@@ -36,8 +36,15 @@ struct NameIndex {
     void Build(const QObject* top)
     {
         byName.clear();
+        Add(top);
+        stale = false;
+    }
+
+    // The named descendants of root.
+    void Add(const QObject* root)
+    {
         QVarLengthArray<const QObject*, 64> pending;
-        pending.append(top);
+        pending.append(root);
         while (!pending.isEmpty()) {
             const QObject* object = pending.back();
             pending.removeLast();
@@ -49,7 +56,6 @@ struct NameIndex {
                     pending.append(child);
             }
         }
-        stale = false;
     }
 };
 
@@ -85,7 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !indexes_.isEmpty()) {
+        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !indexes_.isEmpty() &&
+            !(quietUnder_ && (watched == quietUnder_ || Below(watched, quietUnder_)))) {
             const auto found = indexes_.find(TopOf(watched));
             if (found != indexes_.end())
                 found->stale = true;
@@ -93,8 +100,26 @@ protected:
         return false;
     }
 
+public:
+    // Children added under root while `build` runs are added to the index
+    // of root's tree at the end, instead of having it made again.
+    void Indexed(const QObject* root, const std::function<void()>& build)
+    {
+        const QObject* outer = quietUnder_;
+        if (!outer)
+            quietUnder_ = root;
+        build();
+        quietUnder_ = outer;
+        if (outer)
+            return;
+        const auto found = indexes_.find(TopOf(root));
+        if (found != indexes_.end() && !found->stale)
+            found->Add(root);
+    }
+
 private:
     QHash<const QObject*, NameIndex> indexes_;
+    const QObject* quietUnder_ = nullptr;
 };
 
 }  // namespace
@@ -108,31 +133,45 @@ QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& 
         return qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively);
     const QObject* top = TopOf(root);
     NameIndex& index = indexes->For(top);
-    const bool fresh = index.stale;
+    bool fresh = index.stale;
     if (fresh)
         index.Build(top);
-    QObject* match = nullptr;
-    int matches = 0;
-    const auto found = index.byName.constFind(name);
-    if (found != index.byName.constEnd()) {
+    const auto lookUp = [&](QObject** match) {
+        int matches = 0;
+        const auto found = index.byName.constFind(name);
+        if (found == index.byName.constEnd())
+            return 0;
         for (const QPointer<QObject>& candidate : *found) {
             QObject* object = candidate.data();
             if (object && object->objectName() == name && type.cast(object) && Below(object, root)) {
-                match = object;
+                *match = object;
                 ++matches;
             }
         }
-    }
-    // One match is the answer. A name not made yet is made with its panel's
-    // controls. Several are looked for in the tree's own order; none in an
-    // index made earlier may be a control renamed since.
-    if (matches == 1)
-        return match;
+        return matches;
+    };
+    QObject* match = nullptr;
+    int matches = lookUp(&match);
+    // None: a name not made yet is made with its panel's controls; else an
+    // index made earlier may miss a control renamed since: made again once.
     if (matches == 0 && MakeDeferredNamed(root, name))
         return FindNamed(root, name, type);
-    if (matches == 0 && fresh)
+    if (matches == 0 && !fresh) {
+        index.Build(top);
+        matches = lookUp(&match);
+    }
+    // One match is the answer; several are looked for in the tree's own order.
+    if (matches <= 1)
         return match;
     return qt_qFindChild_helper(root, name, type, Qt::FindChildrenRecursively);
+}
+
+void BuildIndexed(const QObject* root, const std::function<void()>& build)
+{
+    if (NameIndexes* indexes = NameIndexes::Instance())
+        indexes->Indexed(root, build);
+    else
+        build();
 }
 
 long long Tag(const QObject* control)

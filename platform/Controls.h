@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <type_traits>
 
 // Controls are found by their name, carry a Tag, and have a Visible flag of
@@ -25,6 +26,10 @@ void SetShown(QWidget* control, bool shown);
 // added to or removed from the tree has it made again at the next look-up, and
 // a name it does not hold (a control renamed since) is looked for in the tree.
 QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& type);
+
+// Runs `build`, which adds controls under root only (and names them), and
+// adds them to the name index at its end.
+void BuildIndexed(const QObject* root, const std::function<void()>& build);
 
 // The descendant of root named `name` of class T; nullptr when there is none.
 template <class T = QWidget>

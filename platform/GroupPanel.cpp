@@ -1,5 +1,7 @@
 #include "platform/GroupPanel.h"
 
+#include "platform/Controls.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QList>
@@ -135,7 +137,7 @@ void GroupPanel::MakeControls()
         return;
     const auto make = std::move(make_);
     make_ = nullptr;
-    make(*this);
+    BuildIndexed(this, [&] { make(*this); });
     if (MadeHook())
         MadeHook()(*this);
     const auto steps = std::move(whenMade_);

@@ -178,15 +178,16 @@ void QueueLifeEnergy(PendingCommandRecord& pending, const StationState& station,
 void ConnectIfThere(Wiring& wiring, Binder& bind, const char* name, std::int32_t action, std::int32_t reg,
                     std::uint16_t value, PendingCommandRecord& pending)
 {
-    auto* button = bind.Find<QAbstractButton>(name);
-    if (!button)
+    if (!bind.Has(name))
         return;
-    QObject::connect(button, &QAbstractButton::clicked, button, [&pending, action, reg, value] {
-        if (action == ActWriteCoil || action == ActWriteRegister) {
-            pending.PendingRegister = reg;
-            pending.PendingValue = value;
-        }
-        pending.PendingAction = action;
+    bind.WhenFound<QAbstractButton>(name, [&pending, action, reg, value](QAbstractButton* button) {
+        QObject::connect(button, &QAbstractButton::clicked, button, [&pending, action, reg, value] {
+            if (action == ActWriteCoil || action == ActWriteRegister) {
+                pending.PendingRegister = reg;
+                pending.PendingValue = value;
+            }
+            pending.PendingAction = action;
+        });
     });
     wiring.Queues(QString::fromLatin1(name), {action});
 }
@@ -226,33 +227,36 @@ void RegisterFactoryGroups(Wiring& wiring, Binder& bind, EditorTarget target,
 
     // The phase layout the serial-number group reads by.
     for (auto [name, singlePhase] : {std::pair{"Radio_CS_SN3P", 0}, std::pair{"Radio_CS_SN1P", 1}}) {
-        if (auto* radio = bind.Get<QAbstractButton>(name))
-            QObject::connect(radio, &QAbstractButton::clicked, radio,
-                             [state, value = singlePhase] { state->CsSnSinglePhase = value; });
+        bind.WhenThere<QAbstractButton>(name, [state, value = singlePhase](QAbstractButton* radio) {
+            if (radio)
+                QObject::connect(radio, &QAbstractButton::clicked, radio, [state, value] { state->CsSnSinglePhase = value; });
+        });
     }
 
     PendingCommandRecord& pending = target.pending;
     const StationState& station = target.station;
-    auto* life = bind.Get<QLineEdit>("Edit_LifeEnergy");
-    QLabel* totalWh = bind.Find<QLabel>("Label_TotalWh");
-    if (life) {
+    wiring.Queues(QStringLiteral("Edit_LifeEnergy"), {ActWriteLifeEnergy});
+    bind.WhenThere<QLineEdit>("Edit_LifeEnergy", [b = bind, &pending, &station](QLineEdit* life) mutable {
+        if (!life)
+            return;
+        QLabel* totalWh = b.Find<QLabel>("Label_TotalWh");
         QObject::connect(life, &QLineEdit::returnPressed, life,
                          [&pending, &station, life, totalWh] { QueueLifeEnergy(pending, station, life, totalWh); });
-        wiring.Queues(QStringLiteral("Edit_LifeEnergy"), {ActWriteLifeEnergy});
-    }
+    });
 
     // The key serial number: only a text of more than 12 characters is written.
-    auto* keySn = bind.Get<QLineEdit>("Edit_KeySN");
-    QLabel* serialLabel = bind.Find<QLabel>("Label_MirvoSN");
-    if (keySn) {
+    wiring.Queues(QStringLiteral("Edit_KeySN"), {ActWriteKeySn});
+    bind.WhenThere<QLineEdit>("Edit_KeySN", [b = bind, &pending](QLineEdit* keySn) mutable {
+        if (!keySn)
+            return;
+        QLabel* serialLabel = b.Find<QLabel>("Label_MirvoSN");
         QObject::connect(keySn, &QLineEdit::returnPressed, keySn, [&pending, keySn, serialLabel] {
             if (keySn->text().size() <= 12)
                 return;
             pending.PendingAction = ActWriteKeySn;
             Paint(serialLabel, ColourRed);
         });
-        wiring.Queues(QStringLiteral("Edit_KeySN"), {ActWriteKeySn});
-    }
+    });
 
     // The same handlers on the Japanese settings group.
     ConnectIfThere(wiring, bind, "Btn_EnergyReset", ActEnergyReset, 0, 0, pending);
@@ -261,10 +265,11 @@ void RegisterFactoryGroups(Wiring& wiring, Binder& bind, EditorTarget target,
     ConnectIfThere(wiring, bind, "Btn_LedTestOFF", ActWriteCoil, CoilJapanLedTest, 0, pending);
     ConnectIfThere(wiring, bind, "Btn_CountSpeedup", ActWriteCoil, CoilRepairMode, 0xFF00, pending);
 
-    auto* print = bind.Get<QAbstractButton>("Btn_PrintLabel");
     auto* log = bind.Get<QPlainTextEdit>("List_Event");
-    if (print)
-        QObject::connect(print, &QAbstractButton::clicked, print, [window, log] { PrintLabels(window, log); });
+    bind.WhenThere<QAbstractButton>("Btn_PrintLabel", [window, log](QAbstractButton* print) {
+        if (print)
+            QObject::connect(print, &QAbstractButton::clicked, print, [window, log] { PrintLabels(window, log); });
+    });
 }
 
 }  // namespace service

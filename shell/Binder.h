@@ -56,6 +56,20 @@ public:
         else
             use(Get<T>(name));
     }
+    // The same for a control that may be absent (as Find): `use` runs only
+    // with a control.
+    template <class T = QWidget, class F>
+    void WhenFound(const char* name, F use)
+    {
+        if (GroupPanel* panel = DeferredPanelOf(root_, QString::fromLatin1(name))) {
+            panel->WhenMade([bind = *this, name, use]() mutable {
+                if (T* control = bind.Find<T>(name))
+                    use(control);
+            });
+        } else if (T* control = Find<T>(name)) {
+            use(control);
+        }
+    }
 
     // Whether a control of that name is in the window or will be made there
     // with its panel's controls; makes nothing (an absent name is recorded).
