@@ -102,25 +102,32 @@ private:
 
 void RegisterLabelVariants(Wiring& wiring, Binder& bind)
 {
-    auto vac = std::make_shared<CaptionSet<3>>(bind, kVacCaptions);
-    auto freq = std::make_shared<CaptionSet<3>>(bind, kFreqCaptions);
-    auto qofu = std::make_shared<CaptionSet<2>>(bind, kQofUCaptions);
-    auto fan = std::make_shared<std::vector<std::pair<QWidget*, std::array<int, 2>>>>();
-    for (const FanWidths& f : kFanWidths)
-        fan->push_back({bind.Find(f.control), f.width});
+    // The labels the mode change sets, bound at the first mode change.
+    struct Variants {
+        std::shared_ptr<CaptionSet<3>> vac, freq;
+        std::shared_ptr<CaptionSet<2>> qofu;
+        std::vector<std::pair<QWidget*, std::array<int, 2>>> fan;
+    };
+    const auto c = wiring.BindLater<Variants>(bind, [](Binder& b) {
+        Variants v{std::make_shared<CaptionSet<3>>(b, kVacCaptions), std::make_shared<CaptionSet<3>>(b, kFreqCaptions),
+                   std::make_shared<CaptionSet<2>>(b, kQofUCaptions), {}};
+        for (const FanWidths& f : kFanWidths)
+            v.fan.push_back({b.Find(f.control), f.width});
+        return v;
+    });
 
     // Layouts 0 and 1 take the display names, 2 and 3 the names of two grid codes.
-    wiring.AddModeStep(9, [vac](TForm_Main& f) {
+    wiring.AddModeStep(9, [c](TForm_Main& f) {
         static constexpr int kTypeOfLayout[] = {0, 0, 1, 2};
         if (f.VacProtectLayout >= 0 && f.VacProtectLayout <= 3)
-            vac->Apply(kTypeOfLayout[f.VacProtectLayout]);
+            (*c)->vac->Apply(kTypeOfLayout[f.VacProtectLayout]);
     });
-    wiring.AddModeStep(10, [freq, qofu, fan](TForm_Main& f) {
-        freq->Apply(f.FreqProtectLabelStyle);
-        qofu->Apply(f.QofULabelStyle);
+    wiring.AddModeStep(10, [c](TForm_Main& f) {
+        (*c)->freq->Apply(f.FreqProtectLabelStyle);
+        (*c)->qofu->Apply(f.QofULabelStyle);
         if (f.FanFailRange != 0 && f.FanFailRange != 1)
             return;
-        for (const auto& [control, widths] : *fan)
+        for (const auto& [control, widths] : (*c)->fan)
             if (control)
                 control->resize(widths[static_cast<std::size_t>(f.FanFailRange)], control->height());
     });

@@ -68,39 +68,48 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
 {
     PendingCommandRecord& pending = form.ModbusLink.PendingCommand;
 
+    // Each control is connected when its group makes it.
     for (const auto& [name, value] : {std::pair{"Radio_RemoteON", 0xFF00}, std::pair{"Radio_RemoteOFF", 0}}) {
-        if (auto* radio = bind.Get<QRadioButton>(name))
-            QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value = value] {
-                QueueCommand(pending, ActWriteCoil, CoilRemoteOn, static_cast<std::uint16_t>(value));
-            });
+        bind.WhenThere<QRadioButton>(name, [&pending, value = value](QRadioButton* radio) {
+            if (radio)
+                QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+                    QueueCommand(pending, ActWriteCoil, CoilRemoteOn, static_cast<std::uint16_t>(value));
+                });
+        });
         wiring.Queues(QString::fromLatin1(name), {ActWriteCoil});
     }
 
     // The lamp switches to the other state at once; the status reader redraws it from the next read.
-    ImageControl* lamp = bind.Get<ImageControl>("Image_InvRemote");
-    const ImageControl* lampOn = bind.Find<ImageControl>("Image_StringSwitchON");
-    const ImageControl* lampOff = bind.Find<ImageControl>("Image_StringSwitchOFF");
-    if (lamp)
+    bind.WhenThere<ImageControl>("Image_InvRemote", [b = bind, &form, &pending](ImageControl* lamp) mutable {
+        if (!lamp)
+            return;
+        const ImageControl* lampOn = b.Find<ImageControl>("Image_StringSwitchON");
+        const ImageControl* lampOff = b.Find<ImageControl>("Image_StringSwitchOFF");
         QObject::connect(lamp, &ImageControl::clicked, lamp, [&form, &pending, lamp, lampOn, lampOff] {
             const bool on = form.RemoteOn == 1;
             QueueCommand(pending, ActWriteCoil, CoilRemoteOn, on ? 0 : 0xFF00);
             DrawRemoteLamp(lamp, lampOn, lampOff, !on);
         });
+    });
     wiring.Queues(QStringLiteral("Image_InvRemote"), {ActWriteCoil});
 
-    auto* maxPower = bind.Get<QLineEdit>("Edit_MaxPower");
-    const auto* single = bind.Get<QRadioButton>("Radio_SendSingle");
-    QLabel* maxPowerLabel = bind.Label("Label_MaxPower");
-    if (maxPower)
+    bind.WhenThere<QLineEdit>("Edit_MaxPower", [b = bind, &form](QLineEdit* maxPower) mutable {
+        if (!maxPower)
+            return;
+        const auto* single = b.Get<QRadioButton>("Radio_SendSingle");
+        QLabel* maxPowerLabel = b.Label("Label_MaxPower");
         QObject::connect(maxPower, &QLineEdit::returnPressed, maxPower, [&form, maxPower, single, maxPowerLabel] {
             MaxPowerEntered(form, maxPower, single, maxPowerLabel);
         });
+    });
     wiring.Queues(QStringLiteral("Edit_MaxPower"), {ActWriteRegister, ActSetMaxPower});
 
     // Acts on the state before the click: a checked box switches the function off.
     // The tick shows what the inverter reports (1024 in register 825), so a click
     // leaves it as it was until the status reader reads the new state.
-    if (auto* box = bind.Get<QCheckBox>("Check_ConstVolt")) {
+    bind.WhenThere<QCheckBox>("Check_ConstVolt", [&pending](QCheckBox* box) {
+        if (!box)
+            return;
         QObject::connect(box, &QAbstractButton::pressed, box, [&pending, box] {
             if (box->isChecked())
                 QueueCommand(pending, ActWriteRegister, RegConstVoltBlock, 0xFFFF);
@@ -108,12 +117,13 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
                 pending.PendingAction = ActConstVoltReset;
         });
         QObject::connect(box, &QAbstractButton::clicked, box, [box](bool checked) { box->setChecked(!checked); });
-    }
+    });
     wiring.Queues(QStringLiteral("Check_ConstVolt"), {ActWriteRegister, ActConstVoltReset});
 
-    auto* constVolt = bind.Get<QLineEdit>("Edit_ConstVolt");
-    QLabel* constVoltLabel = bind.Label("Label_ConstVolt");
-    if (constVolt)
+    bind.WhenThere<QLineEdit>("Edit_ConstVolt", [b = bind, &pending](QLineEdit* constVolt) mutable {
+        if (!constVolt)
+            return;
+        QLabel* constVoltLabel = b.Label("Label_ConstVolt");
         QObject::connect(constVolt, &QLineEdit::returnPressed, constVolt, [&pending, constVolt, constVoltLabel] {
             const QString text = constVolt->text();
             const Conversion c = groups::ScaledNumber(text, 10);
@@ -122,16 +132,18 @@ void RegisterMainControls(Wiring& wiring, Binder& bind, TForm_Main& form)
             QueueCommand(pending, ActWriteRegister, RegConstVoltSetPoint, static_cast<std::uint16_t>(c.value));
             Paint(constVoltLabel, ColourRed);
         });
+    });
     wiring.Queues(QStringLiteral("Edit_ConstVolt"), {ActWriteRegister});
 
-    if (auto* unlock = bind.Get<QPushButton>("Btn_Unlock"))
-        QObject::connect(unlock, &QAbstractButton::clicked, unlock,
-                         [&pending] { pending.PendingAction = ActGridUnlock; });
+    const auto unlockOnClick = [&pending](QPushButton* unlock) {
+        if (unlock)
+            QObject::connect(unlock, &QAbstractButton::clicked, unlock, [&pending] { pending.PendingAction = ActGridUnlock; });
+    };
+    bind.WhenThere<QPushButton>("Btn_Unlock", unlockOnClick);
     wiring.Queues(QStringLiteral("Btn_Unlock"), {ActGridUnlock});
     // The same unlock from the market settings' three-phase group.
-    if (auto* unlock = bind.Find<QPushButton>("Btn_Japan3P_GridUnlock")) {
-        QObject::connect(unlock, &QAbstractButton::clicked, unlock,
-                         [&pending] { pending.PendingAction = ActGridUnlock; });
+    if (bind.Has("Btn_Japan3P_GridUnlock")) {
+        bind.WhenFound<QPushButton>("Btn_Japan3P_GridUnlock", unlockOnClick);
         wiring.Queues(QStringLiteral("Btn_Japan3P_GridUnlock"), {ActGridUnlock});
     }
 }

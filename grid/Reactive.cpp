@@ -499,13 +499,15 @@ void RegisterReactive(Wiring& wiring, Binder& bind, EditorTarget target)
     GroupHooks reactive;
     reactive.text["CoarseCosPhi"] = CoarseCosPhiText;
     GroupHooks reactivePower = reactive;
-    QLabel* mode = bind.Label("Label_ReactiveMode");
-    QLabel* fixCos = bind.Label("Label_FixCos");
-    const auto paintWhen = [mode, fixCos](int request, int resolution) {
+    // Bound when the group makes its controls.
+    const std::shared_ptr<const std::array<QLabel*, 2>> painted = BindWhenMade<std::array<QLabel*, 2>>(
+        bind, bind.Group(kReactivePower.panel),
+        [](Binder& b) { return std::array<QLabel*, 2>{b.Label("Label_ReactiveMode"), b.Label("Label_FixCos")}; });
+    const auto paintWhen = [painted](int request, int resolution) {
         return [=](ReaderContext& ctx, const Pass& pass) {
             if (pass.replies[static_cast<std::size_t>(request)].usable && ctx.station.CosPhiResolution == resolution) {
-                Paint(mode, ColourBlue);
-                Paint(fixCos, ColourBlue);
+                for (QLabel* label : *painted)
+                    Paint(label, ColourBlue);
             }
             return 0;
         };
@@ -525,10 +527,11 @@ void RegisterReactive(Wiring& wiring, Binder& bind, EditorTarget target)
     RegisterGroup(wiring, bind, kQbyNight, target);
 
     // The response-delay box shows while its register answers.
-    QWidget* delayBox = bind.Get("Item_ResponseDelay");
+    const std::shared_ptr<QWidget* const> delayBox =
+        BindWhenMade<QWidget*>(bind, bind.Group(kQUCtrl.panel), [](Binder& b) { return b.Get("Item_ResponseDelay"); });
     GroupHooks qu;
     qu.after["ResponseDelayBox"] = [delayBox](ReaderContext&, const Pass& pass) {
-        SetShown(delayBox, pass.replies[2].usable);
+        SetShown(*delayBox, pass.replies[2].usable);
         return 0;
     };
     qu.text["WholeSeconds"] = [](std::int64_t value, Words, const StationState&) {

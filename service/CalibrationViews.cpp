@@ -207,13 +207,23 @@ void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target,
 {
     RegisterGroup(wiring, bind, kVipGain, target);
 
-    std::array<QLabel*, 3> chosen = {bind.Label("Label_GainSelectInput"), bind.Label("Label_GainSelectOutput"),
-                                     bind.Label("Label_GainSelectVbus")};
-    std::vector<QLabel*> captions;
-    for (const char* name : kCaptionLabels)
-        captions.push_back(bind.Label(name));
+    // The channel labels, bound when the group makes its controls.
+    struct Chosen {
+        std::array<QLabel*, 3> chosen{};
+        std::vector<QLabel*> captions;
+    };
+    const std::shared_ptr<const Chosen> labels =
+        BindWhenMade<Chosen>(bind, bind.Group(kCalibrateAll.panel), [](Binder& b) {
+            Chosen c;
+            c.chosen = {b.Label("Label_GainSelectInput"), b.Label("Label_GainSelectOutput"),
+                        b.Label("Label_GainSelectVbus")};
+            for (const char* name : kCaptionLabels)
+                c.captions.push_back(b.Label(name));
+            return c;
+        });
     GroupHooks calibrate;
-    calibrate.after["ChosenChannels"] = [chosen, captions, chosenChannel](ReaderContext&, const Pass&) {
+    calibrate.after["ChosenChannels"] = [labels, chosenChannel](ReaderContext&, const Pass&) {
+        const auto& chosen = labels->chosen;
         const std::int32_t code = chosenChannel();
         SetLabelText(chosen[0], code >= 48 && code <= 63 ? QString::number(code - 47) : QStringLiteral("OFF"),
                      ColourBlue);
@@ -223,7 +233,7 @@ void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target,
                          : code == 65 ? QStringLiteral("N")
                                       : QStringLiteral("OFF"),
                      ColourBlue);
-        for (QLabel* caption : captions)
+        for (QLabel* caption : labels->captions)
             Paint(caption, ColourBlack);
         return 0;
     };
@@ -240,15 +250,16 @@ void RegisterCalibrationViews(Wiring& wiring, Binder& bind, EditorTarget target,
     };
     RegisterGroup(wiring, bind, kCalibrateSc, target, std::move(sc));
 
-    const std::vector<QLabel*> rows = bind.Labels("Label_CaliStringCurr%1", 20, 1);
+    const std::shared_ptr<const std::vector<QLabel*>> rows = BindWhenMade<std::vector<QLabel*>>(
+        bind, bind.Group(kCalibrateSc.panel), [](Binder& b) { return b.Labels("Label_CaliStringCurr%1", 20, 1); });
     for (const auto* names : {&kScLowEdits, &kScHighEdits}) {
         for (const char* name : *names) {
-            auto* edit = bind.Get<QLineEdit>(name);
-            if (!edit)
-                continue;
             PendingCommandRecord* pending = &target.pending;
-            QObject::connect(edit, &QLineEdit::returnPressed, edit,
-                             [pending, edit, rows] { QueueStringCurrent(*pending, edit, rows); });
+            bind.WhenThere<QLineEdit>(name, [pending, rows](QLineEdit* edit) {
+                if (edit)
+                    QObject::connect(edit, &QLineEdit::returnPressed, edit,
+                                     [pending, edit, rows] { QueueStringCurrent(*pending, edit, *rows); });
+            });
             wiring.Queues(QString::fromLatin1(name), {ActCalibrateScLow});
         }
     }

@@ -47,17 +47,29 @@ bool WriteEchoed(const Modbus& link, std::int32_t reg, std::uint16_t value)
 }  // namespace
 
 EnergyClone::EnergyClone(Binder& bind, PendingCommandRecord& pending)
-    : pending_(pending), read_(bind.Get<QAbstractButton>("Btn_ReadEnergy")),
-      write_(bind.Get<QAbstractButton>("Btn_WriteEnergy")), progress_(bind.Label("Label_EnergyDsp")),
-      log_(bind.Get<QPlainTextEdit>("List_Event"))
-{}
+    : pending_(pending), read_(nullptr), write_(nullptr), progress_(nullptr), log_(bind.Get<QPlainTextEdit>("List_Event"))
+{
+    // The group's controls, when it makes them, in the state of the copy so far.
+    bind.WhenThere<QAbstractButton>("Btn_ReadEnergy", [this](QAbstractButton* read) {
+        read_ = read;
+        if (!read_)
+            return;
+        QObject::connect(read_, &QAbstractButton::clicked, read_, [this] { Queue(ActReadEnergyHistory); });
+        if (queued_)
+            read_->setEnabled(false);
+    });
+    bind.WhenThere<QAbstractButton>("Btn_WriteEnergy", [this](QAbstractButton* write) {
+        write_ = write;
+        if (!write_)
+            return;
+        QObject::connect(write_, &QAbstractButton::clicked, write_, [this] { Queue(ActWriteEnergyHistory); });
+        write_->setEnabled(record_.complete && !queued_);
+    });
+    bind.WhenThere<QLabel>("Label_EnergyDsp", [this](QLabel* progress) { progress_ = progress; });
+}
 
 void EnergyClone::Register(Wiring& wiring)
 {
-    if (read_)
-        QObject::connect(read_, &QAbstractButton::clicked, read_, [this] { Queue(ActReadEnergyHistory); });
-    if (write_)
-        QObject::connect(write_, &QAbstractButton::clicked, write_, [this] { Queue(ActWriteEnergyHistory); });
     wiring.Queues(QStringLiteral("Btn_ReadEnergy"), {ActReadEnergyHistory});
     wiring.Queues(QStringLiteral("Btn_WriteEnergy"), {ActWriteEnergyHistory});
     wiring.AddCommand(ActReadEnergyHistory, [this](CommandContext& c) { return Read(c); });

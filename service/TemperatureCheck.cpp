@@ -12,14 +12,14 @@ namespace service {
 
 void RegisterTemperatureCheck(Wiring& wiring, Binder& bind, PendingCommandRecord& pending)
 {
-    auto* run = bind.Get<QAbstractButton>("Btn_CheckDiffT_Run");
-    auto* view = bind.Get<QPlainTextEdit>("List_CheckDiffT");
-    if (!run)
-        return;
-    QObject::connect(run, &QAbstractButton::clicked, run, [&pending, view] {
-        if (view)
-            view->clear();
-        pending.PendingAction = ActTemperatureCheck;
+    bind.WhenThere<QAbstractButton>("Btn_CheckDiffT_Run", [b = bind, &pending](QAbstractButton* run) mutable {
+        auto* view = b.Get<QPlainTextEdit>("List_CheckDiffT");
+        if (run)
+            QObject::connect(run, &QAbstractButton::clicked, run, [&pending, view] {
+                if (view)
+                    view->clear();
+                pending.PendingAction = ActTemperatureCheck;
+            });
     });
     wiring.Queues(QStringLiteral("Btn_CheckDiffT_Run"), {ActTemperatureCheck});
 }

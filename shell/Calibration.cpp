@@ -400,9 +400,10 @@ std::uint16_t SaveWord()
 std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& form)
 {
     Binder bind = wiring.Bind(&form, QStringLiteral("calibration"));
-    CheckControls controls;
-    controls.list = bind.Find<QPlainTextEdit>("List_ScGain");
-    controls.result = bind.Find<QLabel>("Label_ResultScGain");
+    // Bound when their group makes its controls.
+    auto controls = std::make_shared<CheckControls>();
+    bind.WhenFound<QPlainTextEdit>("List_ScGain", [controls](QPlainTextEdit* list) { controls->list = list; });
+    bind.WhenFound<QLabel>("Label_ResultScGain", [controls](QLabel* result) { controls->result = result; });
     const auto state = std::make_shared<CalibrationState>();
 
     wiring.AddCommand(ActGainSelectInput, ChooseChannel(state, Channel::Dc));
@@ -425,7 +426,7 @@ std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& fo
     }
     wiring.AddCommand(ActGainVacLow, [state](CommandContext& c) { return AcVoltageLow(c, *state); });
     wiring.AddCommand(ActGainVacHigh, [state](CommandContext& c) { return AcVoltageHigh(c, *state); });
-    wiring.AddCommand(ActCheckScGain, [controls](CommandContext& c) { return CheckScGain(c, controls); });
+    wiring.AddCommand(ActCheckScGain, [controls](CommandContext& c) { return CheckScGain(c, *controls); });
     wiring.AddCommand(ActCaliRepairOn, [](CommandContext& c) {
         if (c.link.Request(CoilRepairMode, 0xFF00, FcWriteCoil) != 0)
             return 1;

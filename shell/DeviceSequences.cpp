@@ -23,7 +23,7 @@
 
 namespace {
 
-// The controls the cases read, bound when the sequences are wired. Those of
+// The controls the cases read, bound when the first of them runs. Those of
 // groups that no page defines yet may be null: an edit then reads as empty
 // and a radio button as its state at start.
 struct SequenceControls {
@@ -387,15 +387,18 @@ void RegisterSwitches(Wiring& wiring)
 
 void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
 {
-    Binder bind = wiring.Bind(&form, QStringLiteral("device sequences"));
-    SequenceControls controls;
-    controls.serialNumber = bind.Find<QLineEdit>("Edit_CS_WriteSN");
-    controls.modelName = bind.Find<QLineEdit>("Edit_CS_WriteMN");
-    controls.threePhase = bind.Find<QRadioButton>("Radio_CS_SN3P");
-    controls.singlePhase = bind.Find<QRadioButton>("Radio_CS_SN1P");
-    controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
-    controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");
-    controls.sendSingle = bind.Get<QRadioButton>("Radio_SendSingle");
+    // What the sequences read, bound at the first that runs.
+    const auto bound = wiring.BindLater<SequenceControls>(&form, QStringLiteral("device sequences"), [](Binder& bind) {
+        SequenceControls controls;
+        controls.serialNumber = bind.Find<QLineEdit>("Edit_CS_WriteSN");
+        controls.modelName = bind.Find<QLineEdit>("Edit_CS_WriteMN");
+        controls.threePhase = bind.Find<QRadioButton>("Radio_CS_SN3P");
+        controls.singlePhase = bind.Find<QRadioButton>("Radio_CS_SN1P");
+        controls.keySerial = bind.Get<QLineEdit>("Edit_KeySN");
+        controls.fanNoiseOn = bind.Find<QRadioButton>("Radio_FanNoiseCtrl_ON");
+        controls.sendSingle = bind.Get<QRadioButton>("Radio_SendSingle");
+        return controls;
+    });
 
     RegisterHybridSequences(wiring);
     RegisterSwitches(wiring);
@@ -474,24 +477,24 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                           return std::vector<Step>{Write(RegLifetimeEnergyStore, v & 0xFFFF),
                                                    Write(RegLifetimeEnergyStore + 1, v >> 16)};
                       }));
-    wiring.AddCommand(ActWriteKeySn, Sequence([controls](Ctx) {
-                          const QByteArray text = TextOf(controls.keySerial).toLatin1().left(13);
+    wiring.AddCommand(ActWriteKeySn, Sequence([bound](Ctx) {
+                          const QByteArray text = TextOf((*bound)->keySerial).toLatin1().left(13);
                           std::vector<Step> s = TextWords(RegSerialNumber, text, 7, false, false);
                           s.push_back(Write(RegSaveSettings, AppSettings::Current().Device.KeySerialConfirmWord));
                           return s;
                       }));
-    wiring.AddCommand(ActFanNoiseLevel, [controls](CommandContext& c) {
-        const int value = c.cmd.PendingValue * 20 + (Checked(controls.fanNoiseOn, false) ? 0x8000 : 0);
+    wiring.AddCommand(ActFanNoiseLevel, [bound](CommandContext& c) {
+        const int value = c.cmd.PendingValue * 20 + (Checked((*bound)->fanNoiseOn, false) ? 0x8000 : 0);
         return Run(c.link, {Write(c.cmd.PendingRegister, value, true)});
     });
     wiring.AddCommand(ActSetMaxPower, SetMaxPower);
-    wiring.AddCommand(ActProtocolToSunSpec, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 5); });
-    wiring.AddCommand(ActProtocolToNative, [controls](CommandContext& c) { return ProtocolSwitch(c, controls, 0); });
+    wiring.AddCommand(ActProtocolToSunSpec, [bound](CommandContext& c) { return ProtocolSwitch(c, **bound, 5); });
+    wiring.AddCommand(ActProtocolToNative, [bound](CommandContext& c) { return ProtocolSwitch(c, **bound, 0); });
     wiring.AddCommand(ActGridUnlock, GridUnlock);
-    wiring.AddCommand(ActWriteSerialNumber, [controls](CommandContext& c) {
-        return WriteIdentityText(c, controls, true);
+    wiring.AddCommand(ActWriteSerialNumber, [bound](CommandContext& c) {
+        return WriteIdentityText(c, **bound, true);
     });
-    wiring.AddCommand(ActWriteModelName, [controls](CommandContext& c) {
-        return WriteIdentityText(c, controls, false);
+    wiring.AddCommand(ActWriteModelName, [bound](CommandContext& c) {
+        return WriteIdentityText(c, **bound, false);
     });
 }

@@ -82,12 +82,11 @@ TEST_F(Calibration, RepairModeAndStringCurrentSteps)
 
 TEST_F(Calibration, StringCurrentGainCheck)
 {
-    auto* list = new QPlainTextEdit(window.get());
-    list->setObjectName("List_ScGain");
-    auto* result = new ::Label(window.get());
-    result->setObjectName("Label_ResultScGain");
-    // The check's page is not built yet: its controls are bound when the cases are wired again.
-    RegisterCalibration(window->Wires, *window);
+    // The check's group makes its controls when they are first looked up.
+    auto* list = Named<QPlainTextEdit>(QStringLiteral("List_ScGain"));
+    auto* result = Named<QLabel>(QStringLiteral("Label_ResultScGain"));
+    ASSERT_TRUE(list && result);
+    list->clear();
     bus.AddSelector(1, 48928, sim::Table::Input, 53760, 3);
     for (int half = 0; half < 12; ++half) {
         const bool a = half % 2 == 0;
