@@ -362,41 +362,56 @@ void RegisterPvWiring(Wiring& wiring, Binder& bind, TForm_Main& form)
     const StationState& station = form;
 
     // ---- Wiring and display ----
+    // Each part's controls are bound when one of its panels makes them.
     auto w = std::make_shared<WiringControls>();
-    for (int n = 0; n < StringImages; ++n) {
-        ImageControl* image = bind.Get<ImageControl>(ImageName(n));
-        w->images[static_cast<std::size_t>(n)] = image;
-        if (!image)
-            continue;
-        SetTag(image, 101 + n);
-        QObject::connect(image, &ImageControl::clicked, image,
-                         [&pending, n] { Queue(pending, ActStringSwitch, RegStringSwitchBits + n / 16, n); });
-        wiring.Queues(image->objectName(), {ActStringSwitch});
-    }
-    for (int n = 0; n < StringImages; ++n) {
-        const QString name = QStringLiteral("Label_PvDisplay%1%2")
-                                 .arg(n < 32 ? QLatin1Char('A') : QLatin1Char('B'))
-                                 .arg(n % 32, 2, 10, QLatin1Char('0'));
-        w->display[static_cast<std::size_t>(n)] = bind.Label(name);
-        SetTag(w->display[static_cast<std::size_t>(n)], 100 + n);
-    }
-    for (int b = 0; b < WiringInputs; ++b) {
-        w->inputs[static_cast<std::size_t>(b)] = bind.Label(QStringLiteral("Label_WiringDC%1").arg(b + 1));
-        SetTag(w->inputs[static_cast<std::size_t>(b)], 101 + b);
-    }
-    for (int k = 0; k < 6; ++k)
-        w->headers[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_PvArrayWiringPos%1").arg(k + 1));
     w->wiringGroup = bind.Group("Group_PVArrayWiring");
-    w->wiringTitle = bind.Get("Label_PvArrayTitle");
     w->displayGroup = bind.Group("Group_PVArrayDisplay");
-    w->displayTitle = bind.Get("Label_PvArrayDisplay");
-    w->tripTime = bind.Label("Label_PVArray_TripTime");
-    for (const auto& [source, on] :
-         {std::pair{"Image_StringSwitchON", true}, std::pair{"Image_StringSwitchOFF", false}})
-        if (auto* image = bind.Get<ImageControl>(source)) {
-            SetTag(image, 100);
-            image->SetPicture(StringSwitchPicture(on));
+    for (int n = 0; n < StringImages; ++n)
+        wiring.Queues(ImageName(n), {ActStringSwitch});
+    wiring.Queues(QStringLiteral("Edit_PVArray_TripTime"), {ActWriteRegister});
+    WhenFirstMade({w->wiringGroup, w->displayGroup}, [w, bind, &pending]() mutable {
+        for (int n = 0; n < StringImages; ++n) {
+            ImageControl* image = bind.Get<ImageControl>(ImageName(n));
+            w->images[static_cast<std::size_t>(n)] = image;
+            if (!image)
+                continue;
+            SetTag(image, 101 + n);
+            QObject::connect(image, &ImageControl::clicked, image,
+                             [&pending, n] { Queue(pending, ActStringSwitch, RegStringSwitchBits + n / 16, n); });
         }
+        for (int n = 0; n < StringImages; ++n) {
+            const QString name = QStringLiteral("Label_PvDisplay%1%2")
+                                     .arg(n < 32 ? QLatin1Char('A') : QLatin1Char('B'))
+                                     .arg(n % 32, 2, 10, QLatin1Char('0'));
+            w->display[static_cast<std::size_t>(n)] = bind.Label(name);
+            SetTag(w->display[static_cast<std::size_t>(n)], 100 + n);
+        }
+        for (int b = 0; b < WiringInputs; ++b) {
+            w->inputs[static_cast<std::size_t>(b)] = bind.Label(QStringLiteral("Label_WiringDC%1").arg(b + 1));
+            SetTag(w->inputs[static_cast<std::size_t>(b)], 101 + b);
+        }
+        for (int k = 0; k < 6; ++k)
+            w->headers[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_PvArrayWiringPos%1").arg(k + 1));
+        w->wiringTitle = bind.Get("Label_PvArrayTitle");
+        w->displayTitle = bind.Get("Label_PvArrayDisplay");
+        w->tripTime = bind.Label("Label_PVArray_TripTime");
+        for (const auto& [source, on] :
+             {std::pair{"Image_StringSwitchON", true}, std::pair{"Image_StringSwitchOFF", false}})
+            if (auto* image = bind.Get<ImageControl>(source)) {
+                SetTag(image, 100);
+                image->SetPicture(StringSwitchPicture(on));
+            }
+        if (auto* trip = bind.Get<QLineEdit>("Edit_PVArray_TripTime")) {
+            QObject::connect(trip, &QLineEdit::returnPressed, trip, [trip, w, &pending] {
+                const groups::Conversion c =
+                    groups::WithinRange(groups::ScaledNumber(trip->text(), 1), 0, 0xFFFF, 1, trip->text());
+                if (Refused(c))
+                    return;
+                Queue(pending, ActWriteRegister, RegStringTripTime, c.value);
+                Paint(w->tripTime, ColourRed);
+            });
+        }
+    });
     wiring.AddReader(
         {"ReadGroup_PVArrayWiring", {w->wiringGroup}, QStringLiteral("String..."), [w](ReaderContext& ctx) {
              return ReadWiring(ctx, *w);
@@ -406,28 +421,29 @@ void RegisterPvWiring(Wiring& wiring, Binder& bind, TForm_Main& form)
                           return 0;
                       }});
 
-    if (auto* trip = bind.Get<QLineEdit>("Edit_PVArray_TripTime")) {
-        QObject::connect(trip, &QLineEdit::returnPressed, trip, [trip, w, &pending] {
-            const groups::Conversion c =
-                groups::WithinRange(groups::ScaledNumber(trip->text(), 1), 0, 0xFFFF, 1, trip->text());
-            if (Refused(c))
-                return;
-            Queue(pending, ActWriteRegister, RegStringTripTime, c.value);
-            Paint(w->tripTime, ColourRed);
-        });
-        wiring.Queues(trip->objectName(), {ActWriteRegister});
-    }
-
     // ---- MPP trackers ----
     auto t = std::make_shared<TrackerControls>();
-    t->count = bind.Label("Label_StringNumSet");
-    t->combo = bind.Get<QComboBox>("Combo_StringNumSet");
-    t->picture = bind.Get<ImageControl>("Image_StringNumSet");
-    for (int k = 0; k < 12; ++k) {
-        t->inputs[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_StrNumDC%1").arg(k + 1));
-        SetTag(t->inputs[static_cast<std::size_t>(k)], 101 + k);
-    }
     QWidget* trackers = bind.Group("Group_StringNumSet");
+    wiring.Queues(QStringLiteral("Combo_StringNumSet"), {ActWriteRegister});
+    WhenMade(trackers, [t, bind, &pending, &station]() mutable {
+        t->count = bind.Label("Label_StringNumSet");
+        t->combo = bind.Get<QComboBox>("Combo_StringNumSet");
+        t->picture = bind.Get<ImageControl>("Image_StringNumSet");
+        for (int k = 0; k < 12; ++k) {
+            t->inputs[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_StrNumDC%1").arg(k + 1));
+            SetTag(t->inputs[static_cast<std::size_t>(k)], 101 + k);
+        }
+        if (t->combo) {
+            QObject::connect(t->combo, &QComboBox::activated, t->combo, [t, &pending, &station](int index) {
+                const int trackers = TextToInt(t->combo->itemText(index));
+                if (trackers <= 0 || station.DcInputCount < trackers)
+                    return;
+                const int perTracker = station.DcInputCount / trackers;
+                Queue(pending, ActWriteRegister, RegInputsPerTracker, perTracker == 1 ? 0 : perTracker);
+                Paint(t->count, ColourRed);
+            });
+        }
+    });
     wiring.AddReader({"ReadGroup_StringNumSet", {trackers}, QStringLiteral("Conn T..."), [t](ReaderContext& ctx) {
                           return ReadTrackers(ctx, *t);
                       }});
@@ -436,46 +452,37 @@ void RegisterPvWiring(Wiring& wiring, Binder& bind, TForm_Main& form)
                           return 0;
                       }});
     wiring.OnLinkClosed([t] { t->drawnMppCount = 0; });
-    if (t->combo) {
-        QObject::connect(t->combo, &QComboBox::activated, t->combo, [t, &pending, &station](int index) {
-            const int trackers = TextToInt(t->combo->itemText(index));
-            if (trackers <= 0 || station.DcInputCount < trackers)
-                return;
-            const int perTracker = station.DcInputCount / trackers;
-            Queue(pending, ActWriteRegister, RegInputsPerTracker, perTracker == 1 ? 0 : perTracker);
-            Paint(t->count, ColourRed);
-        });
-        wiring.Queues(t->combo->objectName(), {ActWriteRegister});
-    }
 
     // ---- IV curve ----
     auto iv = std::make_shared<IvControls>();
-    for (int n = 1; n <= 12; ++n) {
-        QLabel* label = bind.Label(QStringLiteral("Label_IVCurve_DC%1").arg(n));
-        iv->inputs[static_cast<std::size_t>(n - 1)] = label;
-        auto* edit = bind.Get<QLineEdit>(QStringLiteral("Edit_IVCurve_DC%1").arg(n));
-        if (!edit)
-            continue;
-        // A string count is one byte of the register pair's word.
-        QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, label, n, &pending] {
-            const groups::Conversion c =
-                groups::WithinRange(groups::WholeNumber(edit->text()), 0, 255, 1, edit->text());
-            if (Refused(c))
-                return;
-            Queue(pending, ActWriteByte, RegInputWiringBytes + (n - 1) / 2, c.value, n % 2 == 1 ? 1 : 2);
-            Paint(label, ColourRed);
-        });
-        wiring.Queues(edit->objectName(), {ActWriteByte});
-    }
-    iv->strings = bind.Label("Label_IVCurve_Strings");
-    wiring.AddReader(
-        {"ReadGroup_IV_Curve", {bind.Group("Group_IV_Curve")}, QStringLiteral("IV Cur..."), [iv](ReaderContext& ctx) {
-             return ReadIvCurve(ctx.link, *iv);
-         }});
-    if (auto* run = bind.Get<QPushButton>("Btn_IVCurve_Run")) {
-        QObject::connect(run, &QPushButton::clicked, run, [&pending] { pending.PendingAction = ActIvCurveRun; });
-        wiring.Queues(run->objectName(), {ActIvCurveRun});
-    }
+    QWidget* ivGroup = bind.Group("Group_IV_Curve");
+    for (int n = 1; n <= 12; ++n)
+        wiring.Queues(QStringLiteral("Edit_IVCurve_DC%1").arg(n), {ActWriteByte});
+    wiring.Queues(QStringLiteral("Btn_IVCurve_Run"), {ActIvCurveRun});
+    WhenMade(ivGroup, [iv, bind, &pending]() mutable {
+        for (int n = 1; n <= 12; ++n) {
+            QLabel* label = bind.Label(QStringLiteral("Label_IVCurve_DC%1").arg(n));
+            iv->inputs[static_cast<std::size_t>(n - 1)] = label;
+            auto* edit = bind.Get<QLineEdit>(QStringLiteral("Edit_IVCurve_DC%1").arg(n));
+            if (!edit)
+                continue;
+            // A string count is one byte of the register pair's word.
+            QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, label, n, &pending] {
+                const groups::Conversion c =
+                    groups::WithinRange(groups::WholeNumber(edit->text()), 0, 255, 1, edit->text());
+                if (Refused(c))
+                    return;
+                Queue(pending, ActWriteByte, RegInputWiringBytes + (n - 1) / 2, c.value, n % 2 == 1 ? 1 : 2);
+                Paint(label, ColourRed);
+            });
+        }
+        iv->strings = bind.Label("Label_IVCurve_Strings");
+        if (auto* run = bind.Get<QPushButton>("Btn_IVCurve_Run"))
+            QObject::connect(run, &QPushButton::clicked, run, [&pending] { pending.PendingAction = ActIvCurveRun; });
+    });
+    wiring.AddReader({"ReadGroup_IV_Curve", {ivGroup}, QStringLiteral("IV Cur..."), [iv](ReaderContext& ctx) {
+                          return ReadIvCurve(ctx.link, *iv);
+                      }});
 }
 
 }  // namespace service

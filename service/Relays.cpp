@@ -293,102 +293,111 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
     const Modbus& link = form.ModbusLink;
     StationState& station = form;
 
+    // The relay group's controls are bound when it makes them.
     auto r = std::make_shared<Relay>();
-    r->select = bind.Get<QComboBox>("Combo_SelectRelay");
-    r->selectLabel = bind.Label("Label_SelectRelay");
-    r->function = bind.Label("Label_MultiRelay1");
-    for (int k = 0; k < 3; ++k)
-        r->few[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_Relay1_FEW%1").arg(k + 1));
-    r->powerProduction = bind.Label("Label_PowerPro1");
-    r->outputPower = bind.Label("Label_RelayOP1");
-    r->onDelay = bind.Label("Label_RelayDuration1");
-    r->offDelay = bind.Label("Label_RelayMD1");
-    r->temperature = bind.Label("Label_Relay1Temp1");
-    r->mask = {bind.Get<QCheckBox>("Check_Relay1AllError"), bind.Get<QCheckBox>("Check_Relay1AllFault"),
-               bind.Get<QCheckBox>("Check_Relay1AllWarning")};
+    GroupPanel* relayGroup = bind.Group("Group_RelayFunction1");
     wiring.AddReader({"ReadGroup_RelayFunction1",
-                      {bind.Group("Group_RelayFunction1")},
+                      {relayGroup},
                       QStringLiteral("Relay..."),
                       [r](ReaderContext& ctx) { return ReadRelay(ctx, *r); },
                       [r] { return r->Index(); }});
     wiring.OnLinkClosed([r] { r->shadow.valid = false; });
+    for (const char* name : {"Edit_Relay1_FEW1", "Edit_Relay1_FEW2", "Edit_Relay1_FEW3", "Edit_RelayOP1",
+                             "Edit_RelayDuration1", "Edit_RelayMD1", "Edit_Relay1Temp1", "Combo_MultiRelay1",
+                             "Combo_PowerPro1", "Check_Relay1AllError", "Check_Relay1AllFault",
+                             "Check_Relay1AllWarning"})
+        wiring.Queues(QString::fromLatin1(name), {ActWriteRegister});
+    WhenMade(relayGroup, [r, bind, &pending, &link, &station]() mutable {
+        r->select = bind.Get<QComboBox>("Combo_SelectRelay");
+        r->selectLabel = bind.Label("Label_SelectRelay");
+        r->function = bind.Label("Label_MultiRelay1");
+        for (int k = 0; k < 3; ++k)
+            r->few[static_cast<std::size_t>(k)] = bind.Label(QStringLiteral("Label_Relay1_FEW%1").arg(k + 1));
+        r->powerProduction = bind.Label("Label_PowerPro1");
+        r->outputPower = bind.Label("Label_RelayOP1");
+        r->onDelay = bind.Label("Label_RelayDuration1");
+        r->offDelay = bind.Label("Label_RelayMD1");
+        r->temperature = bind.Label("Label_Relay1Temp1");
+        r->mask = {bind.Get<QCheckBox>("Check_Relay1AllError"), bind.Get<QCheckBox>("Check_Relay1AllFault"),
+                   bind.Get<QCheckBox>("Check_Relay1AllWarning")};
 
-    if (r->select)
-        QObject::connect(r->select, &QComboBox::activated, r->select, [r](int index) {
-            Show(r->selectLabel, r->select->itemText(index));
-            r->shadow.valid = false;
-        });
+        if (r->select)
+            QObject::connect(r->select, &QComboBox::activated, r->select, [r](int index) {
+                Show(r->selectLabel, r->select->itemText(index));
+                r->shadow.valid = false;
+            });
 
-    // Entries: the register of the relay chosen now, the value, the label painted red.
-    const auto enter = [&](const char* edit, int offset, QLabel* red, const Convert& convert) {
-        auto* line = bind.Get<QLineEdit>(edit);
-        if (!line)
-            return;
-        QObject::connect(line, &QLineEdit::returnPressed, line, [=, &pending] {
-            const Conversion c = convert(line->text());
-            if (!c.ok) {
-                Dialogs::Current().Message(c.refusal);
+        // Entries: the register of the relay chosen now, the value, the label painted red.
+        const auto enter = [&](const char* edit, int offset, QLabel* red, const Convert& convert) {
+            auto* line = bind.Get<QLineEdit>(edit);
+            if (!line)
                 return;
-            }
-            Queue(pending, RelayBase(r->Index()) + offset, c.value, red);
-        });
-        wiring.Queues(line->objectName(), {ActWriteRegister});
-    };
-    for (int k = 0; k < 3; ++k)
-        enter(QStringLiteral("Edit_Relay1_FEW%1").arg(k + 1).toLatin1().constData(), FewCode1 + k,
-              r->few[static_cast<std::size_t>(k)], Whole);
-    enter("Edit_RelayOP1", OutputPower, r->outputPower, Hundredths);
-    enter("Edit_RelayDuration1", OnDelay, r->onDelay, Whole);
-    enter("Edit_RelayMD1", OffDelay, r->offDelay, Whole);
-    enter("Edit_Relay1Temp1", Temperature1, r->temperature, RelayTemperature);
+            QObject::connect(line, &QLineEdit::returnPressed, line, [=, &pending] {
+                const Conversion c = convert(line->text());
+                if (!c.ok) {
+                    Dialogs::Current().Message(c.refusal);
+                    return;
+                }
+                Queue(pending, RelayBase(r->Index()) + offset, c.value, red);
+            });
+        };
+        for (int k = 0; k < 3; ++k)
+            enter(QStringLiteral("Edit_Relay1_FEW%1").arg(k + 1).toLatin1().constData(), FewCode1 + k,
+                  r->few[static_cast<std::size_t>(k)], Whole);
+        enter("Edit_RelayOP1", OutputPower, r->outputPower, Hundredths);
+        enter("Edit_RelayDuration1", OnDelay, r->onDelay, Whole);
+        enter("Edit_RelayMD1", OffDelay, r->offDelay, Whole);
+        enter("Edit_Relay1Temp1", Temperature1, r->temperature, RelayTemperature);
 
-    const auto choose = [&](const char* combo, int offset, QLabel* red) {
-        auto* box = bind.Get<QComboBox>(combo);
-        if (!box)
-            return;
-        QObject::connect(box, &QComboBox::activated, box,
-                         [=, &pending](int index) { Queue(pending, RelayBase(r->Index()) + offset, index, red); });
-        wiring.Queues(box->objectName(), {ActWriteRegister});
-    };
-    choose("Combo_MultiRelay1", FunctionWord, r->function);
-    choose("Combo_PowerPro1", PowerProduction, r->powerProduction);
-
-    for (int bit = 0; bit < 3; ++bit) {
-        QCheckBox* box = r->mask[static_cast<std::size_t>(bit)];
-        if (!box)
-            continue;
-        QObject::connect(box, &QAbstractButton::pressed, box, [=, &pending, &link, &station] {
-            const MaskShadow& s = r->shadow;
-            if (!s.valid || s.slave != link.SlaveId || s.relay != r->Index()) {
-                Dialogs::Current().Message(
-                    QStringLiteral("The alarm mask of this relay is not read yet: nothing is sent"));
+        const auto choose = [&](const char* combo, int offset, QLabel* red) {
+            auto* box = bind.Get<QComboBox>(combo);
+            if (!box)
                 return;
-            }
-            station.RelayAlarmMask = static_cast<std::int16_t>(station.RelayAlarmMask ^ (1 << bit));
-            Queue(pending, RelayBase(r->Index()) + AlarmMask, station.RelayAlarmMask, nullptr);
-        });
-        wiring.Queues(box->objectName(), {ActWriteRegister});
-    }
+            QObject::connect(box, &QComboBox::activated, box,
+                             [=, &pending](int index) { Queue(pending, RelayBase(r->Index()) + offset, index, red); });
+        };
+        choose("Combo_MultiRelay1", FunctionWord, r->function);
+        choose("Combo_PowerPro1", PowerProduction, r->powerProduction);
+
+        for (int bit = 0; bit < 3; ++bit) {
+            QCheckBox* box = r->mask[static_cast<std::size_t>(bit)];
+            if (!box)
+                continue;
+            QObject::connect(box, &QAbstractButton::pressed, box, [=, &pending, &link, &station] {
+                const MaskShadow& s = r->shadow;
+                if (!s.valid || s.slave != link.SlaveId || s.relay != r->Index()) {
+                    Dialogs::Current().Message(
+                        QStringLiteral("The alarm mask of this relay is not read yet: nothing is sent"));
+                    return;
+                }
+                station.RelayAlarmMask = static_cast<std::int16_t>(station.RelayAlarmMask ^ (1 << bit));
+                Queue(pending, RelayBase(r->Index()) + AlarmMask, station.RelayAlarmMask, nullptr);
+            });
+        }
+    });
 
     // The dry-contact test on relay 1.
     auto test = std::make_shared<DryContactTest>();
-    test->on = bind.Get<QPushButton>("Btn_DryContactTest3PON");
-    test->off = bind.Get<QPushButton>("Btn_DryContactTest3POFF");
     const auto click = [=, &pending](std::int32_t action, bool starting) {
         pending.PendingAction = action;
         test->queued = true;
+        MakePanelControls(relayGroup);  // the relay's labels, painted here
         Paint(r->function, ColourRed);
         Paint(r->powerProduction, ColourRed);
         test->ShowButtons(starting);
     };
-    if (test->on) {
-        QObject::connect(test->on, &QPushButton::clicked, test->on, [=] { click(ActDryContactTestOn, true); });
-        wiring.Queues(test->on->objectName(), {ActDryContactTestOn});
-    }
-    if (test->off) {
-        QObject::connect(test->off, &QPushButton::clicked, test->off, [=] { click(ActDryContactTestOff, false); });
-        wiring.Queues(test->off->objectName(), {ActDryContactTestOff});
-    }
+    bind.WhenThere<QPushButton>("Btn_DryContactTest3PON", [test, click](QPushButton* on) {
+        test->on = on;
+        if (on)
+            QObject::connect(on, &QPushButton::clicked, on, [=] { click(ActDryContactTestOn, true); });
+    });
+    bind.WhenThere<QPushButton>("Btn_DryContactTest3POFF", [test, click](QPushButton* off) {
+        test->off = off;
+        if (off)
+            QObject::connect(off, &QPushButton::clicked, off, [=] { click(ActDryContactTestOff, false); });
+    });
+    wiring.Queues(QStringLiteral("Btn_DryContactTest3PON"), {ActDryContactTestOn});
+    wiring.Queues(QStringLiteral("Btn_DryContactTest3POFF"), {ActDryContactTestOff});
     wiring.AddCommand(ActDryContactTestOn, [test](CommandContext& c) { return test->On(c); });
     wiring.AddCommand(ActDryContactTestOff, [test](CommandContext& c) { return test->Off(c); });
     // A click whose command never ran (refused, replaced, link closed): the buttons show the test as it is.
@@ -400,7 +409,9 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
     };
     wiring.OnCycleEnd(dropped);
     wiring.OnLinkClosed(dropped);
-    if (auto* note = bind.Get<QPlainTextEdit>("Memo_DryContactTest")) {
+    bind.WhenThere<QPlainTextEdit>("Memo_DryContactTest", [](QPlainTextEdit* note) {
+        if (!note)
+            return;
         QTextCharFormat format;
         format.setFontWeight(QFont::Bold);
         format.setForeground(QColor(0x80, 0, 0));
@@ -409,7 +420,7 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
             note->appendPlainText(QString::fromLatin1(line));
         note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         note->moveCursor(QTextCursor::Start);
-    }
+    });
 
     const EditorTarget target{pending, form};
     RegisterGroup(wiring, bind, kDryContact, target);
@@ -418,15 +429,16 @@ void RegisterRelays(Wiring& wiring, Binder& bind, TForm_Main& form)
     // The parallel radios stand in the factory group, when the window has it.
     for (const auto& [name, value] :
          {std::pair{"Radio_MpptParallelON", 0xFF00}, std::pair{"Radio_MpptParallelOFF", 0}}) {
-        auto* radio = bind.Find<QRadioButton>(name);
-        if (!radio)
+        if (!bind.Has(name))
             continue;
-        QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value = value] {
-            pending.PendingRegister = CoilFanSettingApply;
-            pending.PendingValue = static_cast<std::uint16_t>(value);
-            pending.PendingAction = ActWriteCoil;
+        bind.WhenFound<QRadioButton>(name, [&pending, value = value](QRadioButton* radio) {
+            QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+                pending.PendingRegister = CoilFanSettingApply;
+                pending.PendingValue = static_cast<std::uint16_t>(value);
+                pending.PendingAction = ActWriteCoil;
+            });
         });
-        wiring.Queues(radio->objectName(), {ActWriteCoil});
+        wiring.Queues(QString::fromLatin1(name), {ActWriteCoil});
     }
 }
 

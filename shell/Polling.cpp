@@ -6,6 +6,7 @@
 #include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/Shell.h"
@@ -256,6 +257,7 @@ int TForm_Main::RunReaders()
             // drawing closes the wait window of a string switch.
             const Reader* draw = Wires.FindReader(step);
             if (draw && !draw->panels.empty() && IsShown(draw->panels.front())) {
+                MakePanelControls(draw->panels.front());
                 draw->body(context);
                 if (step == DrawPVArrayWiringStep && Form_wait)
                     Form_wait->hide();
