@@ -216,23 +216,29 @@ QString HybridModelText(HybridModel w)
 
 void RegisterHybridGroups(Wiring& wiring, Binder& bind, EditorTarget target)
 {
-    QLabel* model = bind.Label("Label_HybridSystem_ModelType");
+    // Labels the hooks write, bound when their groups make them.
+    const std::shared_ptr<QLabel* const> model = BindWhenMade<QLabel*>(
+        bind, bind.Group(kHybridSet.panel), [](Binder& b) { return b.Label("Label_HybridSystem_ModelType"); });
     GroupHooks hybrid;
     // The model is known only from three usable words; then its label turns blue.
     hybrid.after["ModelType"] = [model](ReaderContext&, const Pass& pass) {
         const Reply* r = pass.replies.data();
         if (r[0].usable && r[1].usable && r[2].usable) {
-            Show(model, HybridModelText({r[0].Word(0), r[1].Word(0), r[2].Word(0)}), ColourBlue);
+            Show(*model, HybridModelText({r[0].Word(0), r[1].Word(0), r[2].Word(0)}), ColourBlue);
         } else {
-            Show(model, QStringLiteral("unknown"));
+            Show(*model, QStringLiteral("unknown"));
         }
         return 0;
     };
     RegisterGroup(wiring, bind, kHybridSet, target, std::move(hybrid));
 
-    std::array<QLabel*, 12> notes{};
-    for (std::size_t row = 0; row < notes.size(); ++row)
-        notes[row] = bind.Label(QStringLiteral("Label_PQN_%1_Note").arg(RegDebugWindow + static_cast<int>(row)));
+    const std::shared_ptr<const std::array<QLabel*, 12>> notes =
+        BindWhenMade<std::array<QLabel*, 12>>(bind, bind.Group(kDebugMode.panel), [](Binder& b) {
+            std::array<QLabel*, 12> labels{};
+            for (std::size_t row = 0; row < labels.size(); ++row)
+                labels[row] = b.Label(QStringLiteral("Label_PQN_%1_Note").arg(RegDebugWindow + static_cast<int>(row)));
+            return labels;
+        });
     GroupHooks debug;
     debug.text["DebugSetting"] = [](std::int64_t page, Words, const StationState&) -> std::optional<QString> {
         return page == DebugPageVarnelDd ? QStringLiteral("Varnel DD Info") : QString::number(page);
@@ -251,8 +257,8 @@ void RegisterHybridGroups(Wiring& wiring, Binder& bind, EditorTarget target)
                                                  "",
                                                  ""};
         const bool known = pass.replies[1].Word(0) == DebugPageVarnelDd;
-        for (std::size_t row = 0; row < notes.size(); ++row)
-            Show(notes[row], known ? QString::fromLatin1(varnelDd[row]) : QString());
+        for (std::size_t row = 0; row < notes->size(); ++row)
+            Show((*notes)[row], known ? QString::fromLatin1(varnelDd[row]) : QString());
         return 0;
     };
     RegisterGroup(wiring, bind, kDebugMode, target, std::move(debug));
@@ -265,16 +271,18 @@ void RegisterHybridGroups(Wiring& wiring, Binder& bind, EditorTarget target)
 
     // The device setting ("PV", "PV+BS") is a list of the Japanese user settings'
     // panel: wired when that panel is in the window.
-    if (auto* setting = bind.Find<QComboBox>("Combo_Hybrid_System_Device_Setting")) {
-        QLabel* shown = bind.Find<QLabel>("Label_Hybrid_System_Device_Setting");
+    if (bind.Has("Combo_Hybrid_System_Device_Setting")) {
         PendingCommandRecord* pending = &target.pending;
-        QObject::connect(setting, &QComboBox::activated, setting, [pending, shown](int index) {
-            if (index < 0 || index > 1)
-                return;
-            pending->PendingRegister = RegHybridDeviceSetting;
-            pending->PendingValue = static_cast<std::uint16_t>(index);
-            pending->PendingAction = ActWriteRegister;
-            Paint(shown, ColourRed);
+        bind.WhenFound<QComboBox>("Combo_Hybrid_System_Device_Setting", [b = bind, pending](QComboBox* setting) mutable {
+            QLabel* shown = b.Find<QLabel>("Label_Hybrid_System_Device_Setting");
+            QObject::connect(setting, &QComboBox::activated, setting, [pending, shown](int index) {
+                if (index < 0 || index > 1)
+                    return;
+                pending->PendingRegister = RegHybridDeviceSetting;
+                pending->PendingValue = static_cast<std::uint16_t>(index);
+                pending->PendingAction = ActWriteRegister;
+                Paint(shown, ColourRed);
+            });
         });
         wiring.Queues(QStringLiteral("Combo_Hybrid_System_Device_Setting"), {ActWriteRegister});
     }

@@ -99,62 +99,77 @@ void SetWidth(QWidget* control, int width)
 
 void RegisterFans(Wiring& wiring, Binder& bind, EditorTarget target)
 {
+    // The fans' labels when their group makes them.
     auto fans = std::make_shared<FanFail>();
-    fans->labels = bind.Labels("Label_FanInt%1", 32, 0, 2);
-    const std::vector<QLabel*> external = bind.Labels("Label_FanExt%1", 32, 0, 2);
-    fans->labels.insert(fans->labels.end(), external.begin(), external.end());
-    wiring.AddReader(
-        {"ReadGroup_FanFail", {bind.Group("Group_FanFail")}, QStringLiteral("Fan Fail..."), [fans](ReaderContext& ctx) {
-             return ReadFanFail(ctx.link, *fans);
-         }});
+    GroupPanel* failGroup = bind.Group("Group_FanFail");
+    WhenMade(failGroup, [fans, bind]() mutable {
+        fans->labels = bind.Labels("Label_FanInt%1", 32, 0, 2);
+        const std::vector<QLabel*> external = bind.Labels("Label_FanExt%1", 32, 0, 2);
+        fans->labels.insert(fans->labels.end(), external.begin(), external.end());
+    });
+    wiring.AddReader({"ReadGroup_FanFail", {failGroup}, QStringLiteral("Fan Fail..."), [fans](ReaderContext& ctx) {
+                          return ReadFanFail(ctx.link, *fans);
+                      }});
 
-    FanFailWidths widths{bind.Group("Group_FanFail"),
-                         bind.Get("Label_FanFailTitle"),
-                         bind.Get("Group_FanInt"),
-                         bind.Get("Group_FanOut"),
-                         {}};
-    widths.upper.assign(fans->labels.begin() + 16, fans->labels.begin() + 32);
-    widths.upper.insert(widths.upper.end(), fans->labels.begin() + 48, fans->labels.end());
+    // Bound at the first mode change.
+    const auto widths = wiring.BindLater<FanFailWidths>(bind, [fans, failGroup](Binder& b) {
+        MakePanelControls(failGroup);
+        FanFailWidths w{failGroup, b.Get("Label_FanFailTitle"), b.Get("Group_FanInt"), b.Get("Group_FanOut"), {}};
+        if (fans->labels.size() == 64) {
+            w.upper.assign(fans->labels.begin() + 16, fans->labels.begin() + 32);
+            w.upper.insert(w.upper.end(), fans->labels.begin() + 48, fans->labels.end());
+        }
+        return w;
+    });
     wiring.AddModeStep(10, [widths](TForm_Main& form) {
         if (form.FanFailRange != 0 && form.FanFailRange != 1)
             return;
         const bool all = form.FanFailRange == 1;
-        SetWidth(widths.panel, all ? 280 : 150);
+        const FanFailWidths& w = **widths;
+        SetWidth(w.panel, all ? 280 : 150);
         // The narrow panel holds its title and only the first sixteen fans of each box.
-        SetWidth(widths.title, all ? 280 : 150);
-        SetWidth(widths.internal, all ? 265 : 140);
-        SetWidth(widths.external, all ? 265 : 140);
-        for (QLabel* label : widths.upper)
+        SetWidth(w.title, all ? 280 : 150);
+        SetWidth(w.internal, all ? 265 : 140);
+        SetWidth(w.external, all ? 265 : 140);
+        for (QLabel* label : w.upper)
             SetShown(label, all);
     });
 
-    auto* noDisplay = bind.Get<QCheckBox>("Check_FanTest_NoDisplay");
-    auto* on = bind.Get<QRadioButton>("Radio_FanON");
-    auto* off = bind.Get<QRadioButton>("Radio_FanOFF");
-    GroupHooks test;
-    test.when["ModeFromTestRegister"] = [noDisplay](const ReaderContext&) {
-        return noDisplay && !noDisplay->isChecked();
+    // The fan test's controls when its group makes them.
+    struct TestControls {
+        QCheckBox* noDisplay = nullptr;
+        QRadioButton* on = nullptr;
+        QRadioButton* off = nullptr;
     };
-    test.after["TestRegister"] = [on, off](ReaderContext&, const Pass& pass) {
+    const std::shared_ptr<const TestControls> c =
+        BindWhenMade<TestControls>(bind, bind.Group(kFanTest.panel), [](Binder& b) {
+            return TestControls{b.Get<QCheckBox>("Check_FanTest_NoDisplay"), b.Get<QRadioButton>("Radio_FanON"),
+                                b.Get<QRadioButton>("Radio_FanOFF")};
+        });
+    GroupHooks test;
+    test.when["ModeFromTestRegister"] = [c](const ReaderContext&) {
+        return c->noDisplay && !c->noDisplay->isChecked();
+    };
+    test.after["TestRegister"] = [c](ReaderContext&, const Pass& pass) {
         if (pass.replies[0].usable)
-            Select(on, off, (pass.replies[0].Word(0) & 0xFF) == FanTestMode);
+            Select(c->on, c->off, (pass.replies[0].Word(0) & 0xFF) == FanTestMode);
         return 0;
     };
-    test.after["FanDrive"] = [on, off, noDisplay](ReaderContext& ctx, const Pass& pass) {
+    test.after["FanDrive"] = [c](ReaderContext& ctx, const Pass& pass) {
         const Reply& drive = pass.replies[1];
         if (!drive.usable)
             return 0;
-        if (noDisplay && noDisplay->isChecked())
-            Select(on, off, (drive.Word(0) & 0x8000) != 0);
+        if (c->noDisplay && c->noDisplay->isChecked())
+            Select(c->on, c->off, (drive.Word(0) & 0x8000) != 0);
         ctx.station.FanDuty = drive.Word(0) & 0xFF;
         return 0;
     };
     // The duty is one byte; the test bit goes with it while the test runs.
-    test.edit["Duty"] = [on](const EditInput& in) {
+    test.edit["Duty"] = [c](const EditInput& in) {
         const Conversion duty = WithinRange(WholeNumber(in.text), 0, 255, 1, in.text);
         if (!duty.ok)
             return EditResult{false, 0, 0, duty.refusal};
-        return EditResult{true, in.reg, duty.value + (on && on->isChecked() ? 0x8000 : 0), {}};
+        return EditResult{true, in.reg, duty.value + (c->on && c->on->isChecked() ? 0x8000 : 0), {}};
     };
     RegisterGroup(wiring, bind, kFanTest, target, std::move(test));
     RegisterGroup(wiring, bind, kNoise, target);

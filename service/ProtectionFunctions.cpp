@@ -198,15 +198,22 @@ void RegisterProtectionFunctions(Wiring& wiring, Binder& bind, EditorTarget targ
     RegisterGroup(wiring, bind, kArc, target);
     // The arc-fault radios hold the window half a second after each press.
     for (const char* name : {"Radio_ARC_Enable", "Radio_ARC_Disable"})
-        if (auto* radio = bind.Get<QRadioButton>(name))
-            QObject::connect(radio, &QAbstractButton::pressed, radio,
-                             [] { ResponsiveWait(Timings::Current().CommandWaitMs); });
+        bind.WhenThere<QRadioButton>(name, [](QRadioButton* radio) {
+            if (radio)
+                QObject::connect(radio, &QAbstractButton::pressed, radio,
+                                 [] { ResponsiveWait(Timings::Current().CommandWaitMs); });
+        });
 
     RegisterGroup(wiring, bind, kPellam, target);
 
-    std::array<QRadioButton*, 6> times{};
-    for (std::size_t k = 0; k < times.size(); ++k)
-        times[k] = bind.Get<QRadioButton>(kPowerOnRadios[k]);
+    // The power-on radios when the group makes them.
+    const std::shared_ptr<const std::array<QRadioButton*, 6>> times =
+        BindWhenMade<std::array<QRadioButton*, 6>>(bind, bind.Group(kDarkCurrent.panel), [](Binder& b) {
+            std::array<QRadioButton*, 6> radios{};
+            for (std::size_t k = 0; k < radios.size(); ++k)
+                radios[k] = b.Get<QRadioButton>(kPowerOnRadios[k]);
+            return radios;
+        });
     GroupHooks dark;
     dark.text["TimesTen"] = [](std::int64_t value, Words, const StationState&) {
         return std::optional<QString>(QString::number(value * 10));
@@ -216,17 +223,19 @@ void RegisterProtectionFunctions(Wiring& wiring, Binder& bind, EditorTarget targ
     };
     dark.after["FirstTimes"] = [times](ReaderContext&, const Pass& pass) {
         if (pass.replies[0].usable)
-            SelectPowerOnTime(times, pass.replies[0].Word(4), 3);
+            SelectPowerOnTime(*times, pass.replies[0].Word(4), 3);
         return 0;
     };
     dark.after["AllTimes"] = [times](ReaderContext&, const Pass& pass) {
         if (pass.replies[2].usable)
-            SelectPowerOnTime(times, pass.replies[2].Word(0), times.size());
+            SelectPowerOnTime(*times, pass.replies[2].Word(0), times->size());
         return 0;
     };
     RegisterGroup(wiring, bind, kDarkCurrent, target, std::move(dark));
-    if (QLabel* state = bind.Label("Label_DarkCurrentState"))
-        state->setWordWrap(true);
+    bind.WhenThere<QLabel>("Label_DarkCurrentState", [](QLabel* state) {
+        if (state)
+            state->setWordWrap(true);
+    });
 
     RegisterGroup(wiring, bind, kWifi, target);
     RegisterGroup(wiring, bind, kDerating, target);

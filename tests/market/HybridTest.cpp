@@ -274,13 +274,13 @@ namespace {
 TEST(HybridDeviceSetting, TheListOfTheJapanesePanelQueuesItsWrite)
 {
     TForm_Main window;
-    auto* combo = new QComboBox(&window);
-    combo->setObjectName(QStringLiteral("Combo_Hybrid_System_Device_Setting"));
-    combo->addItems({QStringLiteral("PV"), QStringLiteral("PV+BS")});
-    auto* label = new ::Label(&window);
-    label->setObjectName(QStringLiteral("Label_Hybrid_System_Device_Setting"));
     const std::unique_ptr<Module> storage = MakeStorageModule();
     storage->Register(window.Wires, window);
+    // The panel's controls, made when they are looked up.
+    auto* combo = FindControl<QComboBox>(&window, QStringLiteral("Combo_Hybrid_System_Device_Setting"));
+    auto* label = FindControl<QLabel>(&window, QStringLiteral("Label_Hybrid_System_Device_Setting"));
+    ASSERT_TRUE(combo && label);
+    ASSERT_EQ(combo->itemText(1), QStringLiteral("PV+BS"));
     emit combo->activated(1);
     const PendingCommandRecord& p = window.ModbusLink.PendingCommand;
     EXPECT_EQ(std::make_tuple(p.PendingAction, p.PendingRegister, p.PendingValue),
