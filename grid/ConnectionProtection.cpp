@@ -251,14 +251,15 @@ void RegisterConnectionProtection(Wiring& wiring, Binder& bind, EditorTarget tar
     RegisterGroup(wiring, bind, kInsulation, target, std::move(insulation));
     // The market settings' own insulation radios queue the same coil writes.
     for (const auto& [name, value] : {std::pair{"Radio_GfONJapan", 0xFF00}, std::pair{"Radio_GfOFFJapan", 0}}) {
-        auto* radio = bind.Find<QAbstractButton>(name);
-        if (!radio)
+        if (!bind.Has(name))
             continue;
         PendingCommandRecord& pending = target.pending;
-        QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value = value] {
-            pending.PendingRegister = CoilInsulationOn;
-            pending.PendingValue = static_cast<std::uint16_t>(value);
-            pending.PendingAction = ActWriteCoil;
+        bind.WhenFound<QAbstractButton>(name, [&pending, value = value](QAbstractButton* radio) {
+            QObject::connect(radio, &QAbstractButton::pressed, radio, [&pending, value] {
+                pending.PendingRegister = CoilInsulationOn;
+                pending.PendingValue = static_cast<std::uint16_t>(value);
+                pending.PendingAction = ActWriteCoil;
+            });
         });
         wiring.Queues(QString::fromLatin1(name), {ActWriteCoil});
     }
