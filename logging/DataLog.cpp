@@ -200,7 +200,8 @@ const std::vector<DataLogGroupNames>& DataLogGroups()
     return groups;
 }
 
-DataLogTable::DataLogTable(Binder& bind) : serial_(bind.Label("Label_MirvoSN"))
+DataLogTable::DataLogTable(Binder& bind)
+    : serial_(bind, [](Binder& b) { return b.Label("Label_MirvoSN"); })
 {
     for (const DataLogGroupNames& names : DataLogGroups()) {
         auto group = std::make_shared<Group>();
@@ -222,6 +223,7 @@ DataLogTable::DataLogTable(Binder& bind) : serial_(bind.Label("Label_MirvoSN"))
 
 QString DataLogTable::HeaderLine() const
 {
+    (void)*serial_;  // bound as logging starts, not while polling
     QString line = QStringLiteral(",ID,SN,PC Time,");
     for (const auto& group : groups_) {
         if (!IsShown(group->panel))
@@ -235,7 +237,7 @@ QString DataLogTable::HeaderLine() const
 
 QString DataLogTable::RowLine(std::uint8_t id, const QString& time) const
 {
-    QString line = QStringLiteral(",%1,%2,%3,").arg(id).arg(CsvCell(serial_ ? serial_->text() : QString()), time);
+    QString line = QStringLiteral(",%1,%2,%3,").arg(id).arg(CsvCell(*serial_ ? (*serial_)->text() : QString()), time);
     for (const auto& group : groups_) {
         if (!IsShown(group->panel))
             continue;

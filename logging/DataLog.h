@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Binder.h"
+
 #include <QImage>
 #include <QString>
 #include <array>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class Binder;
 class QLabel;
 class QWidget;
 class TForm_Main;
@@ -56,7 +57,8 @@ private:
         std::vector<Column> columns;
     };
     std::vector<std::shared_ptr<Group>> groups_;
-    const QLabel* serial_ = nullptr;
+    // The serial number's label, bound when logging starts (the header).
+    mutable Later<QLabel*> serial_;
 };
 
 // The text of a label up to its first blank, carriage return or NUL (at most

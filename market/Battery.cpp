@@ -314,30 +314,33 @@ void RegisterWindows(Wiring& wiring, Binder& bind, EditorTarget target)
 {
     PendingCommandRecord* pending = &target.pending;
     for (const WindowButtons& w : kWindows) {
-        const QString lists = QString::fromLatin1(w.lists);
-        const QString labels = QString::fromLatin1(w.labels);
-        QListWidget* startHour = bind.Get<QListWidget>(lists + QStringLiteral("StartHour"));
-        QListWidget* startMin = bind.Get<QListWidget>(lists + QStringLiteral("StartMin"));
-        QListWidget* stopHour = bind.Get<QListWidget>(lists + QStringLiteral("StopHour"));
-        QListWidget* stopMin = bind.Get<QListWidget>(lists + QStringLiteral("StopMin"));
-        QLabel* startLabel = bind.Label(labels + QStringLiteral("Start"));
-        QLabel* stopLabel = bind.Label(labels + QStringLiteral("Stop"));
-        const std::int32_t reg = w.reg;
-        if (auto* set = bind.Get<QAbstractButton>(w.set)) {
-            QObject::connect(set, &QAbstractButton::clicked, set, [=] {
-                const std::optional<int> start = WindowTime(startHour, startMin);
-                const std::optional<int> stop = WindowTime(stopHour, stopMin);
-                if (start && stop)
-                    QueuePair(*pending, reg, static_cast<std::uint16_t>(*start), static_cast<std::uint16_t>(*stop),
-                              startLabel, stopLabel);
-            });
-        }
-        if (auto* clear = bind.Get<QAbstractButton>(w.clear)) {
-            QObject::connect(clear, &QAbstractButton::clicked, clear, [=] {
-                const std::uint16_t word = AppSettings::Current().Device.SaveConfirmWord;
-                QueuePair(*pending, reg, word, word, startLabel, stopLabel);
-            });
-        }
+        // Connected when the window's group makes its controls.
+        bind.WhenThere<QAbstractButton>(w.set, [b = bind, &w, pending](QAbstractButton* set) mutable {
+            const QString lists = QString::fromLatin1(w.lists);
+            const QString labels = QString::fromLatin1(w.labels);
+            QListWidget* startHour = b.Get<QListWidget>(lists + QStringLiteral("StartHour"));
+            QListWidget* startMin = b.Get<QListWidget>(lists + QStringLiteral("StartMin"));
+            QListWidget* stopHour = b.Get<QListWidget>(lists + QStringLiteral("StopHour"));
+            QListWidget* stopMin = b.Get<QListWidget>(lists + QStringLiteral("StopMin"));
+            QLabel* startLabel = b.Label(labels + QStringLiteral("Start"));
+            QLabel* stopLabel = b.Label(labels + QStringLiteral("Stop"));
+            const std::int32_t reg = w.reg;
+            if (set) {
+                QObject::connect(set, &QAbstractButton::clicked, set, [=] {
+                    const std::optional<int> start = WindowTime(startHour, startMin);
+                    const std::optional<int> stop = WindowTime(stopHour, stopMin);
+                    if (start && stop)
+                        QueuePair(*pending, reg, static_cast<std::uint16_t>(*start),
+                                  static_cast<std::uint16_t>(*stop), startLabel, stopLabel);
+                });
+            }
+            if (auto* clear = b.Get<QAbstractButton>(w.clear)) {
+                QObject::connect(clear, &QAbstractButton::clicked, clear, [=] {
+                    const std::uint16_t word = AppSettings::Current().Device.SaveConfirmWord;
+                    QueuePair(*pending, reg, word, word, startLabel, stopLabel);
+                });
+            }
+        });
         wiring.Queues(QString::fromLatin1(w.set), {ActWriteRegisterPair});
         wiring.Queues(QString::fromLatin1(w.clear), {ActWriteRegisterPair});
     }

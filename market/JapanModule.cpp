@@ -23,9 +23,10 @@ public:
         market::RegisterJapanSettings(wiring, bind, target, form, {&mask1_, &mask2_});
         market::RegisterJapanUserSettings(wiring, bind, target);
         market::RegisterJapanMonitor(wiring, bind, target);
-        variants_ = std::make_shared<market::JapanVariants>(bind);
+        // Bound at the first mode change.
+        variants_ = wiring.BindLater<market::JapanVariants>(bind, [](Binder& b) { return market::JapanVariants(b); });
         wiring.AddModeStep(JapanUserSettingStep,
-                           [variants = variants_](TForm_Main& f) { variants->Apply(f.JapanUserSettingVariant); });
+                           [variants = variants_](TForm_Main& f) { (*variants)->Apply(f.JapanUserSettingVariant); });
         // A new link may lead to another inverter: the masks must be read again.
         wiring.OnLinkClosed([this] { mask1_ = mask2_ = {}; });
     }
@@ -33,7 +34,7 @@ public:
 private:
     market::BitShadow mask1_;
     market::BitShadow mask2_;
-    std::shared_ptr<market::JapanVariants> variants_;
+    std::shared_ptr<Later<market::JapanVariants>> variants_;
 };
 
 }  // namespace

@@ -185,7 +185,8 @@ GroupHooks EventHooks()
     return h;
 }
 
-GroupHooks SetPointHooks(QLabel* ofr, QLabel* ufr)
+// `levels`: the over- and under-frequency labels, once the group has made them.
+GroupHooks SetPointHooks(std::shared_ptr<const std::array<QLabel*, 2>> levels)
 {
     GroupHooks h;
     h.text["Ovr"] = Text([](std::int64_t v, Words) { return QStringLiteral("%1 V").arg(v + 110); });
@@ -205,7 +206,9 @@ GroupHooks SetPointHooks(QLabel* ofr, QLabel* ufr)
     h.text["PowerFactor"] =
         Text([](std::int64_t v, Words) { return QString::asprintf("%.2f", 0.85 + static_cast<double>(v) * 0.01); });
     // The 60 Hz or the 50 Hz levels, by the grid frequency read first.
-    h.after["Frequency"] = [ofr, ufr](ReaderContext&, const Pass& pass) {
+    h.after["Frequency"] = [levels](ReaderContext&, const Pass& pass) {
+        QLabel* ofr = (*levels)[0];
+        QLabel* ufr = (*levels)[1];
         const Reply& grid = pass.replies[0];
         const Reply& block = pass.replies[1];
         if (!block.usable)
@@ -242,7 +245,9 @@ void RegisterJapanMonitor(Wiring& wiring, Binder& bind, groups::EditorTarget tar
     for (const EventGroup& g : kEventGroups)
         RegisterGroup(wiring, bind, EventSpec(g), target, EventHooks());
     RegisterGroup(wiring, bind, kSetPoint, target,
-                  SetPointHooks(bind.Label("Label_KRL_SysOFR"), bind.Label("Label_KRL_SysUFR")));
+                  SetPointHooks(BindWhenMade<std::array<QLabel*, 2>>(bind, bind.Group(kSetPoint.panel), [](Binder& b) {
+                      return std::array<QLabel*, 2>{b.Label("Label_KRL_SysOFR"), b.Label("Label_KRL_SysUFR")};
+                  })));
     RegisterGroup(wiring, bind, kEnergy, target, EnergyHooks());
 }
 

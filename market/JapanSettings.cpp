@@ -469,17 +469,19 @@ void RegisterJapanSettings(Wiring& wiring, Binder& bind, groups::EditorTarget ta
                            ProtectShadows shadows)
 {
     GroupHooks japanSet = IdentityHooks();
-    QLabel* state = bind.Label("Label_JapanState");
+    // What the hooks write, bound when their groups make their controls.
+    const std::shared_ptr<QLabel* const> state =
+        BindWhenMade<QLabel*>(bind, bind.Group(kJapanSet.panel), [](Binder& b) { return b.Label("Label_JapanState"); });
     japanSet.after["State"] = [state](ReaderContext&, const Pass& pass) {
         const int remote = CoilState(pass.replies[14]);
         const int standAlone = CoilState(pass.replies[15]);
-        Show(state, QStringLiteral("??"));
+        Show(*state, QStringLiteral("??"));
         if (remote == 1 && standAlone == 1)
-            Show(state, QStringLiteral("Stand alone"));
+            Show(*state, QStringLiteral("Stand alone"));
         else if (remote == 0)
-            Show(state, QStringLiteral("Stop"));
+            Show(*state, QStringLiteral("Stop"));
         else
-            Show(state, QStringLiteral("On Grid"));
+            Show(*state, QStringLiteral("On Grid"));
         return 0;
     };
     RegisterGroup(wiring, bind, kJapanSet, target, std::move(japanSet));
@@ -489,24 +491,30 @@ void RegisterJapanSettings(Wiring& wiring, Binder& bind, groups::EditorTarget ta
     GroupHooks user3p;
     user3p.text["WholeSeconds"] = WholeSeconds;
     user3p.text["IndCap"] = IndCapText;
-    QWidget* unlock = bind.Get("Btn_Japan3P_GridUnlock");
-    auto* hz50 = bind.Get<QAbstractButton>("Radio_Japan3P_Country50Hz");
-    auto* hz60 = bind.Get<QAbstractButton>("Radio_Japan3P_Country60Hz");
-    user3p.after["GridUnlock"] = [unlock](ReaderContext&, const Pass& pass) {
+    struct User3P {
+        QWidget* unlock = nullptr;
+        QAbstractButton* hz50 = nullptr;
+        QAbstractButton* hz60 = nullptr;
+    };
+    const std::shared_ptr<const User3P> u = BindWhenMade<User3P>(bind, bind.Group(kUserSet3P.panel), [](Binder& b) {
+        return User3P{b.Get("Btn_Japan3P_GridUnlock"), b.Get<QAbstractButton>("Radio_Japan3P_Country50Hz"),
+                      b.Get<QAbstractButton>("Radio_Japan3P_Country60Hz")};
+    });
+    user3p.after["GridUnlock"] = [u](ReaderContext&, const Pass& pass) {
         const Reply& r = pass.replies[4];
-        if (r.usable && unlock)
-            unlock->setEnabled((r.Word(0) & 1) != 0);
+        if (r.usable && u->unlock)
+            u->unlock->setEnabled((r.Word(0) & 1) != 0);
         return 0;
     };
-    user3p.after["Country"] = [hz50, hz60](ReaderContext&, const Pass& pass) {
+    user3p.after["Country"] = [u](ReaderContext&, const Pass& pass) {
         const Reply& r = pass.replies[6];
         if (!r.usable)
             return 0;
         const int sum = (r.Word(0) >> 8) + (r.Word(0) & 0xFF);
-        if (sum == 45 && hz50)
-            hz50->setChecked(true);
-        else if (sum == 46 && hz60)
-            hz60->setChecked(true);
+        if (sum == 45 && u->hz50)
+            u->hz50->setChecked(true);
+        else if (sum == 46 && u->hz60)
+            u->hz60->setChecked(true);
         return 0;
     };
     RegisterGroup(wiring, bind, kUserSet3P, target, std::move(user3p));
@@ -527,13 +535,16 @@ void RegisterJapanSettings(Wiring& wiring, Binder& bind, groups::EditorTarget ta
         keep(shadows.mask2, &station.JapanFunctionMask2, pass.replies[1], ctx.link.SlaveId);
         return 0;
     };
-    QAbstractButton* init[3] = {bind.Get<QAbstractButton>("Radio_JapanInitAction1"),
-                                bind.Get<QAbstractButton>("Radio_JapanInitAction2"),
-                                bind.Get<QAbstractButton>("Radio_JapanInitAction3")};
+    const std::shared_ptr<const std::array<QAbstractButton*, 3>> init =
+        BindWhenMade<std::array<QAbstractButton*, 3>>(bind, bind.Group(kProtectSet.panel), [](Binder& b) {
+            return std::array<QAbstractButton*, 3>{b.Get<QAbstractButton>("Radio_JapanInitAction1"),
+                                                   b.Get<QAbstractButton>("Radio_JapanInitAction2"),
+                                                   b.Get<QAbstractButton>("Radio_JapanInitAction3")};
+        });
     protect.after["InitAction"] = [init](ReaderContext&, const Pass& pass) {
         const Reply& r = pass.replies[2];
-        if (r.usable && r.Word(0) < 3 && init[r.Word(0)])
-            init[r.Word(0)]->setChecked(true);
+        if (r.usable && r.Word(0) < 3 && (*init)[r.Word(0)])
+            (*init)[r.Word(0)]->setChecked(true);
         return 0;
     };
     const auto addSwitches = [&](std::span<const MaskBit> bits, std::int32_t reg, BitShadow* shadow) {
