@@ -129,7 +129,12 @@ QString CountryText(const StationState& station, int code)
 
 SupportedCountries::SupportedCountries(QComboBox* country, QComboBox* autoIdCountry,
                                        std::function<QStringList()> folders)
-    : country_(country), autoIdCountry_(autoIdCountry), folders_(std::move(folders))
+    : SupportedCountries([country] { return country; }, autoIdCountry, std::move(folders))
+{}
+
+SupportedCountries::SupportedCountries(std::function<QComboBox*()> country, QComboBox* autoIdCountry,
+                                       std::function<QStringList()> folders)
+    : country_(std::move(country)), autoIdCountry_(autoIdCountry), folders_(std::move(folders))
 {}
 
 QString SupportedCountries::LogicFolder(Modbus& link) const
@@ -200,7 +205,7 @@ int SupportedCountries::LoadSupportedCountries(Modbus& link, StationState& stati
         }
     }
     Fill(autoIdCountry_, sorted);
-    Fill(country_, sorted);
+    Fill(country_(), sorted);
     return 0;
 }
 

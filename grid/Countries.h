@@ -52,6 +52,10 @@ class SupportedCountries {
 public:
     // `folders`: where to look for the logic-country folder, in order.
     SupportedCountries(QComboBox* country, QComboBox* autoIdCountry, std::function<QStringList()> folders);
+    // The country group's list given when it is first filled (its group then
+    // makes its controls).
+    SupportedCountries(std::function<QComboBox*()> country, QComboBox* autoIdCountry,
+                       std::function<QStringList()> folders);
 
     // The list builder: with the Auto ID page's table (the probe) it first looks
     // for a responding inverter among the IDs assigned there. 0 rebuilt; 1 a
@@ -65,7 +69,7 @@ public:
 private:
     QString LogicFolder(Modbus& link) const;
 
-    QComboBox* country_;
+    std::function<QComboBox*()> country_;
     QComboBox* autoIdCountry_;
     std::function<QStringList()> folders_;
 };

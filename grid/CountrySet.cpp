@@ -120,22 +120,30 @@ int SetLogicCountry(CommandContext& c)
 
 }  // namespace
 
+std::function<QComboBox*()> CountryList(const Binder& bind)
+{
+    auto list = std::make_shared<Later<QComboBox*>>(bind, [](Binder& b) { return b.Get<QComboBox>("Combo_Country"); });
+    return [list] { return **list; };
+}
+
 std::shared_ptr<SupportedCountries> RegisterCountrySet(Wiring& wiring, Binder& bind, groups::EditorTarget target,
                                                        std::function<QStringList()> folders)
 {
-    auto countries = std::make_shared<SupportedCountries>(
-        bind.Get<QComboBox>("Combo_Country"), bind.Find<QComboBox>("Combo_AutoID_SetCountry"), std::move(folders));
-    QLabel* country = bind.Label("Label_Country");
-    QLabel* reclosure = bind.Label("Label_ReclosureSet");
-    if (QWidget* panel = bind.Get("Group_Country"))
+    auto countries = std::make_shared<SupportedCountries>(CountryList(bind), bind.Find<QComboBox>("Combo_AutoID_SetCountry"),
+                                                          std::move(folders));
+    GroupPanel* panel = bind.Group("Group_Country");
+    if (panel)
         panel->setToolTip(QString::fromLatin1(CountryHint));
+    // The labels the hooks write, bound when the group makes them.
+    const std::shared_ptr<const std::array<QLabel*, 2>> labels = BindWhenMade<std::array<QLabel*, 2>>(
+        bind, panel, [](Binder& b) { return std::array<QLabel*, 2>{b.Label("Label_Country"), b.Label("Label_ReclosureSet")}; });
 
     GroupHooks hooks;
-    hooks.after["Country"] = [country, countries](ReaderContext& ctx, const Pass& pass) {
-        return ShowCountry(ctx, pass.replies[0], country, *countries);
+    hooks.after["Country"] = [labels, countries](ReaderContext& ctx, const Pass& pass) {
+        return ShowCountry(ctx, pass.replies[0], (*labels)[0], *countries);
     };
-    hooks.after["ReclosureTime"] = [reclosure](ReaderContext&, const Pass& pass) {
-        return ShowReclosureTime(pass, reclosure);
+    hooks.after["ReclosureTime"] = [labels](ReaderContext&, const Pass& pass) {
+        return ShowReclosureTime(pass, (*labels)[1]);
     };
     hooks.edit["ReclosureTime"] = ReclosureTimeEdit;
     RegisterGroup(wiring, bind, kCountrySet, target, std::move(hooks));

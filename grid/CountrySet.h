@@ -7,9 +7,13 @@
 #include <memory>
 
 class Binder;
+class QComboBox;
 class Wiring;
 
 namespace grid {
+
+// The country group's list, bound the first time it is asked for.
+std::function<QComboBox*()> CountryList(const Binder& bind);
 
 // The country group: its reader (which builds the supported-country list once
 // per connection while it names nothing), its editors, and the commands that

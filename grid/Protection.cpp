@@ -191,17 +191,20 @@ EditResult SlowTripTimeEdit(const EditInput& in)
 
 void RegisterProtection(Wiring& wiring, Binder& bind, groups::EditorTarget target)
 {
-    const QLabel* country = bind.Label("Label_Country");
+    // The country group's label, bound when one of the two groups makes its controls.
+    auto country = std::make_shared<const QLabel*>(nullptr);
+    WhenFirstMade({bind.Group(kUacProtection.panel), bind.Group(kFreqProtection.panel)},
+                  [country, bind]() mutable { *country = bind.Label("Label_Country"); });
 
     GroupHooks uac;
     uac.after["CustomerSlowVoltage"] = [country](ReaderContext& ctx, const Pass& pass) {
-        return WriteCustomerDefaults(ctx, pass.replies[0], 6, kSlowVoltageDefaults, country);
+        return WriteCustomerDefaults(ctx, pass.replies[0], 6, kSlowVoltageDefaults, *country);
     };
     RegisterGroup(wiring, bind, kUacProtection, target, std::move(uac));
 
     GroupHooks freq;
     freq.after["CustomerSlowFrequency"] = [country](ReaderContext& ctx, const Pass& pass) {
-        return WriteCustomerDefaults(ctx, pass.replies[1], 0, kSlowFrequencyDefaults, country);
+        return WriteCustomerDefaults(ctx, pass.replies[1], 0, kSlowFrequencyDefaults, *country);
     };
     freq.edit["SlowTripTime"] = SlowTripTimeEdit;
     RegisterGroup(wiring, bind, kFreqProtection, target, std::move(freq));

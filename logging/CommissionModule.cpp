@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Myfunc.h"
 #include "grid/Countries.h"
+#include "grid/CountrySet.h"
 #include "logging/AutoIdPage.h"
 #include "logging/IvCurve.h"
 #include "logging/MeterExport.h"
@@ -141,7 +142,7 @@ public:
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         // The country list of the page is built as the country group builds its own.
         countries_ = std::make_shared<grid::SupportedCountries>(
-            bind.Find<QComboBox>("Combo_Country"), bind.Get<QComboBox>("Combo_AutoID_SetCountry"), [&form] {
+            grid::CountryList(bind), bind.Get<QComboBox>("Combo_AutoID_SetCountry"), [&form] {
                 return QStringList{form.BaseFolder, form.ProgramFolder(), QDir::currentPath()};
             });
         page_ = std::make_shared<AutoIdPage>(
