@@ -21,8 +21,7 @@ TForm_wait::TForm_wait(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto* image = new ImageControl(this);
         image->setObjectName(QString::fromLatin1(names[i]));
-        image->setGeometry(20, 20, 257, 265);
-        image->SetPicture(pictures::WaitPicture(i + 1));
+        image->setGeometry(20, 20, 257, 265);  // its picture is drawn at the first show
         image->setVisible(i == 0);
         pictures_[static_cast<std::size_t>(i)] = image;
     }
@@ -62,6 +61,9 @@ int TForm_wait::ShownPicture() const
 
 void TForm_wait::showEvent(QShowEvent* event)
 {
+    for (int i = 0; i < 3; ++i)
+        if (pictures_[static_cast<std::size_t>(i)]->Picture().isNull())
+            pictures_[static_cast<std::size_t>(i)]->SetPicture(pictures::WaitPicture(i + 1));
     if (Form_Main) {
         const QRect main = Form_Main->frameGeometry();
         move(main.center() - QPoint(width() / 2, height() / 2));

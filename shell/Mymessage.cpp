@@ -29,8 +29,7 @@ TForm_Message::TForm_Message(QWidget* parent) : QDialog(parent)
     Image_Pass = new ImageControl(this);
     Image_Pass->setObjectName(QStringLiteral("Image_Pass"));
     Image_Pass->setGeometry(-134, -4, 689, 221);
-    Image_Pass->SetStretch(true);
-    Image_Pass->SetPicture(pictures::ResultBackground(689, 221));
+    Image_Pass->SetStretch(true);  // its picture is drawn at the first show
 
     const auto bigLabel = [this](const char* name, const char* text, int top) {
         auto* label = new ::Label(QString::fromLatin1(text), this);
@@ -78,6 +77,8 @@ void TForm_Message::BitBtn1Click()
 
 void TForm_Message::showEvent(QShowEvent* event)
 {
+    if (Image_Pass->Picture().isNull())
+        Image_Pass->SetPicture(pictures::ResultBackground(689, 221));
     if (Form_Main) {
         const QRect main = Form_Main->frameGeometry();
         move(main.center() - QPoint(width() / 2, height() / 2));

@@ -515,6 +515,7 @@ TEST(WaitWindowTest, PicturesCycleOnTheTimer)
     EXPECT_TRUE(wait.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(wait.Timer_Wait->interval(), 1000);
     EXPECT_TRUE(wait.Timer_Wait->isActive());
+    wait.show();  // the pictures are drawn at the first show
     for (ImageControl* image : {wait.Image_Wait1, wait.Image_Wait2, wait.Image_Wait3}) {
         EXPECT_EQ(image->size(), QSize(257, 265));
         EXPECT_EQ(image->Picture().size(), QSize(256, 256));
