@@ -37,8 +37,8 @@ void ShowWaitWindow(bool shown)
 class ExportCases {
 public:
     ExportCases(TForm_Main& form, Binder& bind)
-        : form_(form), ivStatus_(bind.Find<QLabel>("Label_IVCurve_Status")),
-          meterId_(bind.Find<QComboBox>("Combo_PowerMeter_ID"))
+        : form_(form), ivStatus_(bind, [](Binder& b) { return b.Find<QLabel>("Label_IVCurve_Status"); }),
+          meterId_(bind, [](Binder& b) { return b.Find<QComboBox>("Combo_PowerMeter_ID"); })
     {}
 
     int QuarterLog(CommandContext& c)
@@ -61,7 +61,7 @@ public:
         return Guarded(c, [&] {
             Workbook book;
             book.AddSheet(QStringLiteral("Sheet1"));
-            const IvCurveResult run = RunIvCurve(book, c.link, ivStatus_);
+            const IvCurveResult run = RunIvCurve(book, c.link, *ivStatus_);
             SaveAndOpen(book, QStringLiteral("IVCurve"));
             if (!run.error.isEmpty())
                 Dialogs::Current().Message(run.error);
@@ -72,7 +72,8 @@ public:
     int MeterLog(CommandContext& c, MeterLogKind kind)
     {
         return Guarded(c, [&] {
-            const int id = TextToInt(meterId_ ? meterId_->currentText() : QString());
+            QComboBox* meterId = *meterId_;
+            const int id = TextToInt(meterId ? meterId->currentText() : QString());
             // ID 0 would reach every device on the line.
             if (id < 1 || id > 254) {
                 Dialogs::Current().Message(QStringLiteral("Error - Power Meter ID (1~254)"));
@@ -129,8 +130,9 @@ private:
     }
 
     TForm_Main& form_;
-    QLabel* ivStatus_;
-    QComboBox* meterId_;
+    // Controls of other groups, bound at the first export that needs them.
+    Later<QLabel*> ivStatus_;
+    Later<QComboBox*> meterId_;
 };
 
 class CommissionModule : public Module {

@@ -40,7 +40,7 @@ public:
     FileCases(Wiring& wiring, TForm_Main& form, Binder& bind)
         : form_(form),
           gridSetLog_(bind.Label("Label_GridSetLog")),
-          checkView_(bind.Find<QPlainTextEdit>("List_CheckDiffT")),
+          checkView_(bind, [](Binder& b) { return b.Find<QPlainTextEdit>("List_CheckDiffT"); }),
           repairLabels_(wiring.BindLater<RepairReportLabels>(bind, [](Binder& b) { return RepairReportLabels(b); }))
     {
     }
@@ -101,12 +101,12 @@ public:
         return 0;
     }
 
-    int TemperatureCheck(CommandContext& c) { return RunTemperatureCheck(c, form_.ProgramFolder(), checkView_); }
+    int TemperatureCheck(CommandContext& c) { return RunTemperatureCheck(c, form_.ProgramFolder(), *checkView_); }
 
 private:
     TForm_Main& form_;
     QLabel* gridSetLog_;
-    QPlainTextEdit* checkView_;
+    Later<QPlainTextEdit*> checkView_;  // bound at the first check
     // Labels of several groups, bound at the first report.
     std::shared_ptr<Later<RepairReportLabels>> repairLabels_;
 };
