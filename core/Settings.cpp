@@ -3,8 +3,9 @@
 #include "platform/IniFile.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <arpa/inet.h>
 
@@ -146,12 +147,37 @@ constexpr const char* kHashPrefix = "pbkdf2-sha256";
 constexpr int kMaxIterations = 10'000'000;
 }
 
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
+{
+    QByteArray key;
+    if (iterations < 1 || length < 1)
+        return key;
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    for (quint32 block = 1; key.size() < length; ++block) {
+        const quint32 index = qToBigEndian(block);
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(reinterpret_cast<const char*>(&index), sizeof index);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = static_cast<char>(t[j] ^ u[j]);
+        }
+        key += t;
+    }
+    key.truncate(length);
+    return key;
+}
+
 bool AccessCodeHash::Matches(const QString& code) const
 {
     if (!IsValid())
         return false;
-    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, code.toUtf8(), Salt, Iterations, static_cast<quint64>(Digest.size()));
+    const QByteArray derived = Pbkdf2Sha256(code.toUtf8(), Salt, Iterations, static_cast<int>(Digest.size()));
     if (derived.size() != Digest.size())
         return false;
     // Every byte is looked at, whatever the first difference.
@@ -203,8 +229,7 @@ AccessCodeHash AccessCodeHash::Make(const QString& code, const QByteArray& salt,
     AccessCodeHash hash;
     hash.Iterations = iterations;
     hash.Salt = salt;
-    hash.Digest = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt,
-                                                     iterations, 32);
+    hash.Digest = Pbkdf2Sha256(code.toUtf8(), salt, iterations, 32);
     return hash;
 }
 

@@ -36,6 +36,10 @@ struct DeviceSettings {
     std::int32_t TempCheckProductB = 0x0003011A;
 };
 
+// PBKDF2 with HMAC-SHA256: `length` bytes of key from `iterations` rounds;
+// empty for no round or no length.
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
 // One access code, kept only as a salted PBKDF2-SHA256 digest. The text form
 // is "pbkdf2-sha256$<iterations>$<salt, hex>$<digest, hex>".
 struct AccessCodeHash {

@@ -82,6 +82,18 @@ TEST_F(SettingsOverride, AppliesWithoutAFileAndAFileWeCannotReadIsTold)
 
 // A level's code set by the access-code command: stored as a fresh digest that
 // the program then accepts, the file's other lines kept; bad requests write nothing.
+// Published PBKDF2-HMAC-SHA256 vectors: one round, and 80000 rounds past one block.
+TEST(StoredAccessCode, KeysAreStandardPbkdf2Sha256)
+{
+    EXPECT_EQ(Pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    EXPECT_EQ(Pbkdf2Sha256("Password", "NaCl", 80000, 64).toHex(),
+              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+    EXPECT_TRUE(Pbkdf2Sha256("passwd", "salt", 0, 32).isEmpty());
+}
+
 TEST(StoredAccessCode, ReplacesOneLevelsDigestAndKeepsTheRest)
 {
     QTemporaryDir dir;
