@@ -364,8 +364,9 @@ void PaintTopBarBackground(MainFrameControls& c)
         return;
     const int height = c.Group_Top->height();
     c.Image_TopRight->setGeometry(0, 0, 3000, height);
-    QImage background = pictures::BarBackground(3000, std::max(height - 2, 1), 1);
-    c.Image_TopRight->SetPicture(background);
+    // Every column of the bar is alike: one is kept, repeated across.
+    c.Image_TopRight->SetRepeatAcross(true);
+    c.Image_TopRight->SetPicture(pictures::BarBackground(1, std::max(height - 2, 1), 1));
 }
 
 void BuildMainFrame(QMainWindow* window, MainFrameControls& c)

@@ -17,6 +17,12 @@ void ImageControl::SetStretch(bool stretch)
     update();
 }
 
+void ImageControl::SetRepeatAcross(bool repeat)
+{
+    repeatAcross_ = repeat;
+    update();
+}
+
 ColourValue ImageControl::Pixel(int x, int y) const
 {
     if (!picture_.valid(x, y))
@@ -41,6 +47,8 @@ void ImageControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (stretch_)
         painter.drawImage(rect(), picture_);
+    else if (repeatAcross_)
+        painter.fillRect(QRect(0, 0, width(), picture_.height()), QBrush(picture_));
     else
         painter.drawImage(0, 0, picture_);
 }

@@ -17,6 +17,9 @@ public:
     void SetPicture(const QImage& picture);
     // Stretches the picture to the control's size when drawn.
     void SetStretch(bool stretch);
+    // Repeats the picture across the control's width (a picture whose columns
+    // are all alike is kept one column wide).
+    void SetRepeatAcross(bool repeat);
 
     ColourValue Pixel(int x, int y) const;
     // Pixels outside the picture are ignored.
@@ -37,5 +40,6 @@ protected:
 private:
     QImage picture_;
     bool stretch_ = false;
+    bool repeatAcross_ = false;
     bool pressed_ = false;
 };

@@ -308,6 +308,25 @@ TEST(ImageControlTest, PixelsInPlatformColourValues)
     EXPECT_EQ(image.Pixel(4, 0), ColourBlack);
 }
 
+TEST(ImageControlTest, AOneColumnPictureRepeatedAcrossFillsTheWidthAtItsOwnHeight)
+{
+    ImageControl image;
+    QImage column(1, 3, QImage::Format_ARGB32);
+    const QRgb rows[] = {qRgb(200, 250, 255), qRgb(199, 249, 255), qRgb(198, 248, 255)};
+    for (int y = 0; y < 3; ++y)
+        column.setPixel(0, y, rows[y]);
+    image.SetPicture(column);
+    image.SetRepeatAcross(true);
+    image.resize(50, 5);
+    QImage shown(50, 5, QImage::Format_ARGB32);
+    shown.fill(Qt::black);
+    image.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);  // no background
+    for (int x : {0, 1, 25, 49})
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(shown.pixel(x, y), rows[y]) << x << "," << y;
+    EXPECT_EQ(shown.pixel(25, 4), qRgb(0, 0, 0));  // below the picture: not painted
+}
+
 TEST(OpenDialogTest, FilterPairsAndScriptedChoice)
 {
     EXPECT_EQ(FileDialogFilter(QStringLiteral("*.hex;*.bin|*.hex;*.bin")),
