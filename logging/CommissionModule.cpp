@@ -161,9 +161,12 @@ public:
                 ((*page).*handler)();
             };
         };
+        // Connected when made: the last step stands in a group of its own.
         auto click = [&](const char* name, void (AutoIdPage::*handler)()) {
-            if (auto* button = bind.Get<QPushButton>(name))
-                QObject::connect(button, &QPushButton::clicked, &form, run(handler));
+            bind.WhenThere<QPushButton>(name, [&form, slot = run(handler)](QPushButton* button) {
+                if (button)
+                    QObject::connect(button, &QPushButton::clicked, &form, slot);
+            });
         };
         click("Btn_AutoID_ScanInv", &AutoIdPage::Btn_AutoID_ScanInvClick);
         click("Btn_AutoID_SetID", &AutoIdPage::Btn_AutoID_SetIDClick);
@@ -201,11 +204,13 @@ public:
 
         // Buttons of the groups that start the runs, where the window has them.
         auto queue = [&](const char* name, std::int32_t code) {
-            if (auto* button = bind.Find<QPushButton>(name)) {
+            if (!bind.Has(name))
+                return;
+            bind.WhenFound<QPushButton>(name, [&form, code](QPushButton* button) {
                 QObject::connect(button, &QPushButton::clicked, &form,
                                  [&form, code] { form.ModbusLink.PendingCommand.PendingAction = code; });
-                wiring.Queues(QString::fromLatin1(name), {code});
-            }
+            });
+            wiring.Queues(QString::fromLatin1(name), {code});
         };
         queue("Btn_IVCurve_Run", ActIvCurveRun);
         queue("Btn_PM_Quarter", ActMeterQuarterLog);
