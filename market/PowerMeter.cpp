@@ -158,8 +158,14 @@ std::optional<std::uint8_t> MeterId(const QString& text)
 
 CommandCase AtMeter(const QComboBox* meterId, CommandCase inner)
 {
+    return AtMeter([meterId] { return meterId; }, std::move(inner));
+}
+
+// `meterId` gives the meter's ID box, its group's controls made.
+CommandCase AtMeter(std::function<const QComboBox*()> meterId, CommandCase inner)
+{
     return [meterId, inner = std::move(inner)](CommandContext& c) {
-        const QString text = TextOf(meterId);
+        const QString text = TextOf(meterId());
         const std::optional<std::uint8_t> id = MeterId(text);
         if (!id) {
             c.cmd.PendingAction = ActNone;
@@ -184,13 +190,21 @@ void RegisterPowerMeterGroups(Wiring& wiring, Binder& bind, EditorTarget target,
     RegisterGroup(wiring, bind, kLoad3, target);
 
     RegisterGroup(wiring, bind, kMeter, target, MeterHooks());
-    const QComboBox* meterId = bind.Get<QComboBox>("Combo_PowerMeter_ID");
+    // The ID box, bound when the meter's group makes its controls; asking for
+    // it makes them.
+    GroupPanel* meterPanel = bind.Group(kMeter.panel);
+    const std::shared_ptr<const QComboBox* const> idBox = BindWhenMade<const QComboBox*>(
+        bind, meterPanel, [](Binder& b) { return b.Get<QComboBox>("Combo_PowerMeter_ID"); });
+    const auto meterId = [idBox, meterPanel]() -> const QComboBox* {
+        MakePanelControls(meterPanel);
+        return *idBox;
+    };
     // The detour reads the meter at the ID its reader names; 0 skips it.
     if (const Reader* meter = wiring.FindReader(kMeter.reader)) {
         Reader withId = *meter;
         auto refused = std::make_shared<RefusedId>();
         withId.extra = [meterId, refused, &link]() -> int {
-            const QString text = TextOf(meterId);
+            const QString text = TextOf(meterId());
             if (const std::optional<std::uint8_t> id = MeterId(text)) {
                 refused->last.clear();
                 return *id;
@@ -202,11 +216,17 @@ void RegisterPowerMeterGroups(Wiring& wiring, Binder& bind, EditorTarget target,
     }
 
     // A one-phase meter shows gain record A alone, in the narrow box.
-    QWidget* gains = bind.Get("Group_PowerMeterGainReocrd");
-    wiring.AddModeStep(8, [gains](TForm_Main& form) {
+    // Bound at the first mode change.
+    const auto gainBox =
+        wiring.BindLater<QWidget*>(bind, [](Binder& b) { return b.Get("Group_PowerMeterGainReocrd"); });
+    wiring.AddModeStep(8, [gainBox](TForm_Main& form) {
         const int phases = form.PowerMeterPhases;
-        if (!gains || (phases != 1 && phases != 3))
+        if (phases != 1 && phases != 3)
             return;
+        QWidget* gains = **gainBox;
+        if (!gains)
+            return;
+        MakeDeferredControls(gains);
         for (QWidget* w : gains->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             SetShown(w, phases == 3 || w->x() < GainRecordWidth);
     });

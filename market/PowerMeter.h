@@ -24,6 +24,8 @@ std::optional<std::uint8_t> MeterId(const QString& text);
 // meter's speed and then puts the inverter's ID and speed back, also when
 // `inner` failed. An ID that is refused sends nothing and says why.
 CommandCase AtMeter(const QComboBox* meterId, CommandCase inner);
+// The same with the ID box given when the command runs.
+CommandCase AtMeter(std::function<const QComboBox*()> meterId, CommandCase inner);
 
 // The load outputs and the power-meter group: their readers (the meter's
 // reader takes the meter ID as its extra value, 0 when refused), the clock
