@@ -220,6 +220,7 @@ namespace {
 QStringList NamesOf(std::span<const Control> table)
 {
     QStringList names;
+    names.reserve(static_cast<qsizetype>(table.size()) * 2);
     for (const Control& c : table) {
         if (!c.name || !*c.name)
             continue;

@@ -3,7 +3,7 @@
 #include "platform/Controls.h"
 
 #include <QApplication>
-#include <QHash>
+#include <QMultiHash>
 #include <QList>
 #include <QFontMetrics>
 #include <QPainter>
@@ -85,9 +85,9 @@ QStyle* PanelStyle()
 }
 
 // The panels whose controls are not made yet, by the names of those controls.
-QHash<QString, QList<QPointer<GroupPanel>>>& DeferredNames()
+QMultiHash<QString, QPointer<GroupPanel>>& DeferredNames()
 {
-    static QHash<QString, QList<QPointer<GroupPanel>>> names;
+    static QMultiHash<QString, QPointer<GroupPanel>> names;
     return names;
 }
 
@@ -127,8 +127,10 @@ void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, const QStr
 {
     make_ = std::move(make);
     auto& index = DeferredNames();
+    index.reserve(index.size() + names.size());
+    const QPointer<GroupPanel> self(this);
     for (const QString& name : names)
-        index[name].append(this);
+        index.insert(name, self);
 }
 
 void GroupPanel::MakeControls()
@@ -178,11 +180,10 @@ void MakeDeferredControls(const QObject* root)
 bool MakeDeferredNamed(const QObject* root, const QString& name)
 {
     auto& index = DeferredNames();
-    const auto found = index.find(name);
-    if (found == index.end())
+    if (!index.contains(name))
         return false;
-    const QList<QPointer<GroupPanel>> panels = found.value();
-    index.erase(found);
+    const QList<QPointer<GroupPanel>> panels = index.values(name);
+    index.remove(name);
     bool made = false;
     for (const QPointer<GroupPanel>& panel : panels) {
         if (!panel || panel->ControlsMade())
@@ -191,7 +192,7 @@ bool MakeDeferredNamed(const QObject* root, const QString& name)
             panel->MakeControls();
             made = true;
         } else {
-            index[name].append(panel);  // another window's: kept for its own look-ups
+            index.insert(name, panel);  // another window's: kept for its own look-ups
         }
     }
     return made;
@@ -199,12 +200,12 @@ bool MakeDeferredNamed(const QObject* root, const QString& name)
 
 GroupPanel* DeferredPanelOf(const QObject* root, const QString& name)
 {
-    const auto found = DeferredNames().constFind(name);
-    if (found == DeferredNames().constEnd())
-        return nullptr;
-    for (const QPointer<GroupPanel>& panel : found.value())
+    const auto& index = DeferredNames();
+    for (auto it = index.constFind(name); it != index.cend() && it.key() == name; ++it) {
+        const QPointer<GroupPanel>& panel = it.value();
         if (panel && !panel->ControlsMade() && AtOrBelow(panel, root))
             return panel;
+    }
     return nullptr;
 }
 
