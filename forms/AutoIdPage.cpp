@@ -2,6 +2,7 @@
 
 #include "forms/FormTable.h"
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
 #include <QGroupBox>
@@ -9,6 +10,15 @@
 
 namespace forms {
 namespace {
+
+// A row's serial number box, ID box and result label.
+enum RowColumn { SerialColumn, IdColumn, CheckColumn };
+
+QString RowName(RowColumn column, int row)
+{
+    constexpr const char* stems[] = {"Edit_AutoID_InputSN%1", "Edit_AutoID_InputID%1", "Label_AutoID_Check%1"};
+    return QString::fromLatin1(stems[column]).arg(row);
+}
 
 constexpr int RowsPerColumn = 16;
 constexpr int RowTop = 40;
@@ -49,8 +59,15 @@ constexpr Control kAutoIdSteps[] = {
 
 }  // namespace
 
-void BuildAutoIdPage(QWidget* canvas)
+void BuildAutoIdPage(QWidget* canvas, Controls when)
 {
+    if (when == Controls::Deferred) {
+        QStringList names = NamesOf(kAutoIdSteps);
+        for (int n = 1; n <= AutoIdRows; ++n)
+            names << RowName(SerialColumn, n) << RowName(IdColumn, n) << RowName(CheckColumn, n);
+        DeferControlsOf(canvas, [canvas] { BuildAutoIdPage(canvas); }, names);
+        return;
+    }
     BuildControls(kAutoIdSteps, canvas);
     auto* rows = FindControl<QGroupBox>(canvas, QStringLiteral("Group_AutoID_FillID"));
     if (!rows)
@@ -59,15 +76,15 @@ void BuildAutoIdPage(QWidget* canvas)
         const int left = 12 + ((n - 1) / RowsPerColumn) * ColumnStep;
         const int top = RowTop + ((n - 1) % RowsPerColumn) * RowStep;
         auto* serial = new QLineEdit(rows);
-        serial->setObjectName(QStringLiteral("Edit_AutoID_InputSN%1").arg(n));
+        serial->setObjectName(RowName(SerialColumn, n));
         SetTag(serial, n);
         serial->setGeometry(left, top, 150, EditHeight);
         auto* id = new QLineEdit(rows);
-        id->setObjectName(QStringLiteral("Edit_AutoID_InputID%1").arg(n));
+        id->setObjectName(RowName(IdColumn, n));
         SetTag(id, 100 + n);
         id->setGeometry(left + 156, top, 40, EditHeight);
         auto* check = new ::Label(QStringLiteral("..."), rows);
-        check->setObjectName(QStringLiteral("Label_AutoID_Check%1").arg(n));
+        check->setObjectName(RowName(CheckColumn, n));
         // No Tag: the language table translates labels of Tag 1.
         check->setGeometry(left + 202, top + 2, 84, CaptionHeight);
     }

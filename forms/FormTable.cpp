@@ -1,6 +1,9 @@
 #include "forms/FormTable.h"
 
 #include <cctype>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "platform/Captions.h"
 #include "platform/Controls.h"
@@ -43,10 +46,28 @@ bool HoldsAWord(const char* caption)
 // Fills the one %-field of a pattern with the copy's index.
 QString Expand(const char* pattern, bool repeated, int index)
 {
-    QString text = QString::fromUtf8(pattern ? pattern : "");
-    if (!repeated || !text.contains(QLatin1Char('%')))
-        return text;
-    return QString::asprintf(pattern, index);
+    const char* field = pattern && repeated ? std::strchr(pattern, '%') : nullptr;
+    if (!field)
+        return QString::fromUtf8(pattern ? pattern : "");
+    // "%d" and "%0Nd", the fields of the tables, filled without a format call.
+    const char* spec = field + 1;
+    const bool zeros = *spec == '0';
+    int width = 0;
+    for (spec += zeros ? 1 : 0; *spec >= '0' && *spec <= '9'; ++spec)
+        width = width * 10 + (*spec - '0');
+    const std::size_t head = static_cast<std::size_t>(field - pattern);
+    const std::size_t tail = std::strlen(spec + 1);
+    char digits[12];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    const int pad = std::max(width - count, 0);
+    char text[160];
+    if (*spec != 'd' || index < 0 || head + static_cast<std::size_t>(pad + count) + tail > sizeof text)
+        return QString::asprintf(pattern, index);
+    char* out = std::copy_n(pattern, head, text);
+    out = std::fill_n(out, pad, zeros ? '0' : ' ');
+    out = std::copy_n(digits, count, out);
+    out = std::copy_n(spec + 1, tail, out);
+    return QString::fromUtf8(text, out - text);
 }
 
 int UsualHeight(Kind kind)
@@ -215,8 +236,6 @@ int BuildControls(std::span<const Control> table, QWidget* container)
     return made;
 }
 
-namespace {
-// The names of a table's controls, copies of Rows() included.
 QStringList NamesOf(std::span<const Control> table)
 {
     QStringList names;
@@ -230,7 +249,6 @@ QStringList NamesOf(std::span<const Control> table)
     }
     return names;
 }
-}  // namespace
 
 GroupPanel* BuildGroup(const Group& group, QWidget* parent, Controls when)
 {

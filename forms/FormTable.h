@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include <QStringList>
+
 class GroupPanel;
 class QWidget;
 
@@ -191,6 +193,8 @@ struct Group {
 // for its widest text), a centred one about its centre.
 // Copies made by Rows() count one each.
 int BuildControls(std::span<const Control> table, QWidget* container);
+// The names of a table's controls, copies of Rows() included.
+QStringList NamesOf(std::span<const Control> table);
 // Builds a group panel (not yet placed on a page) with its controls; a
 // deferred one makes its controls when they are first needed (GroupPanel).
 enum class Controls : std::uint8_t { Now, Deferred };

@@ -305,9 +305,9 @@ void BuildPages(MainFrameControls& c, QWidget* central)
     c.Btn_LoadHEX->setIcon(QIcon(QPixmap::fromImage(pictures::ToolbarPicture(pictures::Toolbar::LoadHex))));
     c.Edit_HEXPath = Find<QLineEdit>(c.Scroll_UpgradeFW, "Edit_HEXPath");
     c.Edit_HEXPath->setReadOnly(true);
-    BuildUpgradeControls(c.Scroll_UpgradeFW->Canvas());
+    BuildUpgradeControls(c.Scroll_UpgradeFW->Canvas(), Controls::Deferred);
     BuildControls(kAutoIdPage, c.Scroll_AutoID->Canvas());
-    BuildAutoIdPage(c.Scroll_AutoID->Canvas());
+    BuildAutoIdPage(c.Scroll_AutoID->Canvas(), Controls::Deferred);
     c.List_CommissionEvent = Find<QPlainTextEdit>(c.Scroll_AutoID, "List_CommissionEvent");
 
     for (const auto& family : AllGroupFamilies()) {

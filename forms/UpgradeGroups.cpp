@@ -2,6 +2,7 @@
 #include "forms/UpgradeGroups.h"
 
 #include "forms/FormTable.h"
+#include "platform/GroupPanel.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -65,8 +66,14 @@ constexpr Control kUpgradeControls[] = {
 
 }  // namespace
 
-void BuildUpgradeControls(QWidget* canvas)
+void BuildUpgradeControls(QWidget* canvas, Controls when)
 {
+    if (when == Controls::Deferred) {
+        QStringList names = NamesOf(kUpgradeControls);
+        names << QStringLiteral("Grid_HEX") << QStringLiteral("ProgressBar") << QStringLiteral("Grid_Dev");
+        DeferControlsOf(canvas, [canvas] { BuildUpgradeControls(canvas); }, names);
+        return;
+    }
     BuildControls(kUpgradeControls, canvas);
     // The meta-block panel's captions and values: bold, 11 pixels high.
     if (auto* meta = canvas->findChild<QWidget*>(QStringLiteral("GroupBox17"))) {

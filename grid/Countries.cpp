@@ -129,12 +129,12 @@ QString CountryText(const StationState& station, int code)
 
 SupportedCountries::SupportedCountries(QComboBox* country, QComboBox* autoIdCountry,
                                        std::function<QStringList()> folders)
-    : SupportedCountries([country] { return country; }, autoIdCountry, std::move(folders))
+    : SupportedCountries([country] { return country; }, [autoIdCountry] { return autoIdCountry; }, std::move(folders))
 {}
 
-SupportedCountries::SupportedCountries(std::function<QComboBox*()> country, QComboBox* autoIdCountry,
+SupportedCountries::SupportedCountries(std::function<QComboBox*()> country, std::function<QComboBox*()> autoIdCountry,
                                        std::function<QStringList()> folders)
-    : country_(std::move(country)), autoIdCountry_(autoIdCountry), folders_(std::move(folders))
+    : country_(std::move(country)), autoIdCountry_(std::move(autoIdCountry)), folders_(std::move(folders))
 {}
 
 QString SupportedCountries::LogicFolder(Modbus& link) const
@@ -204,7 +204,7 @@ int SupportedCountries::LoadSupportedCountries(Modbus& link, StationState& stati
             ++k;
         }
     }
-    Fill(autoIdCountry_, sorted);
+    Fill(autoIdCountry_(), sorted);
     Fill(country_(), sorted);
     return 0;
 }

@@ -52,9 +52,9 @@ class SupportedCountries {
 public:
     // `folders`: where to look for the logic-country folder, in order.
     SupportedCountries(QComboBox* country, QComboBox* autoIdCountry, std::function<QStringList()> folders);
-    // The country group's list given when it is first filled (its group then
-    // makes its controls).
-    SupportedCountries(std::function<QComboBox*()> country, QComboBox* autoIdCountry,
+    // The lists given when they are first filled (their group and page then
+    // make their controls).
+    SupportedCountries(std::function<QComboBox*()> country, std::function<QComboBox*()> autoIdCountry,
                        std::function<QStringList()> folders);
 
     // The list builder: with the Auto ID page's table (the probe) it first looks
@@ -70,7 +70,7 @@ private:
     QString LogicFolder(Modbus& link) const;
 
     std::function<QComboBox*()> country_;
-    QComboBox* autoIdCountry_;
+    std::function<QComboBox*()> autoIdCountry_;
     std::function<QStringList()> folders_;
 };
 

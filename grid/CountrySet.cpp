@@ -120,16 +120,31 @@ int SetLogicCountry(CommandContext& c)
 
 }  // namespace
 
+namespace {
+// A list bound at its first use: its group or page makes it then.
+std::function<QComboBox*()> ListAtFirstUse(const Binder& bind, const char* name, bool mayBeAbsent)
+{
+    auto list = std::make_shared<Later<QComboBox*>>(bind, [name, mayBeAbsent](Binder& b) {
+        return mayBeAbsent ? b.Find<QComboBox>(name) : b.Get<QComboBox>(name);
+    });
+    return [list] { return **list; };
+}
+}  // namespace
+
 std::function<QComboBox*()> CountryList(const Binder& bind)
 {
-    auto list = std::make_shared<Later<QComboBox*>>(bind, [](Binder& b) { return b.Get<QComboBox>("Combo_Country"); });
-    return [list] { return **list; };
+    return ListAtFirstUse(bind, "Combo_Country", false);
+}
+
+std::function<QComboBox*()> AutoIdCountryList(const Binder& bind, bool mayBeAbsent)
+{
+    return ListAtFirstUse(bind, "Combo_AutoID_SetCountry", mayBeAbsent);
 }
 
 std::shared_ptr<SupportedCountries> RegisterCountrySet(Wiring& wiring, Binder& bind, groups::EditorTarget target,
                                                        std::function<QStringList()> folders)
 {
-    auto countries = std::make_shared<SupportedCountries>(CountryList(bind), bind.Find<QComboBox>("Combo_AutoID_SetCountry"),
+    auto countries = std::make_shared<SupportedCountries>(CountryList(bind), AutoIdCountryList(bind, true),
                                                           std::move(folders));
     GroupPanel* panel = bind.Group("Group_Country");
     if (panel)

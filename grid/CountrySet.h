@@ -14,6 +14,9 @@ namespace grid {
 
 // The country group's list, bound the first time it is asked for.
 std::function<QComboBox*()> CountryList(const Binder& bind);
+// The Auto ID page's country list, bound at its first use (the page is then
+// made); `mayBeAbsent`: no miss when the window has no such page.
+std::function<QComboBox*()> AutoIdCountryList(const Binder& bind, bool mayBeAbsent = false);
 
 // The country group: its reader (which builds the supported-country list once
 // per connection while it names nothing), its editors, and the commands that

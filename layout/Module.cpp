@@ -24,8 +24,8 @@ public:
             if (Tag(panel) > 0)
                 panel->WhenMade([mouse = mouse_, panel] { mouse->WatchTitle(panel, PanelTitleLabel(panel)); });
         // The last step of the Auto ID page is moved like a group.
-        if (QWidget* step4 = bind.Find("Group_AutoID_MaxApparentPow"))
-            mouse_->WatchTitle(step4, PanelTitleLabel(step4));
+        bind.WhenFound("Group_AutoID_MaxApparentPow",
+                       [mouse = mouse_](QWidget* step4) { mouse->WatchTitle(step4, PanelTitleLabel(step4)); });
         for (int page = 0; page < MouseRecordingPages; ++page)
             if (ScrollBox* box = form.PageScrollBox(page))
                 mouse_->WatchPage(box->viewport(), box->Canvas());

@@ -349,18 +349,6 @@ const PopupEntry* PopupEntryOf(int tag)
 DesignPopup::DesignPopup(TForm_Main& form, Binder& bind, std::shared_ptr<DesignMouse> mouse)
     : form_(form), mouse_(std::move(mouse)), bind_(bind)
 {
-    // Only the groups in the window (made or still to be made).
-    std::map<std::string, bool> found;
-    for (const PopupEntry& entry : kMenu) {
-        if (!entry.group)
-            continue;
-        auto it = found.find(entry.group);
-        if (it == found.end())
-            it = found.emplace(entry.group, bind.Has(entry.group)).first;
-        if (it->second)
-            groups_[entry.tag] = entry.group;
-    }
-
     // Right-click on pages 0 to 4 opens the menu from their scroll box, on the
     // other pages through the page control.
     connect(form.PageControl, &QWidget::customContextMenuRequested, this,
@@ -375,6 +363,27 @@ DesignPopup::DesignPopup(TForm_Main& form, Binder& bind, std::shared_ptr<DesignM
 void DesignPopup::Build(QMenu* menu)
 {
     menu_ = menu;
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, &DesignPopup::Fill);
+}
+
+void DesignPopup::Fill()
+{
+    if (filled_)
+        return;
+    filled_ = true;
+    // Only the groups in the window (made or still to be made).
+    std::map<std::string, bool> found;
+    for (const PopupEntry& entry : kMenu) {
+        if (!entry.group)
+            continue;
+        auto it = found.find(entry.group);
+        if (it == found.end())
+            it = found.emplace(entry.group, bind_.Has(entry.group)).first;
+        if (it->second)
+            groups_[entry.tag] = entry.group;
+    }
+    QMenu* menu = menu_;
     if (!menu)
         return;
     std::vector<QMenu*> open{menu};  // the submenu at each depth
@@ -408,6 +417,8 @@ void DesignPopup::Build(QMenu* menu)
 
 void DesignPopup::SetAutoPopup(bool on)
 {
+    if (on)
+        Fill();
     const Qt::ContextMenuPolicy policy = on ? Qt::CustomContextMenu : Qt::NoContextMenu;
     form_.PageControl->setContextMenuPolicy(policy);
     for (int page = 0; page < PopupPages; ++page)
@@ -417,12 +428,14 @@ void DesignPopup::SetAutoPopup(bool on)
 
 void DesignPopup::Popup(QWidget* from, const QPoint& at)
 {
+    Fill();
     if (menu_)
         menu_->popup(from->mapToGlobal(at));
 }
 
 void DesignPopup::Pop_Click(int tag)
 {
+    Fill();
     const PopupEntry* entry = PopupEntryOf(tag);
     if (!entry)
         return;

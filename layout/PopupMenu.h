@@ -67,8 +67,9 @@ class DesignPopup : public QObject {
 public:
     DesignPopup(TForm_Main& form, Binder& bind, std::shared_ptr<DesignMouse> mouse);
 
-    // Fills `menu` from the table; an item whose group is not in the window is
-    // shown disabled.
+    // The menu filled from the table when first needed (design mode on, the
+    // menu about to show or an item's action); an item whose group is not in
+    // the window is shown disabled.
     void Build(QMenu* menu);
     // Right-click on the pages opens the menu only while `on` (design mode).
     void SetAutoPopup(bool on);
@@ -76,6 +77,7 @@ public:
     void Pop_Click(int tag);
 
 private:
+    void Fill();
     void ApplyOption(PopOption option, int value);
     void RunStep(int step);
     void ApplyOutputCaptions(int mode, int style);
@@ -84,6 +86,7 @@ private:
     TForm_Main& form_;
     std::shared_ptr<DesignMouse> mouse_;
     QMenu* menu_ = nullptr;
+    bool filled_ = false;
     // Controls looked up when an item is chosen: most are made with their
     // group panels only when first shown.
     Binder bind_;

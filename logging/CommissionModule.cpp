@@ -10,6 +10,7 @@
 #include "logging/QuarterExport.h"
 #include "platform/Dialogs.h"
 #include "platform/ImageControl.h"
+#include "platform/ScrollBox.h"
 #include "platform/Shell.h"
 #include "platform/Workbook.h"
 #include "shell/Formwait.h"
@@ -144,38 +145,42 @@ public:
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         // The country list of the page is built as the country group builds its own.
         countries_ = std::make_shared<grid::SupportedCountries>(
-            grid::CountryList(bind), bind.Get<QComboBox>("Combo_AutoID_SetCountry"), [&form] {
+            grid::CountryList(bind), grid::AutoIdCountryList(bind), [&form] {
                 return QStringList{form.BaseFolder, form.ProgramFolder(), QDir::currentPath()};
             });
-        page_ = std::make_shared<AutoIdPage>(
-            form, bind, [countries = countries_](Modbus& link, StationState& station, const AutoIdTable* probe) {
-                return countries->LoadSupportedCountries(link, station, probe);
-            });
-        QObject::connect(form.Image_AutoID, &ImageControl::clicked, &form,
-                         [page = page_] { page->Image_AutoIDClick(); });
-        // Each step of the page is a run on the line.
+        // The page's steps are made with its controls: when it is first shown or used.
+        QWidget* canvas = form.Scroll_AutoID ? form.Scroll_AutoID->Canvas() : nullptr;
         RunGuard& runs = wiring.Runs();
-        auto run = [&runs, page = page_](void (AutoIdPage::*handler)()) {
-            return [&runs, page, handler] {
-                const RunGuard::Hold hold = runs.Take(QStringLiteral("Auto ID"));
-                ((*page).*handler)();
+        WhenMade(canvas, [&form, &runs, bind, page = page_, countries = countries_]() mutable {
+            *page = std::make_shared<AutoIdPage>(
+                form, bind, [countries](Modbus& link, StationState& station, const AutoIdTable* probe) {
+                    return countries->LoadSupportedCountries(link, station, probe);
+                });
+            // Each step of the page is a run on the line.
+            auto run = [&runs, steps = *page](void (AutoIdPage::*handler)()) {
+                return [&runs, steps, handler] {
+                    const RunGuard::Hold hold = runs.Take(QStringLiteral("Auto ID"));
+                    ((*steps).*handler)();
+                };
             };
-        };
-        // Connected when made: the last step stands in a group of its own.
-        auto click = [&](const char* name, void (AutoIdPage::*handler)()) {
-            bind.WhenThere<QPushButton>(name, [&form, slot = run(handler)](QPushButton* button) {
-                if (button)
-                    QObject::connect(button, &QPushButton::clicked, &form, slot);
-            });
-        };
-        click("Btn_AutoID_ScanInv", &AutoIdPage::Btn_AutoID_ScanInvClick);
-        click("Btn_AutoID_SetID", &AutoIdPage::Btn_AutoID_SetIDClick);
-        click("Btn_AutoID_SetCountry", &AutoIdPage::Btn_AutoID_SetCountryClick);
-        click("Btn_AutoID_MaxApparentPow", &AutoIdPage::Btn_AutoID_MaxApparentPowClick);
-        click("Btn_Load_ID_SN", &AutoIdPage::Btn_Load_ID_SNClick);
-        // Enter in the amount box starts the scan.
-        if (auto* amount = bind.Get<QLineEdit>("Edit_AutoID_InvNum"))
-            QObject::connect(amount, &QLineEdit::returnPressed, &form, run(&AutoIdPage::Btn_AutoID_ScanInvClick));
+            auto click = [&](const char* name, void (AutoIdPage::*handler)()) {
+                if (auto* button = bind.Get<QPushButton>(name))
+                    QObject::connect(button, &QPushButton::clicked, &form, run(handler));
+            };
+            click("Btn_AutoID_ScanInv", &AutoIdPage::Btn_AutoID_ScanInvClick);
+            click("Btn_AutoID_SetID", &AutoIdPage::Btn_AutoID_SetIDClick);
+            click("Btn_AutoID_SetCountry", &AutoIdPage::Btn_AutoID_SetCountryClick);
+            click("Btn_AutoID_MaxApparentPow", &AutoIdPage::Btn_AutoID_MaxApparentPowClick);
+            click("Btn_Load_ID_SN", &AutoIdPage::Btn_Load_ID_SNClick);
+            // Enter in the amount box starts the scan.
+            if (auto* amount = bind.Get<QLineEdit>("Edit_AutoID_InvNum"))
+                QObject::connect(amount, &QLineEdit::returnPressed, &form, run(&AutoIdPage::Btn_AutoID_ScanInvClick));
+        });
+        QObject::connect(form.Image_AutoID, &ImageControl::clicked, &form, [page = page_, canvas] {
+            MakePanelControls(canvas);
+            if (*page)
+                (*page)->Image_AutoIDClick();
+        });
 
         exports_ = std::make_shared<ExportCases>(form, bind);
         wiring.AddCommand(ActExportQuarterLog, [e = exports_](CommandContext& c) { return e->QuarterLog(c); });
@@ -218,11 +223,10 @@ public:
         queue("Btn_PM_Month", ActMeterMonthLog);
     }
 
-    std::shared_ptr<AutoIdPage> Page() const { return page_; }
-
 private:
     std::shared_ptr<grid::SupportedCountries> countries_;
-    std::shared_ptr<AutoIdPage> page_;
+    // Made with the page's controls.
+    std::shared_ptr<std::shared_ptr<AutoIdPage>> page_ = std::make_shared<std::shared_ptr<AutoIdPage>>();
     std::shared_ptr<ExportCases> exports_;
 };
 

@@ -40,7 +40,7 @@ struct NameIndex {
         stale = false;
     }
 
-    // The named descendants of root.
+    // The named descendants of root, each once.
     void Add(const QObject* root)
     {
         QVarLengthArray<const QObject*, 64> pending;
@@ -50,8 +50,11 @@ struct NameIndex {
             pending.removeLast();
             for (QObject* child : object->children()) {
                 const QString name = child->objectName();
-                if (!name.isEmpty())
-                    byName[name].append(child);
+                if (!name.isEmpty()) {
+                    auto& named = byName[name];
+                    if (!named.contains(child))  // indexed already: a holder's earlier controls
+                        named.append(child);
+                }
                 if (!child->children().isEmpty())
                     pending.append(child);
             }

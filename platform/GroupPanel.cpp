@@ -3,13 +3,15 @@
 #include "platform/Controls.h"
 
 #include <QApplication>
-#include <QMultiHash>
+#include <QEvent>
+#include <QHash>
 #include <QList>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -84,16 +86,26 @@ QStyle* PanelStyle()
     return style;
 }
 
-// The panels whose controls are not made yet, by the names of those controls.
-QMultiHash<QString, QPointer<GroupPanel>>& DeferredNames()
+// The holders whose controls are not made yet, by the names of those controls.
+struct Pending {
+    QPointer<QObject> owner;  // the holder, or the helper that defers for it
+    DeferredControls* deferred = nullptr;
+
+    DeferredControls* Live() const { return owner && !deferred->ControlsMade() ? deferred : nullptr; }
+};
+
+// Mostly one holder a name: more where several windows are made.
+using PendingHolders = QVarLengthArray<Pending, 1>;
+
+QHash<QString, PendingHolders>& DeferredNames()
 {
-    static QMultiHash<QString, QPointer<GroupPanel>> names;
+    static QHash<QString, PendingHolders> names;
     return names;
 }
 
-std::function<void(GroupPanel&)>& MadeHook()
+std::function<void(const QList<QWidget*>&)>& MadeHook()
 {
-    static std::function<void(GroupPanel&)> hook;
+    static std::function<void(const QList<QWidget*>&)> hook;
     return hook;
 }
 
@@ -105,6 +117,36 @@ bool AtOrBelow(const QObject* object, const QObject* root)
     return false;
 }
 
+// Defers for a plain holder: makes its controls at the holder's first show.
+class DeferredArea : public QObject, public DeferredControls {
+public:
+    DeferredArea(QWidget* holder, std::function<void()> make, const QStringList& names)
+        : QObject(holder), DeferredControls(holder)
+    {
+        Defer(this, std::move(make), names);
+        holder->installEventFilter(this);
+        Areas().removeIf([](const QPointer<DeferredArea>& area) { return area.isNull(); });
+        Areas().append(this);
+    }
+
+    // Every area that was made, live or not.
+    static QList<QPointer<DeferredArea>>& Areas()
+    {
+        static QList<QPointer<DeferredArea>> areas;
+        return areas;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == Holder()) {
+            Holder()->removeEventFilter(this);
+            MakeControls();
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void UsePanelFrame(QGroupBox* box)
@@ -113,47 +155,62 @@ void UsePanelFrame(QGroupBox* box)
         box->setStyle(PanelStyle());
 }
 
-GroupPanel::GroupPanel(QWidget* parent) : QGroupBox(parent)
-{
-    UsePanelFrame(this);
-}
-
-GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent)
-{
-    UsePanelFrame(this);
-}
-
-void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, const QStringList& names)
+void DeferredControls::Defer(QObject* self, std::function<void()> make, const QStringList& names)
 {
     make_ = std::move(make);
     auto& index = DeferredNames();
     index.reserve(index.size() + names.size());
-    const QPointer<GroupPanel> self(this);
+    const Pending pending{self, this};
     for (const QString& name : names)
-        index.insert(name, self);
+        index[name].append(pending);
 }
 
-void GroupPanel::MakeControls()
+void DeferredControls::MakeControls()
 {
     if (!make_)
         return;
     const auto make = std::move(make_);
     make_ = nullptr;
-    BuildIndexed(this, [&] { make(*this); });
-    if (MadeHook())
-        MadeHook()(*this);
+    const QObjectList before = holder_->children();
+    BuildIndexed(holder_, make);
+    if (MadeHook()) {
+        QList<QWidget*> made;
+        for (QObject* child : holder_->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || before.contains(child))
+                continue;
+            made.append(widget);
+            made.append(widget->findChildren<QWidget*>());
+        }
+        MadeHook()(made);
+    }
     const auto steps = std::move(whenMade_);
     whenMade_.clear();
     for (const auto& step : steps)
         step();
 }
 
-void GroupPanel::WhenMade(std::function<void()> run)
+void DeferredControls::WhenMade(std::function<void()> run)
 {
     if (ControlsMade())
         run();
     else
         whenMade_.push_back(std::move(run));
+}
+
+GroupPanel::GroupPanel(QWidget* parent) : QGroupBox(parent), DeferredControls(this)
+{
+    UsePanelFrame(this);
+}
+
+GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent), DeferredControls(this)
+{
+    UsePanelFrame(this);
+}
+
+void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, const QStringList& names)
+{
+    Defer(this, [this, make = std::move(make)] { make(*this); }, names);
 }
 
 void GroupPanel::showEvent(QShowEvent* event)
@@ -162,10 +219,26 @@ void GroupPanel::showEvent(QShowEvent* event)
     QGroupBox::showEvent(event);
 }
 
+void DeferControlsOf(QWidget* holder, std::function<void()> make, const QStringList& names)
+{
+    if (holder)
+        new DeferredArea(holder, std::move(make), names);
+}
+
+DeferredControls* DeferredOf(const QObject* holder)
+{
+    if (!holder)
+        return nullptr;
+    DeferredControls* deferred = qobject_cast<GroupPanel*>(const_cast<QObject*>(holder));
+    for (int i = 0; !deferred && i < holder->children().size(); ++i)
+        deferred = dynamic_cast<DeferredArea*>(holder->children().at(i));
+    return deferred && !deferred->ControlsMade() ? deferred : nullptr;
+}
+
 void MakePanelControls(const QObject* panel)
 {
-    if (auto* group = qobject_cast<GroupPanel*>(const_cast<QObject*>(panel)))
-        group->MakeControls();
+    if (DeferredControls* deferred = DeferredOf(panel))
+        deferred->MakeControls();
 }
 
 void MakeDeferredControls(const QObject* root)
@@ -173,6 +246,10 @@ void MakeDeferredControls(const QObject* root)
     if (!root)
         return;
     MakePanelControls(root);
+    const QList<QPointer<DeferredArea>> areas = DeferredArea::Areas();
+    for (const QPointer<DeferredArea>& area : areas)
+        if (area && AtOrBelow(area->Holder(), root))
+            area->MakeControls();
     for (GroupPanel* panel : root->findChildren<GroupPanel*>())
         panel->MakeControls();
 }
@@ -180,36 +257,41 @@ void MakeDeferredControls(const QObject* root)
 bool MakeDeferredNamed(const QObject* root, const QString& name)
 {
     auto& index = DeferredNames();
-    if (!index.contains(name))
+    const auto found = index.find(name);
+    if (found == index.end())
         return false;
-    const QList<QPointer<GroupPanel>> panels = index.values(name);
-    index.remove(name);
+    const PendingHolders holders = found.value();
+    index.erase(found);
     bool made = false;
-    for (const QPointer<GroupPanel>& panel : panels) {
-        if (!panel || panel->ControlsMade())
+    for (const Pending& pending : holders) {
+        DeferredControls* deferred = pending.Live();
+        if (!deferred)
             continue;
-        if (AtOrBelow(panel, root)) {
-            panel->MakeControls();
+        if (AtOrBelow(deferred->Holder(), root)) {
+            deferred->MakeControls();
             made = true;
         } else {
-            index.insert(name, panel);  // another window's: kept for its own look-ups
+            index[name].append(pending);  // another window's: kept for its own look-ups
         }
     }
     return made;
 }
 
-GroupPanel* DeferredPanelOf(const QObject* root, const QString& name)
+DeferredControls* DeferredFor(const QObject* root, const QString& name)
 {
     const auto& index = DeferredNames();
-    for (auto it = index.constFind(name); it != index.cend() && it.key() == name; ++it) {
-        const QPointer<GroupPanel>& panel = it.value();
-        if (panel && !panel->ControlsMade() && AtOrBelow(panel, root))
-            return panel;
+    const auto found = index.constFind(name);
+    if (found == index.cend())
+        return nullptr;
+    for (const Pending& pending : found.value()) {
+        DeferredControls* deferred = pending.Live();
+        if (deferred && AtOrBelow(deferred->Holder(), root))
+            return deferred;
     }
     return nullptr;
 }
 
-void OnControlsMade(std::function<void(GroupPanel&)> run)
+void OnControlsMade(std::function<void(const QList<QWidget*>&)> run)
 {
     MadeHook() = std::move(run);
 }

@@ -32,8 +32,8 @@ void Binder::Miss(const QString& name)
 
 void WhenMade(const QWidget* panel, std::function<void()> bind)
 {
-    if (auto* group = qobject_cast<GroupPanel*>(const_cast<QWidget*>(panel)))
-        group->WhenMade(std::move(bind));
+    if (DeferredControls* deferred = DeferredOf(panel))
+        deferred->WhenMade(std::move(bind));
     else
         bind();
 }

@@ -51,7 +51,7 @@ public:
     template <class T = QWidget, class F>
     void WhenThere(const char* name, F use)
     {
-        if (GroupPanel* panel = DeferredPanelOf(root_, QString::fromLatin1(name)))
+        if (DeferredControls* panel = DeferredFor(root_, QString::fromLatin1(name)))
             panel->WhenMade([bind = *this, name, use]() mutable { use(bind.Get<T>(name)); });
         else
             use(Get<T>(name));
@@ -61,7 +61,7 @@ public:
     template <class T = QWidget, class F>
     void WhenFound(const char* name, F use)
     {
-        if (GroupPanel* panel = DeferredPanelOf(root_, QString::fromLatin1(name))) {
+        if (DeferredControls* panel = DeferredFor(root_, QString::fromLatin1(name))) {
             panel->WhenMade([bind = *this, name, use]() mutable {
                 if (T* control = bind.Find<T>(name))
                     use(control);
@@ -75,7 +75,7 @@ public:
     // with its panel's controls; makes nothing (an absent name is recorded).
     bool Has(const char* name)
     {
-        return DeferredPanelOf(root_, QString::fromLatin1(name)) || Find(name);
+        return DeferredFor(root_, QString::fromLatin1(name)) || Find(name);
     }
 
     QLabel* Label(const char* name) { return Get<QLabel>(name); }
@@ -97,7 +97,7 @@ private:
 };
 
 // Runs `bind` once the controls of `panel` are made: at once when they are,
-// or when `panel` is no group panel (or none at all).
+// or when `panel` defers none (or is none at all).
 void WhenMade(const QWidget* panel, std::function<void()> bind);
 // Runs `bind` once, when the first of `panels` has made its controls.
 void WhenFirstMade(const std::vector<const QWidget*>& panels, std::function<void()> bind);

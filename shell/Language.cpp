@@ -119,7 +119,7 @@ void TForm_Main::LanguageChange(std::int32_t column)
     // grows to hold its translation. Panels that make their controls later
     // translate them then.
     TranslateControls(findChildren<QWidget*>(), column);
-    OnControlsMade([this, column](GroupPanel& panel) { TranslateControls(panel.findChildren<QWidget*>(), column); });
+    OnControlsMade([this, column](const QList<QWidget*>& made) { TranslateControls(made, column); });
 }
 
 void TForm_Main::TranslateControls(const QList<QWidget*>& controls, std::int32_t column)

@@ -7,10 +7,12 @@
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GroupPanel.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/OpenDialog.h"
 #include "platform/Pump.h"
+#include "platform/ScrollBox.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/Modes.h"
@@ -55,24 +57,32 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
 {
     form_ = &form;
     Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
-    const ImagePageControls controls = BindImagePage(bind);
-    path_ = controls.path;
+    path_ = bind.Get<QLineEdit>("Edit_HEXPath");
     dialog_ = bind.Get<OpenDialog>("OpenDialog");
     openPort_ = bind.Get<QAbstractButton>("OpenPort");
     load_ = bind.Get<QAbstractButton>("Btn_LoadHEX");
-    start_ = bind.Get<QAbstractButton>("Btn_UpgradeStart");
-    delay_ = bind.Get<QComboBox>("Combo_Delay");
-    tool_.DevGrid = bind.Get<QTableWidget>("Grid_Dev");
-    tool_.Progress = bind.Get<QProgressBar>("ProgressBar");
     tool_.StatusPanel = [&form](int index, const QString& text) { form.SetStatusPanel(index, text); };
-    tool_.Attach(controls);
-    InstallDeviceGridDrawing(tool_.DevGrid, tool_);
+    // The rest of the page is made when it is first shown or used: bound then.
+    page_ = form.Scroll_UpgradeFW ? form.Scroll_UpgradeFW->Canvas() : nullptr;
+    WhenMade(page_, [this, bind]() mutable { BindPage(bind); });
 
     if (load_)
         QObject::connect(load_, &QAbstractButton::clicked, load_, [this] { Btn_LoadHEXClick(); });
     // After the hand-over: over the access point there is no device grid.
     if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
         QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
+    wiring.OnFileDropped([this](const QString&) { LoadFirmwareFile(); });
+}
+
+void UpgradeModule::BindPage(Binder& bind)
+{
+    const ImagePageControls controls = BindImagePage(bind);
+    start_ = bind.Get<QAbstractButton>("Btn_UpgradeStart");
+    delay_ = bind.Get<QComboBox>("Combo_Delay");
+    tool_.DevGrid = bind.Get<QTableWidget>("Grid_Dev");
+    tool_.Progress = bind.Get<QProgressBar>("ProgressBar");
+    tool_.Attach(controls);
+    InstallDeviceGridDrawing(tool_.DevGrid, tool_);
     if (start_)
         QObject::connect(start_, &QAbstractButton::clicked, start_, [this] { Btn_UpgradeStartClick(); });
     if (tool_.DevGrid)
@@ -82,11 +92,22 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
             tool_.ToggleSelection(row);
             tool_.DevGrid->viewport()->update();
         });
-    wiring.OnFileDropped([this](const QString&) { LoadFirmwareFile(); });
+}
+
+void UpgradeModule::MakePage()
+{
+    MakePanelControls(page_);
+}
+
+UpgradeTool& UpgradeModule::Tool()
+{
+    MakePage();
+    return tool_;
 }
 
 void UpgradeModule::ArrangePage()
 {
+    MakePage();
     if (form_->HandOver != 1)
         return;
     const bool wifi = form_->ModbusLink.TransportMode == TransportWifi;
@@ -124,6 +145,7 @@ void UpgradeModule::ReadCompatibilityTable()
 
 void UpgradeModule::Btn_LoadHEXClick()
 {
+    MakePage();
     if (busy_)
         return;
     if (!dialog_ || !dialog_->Execute()) {
@@ -137,6 +159,7 @@ void UpgradeModule::Btn_LoadHEXClick()
 
 void UpgradeModule::LoadFirmwareFile()
 {
+    MakePage();
     // The load pumps messages: a second load or a run meanwhile is not started.
     if (busy_)
         return;
@@ -250,6 +273,7 @@ int UpgradeModule::StartTime()
 
 void UpgradeModule::Btn_UpgradeStartClick()
 {
+    MakePage();
     if (busy_ || !start_ || !start_->isEnabled())
         return;
     const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
@@ -289,6 +313,7 @@ void UpgradeModule::Btn_UpgradeStartClick()
 
 void UpgradeModule::RunNetUpgrade(bool bridge)
 {
+    MakePage();
     SetEnabled(start_, false);
     const QTime now = QTime::currentTime();
     AppendLogLine(tool_.Log(), kBanner);
@@ -325,6 +350,7 @@ void UpgradeModule::RunVersionCheck(int& outcome)
 
 void UpgradeModule::RunSerialUpgrade()
 {
+    MakePage();
     HexInfo& info = tool_.ImageInfo;
     if (info.ImageLengthCmd10 < 1000 && info.ImageLengthCmd20 < 1000) {
         Dialogs::Current().Message(QStringLiteral("Please Load Hex File First"));
@@ -417,6 +443,7 @@ void UpgradeModule::RunSerialUpgrade()
 
 void UpgradeModule::RunSubAddressUpgrade()
 {
+    MakePage();
     HexInfo& info = tool_.ImageInfo;
     if (info.ImageLengthCmd10 < 1000 && info.ImageLengthCmd20 < 1000) {
         Dialogs::Current().Message(QStringLiteral("Please Load Hex File First"));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+class Binder;
 class OpenDialog;
 class QAbstractButton;
 class QComboBox;
@@ -22,7 +23,8 @@ public:
     const char* Name() const override { return "upgrade"; }
     void Register(Wiring& wiring, TForm_Main& form) override;
 
-    UpgradeTool& Tool() { return tool_; }
+    // The tool, with the page made and bound.
+    UpgradeTool& Tool();
 
     // Loads the image named in Edit_HEXPath, its kind taken from that name.
     void LoadFirmwareFile();
@@ -41,6 +43,9 @@ public:
     QString LastLogFile;
 
 private:
+    // The page's controls made when first shown or used, and bound then.
+    void BindPage(Binder& bind);
+    void MakePage();
     void TakeLink();
     // Reads the compatibility table of the profile; a line when it cannot.
     void ReadCompatibilityTable();
@@ -58,6 +63,7 @@ private:
 
     UpgradeTool tool_;
     TForm_Main* form_ = nullptr;
+    QPointer<QWidget> page_;  // the page's canvas
     QLineEdit* path_ = nullptr;
     OpenDialog* dialog_ = nullptr;
     QAbstractButton* openPort_ = nullptr;

@@ -276,6 +276,7 @@ TEST_F(DesignMode, OutsideDesignModeThereIsNoMenuAndTheTitlesDoNothing)
 
 TEST_F(DesignMode, EveryMenuItemShowsAGroupOfTheLayoutOrSetsAnOption)
 {
+    EnterDesignMode();
     QSet<QString> known = PanelsWithoutSection;
     for (const LayoutSection& s : LayoutSections())
         known << QString::fromLatin1(s.panel);

@@ -243,6 +243,9 @@ protected:
             dialogs.InputAnswers.push_back(QStringLiteral("3333"));
         ChooseMode(Mode());
         ASSERT_EQ(window->DesignMode, GetParam() ? 1 : 0);
+        // The menu fills as it opens.
+        window->ScrollPopMenu->popup(QPoint(0, 0));
+        window->ScrollPopMenu->hide();
     }
 
     QString Mode() const { return GetParam() ? QStringLiteral("MegaPilot") : QStringLiteral("Service3P"); }

@@ -117,14 +117,14 @@ TEST(FormTableTest, ADeferredGroupMakesItsControlsOnceWhenShownOrLookedUp)
     QWidget window;
     int made = 0;
     int hooked = 0;
-    OnControlsMade([&](GroupPanel&) { ++hooked; });
+    OnControlsMade([&](const QList<QWidget*>&) { ++hooked; });
 
     // Looked up by a name of its table: made, then its steps run once.
     GroupPanel* panel = BuildGroup(group, &window, Controls::Deferred);
     panel->WhenMade([&] { ++made; });
     EXPECT_FALSE(panel->ControlsMade());
     EXPECT_TRUE(panel->findChildren<QWidget*>().isEmpty());
-    EXPECT_EQ(DeferredPanelOf(&window, QStringLiteral("Label_Late2")), panel);
+    EXPECT_EQ(DeferredFor(&window, QStringLiteral("Label_Late2")), panel);
     EXPECT_EQ(Get<QWidget>(&window, "Label_NotThere"), nullptr);
     EXPECT_FALSE(panel->ControlsMade());
     auto* label = Get<Label>(&window, "Label_Late2");
@@ -133,7 +133,7 @@ TEST(FormTableTest, ADeferredGroupMakesItsControlsOnceWhenShownOrLookedUp)
     EXPECT_EQ(label->text(), QStringLiteral("??"));
     EXPECT_EQ(made, 1);
     EXPECT_EQ(hooked, 1);
-    EXPECT_EQ(DeferredPanelOf(&window, QStringLiteral("Label_Late2")), nullptr);
+    EXPECT_EQ(DeferredFor(&window, QStringLiteral("Label_Late2")), nullptr);
     panel->MakeControls();
     panel->WhenMade([&] { ++made; });  // made already: at once
     EXPECT_EQ(made, 2);
@@ -147,6 +147,45 @@ TEST(FormTableTest, ADeferredGroupMakesItsControlsOnceWhenShownOrLookedUp)
     EXPECT_TRUE(shown->ControlsMade());
     EXPECT_NE(Get<QPushButton>(shown, "Btn_Late"), nullptr);
     EXPECT_EQ(hooked, 2);
+    OnControlsMade(nullptr);
+}
+
+TEST(FormTableTest, APagesDeferredControlsAreMadeOnceBesideTheOnesItHasAlready)
+{
+    constexpr Control late[] = {Button("Btn_Late", "Go", 4, 80, 60), Value("Label_Late%d", 4, 20, 60).Rows(2, 18)};
+    constexpr Control early[] = {Edit("Edit_Early", "", 4, 4, 60)};
+    QList<QWidget*> hooked;
+    OnControlsMade([&](const QList<QWidget*>& made) { hooked = made; });
+
+    // Looked up: made beside the control the canvas had, which the hook does not see again.
+    QWidget window;
+    auto* canvas = new QWidget(&window);
+    BuildControls(early, canvas);
+    DeferControlsOf(canvas, [canvas, &late] { BuildControls(late, canvas); }, NamesOf(late));
+    int made = 0;
+    DeferredOf(canvas)->WhenMade([&] { ++made; });
+    EXPECT_EQ(DeferredFor(&window, QStringLiteral("Label_Late1")), DeferredOf(canvas));
+    EXPECT_EQ(Get<QLineEdit>(&window, "Edit_Early")->parentWidget(), canvas);
+    EXPECT_EQ(made, 0);
+    auto* button = Get<QPushButton>(&window, "Btn_Late");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), canvas);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(hooked.size(), 3);
+    EXPECT_FALSE(hooked.contains(Get<QLineEdit>(&window, "Edit_Early")));
+    EXPECT_EQ(DeferredOf(canvas), nullptr);
+    EXPECT_EQ(canvas->findChildren<QPushButton*>().size(), 1);
+    MakePanelControls(canvas);  // made already: nothing more
+    EXPECT_EQ(canvas->findChildren<QLabel*>().size(), 2);
+
+    // Shown: made before it paints.
+    QWidget other;
+    auto* shown = new QWidget(&other);
+    DeferControlsOf(shown, [shown, &late] { BuildControls(late, shown); }, NamesOf(late));
+    EXPECT_TRUE(shown->findChildren<QWidget*>().isEmpty());
+    other.show();
+    EXPECT_EQ(DeferredOf(shown), nullptr);
+    EXPECT_NE(shown->findChild<QPushButton*>(QStringLiteral("Btn_Late")), nullptr);
     OnControlsMade(nullptr);
 }
 
