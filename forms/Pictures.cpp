@@ -9,7 +9,7 @@ namespace {
 
 QImage Blank(int w, int h)
 {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
@@ -166,7 +166,7 @@ QImage ToolbarPicture(Toolbar which, bool highlighted)
     switch (which) {
     case Toolbar::OpenGridSet:
     case Toolbar::SaveGridSet: {
-        QImage image(40, 40, QImage::Format_ARGB32);
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(235, 240, 250));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
