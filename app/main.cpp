@@ -1,5 +1,6 @@
 #include "app/Program.h"
 #include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
 #include "shell/Bridge.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     SetBuiltBridgeDigest(QString::fromLatin1(BuiltBridgeDigest));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainCaption));
+    UsePanelFrameEverywhere();
     int result = 0;
     std::vector<std::unique_ptr<Module>> modules;
     const bool ran = RunShowingExceptions([&] {

@@ -78,6 +78,8 @@ public:
 
 QStyle* PanelStyle()
 {
+    if (auto* everywhere = dynamic_cast<PanelFrameStyle*>(QApplication::style()))
+        return everywhere;
     static QPointer<PanelFrameStyle> style;
     if (!style) {
         style = new PanelFrameStyle;
@@ -151,8 +153,14 @@ protected:
 
 void UsePanelFrame(QGroupBox* box)
 {
-    if (box)
+    if (box && box->style() != PanelStyle())
         box->setStyle(PanelStyle());
+}
+
+void UsePanelFrameEverywhere()
+{
+    if (!dynamic_cast<PanelFrameStyle*>(QApplication::style()))
+        QApplication::setStyle(new PanelFrameStyle);
 }
 
 void DeferredControls::Defer(QObject* self, std::function<void()> make, const QStringList& names)

@@ -73,6 +73,9 @@ void OnControlsMade(std::function<void(const QList<QWidget*>& made)> run);
 // title inside it (the style answers for the title's place, so what is drawn
 // and what is asked of the style agree).
 void UsePanelFrame(QGroupBox* box);
+// Makes the panel frame the application's own for every group box, so that
+// none needs a style of its own; before the first window.
+void UsePanelFrameEverywhere();
 
 // Where a panel's title starts inside its frame.
 inline constexpr int PanelTitleLeft = 8;

@@ -4,6 +4,7 @@
 // a message.
 #include "app/Program.h"
 #include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
 #include "shell/Formwait.h"
 #include "shell/Main.h"
 #include "shell/Mymessage.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    UsePanelFrameEverywhere();
     ScopedScriptedDialogs dialogs;  // a start that asks anything is no clean start
     new TForm_Main;
     std::vector<std::unique_ptr<Module>> modules = WireProgram(*Form_Main);

@@ -1,5 +1,6 @@
 // One QApplication for the whole test program, offscreen unless a display is
 // asked for; serial ports settle the simulator's lines (SimulatedLine.h).
+#include "platform/GroupPanel.h"
 #include "tests/support/SimulatedLine.h"
 
 #include <QApplication>
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    UsePanelFrameEverywhere();
     return RUN_ALL_TESTS();
 }
