@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
 #include <unistd.h>
 #include <unzip.h>
@@ -446,16 +447,68 @@ private:
     bool broken_ = false;
 };
 
+// The spreadsheet writer's functions. Its library brings a large crypto
+// library with it, so it is loaded when the first workbook is written, not
+// with the program.
+struct XlsxWriter {
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    QString failure;  // why it could not be loaded; empty when it was
+};
+
+template <class F>
+void Resolve(void* library, const char* name, F& function, QString& failure)
+{
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    if (!function && failure.isEmpty())
+        failure = QStringLiteral("the spreadsheet library has no %1").arg(QString::fromLatin1(name));
+}
+
+const XlsxWriter& LoadXlsxWriter()
+{
+    static const XlsxWriter writer = [] {
+        XlsxWriter w;
+        void* library = ::dlopen(XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            w.failure = QStringLiteral("the spreadsheet library is not there (%1)").arg(QString::fromLocal8Bit(::dlerror()));
+            return w;
+        }
+        Resolve(library, "workbook_new_opt", w.workbook_new_opt, w.failure);
+        Resolve(library, "workbook_add_format", w.workbook_add_format, w.failure);
+        Resolve(library, "format_set_num_format", w.format_set_num_format, w.failure);
+        Resolve(library, "workbook_add_worksheet", w.workbook_add_worksheet, w.failure);
+        Resolve(library, "worksheet_write_string", w.worksheet_write_string, w.failure);
+        Resolve(library, "worksheet_write_number", w.worksheet_write_number, w.failure);
+        Resolve(library, "worksheet_write_datetime", w.worksheet_write_datetime, w.failure);
+        Resolve(library, "workbook_close", w.workbook_close, w.failure);
+        Resolve(library, "lxw_strerror", w.lxw_strerror, w.failure);
+        return w;
+    }();
+    return writer;
+}
+
 // Writes the workbook into the file at `path`; false, with `why`, when it could not.
 bool WriteXlsx(const std::vector<std::pair<QString, const Workbook::Cells*>>& sheets, const QString& path,
                const QString& shownPath, QString* why)
 {
+    const XlsxWriter& x = LoadXlsxWriter();
+    if (!x.failure.isEmpty()) {
+        *why = QStringLiteral("cannot write %1: %2").arg(shownPath, x.failure);
+        return false;
+    }
     const QByteArray fileName = QFile::encodeName(path);
     const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char*>(folderName.constData());
-    lxw_workbook* book = workbook_new_opt(fileName.constData(), &options);
+    lxw_workbook* book = x.workbook_new_opt(fileName.constData(), &options);
     if (!book) {
         *why = QStringLiteral("cannot create %1").arg(shownPath);
         return false;
@@ -465,15 +518,15 @@ bool WriteXlsx(const std::vector<std::pair<QString, const Workbook::Cells*>>& sh
     const auto formatFor = [&](const QString& code) {
         lxw_format*& format = dateFormats[code];
         if (!format) {
-            format = workbook_add_format(book);
-            format_set_num_format(format, code.toUtf8().constData());
+            format = x.workbook_add_format(book);
+            x.format_set_num_format(format, code.toUtf8().constData());
         }
         return format;
     };
     bool written = true;
     for (const auto& [sheetName, cells] : sheets) {
         const QByteArray name = sheetName.toUtf8();
-        lxw_worksheet* ws = workbook_add_worksheet(book, name.constData());
+        lxw_worksheet* ws = x.workbook_add_worksheet(book, name.constData());
         if (!ws) {
             written = false;
             break;
@@ -488,23 +541,23 @@ bool WriteXlsx(const std::vector<std::pair<QString, const Workbook::Cells*>>& sh
             if (text.startsWith(QLatin1Char('\''))) {
                 const QByteArray rest = text.mid(1).toUtf8();
                 if (!rest.isEmpty())
-                    e = worksheet_write_string(ws, row, col, rest.constData(), nullptr);
+                    e = x.worksheet_write_string(ws, row, col, rest.constData(), nullptr);
             } else if (IsNumberText(text, &number)) {
-                e = worksheet_write_number(ws, row, col, number, nullptr);
+                e = x.worksheet_write_number(ws, row, col, number, nullptr);
             } else if (ParseDateText(text, &when, &dateFormat)) {
-                e = worksheet_write_datetime(ws, row, col, &when, formatFor(dateFormat));
+                e = x.worksheet_write_datetime(ws, row, col, &when, formatFor(dateFormat));
             } else if (!text.isEmpty()) {
                 const QByteArray bytes = text.toUtf8();
-                e = worksheet_write_string(ws, row, col, bytes.constData(), nullptr);
+                e = x.worksheet_write_string(ws, row, col, bytes.constData(), nullptr);
             }
             if (e != LXW_NO_ERROR)
                 written = false;
         }
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = x.workbook_close(book);
     if (!written || closed != LXW_NO_ERROR) {
         *why = QStringLiteral("cannot write %1 (%2)")
-                   .arg(shownPath, QString::fromUtf8(lxw_strerror(closed != LXW_NO_ERROR ? closed
+                   .arg(shownPath, QString::fromUtf8(x.lxw_strerror(closed != LXW_NO_ERROR ? closed
                                                                                       : LXW_ERROR_MEMORY_MALLOC_FAILED)));
         return false;
     }
