@@ -62,10 +62,11 @@ constexpr Control kAutoIdSteps[] = {
 void BuildAutoIdPage(QWidget* canvas, Controls when)
 {
     if (when == Controls::Deferred) {
-        QStringList names = NamesOf(kAutoIdSteps);
+        ControlNames names = NamesOf(kAutoIdSteps);
         for (int n = 1; n <= AutoIdRows; ++n)
-            names << RowName(SerialColumn, n) << RowName(IdColumn, n) << RowName(CheckColumn, n);
-        DeferControlsOf(canvas, [canvas] { BuildAutoIdPage(canvas); }, names);
+            for (const RowColumn column : {SerialColumn, IdColumn, CheckColumn})
+                names.Add(RowName(column, n).toStdString());
+        DeferControlsOf(canvas, [canvas] { BuildAutoIdPage(canvas); }, std::move(names));
         return;
     }
     BuildControls(kAutoIdSteps, canvas);

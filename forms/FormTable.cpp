@@ -3,6 +3,7 @@
 #include <cctype>
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <cstring>
 
 #include "platform/Captions.h"
@@ -43,31 +44,41 @@ bool HoldsAWord(const char* caption)
 }
 
 
-// Fills the one %-field of a pattern with the copy's index.
-QString Expand(const char* pattern, bool repeated, int index)
+// Appends a pattern with its one %-field filled with the copy's index: "%d" and
+// "%0Nd", the fields of the tables, without a format call; false for any
+// other field (nothing appended).
+bool AppendExpanded(std::string& out, const char* pattern, int index)
 {
-    const char* field = pattern && repeated ? std::strchr(pattern, '%') : nullptr;
-    if (!field)
-        return QString::fromUtf8(pattern ? pattern : "");
-    // "%d" and "%0Nd", the fields of the tables, filled without a format call.
+    const char* field = std::strchr(pattern, '%');
+    if (!field) {
+        out.append(pattern);
+        return true;
+    }
     const char* spec = field + 1;
     const bool zeros = *spec == '0';
     int width = 0;
     for (spec += zeros ? 1 : 0; *spec >= '0' && *spec <= '9'; ++spec)
         width = width * 10 + (*spec - '0');
-    const std::size_t head = static_cast<std::size_t>(field - pattern);
-    const std::size_t tail = std::strlen(spec + 1);
+    if (*spec != 'd' || index < 0 || width > 20)
+        return false;
     char digits[12];
     const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
-    const int pad = std::max(width - count, 0);
-    char text[160];
-    if (*spec != 'd' || index < 0 || head + static_cast<std::size_t>(pad + count) + tail > sizeof text)
+    out.append(pattern, field);
+    out.append(static_cast<std::size_t>(std::max(width - count, 0)), zeros ? '0' : ' ');
+    out.append(digits, static_cast<std::size_t>(count));
+    out.append(spec + 1);
+    return true;
+}
+
+// Fills the one %-field of a pattern with the copy's index.
+QString Expand(const char* pattern, bool repeated, int index)
+{
+    if (!pattern || !repeated)
+        return QString::fromUtf8(pattern ? pattern : "");
+    std::string text;
+    if (!AppendExpanded(text, pattern, index))
         return QString::asprintf(pattern, index);
-    char* out = std::copy_n(pattern, head, text);
-    out = std::fill_n(out, pad, zeros ? '0' : ' ');
-    out = std::copy_n(digits, count, out);
-    out = std::copy_n(spec + 1, tail, out);
-    return QString::fromUtf8(text, out - text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int UsualHeight(Kind kind)
@@ -236,16 +247,21 @@ int BuildControls(std::span<const Control> table, QWidget* container)
     return made;
 }
 
-QStringList NamesOf(std::span<const Control> table)
+ControlNames NamesOf(std::span<const Control> table)
 {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(table.size()) * 2);
+    ControlNames names;
     for (const Control& c : table) {
         if (!c.name || !*c.name)
             continue;
         const bool repeated = c.repeat > 0;
-        for (int k = 0; k < (repeated ? c.repeat : 1); ++k)
-            names.append(Expand(c.name, repeated, c.first + k));
+        for (int k = 0; k < (repeated ? c.repeat : 1); ++k) {
+            std::string& text = names.Open();
+            if (!repeated)
+                text.append(c.name);
+            else if (!AppendExpanded(text, c.name, c.first + k))
+                text.append(Expand(c.name, true, c.first + k).toLatin1().constData());
+            names.End();
+        }
     }
     return names;
 }

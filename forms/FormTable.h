@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include <QStringList>
+#include "platform/ControlNames.h"
 
 class GroupPanel;
 class QWidget;
@@ -194,7 +194,7 @@ struct Group {
 // Copies made by Rows() count one each.
 int BuildControls(std::span<const Control> table, QWidget* container);
 // The names of a table's controls, copies of Rows() included.
-QStringList NamesOf(std::span<const Control> table);
+ControlNames NamesOf(std::span<const Control> table);
 // Builds a group panel (not yet placed on a page) with its controls; a
 // deferred one makes its controls when they are first needed (GroupPanel).
 enum class Controls : std::uint8_t { Now, Deferred };

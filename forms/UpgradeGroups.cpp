@@ -69,9 +69,10 @@ constexpr Control kUpgradeControls[] = {
 void BuildUpgradeControls(QWidget* canvas, Controls when)
 {
     if (when == Controls::Deferred) {
-        QStringList names = NamesOf(kUpgradeControls);
-        names << QStringLiteral("Grid_HEX") << QStringLiteral("ProgressBar") << QStringLiteral("Grid_Dev");
-        DeferControlsOf(canvas, [canvas] { BuildUpgradeControls(canvas); }, names);
+        ControlNames names = NamesOf(kUpgradeControls);
+        for (const char* name : {"Grid_HEX", "ProgressBar", "Grid_Dev"})
+            names.Add(name);
+        DeferControlsOf(canvas, [canvas] { BuildUpgradeControls(canvas); }, std::move(names));
         return;
     }
     BuildControls(kUpgradeControls, canvas);

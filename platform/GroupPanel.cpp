@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QList>
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,6 +11,12 @@
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
 #include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -88,22 +93,117 @@ QStyle* PanelStyle()
     return style;
 }
 
-// The holders whose controls are not made yet, by the names of those controls.
-struct Pending {
-    QPointer<QObject> owner;  // the holder, or the helper that defers for it
-    DeferredControls* deferred = nullptr;
+// The names of controls not made yet, each with the holder that will make it:
+// one open-addressed table of hashed Latin-1 names, since there are thousands
+// at every start.
+class PendingNames {
+public:
+    static PendingNames& Instance()
+    {
+        static PendingNames names;
+        return names;
+    }
 
-    DeferredControls* Live() const { return owner && !deferred->ControlsMade() ? deferred : nullptr; }
+    void Add(QObject* owner, DeferredControls* deferred, std::string names)
+    {
+        const std::size_t count = static_cast<std::size_t>(std::count(names.begin(), names.end(), '\0'));
+        if ((used_ + count) * 2 > slots_.size())
+            Rebuild(count);
+        holders_.push_back({owner, deferred, std::move(names)});
+        Insert(static_cast<std::uint32_t>(holders_.size() - 1));
+    }
+
+    // The holders, there and not made yet, that will make `name`.
+    QVarLengthArray<DeferredControls*, 2> HoldersOf(const QString& name) const
+    {
+        QVarLengthArray<DeferredControls*, 2> found;
+        QVarLengthArray<char, 96> bytes;
+        for (const QChar c : name) {
+            if (c.unicode() > 0x7F)
+                return found;  // no control is named so
+            bytes.append(static_cast<char>(c.unicode()));
+        }
+        if (slots_.empty())
+            return found;
+        const std::string_view wanted(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        const std::uint32_t hash = Hash(wanted);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask; slots_[i].holder != 0; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            const Holder& holder = holders_[slot.holder - 1];
+            if (slot.hash == hash && slot.size == wanted.size() &&
+                std::string_view(holder.names).substr(slot.at, slot.size) == wanted && Live(holder))
+                found.append(holder.deferred);
+        }
+        return found;
+    }
+
+private:
+    struct Holder {
+        QPointer<QObject> owner;  // the holder, or the helper that defers for it
+        DeferredControls* deferred = nullptr;
+        std::string names;  // each ended by a zero byte
+    };
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t holder = 0;  // its index + 1; 0: an empty slot
+        std::uint32_t at = 0;      // where the name starts in the holder's names
+        std::uint32_t size = 0;
+    };
+
+    static bool Live(const Holder& holder) { return holder.owner && !holder.deferred->ControlsMade(); }
+
+    static std::uint32_t Hash(std::string_view name)
+    {
+        std::uint32_t hash = 2166136261u;
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        return hash;
+    }
+
+    void Insert(std::uint32_t index)
+    {
+        const std::string& names = holders_[index].names;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t end = names.find('\0', at);
+            const std::string_view name = std::string_view(names).substr(at, end - at);
+            const std::uint32_t hash = Hash(name);
+            std::size_t i = hash & mask;
+            while (slots_[i].holder != 0)
+                i = (i + 1) & mask;
+            slots_[i] = {hash, index + 1, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size())};
+            ++used_;
+            at = end + 1;
+        }
+    }
+
+    // Room for `more` names: the holders made or gone are dropped, the others
+    // put into a table twice as large as they need.
+    void Rebuild(std::size_t more)
+    {
+        std::vector<Holder> kept;
+        std::size_t names = more;
+        for (Holder& holder : holders_) {
+            if (!Live(holder))
+                continue;
+            names += static_cast<std::size_t>(std::count(holder.names.begin(), holder.names.end(), '\0'));
+            kept.push_back(std::move(holder));
+        }
+        holders_ = std::move(kept);
+        std::size_t capacity = 8192;  // a window's names
+        while (capacity < names * 2)
+            capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        used_ = 0;
+        for (std::size_t i = 0; i < holders_.size(); ++i)
+            Insert(static_cast<std::uint32_t>(i));
+    }
+
+    std::vector<Holder> holders_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
-
-// Mostly one holder a name: more where several windows are made.
-using PendingHolders = QVarLengthArray<Pending, 1>;
-
-QHash<QString, PendingHolders>& DeferredNames()
-{
-    static QHash<QString, PendingHolders> names;
-    return names;
-}
 
 std::function<void(const QList<QWidget*>&)>& MadeHook()
 {
@@ -122,10 +222,10 @@ bool AtOrBelow(const QObject* object, const QObject* root)
 // Defers for a plain holder: makes its controls at the holder's first show.
 class DeferredArea : public QObject, public DeferredControls {
 public:
-    DeferredArea(QWidget* holder, std::function<void()> make, const QStringList& names)
+    DeferredArea(QWidget* holder, std::function<void()> make, ControlNames names)
         : QObject(holder), DeferredControls(holder)
     {
-        Defer(this, std::move(make), names);
+        Defer(this, std::move(make), std::move(names));
         holder->installEventFilter(this);
         Areas().removeIf([](const QPointer<DeferredArea>& area) { return area.isNull(); });
         Areas().append(this);
@@ -163,14 +263,10 @@ void UsePanelFrameEverywhere()
         QApplication::setStyle(new PanelFrameStyle);
 }
 
-void DeferredControls::Defer(QObject* self, std::function<void()> make, const QStringList& names)
+void DeferredControls::Defer(QObject* self, std::function<void()> make, ControlNames names)
 {
     make_ = std::move(make);
-    auto& index = DeferredNames();
-    index.reserve(index.size() + names.size());
-    const Pending pending{self, this};
-    for (const QString& name : names)
-        index[name].append(pending);
+    PendingNames::Instance().Add(self, this, names.Take());
 }
 
 void DeferredControls::MakeControls()
@@ -216,9 +312,9 @@ GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title,
     UsePanelFrame(this);
 }
 
-void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, const QStringList& names)
+void GroupPanel::DeferControls(std::function<void(GroupPanel&)> make, ControlNames names)
 {
-    Defer(this, [this, make = std::move(make)] { make(*this); }, names);
+    Defer(this, [this, make = std::move(make)] { make(*this); }, std::move(names));
 }
 
 void GroupPanel::showEvent(QShowEvent* event)
@@ -227,10 +323,10 @@ void GroupPanel::showEvent(QShowEvent* event)
     QGroupBox::showEvent(event);
 }
 
-void DeferControlsOf(QWidget* holder, std::function<void()> make, const QStringList& names)
+void DeferControlsOf(QWidget* holder, std::function<void()> make, ControlNames names)
 {
     if (holder)
-        new DeferredArea(holder, std::move(make), names);
+        new DeferredArea(holder, std::move(make), std::move(names));
 }
 
 DeferredControls* DeferredOf(const QObject* holder)
@@ -264,22 +360,11 @@ void MakeDeferredControls(const QObject* root)
 
 bool MakeDeferredNamed(const QObject* root, const QString& name)
 {
-    auto& index = DeferredNames();
-    const auto found = index.find(name);
-    if (found == index.end())
-        return false;
-    const PendingHolders holders = found.value();
-    index.erase(found);
     bool made = false;
-    for (const Pending& pending : holders) {
-        DeferredControls* deferred = pending.Live();
-        if (!deferred)
-            continue;
-        if (AtOrBelow(deferred->Holder(), root)) {
+    for (DeferredControls* deferred : PendingNames::Instance().HoldersOf(name)) {
+        if (!deferred->ControlsMade() && AtOrBelow(deferred->Holder(), root)) {
             deferred->MakeControls();
             made = true;
-        } else {
-            index[name].append(pending);  // another window's: kept for its own look-ups
         }
     }
     return made;
@@ -287,15 +372,9 @@ bool MakeDeferredNamed(const QObject* root, const QString& name)
 
 DeferredControls* DeferredFor(const QObject* root, const QString& name)
 {
-    const auto& index = DeferredNames();
-    const auto found = index.constFind(name);
-    if (found == index.cend())
-        return nullptr;
-    for (const Pending& pending : found.value()) {
-        DeferredControls* deferred = pending.Live();
-        if (deferred && AtOrBelow(deferred->Holder(), root))
+    for (DeferredControls* deferred : PendingNames::Instance().HoldersOf(name))
+        if (AtOrBelow(deferred->Holder(), root))
             return deferred;
-    }
     return nullptr;
 }
 

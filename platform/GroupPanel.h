@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ControlNames.h"
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QStringList>
@@ -22,7 +24,7 @@ protected:
     explicit DeferredControls(QWidget* holder) : holder_(holder) {}
     virtual ~DeferredControls() = default;
     // `self`: the object whose life the deferral shares (the holder, or its helper).
-    void Defer(QObject* self, std::function<void()> make, const QStringList& names);
+    void Defer(QObject* self, std::function<void()> make, ControlNames names);
 
 private:
     QWidget* holder_;
@@ -40,7 +42,7 @@ public:
     GroupPanel(const QString& title, QWidget* parent = nullptr);
 
     // The panel's controls made when first needed (see DeferredControls).
-    void DeferControls(std::function<void(GroupPanel&)> make, const QStringList& names);
+    void DeferControls(std::function<void(GroupPanel&)> make, ControlNames names);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,7 +51,7 @@ protected:
 // Some of the controls of `holder` (a page's canvas) made when first needed:
 // at its first show, at the first look-up of one of `names`, or by
 // MakePanelControls(holder).
-void DeferControlsOf(QWidget* holder, std::function<void()> make, const QStringList& names);
+void DeferControlsOf(QWidget* holder, std::function<void()> make, ControlNames names);
 // The controls `holder` (a group panel or a holder of DeferControlsOf) still
 // has to make; nullptr when it has none.
 DeferredControls* DeferredOf(const QObject* holder);

@@ -15,6 +15,9 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 using namespace forms;
 
 namespace {
@@ -187,6 +190,27 @@ TEST(FormTableTest, APagesDeferredControlsAreMadeOnceBesideTheOnesItHasAlready)
     EXPECT_EQ(DeferredOf(shown), nullptr);
     EXPECT_NE(shown->findChild<QPushButton*>(QStringLiteral("Btn_Late")), nullptr);
     OnControlsMade(nullptr);
+}
+
+TEST(FormTableTest, NamesStillToBeMadeAreFoundAfterManyMoreAreAdded)
+{
+    constexpr Control late[] = {Button("Btn_Kept", "Go", 4, 80, 60)};
+    QWidget window;
+    auto* first = new QWidget(&window);
+    DeferControlsOf(first, [first, &late] { BuildControls(late, first); }, NamesOf(late));
+    // Other holders with far more names than the table first holds, some of them gone.
+    for (int holder = 0; holder < 4; ++holder) {
+        auto other = std::make_unique<QWidget>();
+        ControlNames names;
+        for (int n = 0; n < 5000; ++n)
+            names.Add("Label_Other" + std::to_string(holder) + "_" + std::to_string(n));
+        DeferControlsOf(other.get(), [] {}, std::move(names));
+        if (holder == 3)
+            other.release()->setParent(&window);
+    }
+    EXPECT_NE(DeferredFor(&window, QStringLiteral("Label_Other3_4999")), nullptr);
+    EXPECT_EQ(DeferredFor(&window, QStringLiteral("Label_Other0_1")), nullptr);
+    EXPECT_NE(Get<QPushButton>(&window, "Btn_Kept"), nullptr);
 }
 
 TEST(FormTableTest, PageFamiliesHaveTaggedUniquelyNamedGroups)
