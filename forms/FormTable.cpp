@@ -279,7 +279,9 @@ GroupPanel* BuildGroup(const Group& group, QWidget* parent, Controls when)
                              NamesOf(group.controls));
     else
         BuildControls(group.controls, panel);
-    panel->setVisible(true);
+    // A deferred panel is shown with its parent, or hidden by the page that holds it.
+    if (when == Controls::Now)
+        panel->setVisible(true);
     return panel;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Captions.h"
 
 #include "platform/Controls.h"
+#include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
 #include <QLabel>
@@ -62,12 +63,16 @@ int FindLanguageRow(const std::vector<QStringList>& rows, const QString& caption
 
 bool TitleTranslated(const QObject* panel)
 {
+    if (const auto* group = qobject_cast<const GroupPanel*>(panel))
+        return group->TitleIsTranslated;
     return panel && panel->property(TitleProperty).toBool();
 }
 
 void SetTitleTranslated(QObject* panel, bool translated)
 {
-    if (panel)
+    if (auto* group = qobject_cast<GroupPanel*>(panel))
+        group->TitleIsTranslated = translated;
+    else if (panel)
         panel->setProperty(TitleProperty, translated);
 }
 

@@ -181,12 +181,16 @@ long long Tag(const QObject* control)
 {
     if (!control)
         return 0;
+    if (const auto* panel = qobject_cast<const GroupPanel*>(control))
+        return panel->PanelTag;
     return control->property(TagProperty).toLongLong();
 }
 
 void SetTag(QObject* control, long long tag)
 {
-    if (control)
+    if (auto* panel = qobject_cast<GroupPanel*>(control))
+        panel->PanelTag = tag;
+    else if (control)
         control->setProperty(TagProperty, QVariant::fromValue(tag));
 }
 

@@ -44,6 +44,11 @@ public:
     // The panel's controls made when first needed (see DeferredControls).
     void DeferControls(std::function<void(GroupPanel&)> make, ControlNames names);
 
+    // Its Tag and whether its title is translated, kept here rather than as
+    // properties: every start sets them on every panel.
+    long long PanelTag = 0;
+    bool TitleIsTranslated = false;
+
 protected:
     void showEvent(QShowEvent* event) override;
 };

@@ -157,8 +157,19 @@ struct WiringControls {
     QWidget* displayGroup = nullptr;
     QWidget* displayTitle = nullptr;
     QLabel* tripTime = nullptr;
-    QImage on = StringSwitchPicture(true);
-    QImage off = StringSwitchPicture(false);
+
+    // A switch's picture, drawn when first shown.
+    const QImage& Switch(bool on) const
+    {
+        QImage& picture = on ? on_ : off_;
+        if (picture.isNull())
+            picture = StringSwitchPicture(on);
+        return picture;
+    }
+
+private:
+    mutable QImage on_;
+    mutable QImage off_;
 };
 
 // The image names in the order of their strings.
@@ -230,7 +241,7 @@ void DrawWiring(const StationState& s, const WiringControls& w)
 {
     for (int n = 0; n < StringImages; ++n) {
         if (ImageControl* image = w.images[static_cast<std::size_t>(n)]) {
-            image->SetPicture(s.WiringStringFlags[static_cast<std::size_t>(n)] == 1 ? w.on : w.off);
+            image->SetPicture(w.Switch(s.WiringStringFlags[static_cast<std::size_t>(n)] == 1));
             SetShown(image, false);
         }
         if (QLabel* label = w.display[static_cast<std::size_t>(n)]) {
