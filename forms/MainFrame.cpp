@@ -314,9 +314,9 @@ void BuildPages(MainFrameControls& c, QWidget* central)
         for (const Group& group : family) {
             ScrollBox* box = c.PageScrollBox(static_cast<int>(group.page) - 1);
             GroupPanel* panel = BuildGroup(group, box->Canvas(), Controls::Deferred);
-            box->PlaceAt(panel, group.left, group.top);
             // Shown by the layout of a mode, not with the window.
             panel->setVisible(false);
+            box->PlaceAt(panel, group.left, group.top);
         }
     }
     c.Group_Debug = Find<GroupPanel>(c.Scroll_Page5, "Group_Debug");
