@@ -54,19 +54,19 @@ bool AppendExpanded(std::string& out, const char* pattern, int index)
         out.append(pattern);
         return true;
     }
-    const char* spec = field + 1;
-    const bool zeros = *spec == '0';
+    const char* conversion = field + 1;
+    const bool zeros = *conversion == '0';
     int width = 0;
-    for (spec += zeros ? 1 : 0; *spec >= '0' && *spec <= '9'; ++spec)
-        width = width * 10 + (*spec - '0');
-    if (*spec != 'd' || index < 0 || width > 20)
+    for (conversion += zeros ? 1 : 0; *conversion >= '0' && *conversion <= '9'; ++conversion)
+        width = width * 10 + (*conversion - '0');
+    if (*conversion != 'd' || index < 0 || width > 20)
         return false;
     char digits[12];
     const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
     out.append(pattern, field);
     out.append(static_cast<std::size_t>(std::max(width - count, 0)), zeros ? '0' : ' ');
     out.append(digits, static_cast<std::size_t>(count));
-    out.append(spec + 1);
+    out.append(conversion + 1);
     return true;
 }
 
