@@ -53,6 +53,9 @@ QString AutoIdTable::AutoIdSerialText(int slot) const
 
 int AutoIdBroadcast(Modbus& link)
 {
+    const Modbus::LineExchange line(link);
+    if (!line)
+        return 1;
     std::memcpy(link.SerialPort.TxBuffer, Query, sizeof Query);
     link.AppendCrc(4);
     link.RequestLength = 6;
@@ -64,6 +67,10 @@ int AutoIdBroadcast(Modbus& link)
 
 int AutoIdCollect(Modbus& link, AutoIdTable& table)
 {
+    // The answers to the broadcast are awaited on a held line.
+    const Modbus::LineExchange line(link);
+    if (!line)
+        return -1;
     DelayWithMessages(Timings::Current().AutoIdCollectMs);
     link.Display().Pump();
     if (link.SerialPort.ReadAvailable() != 0)
@@ -98,6 +105,9 @@ int AutoIdCollect(Modbus& link, AutoIdTable& table)
 
 int AutoIdAssign(Modbus& link, AutoIdTable& table)
 {
+    const Modbus::LineExchange line(link);
+    if (!line)
+        return 1;
     Tcomm& port = link.SerialPort;
     for (int slot = 0; slot < AutoIdSlots; ++slot) {
         std::uint8_t& setOk = table.AutoIdSetOk[slot];

@@ -25,6 +25,9 @@ std::time_t LocalStandardTime(std::time_t now)
 
 int Modbus::IdentifyId(int id, int baudCode)
 {
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
     display_->SetStatusPanel(0, QStringLiteral("ID: %1").arg(id));
     std::uint8_t* tx = SerialPort.TxBuffer;
     const std::uint8_t frame[6] = {static_cast<std::uint8_t>(id & 0xFF), 0x00, 0xFF, 0xFF, 0x01, 0x00};
@@ -73,9 +76,10 @@ int Modbus::ScanIds()
         lastCode = 5;
     const int first = std::max(ScanStartId, 0);
     const int last = std::min(ScanEndId, IdCount - 1);
-    for (int code = 1; code <= lastCode; ++code) {
+    // A stopped run stops walking at once.
+    for (int code = 1; code <= lastCode && !IsHalted(); ++code) {
         SetBaudCode(code);
-        for (int id = first; id <= last; ++id)
+        for (int id = first; id <= last && !IsHalted(); ++id)
             IdentifyId(id, code);
     }
     return 1;
@@ -83,15 +87,20 @@ int Modbus::ScanIds()
 
 int Modbus::WriteClockTwice(int highRegister, std::uint32_t value)
 {
+    // Each word must be acknowledged at least once: a clock nobody took is no clock set.
+    bool lowTaken = false;
+    bool highTaken = false;
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
             ResponsiveWait(Timings::Current().CommandWaitMs);
         if (Request(highRegister + 1, static_cast<std::uint16_t>(value & 0xFFFF), FcWriteRegister) != 0)
             return 1;
+        lowTaken = lowTaken || ReplyOk(FcWriteRegister);
         if (Request(highRegister, static_cast<std::uint16_t>(value >> 16), FcWriteRegister) != 0)
             return 1;
+        highTaken = highTaken || ReplyOk(FcWriteRegister);
     }
-    return 0;
+    return lowTaken && highTaken ? 0 : 1;
 }
 
 int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readBackFunction, int readBackWaitMs)
@@ -133,6 +142,9 @@ int Modbus::SyncPowerMeterClock()
 
 int Modbus::ProductLineRequest(std::uint8_t command, std::uint8_t subCommand)
 {
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
     std::uint8_t* tx = SerialPort.TxBuffer;
     tx[0] = 0x02;
     tx[1] = 0x05;
@@ -147,7 +159,7 @@ int Modbus::ProductLineRequest(std::uint8_t command, std::uint8_t subCommand)
     RequestLength = 9;
     ReplyIdOffset = 2;
     ProductLineFrame = true;
-    if (Transact() != 0)
+    if (TransactHeld() != 0)
         return 1;
     display_->Pump();
     return 0;

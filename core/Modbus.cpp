@@ -227,7 +227,6 @@ void Modbus::ResetLink()
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
     SocketClient.CloseAll();
-    awaitingSlot_ = -1;
 }
 
 void Modbus::AppendCrc(int length)
@@ -287,38 +286,56 @@ void Modbus::ClearReply()
     std::memset(ReplyBuffer, 0, sizeof ReplyBuffer);
 }
 
+Modbus::LineExchange::LineExchange(Modbus& link) : link_(link), held_(!link.lineBusy_)
+{
+    if (held_) {
+        link_.lineBusy_ = true;
+        return;
+    }
+    ++link_.RefusedCount;
+    link_.display_->AppendLog(LinkDisplay::Log::Event,
+                              QStringLiteral("Error - Line Busy: a request still waits for its reply, nothing sent"));
+}
+
+Modbus::LineExchange::~LineExchange()
+{
+    if (held_)
+        link_.lineBusy_ = false;
+}
+
 int Modbus::Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function)
 {
-    const std::uint32_t claim = Claim();
+    // Refused, the request leaves the frame, the reply and the counters of the
+    // exchange under way as they are.
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
     BuildRequest(reg, countOrValue, function);
     int result = 0;
     if (IsSerial(TransportMode)) {
         try {
-            result = TransactAs(claim);
+            result = TransactHeld();
         } catch (const std::exception&) {
             ResponsiveWait(Timings::Current().ExceptionRetryWaitMs);
             try {
-                result = TransactAs(claim);
+                result = TransactHeld();
             } catch (const std::exception&) {
                 result = 1;
             }
         }
     } else if (TransportMode == TransportWifi || TransportMode == TransportBle ||
                TransportMode == TransportPlcNet) {
-        result = TransactAs(claim);
+        result = TransactHeld();
     } else {
         // Not connected: nothing is sent, and no earlier reply may pass for this one.
         ClearReply();
     }
-    if (result == 0) {
-        display_->Pump();
-        if (!Lost(claim))
-            return 0;
-    }
-    // A request made by a handler meanwhile has replaced this one's reply.
-    if (Lost(claim))
-        ClearReply();
-    return 1;
+    if (result != 0)
+        return 1;
+    // The reply stays this request's until the caller has taken it: the line
+    // is held through the pump too.
+    display_->Pump();
+    return 0;
 }
 
 int Modbus::RequestRetry(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t function, int tries)
@@ -336,24 +353,28 @@ int Modbus::RequestRetry(std::int32_t reg, std::uint16_t countOrValue, std::uint
 
 int Modbus::WriteDoubleRegister(std::int32_t reg, std::uint32_t value)
 {
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
     BuildDoubleWrite(reg, value);
-    return Transact() != 0 ? 1 : 0;
+    return TransactHeld() != 0 ? 1 : 0;
 }
 
 int Modbus::Transact()
 {
-    return TransactAs(Claim());
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
+    return TransactHeld();
 }
 
-int Modbus::TransactAs(std::uint32_t claim)
+int Modbus::TransactHeld()
 {
-    if (Lost(claim))
-        return 1;
     const int streakBefore = FailStreak;
     switch (TransportMode) {
     case TransportRs485:
     case TransportPlcSerial:
-        if (SerialExchange(claim) != 0)
+        if (SerialExchange() != 0)
             return 1;
         if (streakBefore % ReopenEveryMissing == ReopenEveryMissing - 1) {
             SerialPort.Close();
@@ -365,7 +386,7 @@ int Modbus::TransactAs(std::uint32_t claim)
     case TransportWifi:
     case TransportPlcNet:
     case TransportBle:
-        if (TcpExchange(claim, TransportMode) != 0)
+        if (TcpExchange(TransportMode) != 0)
             return 1;
         display_->Pump();
         if (TransportMode != TransportBle)
@@ -375,8 +396,6 @@ int Modbus::TransactAs(std::uint32_t claim)
         ClearReply();
         return 0;
     }
-    if (Lost(claim))
-        return 1;
     Count();
     return 0;
 }
@@ -462,15 +481,16 @@ void Modbus::NoteStaleBytes(int count)
 
 int Modbus::SerialTransaction()
 {
-    return SerialExchange(Claim());
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
+    return SerialExchange();
 }
 
-int Modbus::SerialExchange(std::uint32_t claim)
+int Modbus::SerialExchange()
 {
     const Exchange exchange(*this);
     DelayWithMessages(Timings::Current().SerialTurnWaitMs);
-    if (Lost(claim))
-        return 1;
     // Whatever waits now is no reply to this request.
     if (DiscardSerialInput() != 0)
         return 1;
@@ -481,13 +501,9 @@ int Modbus::SerialExchange(std::uint32_t claim)
     ++TxCount;
     display_->SetStatusPanel(3, QString::number(TxCount));
     ClearReply();
-    if (TransportMode == TransportPlcSerial) {
+    if (TransportMode == TransportPlcSerial)
         DelayWithMessages(GatewayExtraWaitMs);
-        if (Lost(claim))
-            return 1;
-    }
-    const int read = SerialPort.ReadExpected(exchange.PollLength(), &exchange);
-    if (Lost(claim) || read != 0)
+    if (SerialPort.ReadExpected(exchange.PollLength(), &exchange) != 0)
         return 1;
     LogRx();
     if (SerialPort.RxCount > 0) {
@@ -513,7 +529,7 @@ QString Modbus::GatewayHost() const
     return QStringLiteral("%1.%2.%3.%4").arg(PlcIpOctets[0]).arg(PlcIpOctets[1]).arg(PlcIpOctets[2]).arg(PlcIpOctets[3]);
 }
 
-int Modbus::TcpExchange(std::uint32_t claim, int mode)
+int Modbus::TcpExchange(int mode)
 {
     const NetworkSettings& net = AppSettings::Current().Network;
     const Timings& timings = Timings::Current();
@@ -532,58 +548,31 @@ int Modbus::TcpExchange(std::uint32_t claim, int mode)
 
     const Exchange exchange(*this);
     const int slot = SlaveId;
-    // An earlier request still waited for its reply: that reply must reach no one.
-    if (awaitingSlot_ >= 0) {
-        SocketClient.CloseSlot(awaitingSlot_);
-        awaitingSlot_ = -1;
-    }
     ClearReply();
+    // A stopped run's line sends nothing: the exchange fails as on a broken line.
+    if (SocketClient.Halted) {
+        display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Send: the line is stopped"));
+        return 1;
+    }
     if (!SocketClient.HasSocket(slot)) {
-        const int connected = SocketClient.Connect(slot, host, QString::number(port));
-        if (Lost(claim))
-            return 1;
-        if (connected != 0) {
+        if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {
             display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Build Socket"));
             return -1;
         }
         DelayWithMessages(ConnectWaitMs);
-        if (Lost(claim))
-            return 1;
     }
     // Whatever the socket holds unread is no reply to this request.
     NoteStaleBytes(SocketClient.Discard(slot));
     exchange.Restore(*this);
     ++TxCount;
-    awaitingSlot_ = slot;
-    const int sent = SocketClient.Send(slot, SerialPort.TxBuffer, RequestLength);
-    if (Lost(claim))
-        return 1;
-    if (sent != 0) {
-        awaitingSlot_ = -1;
+    if (SocketClient.Send(slot, SerialPort.TxBuffer, RequestLength) != 0) {
+        // A connection that was refused or dropped: nothing went out, the
+        // request counts as unanswered, and the next one connects again.
         display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Send"));
         ++NoConnectCount;
     } else {
         LogTx();
-        const int received = SocketClient.Receive(slot, timeoutMs, &exchange);
-        if (Lost(claim))
-            return 1;
-        awaitingSlot_ = -1;
-        if (received != 0) {
-            display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
-        } else {
-            const int n = SocketClient.SocketRxCount;
-            ReplyLength = n;
-            SerialPort.RxCount = n;
-            if (n > 0) {
-                std::memcpy(ReplyBuffer, SocketClient.SocketRxBuffer, static_cast<std::size_t>(n));
-                std::memcpy(SerialPort.RxBuffer, SocketClient.SocketRxBuffer, static_cast<std::size_t>(n));
-                SerialPort.RxBuffer[n] = 0;
-                LogRx();
-                ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
-                // An access point or bridge may answer for its inverter under another ID.
-                CheckReplyShape(exchange, false);
-            }
-        }
+        ReceiveInto(exchange, slot, timeoutMs);
     }
     display_->SetStatusPanel(3, QString::number(TxCount));
     display_->SetStatusPanel(5, QStringLiteral("NoCon/NoRx/Error:%1/%2/%3")
@@ -591,17 +580,46 @@ int Modbus::TcpExchange(std::uint32_t claim, int mode)
     return 0;
 }
 
+void Modbus::ReceiveInto(const Exchange& exchange, int slot, int timeoutMs)
+{
+    if (SocketClient.Receive(slot, timeoutMs, &exchange) != 0) {
+        display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
+    } else {
+        const int n = SocketClient.SocketRxCount;
+        ReplyLength = n;
+        SerialPort.RxCount = n;
+        if (n > 0) {
+            std::memcpy(ReplyBuffer, SocketClient.SocketRxBuffer, static_cast<std::size_t>(n));
+            std::memcpy(SerialPort.RxBuffer, SocketClient.SocketRxBuffer, static_cast<std::size_t>(n));
+            SerialPort.RxBuffer[n] = 0;
+            LogRx();
+            ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
+            // An access point or bridge may answer for its inverter under another ID.
+            CheckReplyShape(exchange, false);
+        }
+    }
+}
+
 int Modbus::WifiTransaction()
 {
-    return TcpExchange(Claim(), TransportWifi);
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
+    return TcpExchange(TransportWifi);
 }
 
 int Modbus::PlcNetTransaction()
 {
-    return TcpExchange(Claim(), TransportPlcNet);
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
+    return TcpExchange(TransportPlcNet);
 }
 
 int Modbus::BleTransaction()
 {
-    return TcpExchange(Claim(), TransportBle);
+    const LineExchange line(*this);
+    if (!line)
+        return 1;
+    return TcpExchange(TransportBle);
 }

@@ -88,6 +88,28 @@ public:
     // A run being stopped (on) halts the line: nothing more is sent on the
     // serial port or the sockets, every exchange fails as on a broken line.
     void Halt(bool on);
+    [[nodiscard]] bool IsHalted() const { return SerialPort.Halted || SocketClient.Halted; }
+
+    // The line carries one exchange at a time. Whatever sends on it (the
+    // master's own requests, the ID scan, Auto ID, the upgrade) holds the line
+    // from its frame until its reply was taken or given up; a request made
+    // meanwhile (by a handler run during the wait) is refused: it fails, is
+    // logged and counted in RefusedCount, and puts no frame on the line.
+    class LineExchange {
+    public:
+        explicit LineExchange(Modbus& link);
+        ~LineExchange();
+        LineExchange(const LineExchange&) = delete;
+        LineExchange& operator=(const LineExchange&) = delete;
+        explicit operator bool() const { return held_; }
+
+    private:
+        Modbus& link_;
+        bool held_;
+    };
+    [[nodiscard]] bool LineBusy() const { return lineBusy_; }
+    // Requests refused because another one awaited its reply.
+    std::int32_t RefusedCount = 0;
     // Throws away what waits on the serial port before a frame is written (counted
     // in StaleByteCount and logged): nothing received before it can pass for its
     // answer. 1 when the port fails.
@@ -143,17 +165,14 @@ private:
     // What the request of one exchange asks of its reply, taken when the exchange starts.
     struct Exchange;
 
-    // Every exchange takes the link and the buffers over. One started by a
-    // handler while an earlier one waits ends the earlier one: that one then
-    // fails, uncounted, and touches nothing more.
-    std::uint32_t Claim() { return ++exchangeClaim_; }
-    bool Lost(std::uint32_t claim) const { return exchangeClaim_ != claim; }
-
     int SyncClock(int highRegister, int readBackRegister, std::uint8_t readBackFunction, int readBackWaitMs);
     int WriteClockTwice(int highRegister, std::uint32_t value);
-    int TransactAs(std::uint32_t claim);
-    int SerialExchange(std::uint32_t claim);
-    int TcpExchange(std::uint32_t claim, int mode);
+    // The exchanges themselves, run while the line is held.
+    int TransactHeld();
+    int SerialExchange();
+    int TcpExchange(int mode);
+    // Takes the reply of the request just sent on socket `slot`.
+    void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs);
     // Clears the reply of a request that nothing answered.
     void ClearReply();
     // Counts and logs bytes thrown away before a request.
@@ -164,7 +183,5 @@ private:
 
     NullDisplay nullDisplay_;
     LinkDisplay* display_ = &nullDisplay_;
-    std::uint32_t exchangeClaim_ = 0;
-    // The socket slot of a request sent whose reply is still awaited, else -1.
-    int awaitingSlot_ = -1;
+    bool lineBusy_ = false;
 };

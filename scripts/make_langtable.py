@@ -159,6 +159,25 @@ TRANSLATIONS = {
     "Uac Protection": ("Uac-Schutz", "Protection Uac"),
     "Start Voltage:": ("Startspannung:", "Tension début :"),
     "Stop Voltage:": ("Stoppspannung:", "Tension fin :"),
+    # What holds the line: the close question and the note on a refused click.
+    "%1 is running on the line.": ("%1 läuft auf der Leitung.", "%1 est en cours sur la ligne."),
+    "Stop it and close?": ("Anhalten und schließen?", "L'arrêter et fermer ?"),
+    "Busy: %1 is running": ("Belegt: %1 läuft", "Occupé : %1 en cours"),
+    "a command": ("ein Befehl", "une commande"),
+    "the ID scan": ("der ID-Suchlauf", "le balayage des ID"),
+    "the power meter's Sync Clock": ("das Stellen der Zähleruhr", "le réglage de l'horloge du compteur"),
+    "the grid-settings save": ("das Speichern der Netzeinstellungen", "l'enregistrement des réglages réseau"),
+    "the grid-settings upload": ("das Laden der Netzeinstellungen", "le chargement des réglages réseau"),
+    "the repair report": ("der Reparaturbericht", "le rapport de réparation"),
+    "the temperature check": ("die Temperaturprüfung", "le contrôle de température"),
+    "the Pdm export": ("der Pdm-Export", "l'export Pdm"),
+    "the IV-curve run": ("die IV-Kennlinienmessung", "la mesure de courbe IV"),
+    "the power-meter export": ("der Zählerexport", "l'export du compteur"),
+    "the energy copy": ("die Energiekopie", "la copie d'énergie"),
+    "the broadcast write": ("das Schreiben per Rundruf", "l'écriture en diffusion"),
+    "the calibration": ("die Kalibrierung", "l'étalonnage"),
+    "the device sequence": ("die Gerätesequenz", "la séquence de l'appareil"),
+    "the firmware upgrade": ("das Firmware-Update", "la mise à jour du micrologiciel"),
 }
 
 # Captions that read the same in every language (signs, units, abbreviations).
@@ -242,6 +261,32 @@ def check(table):
     return 1 if missing else 0
 
 
+def merged(table):
+    """The rows of the table already there, in their order, with the rows above
+    put in place of theirs; rows that are new come last. Rows the table holds
+    and this script does not are kept."""
+    if not os.path.exists(TARGET):
+        return table
+    with open(TARGET, "rb") as source:
+        data = source.read()
+    if data.startswith(b"\xff\xfe"):
+        data = data[2:]
+    ours = {row[0]: row for row in table}
+    result = []
+    seen = set()
+    for line in data.decode("utf-16-le").split("\r\n")[1:]:
+        if not line:
+            continue
+        cells = tuple(line.split("\t"))
+        english = cells[0]
+        if english in seen:
+            continue
+        seen.add(english)
+        result.append(ours.get(english, cells))
+    result.extend(row for row in table if row[0] not in seen)
+    return result
+
+
 def write(table):
     for row in table:
         for cell in row:
@@ -259,7 +304,7 @@ def main():
     table = rows()
     if "--check" in sys.argv[1:]:
         return check(table)
-    write(table)
+    write(merged(table))
     return 0
 
 

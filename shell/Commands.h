@@ -72,3 +72,6 @@ void LogNotWritten(Modbus& link, std::int32_t reg);
 const std::vector<std::int32_t>& CommandOrder();
 // The codes the processor runs before the write lock is checked.
 const std::vector<std::int32_t>& EarlyCommands();
+// What the user is told runs while a command holds the line ("the ID scan",
+// "Sync Clock", ...), in English; the language table translates it.
+QString RunNameOf(std::int32_t code);

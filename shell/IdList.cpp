@@ -142,6 +142,17 @@ void TForm_Main::TreeViewDblClick()
         return;
     MarkSelectedNode(IdTreeRoot, node, ImageList);
     const int k = IdTreeRoot->indexOfChild(node);
+    // While a loop polls, the inverter and the line speed change once the
+    // exchange under way and the rest of its cycle are done.
+    if (Polling()) {
+        DeferredTreeIndex = k;
+        return;
+    }
+    SelectTreeInverter(k);
+}
+
+void TForm_Main::SelectTreeInverter(int k)
+{
     int seen = 0;
     for (int id = FirstId; id <= LastId; ++id) {
         if (ModbusLink.ScanFoundIds[id] != id)

@@ -84,6 +84,8 @@ public:
     // become a blue "??". Nothing at all when the list has no such entry.
     void ExeSelectInv(int index);
     void TreeViewDblClick();
+    // Polls the tree's `k`-th inverter from now on (its ID and speed).
+    void SelectTreeInverter(int k);
     void Edit_StartIDExit();
     void Edit_EndIDExit();
     void Btn_ScanIDClick();
@@ -97,9 +99,17 @@ public:
     void OpenPortClick();
     void ClosePortClick();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
+    // There is one loop at a time: called while a loop runs, it returns 0 at once.
     int PollingLoop();
-    // The cycles of one polling loop, one level deeper.
+    // The cycles of the polling loop.
     int PollCycles();
+    // Choices that change the line or the inverter (the mode, the inverter of
+    // the tree) made while a loop runs: the loop takes them at the end of its
+    // cycle, when no exchange is under way. -1 when none waits.
+    int DeferredModeIndex = -1;
+    int DeferredTreeIndex = -1;
+    // Takes the choices that waited for the end of a cycle (or of the loop).
+    void ApplyDeferredChoices();
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
     [[nodiscard]] int RunReaders();
@@ -127,6 +137,8 @@ public:
     int SelectedModeIndex = -1;
     // The mode combo's choice by the user (QComboBox::activated).
     void Combo_SelectModeChange();
+    // The mode change proper, once no exchange is under way.
+    void ApplyModeChange(int index);
     // The page control's change by the user (PageControl::PageChanged), and after a mode change.
     void PageControlChange();
     // The access check of the grid-settings buttons: 1 granted, 0 refused.

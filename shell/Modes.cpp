@@ -162,6 +162,24 @@ void TForm_Main::Combo_SelectModeChange()
         return;
     }
 
+    // While a loop polls, the mode changes once the exchange under way and the
+    // rest of its cycle are done: the loop then polls on with it.
+    if (Polling()) {
+        DeferredModeIndex = index;
+        return;
+    }
+    ApplyModeChange(index);
+    // Connected without a loop (after the upgrade or Auto ID page held the line): polling starts again.
+    if (!OpenPort->isEnabled())
+        PollingLoop();
+}
+
+void TForm_Main::ApplyModeChange(int index)
+{
+    const QString mode = Combo_SelectMode->itemText(index);
+    const AccessSettings& access = AppSettings::Current().Access;
+    const bool privileged = mode == access.PrivilegedFolder;
+
     // Leaving design mode keeps the edits of the page shown last.
     if (DesignMode == 1 && !privileged)
         SaveCurrentPageLayout(*this);
@@ -208,13 +226,18 @@ void TForm_Main::Combo_SelectModeChange()
     const std::int32_t transport = ModbusLink.TransportMode;
     if (!connected || (transport != TransportWifi && transport != TransportBle && transport != TransportPlcNet))
         ExeSelectInv(0);
-    ModbusLink.PendingCommand.PendingAction = 0;
+    // A command still waiting was meant for the pages and the inverter of the
+    // previous mode: it is not sent, and the user is told so.
+    PendingCommandRecord& waiting = ModbusLink.PendingCommand;
+    if (waiting.PendingAction > 0) {
+        const QString note = QStringLiteral("The monitor mode changed: the command waiting to be sent (%1) was not sent.")
+                                 .arg(waiting.PendingAction);
+        ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, note);
+        Dialogs::Current().Message(note);
+    }
+    waiting.PendingAction = 0;
     EnteredPassword.clear();
     access.ForgetLastCode();
-
-    // While connected the mode change polls on from here, inside the running loop.
-    if (connected)
-        PollingLoop();
 }
 
 void TForm_Main::PageControlChange()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 QString& BuiltDigest()
@@ -171,8 +172,9 @@ void TForm_Main::WriteStatusPanel8()
 
 int TForm_Main::PollingLoop()
 {
-    // A mode change inside a nested loop lets that loop go on with the new mode.
-    if (PollingDepth >= 2)
+    // One master on the line: a loop asked for while one runs is that loop,
+    // which takes the new choices at the end of its cycle.
+    if (Polling())
         return 0;
     const int result = PollCycles();
     // The window closed while polling closes once the outermost loop has
@@ -229,12 +231,29 @@ int TForm_Main::PollCycles()
         if (link.PendingCommand.PendingAction < 0)
             link.PendingCommand.PendingAction = 0;
         Wires.CycleEnd();
+        ApplyDeferredChoices();
         WriteStatusPanel8();
     }
-    if (HandOver == 1)
+    if (HandOver == 1) {
+        // The page that took the line over stays: a mode chosen meanwhile is not taken.
+        DeferredModeIndex = -1;
+        DeferredTreeIndex = -1;
         return 0;
+    }
     CloseConnection();
+    // A mode chosen in the last cycle applies as one chosen without a link.
+    ApplyDeferredChoices();
     return 1;
+}
+
+void TForm_Main::ApplyDeferredChoices()
+{
+    const int tree = std::exchange(DeferredTreeIndex, -1);
+    const int mode = std::exchange(DeferredModeIndex, -1);
+    if (mode >= 0 && mode < Combo_SelectMode->count())
+        ApplyModeChange(mode);
+    else if (tree >= 0)
+        SelectTreeInverter(tree);
 }
 
 int TForm_Main::RunReaders()

@@ -259,6 +259,50 @@ const std::vector<std::int32_t>& CommandOrder()
     return order;
 }
 
+QString RunNameOf(std::int32_t code)
+{
+    switch (code) {
+    case ActScanIds:
+        return QStringLiteral("the ID scan");
+    case ActSyncClock:
+        return QStringLiteral("Sync Clock");
+    case ActSyncMeterClock:
+        return QStringLiteral("the power meter's Sync Clock");
+    case ActSaveGridSettings:
+        return QStringLiteral("the grid-settings save");
+    case ActOpenGridSettings:
+        return QStringLiteral("the grid-settings upload");
+    case ActOnSiteRepairReport:
+        return QStringLiteral("the repair report");
+    case ActTemperatureCheck:
+        return QStringLiteral("the temperature check");
+    case ActExportQuarterLog:
+        return QStringLiteral("the Pdm export");
+    case ActIvCurveRun:
+        return QStringLiteral("the IV-curve run");
+    case ActMeterQuarterLog:
+    case ActMeterDayLog:
+    case ActMeterMonthLog:
+        return QStringLiteral("the power-meter export");
+    case ActReadEnergyHistory:
+    case ActWriteEnergyHistory:
+        return QStringLiteral("the energy copy");
+    case ActBroadcastCoil:
+    case ActBroadcastRegister:
+        return QStringLiteral("the broadcast write");
+    case ActCheckScGain:
+    case ActCalibrateScLow:
+    case ActCaliRepairOn:
+    case ActCaliRepairOff:
+        return QStringLiteral("the calibration");
+    default:
+        break;
+    }
+    if (code >= ActGainSelectInput && code <= ActGainPbusHigh)
+        return QStringLiteral("the calibration");
+    return QStringLiteral("the device sequence");
+}
+
 const std::vector<std::int32_t>& EarlyCommands()
 {
     static const std::vector<std::int32_t> early = {ActScanIds, ActSyncClock, ActSyncMeterClock};
@@ -379,7 +423,7 @@ int TForm_Main::ExecutePendingCommand()
     auto run = [&](const CommandCase& body, std::int32_t code) {
         std::optional<RunGuard::Hold> hold;
         if (Wires.IsRun(code))
-            hold.emplace(Wires.Runs().Take(QString()));
+            hold.emplace(Wires.Runs().Take(RunNameOf(code)));
         return body(context);
     };
     for (std::int32_t early : EarlyCommands()) {

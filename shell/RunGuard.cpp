@@ -1,5 +1,7 @@
 #include "shell/RunGuard.h"
 
+#include "platform/Captions.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -82,8 +84,27 @@ RunGuard::Hold RunGuard::Take(const QString& name)
         stopping_ = false;
         if (QCoreApplication* app = QCoreApplication::instance())
             app->installEventFilter(this);
+        CloseOpenPopups();
+    } else if (name_.isEmpty()) {
+        name_ = name;
     }
     return Hold(this);
+}
+
+void RunGuard::CloseOpenPopups()
+{
+    // A list or menu left open would hand its choice to a handler in the
+    // middle of the run: it closes, and nothing is chosen.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (auto* list = qobject_cast<QComboBox*>(popup->parentWidget()))
+            list->hidePopup();
+        else
+            popup->close();
+        if (QApplication::activePopupWidget() == popup) {
+            popup->hide();
+            break;
+        }
+    }
 }
 
 void RunGuard::Release()
@@ -113,18 +134,30 @@ bool RunGuard::RequestStop()
 bool RunGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const Input kind = KindOf(*event);
-    if (kind == Input::None || !watched->isWidgetType() || !window_)
+    if (kind == Input::None)
         return false;
-    const auto* widget = static_cast<const QWidget*>(watched);
-    if (widget->window() != window_)
-        return false;
-    if (kind == Input::Wheel ? WheelOnlyScrolls(widget) : InScrollBar(widget))
-        return false;
+    if (!watched->isWidgetType()) {
+        // Shortcuts go to actions and shortcut objects: refused unless a
+        // question of the run is open (its own keys then).
+        if (event->type() != QEvent::Shortcut || QApplication::activeModalWidget())
+            return false;
+    } else {
+        const auto* widget = static_cast<const QWidget*>(watched);
+        // The run's own questions and messages (modal dialogs) take their
+        // answers; every other window of the program (the main window, lists,
+        // menus, popups, tool windows) is guarded.
+        if (widget->window()->isModal())
+            return false;
+        if (kind == Input::Wheel ? WheelOnlyScrolls(widget) : InScrollBar(widget))
+            return false;
+    }
     event->ignore();
     if (kind == Input::Act) {
         ++refused_;
-        note_ = QStringLiteral("Busy: %1 is running").arg(name_.isEmpty() ? QStringLiteral("a command") : name_);
-        QToolTip::showText(QCursor::pos(), note_, window_);
+        note_ = CaptionLanguage::Of(QStringLiteral("Busy: %1 is running"))
+                    .arg(CaptionLanguage::Of(name_.isEmpty() ? QStringLiteral("a command") : name_));
+        if (window_)
+            QToolTip::showText(QCursor::pos(), note_, window_);
     }
     return true;
 }

@@ -10,10 +10,13 @@ class QWidget;
 
 // One run owns the line. While a long operation (an upgrade, a scan, an
 // export, a device sequence...) holds the guard, the user's clicks, keys,
-// drops and menus on the main window reach only its scroll bars; everything
-// else is refused with a short note at the pointer. Dialogs and other windows
-// are not affected. The guard also knows how to stop the run: the line then
-// refuses to send, so the run ends the way a broken line ends it.
+// shortcuts, drops and menus reach only scroll bars, in every window of the
+// program (the main window, drop-down lists, menus, popups, tool windows and
+// dialogs that are not modal); everything else is refused with a short note
+// at the pointer. A list or menu open when the run starts is closed. Modal
+// dialogs (the run's own questions and messages) work as usual. The guard also
+// knows how to stop the run: the line then refuses to send, so the run ends
+// the way a broken line ends it.
 class RunGuard final : public QObject {
 public:
     // Held for the life of one run; holds taken inside a run belong to it.
@@ -31,7 +34,7 @@ public:
         RunGuard* guard_;
     };
 
-    // The window whose input is guarded.
+    // The window the guard's notes are shown over.
     void Watch(QWidget* window) { window_ = window; }
     // What stops the line (on) and frees it again (off) when a stopped run ended.
     void OnHaltLine(std::function<void(bool on)> halt) { halt_ = std::move(halt); }
@@ -56,6 +59,7 @@ protected:
 
 private:
     void Release();
+    static void CloseOpenPopups();
 
     QPointer<QWidget> window_;
     std::function<void(bool)> halt_;

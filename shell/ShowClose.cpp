@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "layout/Designmode.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "shell/Main.h"
@@ -56,9 +57,12 @@ bool TForm_Main::FormClose()
         return true;
     RunGuard& runs = Wires.Runs();
     if (runs.Held() && !ClosePending) {
-        QString running = runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name();
-        running[0] = running[0].toUpper();
-        if (!Dialogs::Current().AskYesNo(running + QStringLiteral(" is running on the line.\nStop it and close?")))
+        QString running = CaptionLanguage::Of(runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name());
+        if (!running.isEmpty())
+            running[0] = running[0].toUpper();
+        const QString question = CaptionLanguage::Of(QStringLiteral("%1 is running on the line.")).arg(running) +
+                                 QLatin1Char('\n') + CaptionLanguage::Of(QStringLiteral("Stop it and close?"));
+        if (!Dialogs::Current().AskYesNo(question))
             return false;
         // The run ends through its failure path; the window closes after it.
         runs.RequestStop();

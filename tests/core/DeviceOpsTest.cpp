@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/Crc.h"
+#include "core/Registers.h"
 #include "tests/support/SimHarness.h"
 
 #include <cstdlib>
@@ -180,15 +181,39 @@ TEST_F(DeviceOps, UnusableReadBackLetsThePcsDaylightSavingDecide)
         {"no daylight saving at one o'clock", "UTC-8", 1704070800 - 8 * 3600, 4},
         {"summer time in force", "CET-1CEST,M3.5.0,M10.5.0/3", 1719792000, 8},
     };
+    // The clock registers take the writes; the read-back is refused (unmapped on a strict inverter).
     bus.AddInverter(1, 9600);
+    bus.SetStrict(1, true);
+    bus.SetHolding(1, RegClockSeconds, 0);
+    bus.SetHolding(1, RegClockSeconds + 1, 0);
     ConnectSerial(1);
     master->SlaveId = 1;
     for (const Case& c : cases) {
         FixedClock clock(c.zone, c.now);
         bus.ClearRequests();
-        bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, -1});
         EXPECT_EQ(master->SyncInverterClock(), 0) << c.what;
         EXPECT_EQ(ClockWrites(bus).size(), c.writes) << c.what;
+    }
+}
+
+TEST_F(DeviceOps, AClockNobodyAcknowledgedIsNotSet)
+{
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+    };
+    const Case cases[] = {
+        {"a silent inverter", sim::Fault{sim::FaultKind::Silent, -1}},
+        {"every write refused", sim::Fault{sim::FaultKind::Exception, -1}},
+        {"the high words lost", sim::Fault{sim::FaultKind::DropWrite, -1, 0, 2, -1, 3, RegClockSeconds}},
+    };
+    FixedClock clock("UTC-8", 1704067200);
+    bus.AddInverter(1, 9600);
+    ConnectSerial(1);
+    master->SlaveId = 1;
+    for (const Case& c : cases) {
+        bus.SetFault(1, c.fault);
+        EXPECT_EQ(master->SyncInverterClock(), 1) << c.what;
     }
 }
 

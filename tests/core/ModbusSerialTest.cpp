@@ -298,15 +298,17 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
     EXPECT_GT(master->StaleByteCount, 0);
 }
 
-TEST_F(ModbusSerial, RequestMadeDuringAWaitTakesTheLinkOver)
+TEST_F(ModbusSerial, RequestMadeDuringAWaitIsRefusedAndTheFirstCompletes)
 {
     NestedRequestDisplay hooked;
     master->SetDisplay(&hooked);
     UseLine();
     // Made while the first request waits for its reply, which is already on the line.
-    hooked.ExpectNestedTakesOver(*master, {1, 2, 3}, {40963, 1, 4}, 0x0102);
+    hooked.ExpectNestedRefused(*master, {1, 2, 3}, {40963, 1, 4}, 0x1234);
+    EXPECT_EQ(bus.Requests().size(), 1u);
 
-    ASSERT_EQ(master->Request(1, 2, 3), 0);
-    ASSERT_TRUE(master->ReplyOk(3));
-    EXPECT_EQ(master->ReplyWord(0), 0x1234);
+    // The line is free again afterwards.
+    ASSERT_EQ(master->Request(40963, 1, 4), 0);
+    ASSERT_TRUE(master->ReplyOk(4));
+    EXPECT_EQ(master->ReplyWord(0), 0x0102);
 }

@@ -233,21 +233,18 @@ TEST_F(ModbusTcp, WindowStaysResponsiveWhileAPeerIsSilent)
     EXPECT_LT(best, std::chrono::milliseconds(100));
 }
 
-TEST_F(ModbusTcp, RequestMadeDuringAWaitTakesTheLinkOverWithoutMixingReplies)
+TEST_F(ModbusTcp, RequestMadeDuringAWaitIsRefusedOnEveryNetworkTransport)
 {
-    NestedRequestDisplay hooked;
-    master->SetDisplay(&hooked);
-    ConnectTcp(TransportBle, 255);
-    ASSERT_EQ(master->Request(1, 1, 3), 0);  // connected
-    // The reply to the next request comes late; a handler asks for another register meanwhile.
-    bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 200});
-    hooked.ExpectNestedTakesOver(*master, {1, 1, 3}, {2, 1, 3}, 0x2201);
-
-    // Its late reply never reaches a later request.
-    for (int i = 0; i < 3; ++i) {
-        QThread::msleep(100);
-        ASSERT_EQ(master->Request(2, 1, 3), 0);
-        ASSERT_TRUE(master->ReplyOk(3)) << i;
-        EXPECT_EQ(master->ReplyWord(0), 0x2201) << i;
+    for (const NetworkTransport& c : NetworkTransports) {
+        NestedRequestDisplay hooked;
+        master->SetDisplay(&hooked);
+        ConnectTcp(c.mode, c.id);
+        ASSERT_EQ(master->Request(1, 1, 3), 0) << c.what;  // connected
+        bus.ClearRequests();
+        // The reply to the next request comes late; a handler asks for another register meanwhile.
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 100});
+        hooked.ExpectNestedRefused(*master, {1, 1, 3}, {2, 1, 3}, 0x1101);
+        EXPECT_EQ(bus.Requests().size(), 1u) << c.what;
+        master->SetDisplay(&display);
     }
 }

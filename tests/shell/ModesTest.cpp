@@ -389,12 +389,12 @@ protected:
     std::vector<int> depths;
 };
 
-TEST_F(ModeChangeWhileConnected, TheNewModePollsOnInsideTheRunningLoop)
+TEST_F(ModeChangeWhileConnected, TheRunningLoopPollsOnWithTheNewMode)
 {
     Found({{1, 1}});
     ChooseSerial(window->Radio_ComRS485);
     RunWithModeChange();
-    EXPECT_EQ(depths, (std::vector<int>{1, 1, 2, 2, 2}));
+    EXPECT_EQ(depths, (std::vector<int>{1, 1, 1, 1, 1}));
     EXPECT_EQ(window->AcDisplayMode, 3);
     EXPECT_EQ(Link().SlaveId, 1);
     EXPECT_EQ(RequestsTo(100, 3), 5);

@@ -9,14 +9,15 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include "tests/support/SourceTree.h"
+
 #include <filesystem>
 
 namespace {
 
 QString Fixture(const char* name)
 {
-    const std::filesystem::path here(__FILE__);
-    return QString::fromStdString((here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / name).string());
+    return QString::fromStdString((SourceFile("sim/fixtures") / name).string());
 }
 
 class SimulatedBus : public SerialUpgradeFixture {
