@@ -189,14 +189,20 @@ public:
     {
         Modbus& link = c.link;
         const auto fail = [] { Dialogs::Current().Message(QStringLiteral("Sync Clock Fail")); };
+        // Done only when every inverter took its clock.
+        bool failed = false;
         switch (link.TransportMode) {
         case TransportRs485:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
-            const bool walked = c.ForEachFoundInverter([&] {
-                if (link.SyncInverterClock() != 0)
+            const bool walked = c.WalkFoundInverters([&] {
+                if (link.SyncInverterClock() != 0) {
+                    failed = true;
                     fail();
+                }
+                // A stopped run ends here, not at the next inverter.
+                return !link.IsHalted();
             });
             c.RestoreCurrentInverter(current);
             if (!walked) {
@@ -206,7 +212,8 @@ public:
             break;
         }
         case TransportWifi:
-            if (link.SyncInverterClock() != 0)
+            failed = link.SyncInverterClock() != 0;
+            if (failed)
                 fail();
             break;
         default:
@@ -216,7 +223,8 @@ public:
             return 0;
         }
         c.cmd.PendingAction = ActNone;
-        ClockDone();
+        if (!failed)
+            ClockDone();
         return 0;
     }
 

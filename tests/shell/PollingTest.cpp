@@ -333,6 +333,30 @@ TEST_F(Polling, ClockSettingWalksTheFoundInvertersAndComesBack)
     EXPECT_EQ(Link().SerialPort.BaudRate, 9600);
 }
 
+TEST_F(Polling, ClockSettingIsDoneOnlyWhenEveryInverterTookItsClock)
+{
+    // The second inverter of the line refuses every write.
+    bus.AddInverter(3, 19200);
+    bus.SetFault(3, sim::Fault{sim::FaultKind::Exception, -1});
+    Found({{1, 1}, {3, 2}});
+    ChooseSerial(window->Radio_ComRS485);
+    RunCommand(ActSyncClock);
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
+}
+
+TEST_F(Polling, ClockSettingOverTheAccessPointFailsWhenNoWriteIsAcknowledged)
+{
+    bus.AliasId(255, 1, "tcp");
+    bus.SetFault(1, sim::Fault{sim::FaultKind::DropWrite, -1, 0, 2, -1, 3, 784});
+    ServeTcp();
+    Timings::Current().WifiReceiveTimeoutMs = 100;
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(1, [&](int) { Queue(ActSyncClock); });
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
+}
+
 TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
 {
     // The simulator stands in for a bridge that is ready at once.
