@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <functional>
 #include <thread>
 
 #include "sim/Simulator.h"
@@ -62,10 +63,19 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n, bool socket, const s
     return n == 0;
 }
 
-// Sends a reply the way the fault says (late, split).
-bool SendReply(int fd, const Reply& reply, bool socket, const std::atomic<bool>& stop) {
+// Bytes waiting to be read on a descriptor (a socket or a terminal); 0 when it cannot be told.
+int Waiting(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
+
+// Sends a reply the way the fault says (late, split). `due` runs when the reply
+// is due, before its first byte goes out.
+bool SendReply(int fd, const Reply& reply, bool socket, const std::atomic<bool>& stop,
+               const std::function<void()>& due = {}) {
     if (reply.bytes.empty()) return true;
     if (reply.delayMs > 0) SleepUnless(reply.delayMs, stop);
+    if (due) due();
     const std::uint8_t* p = reply.bytes.data();
     std::size_t n = reply.bytes.size();
     if (reply.splitAt > 0 && reply.splitAt < n) {
@@ -130,6 +140,8 @@ struct TcpEndpoint::Impl {
     std::string error;
     std::atomic<bool> stop{false};
     std::atomic<bool> closeAfterRequest{false};
+    std::atomic<int> owing{0};     // replies due and not sent yet, over every connection
+    std::atomic<int> accepted{0};  // connections taken since the endpoint was made
     int wake[2] = {-1, -1};
     std::thread acceptor;
 
@@ -204,6 +216,7 @@ struct TcpEndpoint::Impl {
             if (lfd >= 0 && (pfd[1].revents & POLLIN)) {
                 int cfd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (cfd < 0) continue;
+                ++accepted;
                 int one = 1;
                 ::setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 std::lock_guard lock(mutex);
@@ -245,8 +258,16 @@ struct TcpEndpoint::Impl {
                     open = false;
                     break;
                 }
+                // One master: no request while a reply is still owed on any
+                // connection of this endpoint, nor on this one before it went out.
+                if (owing > 0) bus.NoteOverlap();
                 Reply reply = bus.Respond(frame.data(), frame.size(), 0, "tcp");
-                if (!SendReply(fd, reply, true, stop) || reply.drop) open = false;
+                ++owing;
+                const bool sent = SendReply(fd, reply, true, stop, [&] {
+                    if (Waiting(fd) > 0 || !framer.Empty()) bus.NoteOverlap();
+                });
+                --owing;
+                if (!sent || reply.drop) open = false;
             }
         }
         std::lock_guard lock(mutex);
@@ -314,6 +335,8 @@ void TcpEndpoint::CloseConnections() {
 
 void TcpEndpoint::SetCloseAfterRequest(bool on) { impl_->closeAfterRequest = on; }
 
+int TcpEndpoint::AcceptedCount() const { return impl_->accepted; }
+
 int TcpEndpoint::ConnectionCount() const {
     Impl& d = *impl_;
     std::lock_guard lock(d.mutex);
@@ -324,11 +347,6 @@ int TcpEndpoint::ConnectionCount() const {
 
 // ---- pseudo-terminal ----
 
-// Bytes waiting to be read on a terminal descriptor; 0 when it cannot be told.
-static int Waiting(int fd) {
-    int n = 0;
-    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
-}
 
 struct PtyEndpoint::Impl {
     Bus& bus;
@@ -423,11 +441,16 @@ struct PtyEndpoint::Impl {
                 int baud = Baud();
                 // An unknown speed matches no inverter (0 would mean "no speed check").
                 Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty");
+                // One master: nothing more of the client's may come before the reply goes out.
+                const auto due = [&] {
+                    if (Waiting(master) > 0 || !framer.Empty()) bus.NoteOverlap();
+                };
                 if (reply.delayMs > 0 || (reply.splitAt > 0 && reply.splitAt < reply.bytes.size())) {
                     // A late or split reply keeps its own time: the line is settled meanwhile.
                     SetBusy(false);
-                    SendReply(master, reply, false, stop);
+                    SendReply(master, reply, false, stop, due);
                 } else if (!reply.bytes.empty()) {
+                    due();
                     WriteThrough(reply.bytes.data(), reply.bytes.size());
                 }
             }

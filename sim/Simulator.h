@@ -4,6 +4,7 @@
 // two ways to reach it, TCP on the loopback interface and a pseudo-terminal.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -163,6 +164,12 @@ public:
     // Called for every logged frame, under the bus lock: it must not call the Bus.
     void SetRequestObserver(std::function<void(const RequestRecord&)> observer);
 
+    // One master on the line: requests that came while a reply to an earlier
+    // request was still owed (on the pseudo-terminal, or on any connection of a
+    // TCP endpoint), counted by the endpoints.
+    void NoteOverlap() { ++overlaps_; }
+    int Overlaps() const { return overlaps_; }
+
     // Request -> reply (empty = no reply). lineBaud 0 = tcp, no speed check.
     std::vector<std::uint8_t> Handle(const std::uint8_t* frame, std::size_t n, int lineBaud,
                                      const std::string& transport);
@@ -202,6 +209,7 @@ private:
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;
     std::int64_t startMs_ = 0;
+    std::atomic<int> overlaps_{0};
 };
 
 // Splits a byte stream into frames: by the known length of the frame when its CRC holds,
@@ -235,6 +243,7 @@ public:
     void CloseConnections();
     void SetCloseAfterRequest(bool on);  // close each connection after one request, no reply
     int ConnectionCount() const;         // open connections
+    int AcceptedCount() const;           // connections taken since it was made
 
 private:
     struct Impl;
