@@ -2,6 +2,7 @@
 // pseudo-terminal, named to the program by LUMENFOLD_SERIAL_PORTS), driven as
 // the README tells a new user: the port in the list, an ID scan, the upgrade
 // of its inverters with the demo image sim/fixtures/firmware-demo.hex.
+#include "tests/support/SourceTree.h"
 #include "tests/upgrade/SerialFixture.h"
 
 #include "platform/ImageControl.h"
@@ -15,8 +16,7 @@ namespace {
 
 QString Fixture(const char* name)
 {
-    const std::filesystem::path here(__FILE__);
-    return QString::fromStdString((here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / name).string());
+    return QString::fromStdString((SourceFile("sim/fixtures") / name).string());
 }
 
 class SimulatedBus : public SerialUpgradeFixture {
