@@ -151,6 +151,8 @@ TEST_F(SerialUpgrade, AnExactFlashOfAVersionTwoInverterEndsCompletedAfterItsInte
     EXPECT_TRUE(HasLine(QStringLiteral("In V02 Procedure")));
     EXPECT_TRUE(HasLine(QStringLiteral("Waiting for Internal Process")));
     EXPECT_FALSE(HasLine(QStringLiteral("Error - No Inv ID")));
+    // One attempt: none needed the longer delay of a second.
+    EXPECT_FALSE(HasLine(QStringLiteral("Procedure Fail")));
     EXPECT_FALSE(HasLine(QStringLiteral("Procedure Stop")));
     EXPECT_EQ(state.progress, 100);
     EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
