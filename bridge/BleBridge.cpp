@@ -78,6 +78,16 @@ bool IsPacket(const Bytes& f)
     return f.size() > 8 && f[2] == 0xFF && f[3] == 0xFF && (f[5] == 0x10 || f[5] == 0x20);
 }
 
+// The inverter's retry request during a transfer: FF FF, its ID, LEN 5,
+// command 0x90 or 0xA0, the address to resume from, CRC.
+constexpr std::size_t RetryRequestLength = 12;
+
+bool IsRetryRequest(const std::uint8_t* f)
+{
+    return f[0] == 0xFF && f[1] == 0xFF && f[4] == 5 && (f[5] == 0x90 || f[5] == 0xA0) &&
+        CrcOk(f, RetryRequestLength);
+}
+
 // Length of the whole request with a good CRC at the start of data; 0 when there is none.
 std::size_t GoodFrameAt(const std::uint8_t* data, std::size_t n)
 {
@@ -140,7 +150,7 @@ struct BleBridge::Impl {
     struct Relay {
         std::uint64_t client;
         Bytes frame;
-        bool packet = false;  // acknowledged by the bridge when the target stays silent
+        bool packet = false;  // acknowledged by the bridge once written to the target
     };
 
     explicit Impl(BridgeOptions o) : options(std::move(o)) {}
@@ -169,6 +179,10 @@ struct BleBridge::Impl {
     std::uint64_t inFlightClient = 0;
     Clock::time_point replyDeadline;
     Clock::time_point lastTargetByte;
+    // While a transfer runs: what the inverter sends unasked, searched for a
+    // retry request, and the request kept as the answer to the next packet.
+    Bytes unasked;
+    Bytes retryRequest;
 
     ~Impl()
     {
@@ -375,11 +389,39 @@ struct BleBridge::Impl {
             CloseTarget();
             return;
         }
-        // Bytes that come while nothing is asked (a late reply) are dropped.
-        if (n > 0 && inFlight) {
+        if (n <= 0)
+            return;
+        if (inFlight && !inFlightPacket) {
             targetIn.insert(targetIn.end(), chunk, chunk + n);
             lastTargetByte = now;
+        } else if (transfer) {
+            TakeRetryRequest(chunk, static_cast<std::size_t>(n));
         }
+        // Other bytes that come while nothing is asked (a late reply) are dropped.
+    }
+
+    // A retry request among the bytes the inverter sent during a transfer is
+    // kept (the latest one) for the client's next packet.
+    void TakeRetryRequest(const std::uint8_t* data, std::size_t n)
+    {
+        unasked.insert(unasked.end(), data, data + n);
+        std::size_t at = 0;
+        while (unasked.size() - at >= RetryRequestLength) {
+            if (IsRetryRequest(unasked.data() + at)) {
+                retryRequest.assign(unasked.begin() + static_cast<std::ptrdiff_t>(at),
+                                    unasked.begin() + static_cast<std::ptrdiff_t>(at + RetryRequestLength));
+                at += RetryRequestLength;
+            } else {
+                ++at;
+            }
+        }
+        unasked.erase(unasked.begin(), unasked.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    void EndTransferState()
+    {
+        unasked.clear();
+        retryRequest.clear();
     }
 
     void FinishRelay(Clock::time_point now)
@@ -390,8 +432,9 @@ struct BleBridge::Impl {
         const std::size_t known = RtuReplyLength(reply.data(), reply.size());
         if (known > 0 && reply.size() > known)
             reply.resize(known);
-        // A packet the inverter asked nothing about is taken.
-        if (inFlightPacket && reply.empty())
+        // A packet on the inverter's line is taken; the inverter's word on it
+        // comes, when at all, as the answer to the next one.
+        if (inFlightPacket)
             reply.assign(std::begin(Acknowledge), std::end(Acknowledge));
         if (Client* c = Find(inFlightClient)) {
             c->waiting = false;
@@ -401,11 +444,17 @@ struct BleBridge::Impl {
     }
 
     // Ends the relayed frame in flight once its reply is whole, the target has
-    // gone quiet after some of it, or its time is up.
+    // gone quiet after some of it, or its time is up; a packet once it is
+    // written to the target.
     void CheckRelay(Clock::time_point now)
     {
         if (!inFlight)
             return;
+        if (inFlightPacket) {
+            if (targetOut.empty() || now >= replyDeadline)
+                FinishRelay(now);
+            return;
+        }
         const std::size_t known = RtuReplyLength(targetIn.data(), targetIn.size());
         const bool whole = known > 0 && targetIn.size() >= known;
         const bool quiet = !targetIn.empty() && now - lastTargetByte >= std::chrono::milliseconds(TargetGapMs);
@@ -424,10 +473,21 @@ struct BleBridge::Impl {
             Client* c = Find(r.client);
             if (!c)
                 continue;
+            // The inverter asked for a packet again: this one is answered with
+            // its request and not sent, since the inverter would not take it.
+            if (r.packet && !retryRequest.empty()) {
+                c->waiting = false;
+                c->lastActive = now;
+                Reply(*c, retryRequest);
+                retryRequest.clear();
+                released = true;
+                continue;
+            }
             bool sent = false;
             if (relaying && link == Link::Up) {
-                // What the target sent unasked is not taken for this reply.
-                if (serialTarget)
+                // What the target sent unasked is not taken for this reply; a
+                // packet takes no reply, and a retry request may be on its way.
+                if (serialTarget && !r.packet)
                     serial.Purge(true, false);
                 // Behind the rest of an earlier frame the target has not taken yet.
                 targetOut.insert(targetOut.end(), r.frame.begin(), r.frame.end());
@@ -444,7 +504,12 @@ struct BleBridge::Impl {
             inFlightPacket = r.packet;
             inFlightClient = r.client;
             targetIn.clear();
-            replyDeadline = now + std::chrono::milliseconds(r.packet ? options.PacketWindowMs : options.ReplyTimeoutMs);
+            replyDeadline = now + std::chrono::milliseconds(options.ReplyTimeoutMs);
+            // A packet written whole is answered at once.
+            if (r.packet && targetOut.empty()) {
+                FinishRelay(now);
+                released = true;
+            }
         }
         return released;
     }
@@ -476,6 +541,9 @@ struct BleBridge::Impl {
                 }
                 if (reg == TransferRegister)
                     transfer = value == 1;
+                // A retry request of an earlier transfer answers no packet of this one.
+                if (reg == TransferRegister || reg == StopRegister)
+                    EndTransferState();
                 Reply(c, frame);
                 return;
             }
@@ -665,7 +733,6 @@ BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
     options.Target = ini.ReadString("Bridge", "Target", QString::fromStdString(options.Target)).toStdString();
     number("Bridge", "TargetBaud", options.TargetBaud, 1, INT_MAX);
     number("Bridge", "MaxClients", options.MaxClients, 1, 1024);
-    number("Bridge", "PacketWindow", options.PacketWindowMs, 1, 60'000);
     int idleSeconds = options.IdleTimeoutMs / 1000;
     number("Bridge", "IdleTimeout", idleSeconds, 1, 86'400);
     options.IdleTimeoutMs = idleSeconds * 1000;

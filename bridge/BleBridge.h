@@ -11,9 +11,11 @@
 // device) while the relay is started.
 //
 // While the transfer switch is on, a programming packet of a firmware upgrade
-// (service command 0x10 or 0x20) is relayed and answered by the bridge: with
-// the inverter's retry request when one comes within the packet window, else
-// with the acknowledge 0x12 0x34.
+// (service command 0x10 or 0x20) is answered by the bridge with the
+// acknowledge 0x12 0x34 as soon as it is written to the target, so that the
+// program's packet gap alone paces the stream. A retry request that the
+// inverter sends meanwhile is kept and answers the next packet instead, which
+// is then not sent.
 //
 // One thread serves every client through one poll() loop; no call in it blocks.
 // Each client has its own input and output buffer; its frames are answered in
@@ -27,8 +29,6 @@ struct BridgeOptions {
     std::string Target;
     int TargetBaud = 9600;
     int ReplyTimeoutMs = 2000;
-    // How long a programming packet waits for a retry request before it is acknowledged.
-    int PacketWindowMs = 200;
     // Connections served at once; a further one is accepted and closed at once.
     int MaxClients = 64;
     // A client that sends nothing for this long is closed.
@@ -78,6 +78,6 @@ private:
 };
 
 // Reads the bridge's settings ("[Network]" address and port, "[Bridge]" target,
-// speed, connection limit, idle time-out and packet window) from an INI file;
+// speed, connection limit and idle time-out) from an INI file;
 // keys it lacks keep their defaults.
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath);

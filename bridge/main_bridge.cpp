@@ -26,15 +26,15 @@ void Usage()
 {
     std::printf(
         "Usage: lumenfold-ble-bridge [--listen HOST:PORT] [--target HOST:PORT | --target DEVICE] [--baud N]\n"
-        "                            [--max-clients N] [--idle-timeout SECONDS] [--packet-window MS]\n"
+        "                            [--max-clients N] [--idle-timeout SECONDS]\n"
         "Serves Modbus RTU frames on a loopback TCP port (default from profile/Settings.MMS beside\n"
         "the program: [Network] BridgeAddress and BridgePort, 127.0.0.1:5020) and relays them to\n"
         "the target ([Bridge] Target: a numeric HOST:PORT or a serial device path; [Bridge] TargetBaud).\n"
         "As ID 255 it answers register 102 (1 = target linked), 101 := 2 (start relaying),\n"
         "100 := 1 (stop) and 103 (1 = a firmware transfer runs, 0 = it has ended). While a\n"
-        "transfer runs each programming packet is relayed and answered with the inverter's\n"
-        "retry request when one comes within [Bridge] PacketWindow milliseconds (200), else\n"
-        "with the acknowledge 12 34. Bluetooth LE itself is not reached.\n"
+        "transfer runs each programming packet is answered with the acknowledge 12 34 as\n"
+        "soon as it is written to the target; a retry request the inverter sends meanwhile\n"
+        "answers the next packet instead. Bluetooth LE itself is not reached.\n"
         "At most [Bridge] MaxClients connections (64) are served; one that sends nothing for\n"
         "[Bridge] IdleTimeout seconds (300) is closed.\n");
 }
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
             return 0;
         }
         const bool known = a == "--listen" || a == "--target" || a == "--baud" || a == "--max-clients" ||
-                           a == "--idle-timeout" || a == "--packet-window";
+                           a == "--idle-timeout";
         if (!known || i + 1 >= argc) {
             std::fprintf(stderr, known ? "%s wants a value\n" : "unknown argument %s\n", a.c_str());
             Usage();
@@ -83,8 +83,6 @@ int main(int argc, char** argv)
             ok = ParseNumber(v, 1, INT_MAX, &options.TargetBaud);
         } else if (a == "--max-clients") {
             ok = ParseNumber(v, 1, 1024, &options.MaxClients);
-        } else if (a == "--packet-window") {
-            ok = ParseNumber(v, 1, 60'000, &options.PacketWindowMs);
         } else {
             int seconds = 0;
             ok = ParseNumber(v, 1, 86'400, &seconds);

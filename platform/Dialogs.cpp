@@ -121,10 +121,10 @@ std::optional<QString> Dialogs::InputText(const QString& title, const QString& p
     return AskText(title, prompt, preset, masked);
 }
 
-QString Dialogs::OpenFile(const QString& title, const QString& filter)
+QString Dialogs::OpenFile(const QString& title, const QString& filter, const QString& folder)
 {
     const StepAside aside;
-    return AskOpenFile(title, filter);
+    return folder.isEmpty() ? AskOpenFile(title, filter) : AskOpenFileIn(title, filter, folder);
 }
 
 QString Dialogs::ChooseFolder(const QString& caption)
@@ -176,7 +176,12 @@ std::optional<QString> QtDialogs::AskText(const QString& title, const QString& p
 
 QString QtDialogs::AskOpenFile(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(ActiveWindow(), title, QString(), filter);
+    return AskOpenFileIn(title, filter, QString());
+}
+
+QString QtDialogs::AskOpenFileIn(const QString& title, const QString& filter, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(ActiveWindow(), title, folder, filter);
 }
 
 QString QtDialogs::AskFolder(const QString& caption)

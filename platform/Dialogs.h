@@ -29,8 +29,8 @@ public:
     bool AskYesNo(const QString& text) { return AskYesNo(text, QString()); }
     // nullopt when the user cancels.
     std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset, bool masked);
-    // Empty when the user cancels.
-    QString OpenFile(const QString& title, const QString& filter);
+    // Empty when the user cancels. The dialog starts in `folder` when one is given.
+    QString OpenFile(const QString& title, const QString& filter, const QString& folder = QString());
     QString ChooseFolder(const QString& caption);
 
     static Dialogs& Current();
@@ -50,6 +50,11 @@ protected:
     virtual std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                            bool masked) = 0;
     virtual QString AskOpenFile(const QString& title, const QString& filter) = 0;
+    virtual QString AskOpenFileIn(const QString& title, const QString& filter, const QString& folder)
+    {
+        (void)folder;
+        return AskOpenFile(title, filter);
+    }
     virtual QString AskFolder(const QString& caption) = 0;
 };
 
@@ -61,6 +66,7 @@ protected:
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
+    QString AskOpenFileIn(const QString& title, const QString& filter, const QString& folder) override;
     QString AskFolder(const QString& caption) override;
 };
 
@@ -77,6 +83,7 @@ public:
     std::deque<std::optional<QString>> InputAnswers;
     std::deque<QString> FileAnswers;
     std::deque<QString> FolderAnswers;
+    QStringList OpenFolders;  // the folder each open dialog started in, in order
 
 protected:
     void ShowMessage(const QString& text) override { Messages.push_back(text); }
@@ -89,6 +96,11 @@ protected:
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
+    QString AskOpenFileIn(const QString& title, const QString& filter, const QString& folder) override
+    {
+        OpenFolders.push_back(folder);
+        return AskOpenFile(title, filter);
+    }
     QString AskFolder(const QString& caption) override;
 };
 

@@ -8,7 +8,7 @@ OpenDialog::OpenDialog(const QString& filter, QObject* parent) : QObject(parent)
 
 bool OpenDialog::Execute()
 {
-    const QString chosen = Dialogs::Current().OpenFile(Title, FileDialogFilter(Filter));
+    const QString chosen = Dialogs::Current().OpenFile(Title, FileDialogFilter(Filter), InitialDir);
     if (chosen.isEmpty())
         return false;
     FileName = chosen;

@@ -13,6 +13,8 @@ public:
     QString Filter;
     QString Title;
     QString FileName;
+    // The folder the dialog starts in (empty: the platform's choice).
+    QString InitialDir;
 
     // Asks through the dialogs of the program; false when cancelled.
     bool Execute();

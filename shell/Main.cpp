@@ -164,7 +164,7 @@ void TForm_Main::OnDropFiles(const QStringList& paths)
     const QString& first = paths.front();
     if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
         return;
-    Edit_HEXPath->setText(first);
+    // The module that takes the file decides whether it is loaded, and its path box with it.
     Wires.FileDropped(first);
 }
 

@@ -54,7 +54,7 @@ public:
     // the tree's root made, the pictures decorated and kept.
     void FormShow();
     // The dropped-files message: the first file, when its name ends in "hex"
-    // (any case), goes into Edit_HEXPath and to the modules that take dropped files.
+    // (any case), goes to the modules that take dropped files.
     void OnDropFiles(const QStringList& paths);
     // The firmware image: ends polling with the link open, for the upgrade page.
     void Image_FirmwareClick();

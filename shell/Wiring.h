@@ -67,8 +67,7 @@ public:
     void LinkClosed() const;
     std::size_t LinkClosedCount() const { return closed_.size(); }
 
-    // What modules do with a file dropped on the window; the shell has put its
-    // path into Edit_HEXPath by then.
+    // What modules do with a file dropped on the window.
     void OnFileDropped(std::function<void(const QString& path)> run);
     void FileDropped(const QString& path) const;
     std::size_t FileDroppedCount() const { return dropped_.size(); }

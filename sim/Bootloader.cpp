@@ -175,7 +175,8 @@ bool Holds(std::uint32_t address, std::size_t length, std::uint32_t wanted)
 // A programming packet: stored, lost, or held back until the one asked for
 // comes again. The answer: a retry request, an acknowledge over TCP, or none.
 std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uint8_t command,
-                                     const std::uint8_t* payload, std::size_t payloadLength)
+                                     const std::uint8_t* payload, std::size_t payloadLength, int lineBaud,
+                                     std::int64_t nowMs)
 {
     BootSetup& set = boot.setup;
     BootStatus& st = boot.status;
@@ -205,6 +206,23 @@ std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uin
         return {};
     };
     ++st.packets;
+    // Still busy with the previous packet: this one is not heard.
+    if (nowMs >= 0 && lineBaud > 0 && set.pacingPercent > 0) {
+        const bool busy = st.busyUntilMs >= 0 && nowMs < st.busyUntilMs;
+        const int baud = st.baud > 0 ? st.baud : lineBaud;
+        const std::int64_t lineMs = (static_cast<std::int64_t>(length) * 10000 + 120000) / baud;
+        if (!busy)
+            st.busyUntilMs = nowMs + lineMs * set.pacingPercent / 100;
+        if (busy) {
+            ++st.early;
+            if (!st.lost && !st.waiting) {
+                st.lost = true;
+                st.lostAddress = address;
+            }
+            ++st.dropped;
+            return {};
+        }
+    }
     if (set.losePacket > 0 && st.packets == set.losePacket) {
         // Never heard: no answer, and the next packet finds the hole.
         set.losePacket = 0;
@@ -244,7 +262,7 @@ std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uin
 
 std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint32_t product, const std::uint8_t* f,
                                     std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2,
-                                    int lineBaud)
+                                    int lineBaud, std::int64_t nowMs)
 {
     BootSetup& set = boot.setup;
     BootStatus& st = boot.status;
@@ -315,6 +333,8 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         st.dropped = 0;
         st.waiting = false;
         st.lost = false;
+        st.early = 0;
+        st.busyUntilMs = -1;
         std::vector<std::uint8_t> v{1};
         PutLe32(v, st.bankStart);
         r = Reply(id, command, v);
@@ -325,7 +345,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         const std::size_t head = command == 0x10 ? 4 : 8;
         if (!st.bankSelected || payloadLength <= head)
             return {};
-        r = TakePacket(boot, id, command, payload, payloadLength);
+        r = TakePacket(boot, id, command, payload, payloadLength, lineBaud, nowMs);
         break;
     }
     case 0x13: {

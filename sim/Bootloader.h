@@ -54,6 +54,13 @@ struct BootSetup {
     int dropOnCommand = -1;
     // Software version after the upgrade; (-1, -1): the version of the meta block in the flash.
     std::pair<int, int> versionAfter{-1, -1};
+    // On a serial line the bootloader is busy with each packet for the time it
+    // takes on the line at the speed of programming, (n x 10000 + 120000) / baud
+    // milliseconds: a packet that starts sooner after the previous one is not
+    // heard (lost, and asked for again by the next packet that does not bring
+    // it). The check allows this per cent of that time, for the scheduling of
+    // the pseudo-terminal; 0 hears every packet.
+    int pacingPercent = 75;
 };
 
 // What the bootloader went through.
@@ -73,6 +80,8 @@ struct BootStatus {
     std::uint32_t waitFor = 0;      // a packet that holds this address comes
     bool lost = false;              // a packet was lost on the line
     std::uint32_t lostAddress = 0;  // its address
+    int early = 0;                  // packets not heard: they came sooner than the pacing allows
+    std::int64_t busyUntilMs = -1;  // the bootloader hears the next packet from then on (-1 now)
     std::uint32_t bytesReported = 0;                           // the count the bank close named
     std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // packet address -> bytes, last one wins
     std::vector<int> commands;                                 // service commands heard, in order
@@ -101,11 +110,12 @@ int ServiceTarget(const std::uint8_t* f, std::size_t n);
 
 // The answer of inverter `id` to a service frame (empty = none); entries are
 // the two 7-byte bootloader entry sequences. `lineBaud` is the speed the
-// frame came at (0 over TCP). A frame whose LEN does not fit its command is
-// not answered.
+// frame came at (0 over TCP) and `nowMs` the time it came (milliseconds on
+// a steady clock; -1: no packet pacing). A frame whose LEN does not fit its
+// command is not answered.
 std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint32_t product, const std::uint8_t* f,
                                     std::size_t n, const EntrySequence& entry1, const EntrySequence& entry2,
-                                    int lineBaud = 0);
+                                    int lineBaud = 0, std::int64_t nowMs = -1);
 // Whether the inverter hears a service frame at `lineBaud` (0 over TCP: any):
 // its normal firmware and the entry commands at its own speed `ownBaud`, its
 // bootloader at the speed of programming, and the progress query after done

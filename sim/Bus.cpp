@@ -825,13 +825,15 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud,
     const UpgradeSettings& entries = AppSettings::Current().Upgrade;
     const bool progressQuery = n == 9 && frame[5] == 0x90;
     auto hears = [&](const Inverter& inv) { return BootHears(inv.boot, inv.baud, lineBaud, frame, n); };
+    // A serial line paces the programming packets; over TCP nothing does.
+    const std::int64_t now = lineBaud > 0 ? NowMs() : -1;
     if (IsBroadcastService(frame, n)) {
         // Every inverter takes it; the answers follow one another on the line.
         for (auto& [id, inv] : inverters_) {
             if (!hears(*inv)) continue;
             const std::vector<std::uint8_t> r =
                 ServeBoot(inv->boot, id, inv->product, frame, n, entries.BootEntryMode1, entries.BootEntryMode2,
-                          lineBaud);
+                          lineBaud, now);
             reply.bytes.insert(reply.bytes.end(), r.begin(), r.end());
         }
         return reply;
@@ -853,7 +855,7 @@ Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud,
         return reply;
     }
     reply.bytes = ServeBoot(inv->boot, static_cast<std::uint8_t>(target), inv->product, frame, n,
-                            entries.BootEntryMode1, entries.BootEntryMode2, lineBaud);
+                            entries.BootEntryMode1, entries.BootEntryMode2, lineBaud, now);
     Fault& fault = inv->fault;
     if (!reply.bytes.empty() && fault.kind != FaultKind::None && fault.count != 0) {
         ApplyFault(fault, true, reply);

@@ -7,3 +7,7 @@ class UpgradeTool;
 // tick column of every selected inverter, and the SW cell of a selected
 // inverter coloured by its state ("0.00" red, "Done" green, else yellow).
 void InstallDeviceGridDrawing(QTableWidget* grid, const UpgradeTool& tool);
+
+// Widens each column of the device grid to its texts in the grid's font,
+// never below its designed width (`widths`, one per column).
+void FitDeviceGridColumns(QTableWidget& grid, const int* widths);

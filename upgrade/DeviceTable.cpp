@@ -5,14 +5,17 @@
 #include "core/Modbus.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
+#include "upgrade/DeviceGrid.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <algorithm>
 
 using namespace serviceframes;
 
@@ -164,6 +167,41 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
     return 1;
 }
 
+int UpgradeTool::ScanIds(int first, int last)
+{
+    if (!UpgradeLink)
+        return 1;
+    Modbus& link = *UpgradeLink;
+    // A fresh scan: what an earlier one found no longer counts.
+    for (int id = 0; id < Modbus::IdCount; ++id) {
+        link.ScanFoundIds[id] = 0;
+        link.ScanBaudCodes[id] = 0;
+        link.ScanProductIds[id] = 0;
+        link.ScanUpgradeOnlyIfOlder[id] = 1;
+        link.ScanAuxValues[id] = 0;
+    }
+    const int tries = TryCount;
+    const int failures = FailCount;
+    for (int id = std::max(first, 1); id <= std::min(last, IdCount - 1); ++id) {
+        if (StatusPanel)
+            StatusPanel(0, QStringLiteral("ID: %1").arg(id));
+        // The product-ID request of the ID scan; only the ID's own answer counts.
+        BuildFrame(static_cast<std::uint8_t>(id), 0x00, 0x00, {});
+        if (Exchange(2, 0, nullptr) != 0)
+            continue;
+        const std::uint8_t* b = Port()->RxBuffer;
+        if (b[4] != 5 || b[5] != 0x00)
+            continue;
+        link.ScanFoundIds[id] = id;
+        link.ScanBaudCodes[id] = 1;
+        link.ScanProductIds[id] = static_cast<std::int32_t>(Le32(b + 6));
+    }
+    // The line's quality is judged by the device reading, not by silent IDs.
+    TryCount = tries;
+    FailCount = failures;
+    return 0;
+}
+
 int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
 {
     if (DevGrid)
@@ -302,7 +340,23 @@ int UpgradeTool::ShowDeviceGrid()
         for (int c = 0; c < 11; ++c)
             grid->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
+    FitDeviceGridColumns(*grid, widths);
     return 0;
+}
+
+void FitDeviceGridColumns(QTableWidget& grid, const int* widths)
+{
+    // Each column at least its designed width, and wide enough for its texts
+    // in the grid's own font (the header row included).
+    const QFontMetrics metrics(grid.font());
+    const int padding = metrics.horizontalAdvance(QLatin1Char('0')) * 2;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        int width = widths[c];
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (const QTableWidgetItem* item = grid.item(r, c))
+                width = std::max(width, metrics.horizontalAdvance(item->text()) + padding);
+        grid.setColumnWidth(c, width);
+    }
 }
 
 int UpgradeTool::ToggleSelection(int row)

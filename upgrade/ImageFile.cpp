@@ -366,6 +366,9 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
     const char* data = text.constData();
     const qsizetype size = text.size();
     qsizetype pos = 0;
+    int number = 0;
+    // After the first end-of-file record only blank lines and further end records may follow.
+    bool ended = false;
     while (pos < size) {
         qsizetype end = text.indexOf('\n', pos);
         if (end < 0)
@@ -373,10 +376,21 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
         const char* line = data + pos;
         int length = static_cast<int>(end - pos);
         pos = end + 1;
+        ++number;
         if (length > 0 && line[length - 1] == '\r')
             --length;
         if (length == 0 || line[0] != ':')
             continue;
+        if (ended) {
+            // Data past the end would never be flashed: the file is refused whole.
+            if (length >= 9 && AllHexDigits(line + 7, 2) && HexPairValue(line[7], line[8]) == 0) {
+                records = {};
+                log.push_back(Red(QStringLiteral("Hex Error: data record after the end-of-file record, line %1")
+                                      .arg(number)));
+                return 1;
+            }
+            continue;
+        }
 
         if (CheckHexLineSum(line, length) != 0) {
             records = {};
@@ -405,7 +419,7 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
                 records.Bytes.push_back(static_cast<std::uint8_t>(HexPairValue(bytes[2 * i], bytes[2 * i + 1])));
             records.List.push_back(record);
         } else if (type == 1) {
-            return 0;
+            ended = true;
         } else if (type == 2 || type == 4) {
             std::uint32_t value = 0;
             for (int i = 0; i < count; ++i)
@@ -413,6 +427,8 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
             extended = value << (type == 2 ? 4 : 16);
         }
     }
+    if (ended)
+        return 0;
     // A file cut short would be programmed short.
     records = {};
     log.push_back(Red(QStringLiteral("Hex Error: the file ends without its end-of-file record")));

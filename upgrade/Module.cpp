@@ -24,11 +24,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTreeWidgetItem>
 #include <QTime>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -71,7 +75,7 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     // After the hand-over: over the access point there is no device grid.
     if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
         QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
-    wiring.OnFileDropped([this](const QString&) { LoadFirmwareFile(); });
+    wiring.OnFileDropped([this](const QString& path) { LoadFile(path); });
 }
 
 void UpgradeModule::BindPage(Binder& bind)
@@ -143,33 +147,63 @@ void UpgradeModule::ReadCompatibilityTable()
                                           QStringLiteral("; images are taken only by their own product ID"));
 }
 
+QString UpgradeModule::DialogFolder() const
+{
+    // The folder of the last image, else the program's, where the demo image lies.
+    const QString last = !tool_.LoadedPath.isEmpty() ? tool_.LoadedPath : dialog_ ? dialog_->FileName : QString();
+    if (!last.isEmpty()) {
+        const QFileInfo file(last);
+        if (file.dir().exists())
+            return file.absolutePath();
+    }
+    return form_->ProgramFolder();
+}
+
 void UpgradeModule::Btn_LoadHEXClick()
 {
     MakePage();
     if (busy_)
         return;
+    if (dialog_)
+        dialog_->InitialDir = DialogFolder();
     if (!dialog_ || !dialog_->Execute()) {
         SetEnabled(start_, false);
         return;
     }
+    LoadFile(dialog_->FileName);
+}
+
+bool UpgradeModule::CanLoad()
+{
+    // The load pumps messages: a second load or a run meanwhile is not started.
+    if (busy_)
+        return false;
+    if (openPort_ && openPort_->isEnabled()) {
+        Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first.."));
+        return false;
+    }
+    // The line is the upgrade page's only after the hand-over.
+    return form_->HandOver == 1;
+}
+
+void UpgradeModule::LoadFile(const QString& path)
+{
+    MakePage();
+    // The path box names the image loaded: it changes only with a load.
+    if (!CanLoad())
+        return;
     if (path_)
-        path_->setText(dialog_->FileName);
+        path_->setText(path);
     LoadFirmwareFile();
 }
 
 void UpgradeModule::LoadFirmwareFile()
 {
     MakePage();
-    // The load pumps messages: a second load or a run meanwhile is not started.
     if (busy_)
         return;
     tool_.DestSub = 0;
-    if (openPort_ && openPort_->isEnabled()) {
-        Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first.."));
-        return;
-    }
-    // The line is the upgrade page's only after the hand-over.
-    if (form_->HandOver != 1)
+    if (!CanLoad())
         return;
     const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
     SetBusy(true);
@@ -210,9 +244,10 @@ void UpgradeModule::LoadFirmwareFile()
         // The image is checked before any frame goes out.
         if (tool_.LoadHexImage() != 0)
             return failed();
-        // Through the gateway over the network nothing is scanned: the found list stands.
         if (mode == TransportRs485)
             form_->Btn_ScanIDClick();
+        else
+            ScanThroughGateway();
         tool_.ResetDeviceTable();
         tool_.ReadBootVersions(tool_.Log());
         PumpMessages();
@@ -243,6 +278,27 @@ void UpgradeModule::LoadFirmwareFile()
     SetEnabled(start_, true);
     CheckLine();
     SetBusy(false);
+}
+
+void UpgradeModule::ScanThroughGateway()
+{
+    const int start = TextToInt(form_->Edit_StartID->text());
+    const int end = TextToInt(form_->Edit_EndID->text());
+    // The search range of the ID scan page, as "Search INV" takes it.
+    if (start < 1 || end > 254 || start > end) {
+        Dialogs::Current().Message(QStringLiteral("ID Range 1~254"));
+        return;
+    }
+    if (Form_wait)
+        Form_wait->show();
+    tool_.ScanIds(start, end);
+    if (Form_wait)
+        Form_wait->hide();
+    if (form_->IdTreeRoot)
+        for (int i = form_->IdTreeRoot->childCount() - 1; i >= 0; --i)
+            delete form_->IdTreeRoot->takeChild(i);
+    BuildFoundIdList(*form_, form_->ModbusLink.ScanFoundIds, form_->ModbusLink.ScanBaudCodes);
+    form_->BuildIdTree();
 }
 
 void UpgradeModule::CheckLine()
@@ -277,14 +333,16 @@ void UpgradeModule::Btn_UpgradeStartClick()
     if (busy_ || !start_ || !start_->isEnabled())
         return;
     const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
+    // The button is disabled by the run once its own checks have passed: a
+    // refused start can be pressed again.
     SetBusy(true);
-    SetEnabled(start_, false);
     TakeLink();
     tool_.ImageInfo.MetaDelay = delay_ ? TextToInt(delay_->currentText()) : 0;
     const int mode = form_->ModbusLink.TransportMode;
     const bool serial = mode == TransportRs485 || mode == TransportPlcSerial || mode == TransportPlcNet;
     // The BIN procedure runs on a serial or PLC line only.
     if (serial && tool_.LoadedKind == ImageKind::Bin) {
+        SetEnabled(start_, false);
         const QTime now = QTime::currentTime();
         AppendLogLine(tool_.Log(), TimeLine("Start Time: ", now));
         const int result = tool_.RunBinProcedure();
@@ -346,6 +404,37 @@ void UpgradeModule::RunVersionCheck(int& outcome)
             break;
         }
     }
+}
+
+bool UpgradeModule::WaitForInternalProcess()
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    AppendLogLine(tool_.Log(), QStringLiteral("Waiting for Internal Process"));
+    // Every inverter programmed in this run, whichever procedure finished it.
+    std::vector<int> waiting;
+    for (int id = 1; id < UpgradeTool::IdCount; ++id)
+        if (tool_.DevDone[id] == 1)
+            waiting.push_back(id);
+    if (waiting.empty())
+        waiting.push_back(0);  // asks nobody: "Error - No Inv ID"
+    for (int round = 0; round < t.ProgressRounds && !waiting.empty(); ++round) {
+        int least = 100;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            int progress = 0;
+            if (tool_.QueryProgress(progress, *it) != 0) {
+                AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
+                return false;
+            }
+            least = std::min(least, progress);
+            it = progress >= 100 ? waiting.erase(it) : it + 1;
+        }
+        if (tool_.Progress)
+            tool_.Progress->setValue(least);
+        form_->SetStatusPanel(8, QStringLiteral("Processing: %1%").arg(least));
+        if (!waiting.empty())
+            DelayWithMessages(t.ProgressRoundMs);
+    }
+    return true;
 }
 
 void UpgradeModule::RunSerialUpgrade()
@@ -414,24 +503,8 @@ void UpgradeModule::RunSerialUpgrade()
     };
     if (outcome != SerialFailed && !v03())
         outcome = SerialFailed;
-    if (outcome != SerialFailed && info.MetaProcessor >= 8 && info.MetaProcessor <= 12) {
-        AppendLogLine(tool_.Log(), QStringLiteral("Waiting for Internal Process"));
-        for (int round = 0; round < t.ProgressRounds; ++round) {
-            int progress = 0;
-            if (tool_.QueryProgress(progress) != 0) {
-                AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Stop"));
-                outcome = SerialFailed;
-                break;
-            }
-            const int shown = std::min(progress, 100);
-            if (tool_.Progress)
-                tool_.Progress->setValue(shown);
-            form_->SetStatusPanel(8, QStringLiteral("Processing: %1%").arg(shown));
-            if (progress >= 100)
-                break;
-            DelayWithMessages(t.ProgressRoundMs);
-        }
-    }
+    if (outcome != SerialFailed && info.MetaProcessor >= 8 && info.MetaProcessor <= 12 && !WaitForInternalProcess())
+        outcome = SerialFailed;
     if (outcome != SerialFailed)
         RunVersionCheck(outcome);
     // A run stopped by the user never ends as anything but failed.
@@ -498,11 +571,14 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     const QTime end = QTime::currentTime();
     AppendLogLine(tool_.Log(), TimeLine("End Time: ", end));
     AppendLogLine(tool_.Log(), QStringLiteral("Total Time: %1 S").arg(TotalSeconds(start, SecondsOfDay(end))));
-    ShowResult(outcome);
+    // The run is over: its log is kept before the result waits for the user,
+    // and the last packet's address leaves the status bar.
+    WriteUpgradeLog();
+    form_->SetStatusPanel(9, QString());
     SetEnabled(start_, false);
     if (serial && tool_.DevGrid)
         tool_.DevGrid->viewport()->update();
-    WriteUpgradeLog();
+    ShowResult(outcome);
 }
 
 TForm_Message& UpgradeModule::ResultWindow()

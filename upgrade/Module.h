@@ -28,6 +28,10 @@ public:
 
     // Loads the image named in Edit_HEXPath, its kind taken from that name.
     void LoadFirmwareFile();
+    // A file chosen in the open dialog or dropped on the window: it goes into
+    // Edit_HEXPath and is loaded when the page holds the line, else nothing
+    // changes.
+    void LoadFile(const QString& path);
     // The load button: the open dialog, then the load; a cancelled dialog
     // disables the start button.
     void Btn_LoadHEXClick();
@@ -47,15 +51,25 @@ private:
     void BindPage(Binder& bind);
     void MakePage();
     void TakeLink();
+    // A load may start now; the message when no link is open.
+    bool CanLoad();
+    // Where the open dialog starts.
+    QString DialogFolder() const;
     // Reads the compatibility table of the profile; a line when it cannot.
     void ReadCompatibilityTable();
     void ArrangePage();
     void CheckLine();
+    // The load's ID scan through the gateway over the network: the search
+    // range, the found list and the tree, as the scan on a serial line gives them.
+    void ScanThroughGateway();
     int StartTime();
     void Closing(int outcome, int start, bool serial);
     void ShowResult(int outcome);
     void WriteUpgradeLog();
     void RunVersionCheck(int& outcome);
+    // Queries every inverter programmed in the run until its internal process
+    // reports 100 %; false when one does not answer.
+    bool WaitForInternalProcess();
     void SetBusy(bool busy);
     // The window is closing and the user asked to stop the run.
     bool StopAsked() const;

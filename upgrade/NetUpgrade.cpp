@@ -18,6 +18,8 @@ using namespace serviceframes;
 namespace {
 
 constexpr int kSlot = 1;
+// A packet whose answer did not come: the event list's mark, with its error named.
+constexpr const char* kPacketReceiveError = "     ... Error - Receive";
 
 QString Hex(std::uint32_t value, int digits)
 {
@@ -203,7 +205,7 @@ int UpgradeTool::NetSendPacket(int id, std::uint32_t address, std::uint32_t next
     PutLe32(payload, address);
     PutLe32(payload, next);
     payload.insert(payload.end(), data, data + n);
-    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), "     ...") != 0)
+    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), kPacketReceiveError) != 0)
         return 1;
     if (NetReplyIs(id, 5, 0xA0) && Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6) == address)
         return 0;
@@ -217,7 +219,7 @@ int UpgradeTool::NetSendPacketBle(int id, std::uint32_t address, std::uint32_t n
     PutLe32(payload, address);
     PutLe32(payload, next);
     payload.insert(payload.end(), data, data + n);
-    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), "     ...") != 0)
+    if (NetExchange(NetFrame(id, 0x20, payload), UpgradeTimings::Current().NetReplyMs, EventLog(), kPacketReceiveError) != 0)
         return -1;
     const LmfClient& client = UpgradeLink->SocketClient;
     const std::uint8_t* b = client.SocketRxBuffer;
@@ -395,7 +397,7 @@ int UpgradeTool::NetProgramBle(int id)
             }
             if (Progress)
                 Progress->setValue(std::min(100, (r * 100 + 100) / rows));
-            DelayWithMessages(t.NetBridgeGap(size));
+            ResponsiveWait(t.NetBridgeGap(size));
         }
         if (restart) {
             r = 1;
@@ -487,8 +489,10 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             if (NetQueryProgress(id, progress) != 0) {
                 NetReconnect();
                 Wait(t.NetReconnectWaitMs);
-                if (++failures > 10)
+                if (++failures > 10) {
+                    NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                     return 1;
+                }
             } else {
                 failures = 0;
                 if (progress == 100)

@@ -434,7 +434,11 @@ int UpgradeTool::Program(int family)
         LogLine(QStringLiteral("   No Inverter to Program"), true);
         return 1;
     }
-    const int baud = ImageInfo.MetaBaudRate > 0 ? ImageInfo.MetaBaudRate : 9600;
+    // The image's bit rate paces the packets; a line that stayed slower (the
+    // gateway's serial port keeps its speed) paces them at its own.
+    int baud = ImageInfo.MetaBaudRate > 0 ? ImageInfo.MetaBaudRate : 9600;
+    if (TransportMode() != TransportPlcNet && UpgradeLink->SerialPort.BaudRate > 0)
+        baud = std::min(baud, UpgradeLink->SerialPort.BaudRate);
     const int paceMs = (piece * 10000 + 120000) / baud + ImageInfo.PacingDelay + (n == 1 ? 5 : 50);
     const std::uint32_t end = Address(ImageInfo.MetaStopAddress);
     Tcomm* port = Port();
@@ -649,6 +653,7 @@ int UpgradeTool::FinishUpgrade(int id)
             return 1;
         if (FindDoneReply(id) == 0) {
             MarkDone(id);
+            LastDoneId = id;
             return 0;
         }
         LogLine(Id(id) + QStringLiteral("Done - ERROR"));
@@ -690,15 +695,20 @@ int UpgradeTool::FinishUpgradeAll()
 
 int UpgradeTool::QueryProgress(int& progress)
 {
-    if (LastDoneId == 0) {
+    return QueryProgress(progress, LastDoneId);
+}
+
+int UpgradeTool::QueryProgress(int& progress, int id)
+{
+    if (id <= 0) {
         LogLine(QStringLiteral("Error - No Inv ID"));
         return 1;
     }
     Tcomm* port = Port();
     if (!port)
         return 1;
-    std::vector<std::uint8_t> frame{static_cast<std::uint8_t>(LastDoneId & 0xFF),
-                                    static_cast<std::uint8_t>(LastDoneId >> 8),
+    std::vector<std::uint8_t> frame{static_cast<std::uint8_t>(id & 0xFF),
+                                    static_cast<std::uint8_t>(id >> 8),
                                     0xFF,
                                     0xFF,
                                     1,
@@ -726,7 +736,7 @@ int UpgradeTool::QueryProgress(int& progress)
         }
         const std::uint8_t* b = port->RxBuffer;
         // The reply names the ID and its CRC holds.
-        if (port->RxCount >= 9 && b[0] == 0xFF && b[1] == 0xFF && (b[2] | b[3] << 8) == LastDoneId && b[4] == 1 &&
+        if (port->RxCount >= 9 && b[0] == 0xFF && b[1] == 0xFF && (b[2] | b[3] << 8) == id && b[4] == 1 &&
             b[5] == 0x90 && CrcHolds(b, 9)) {
             progress = b[6];
             return 0;

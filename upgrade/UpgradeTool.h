@@ -133,6 +133,9 @@ public:
     // The packet bytes sent per image-table row piece.
     int PacketSize() const;
 
+    // The ID scan over the upgrade's own line (the gateway's link in transport
+    // mode 7): IDs first to last into the master's found list. 1 without a link.
+    int ScanIds(int first, int last);
     int ResetDeviceTable();
     int Exchange(int tries, int waitMs, QPlainTextEdit* log);
     int ReadBootVersions(QPlainTextEdit* log);
@@ -161,7 +164,9 @@ public:
     int FindDoneReply(int id);
     int FinishUpgrade(int id);
     int FinishUpgradeAll();
+    // The internal-process progress of the last ID done, or of `id`.
     int QueryProgress(int& progress);
+    int QueryProgress(int& progress, int id);
     int CheckSoftwareVersion(int id, int expected, int processor);
 
     // ---- one inverter over TCP: its access point (Wi-Fi) or the bridge ----

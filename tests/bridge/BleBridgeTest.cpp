@@ -270,7 +270,7 @@ TEST_F(RelayToManualTarget, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArr
     }
 }
 
-TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOrAnsweredWithTheInvertersRetryRequest)
+TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAndARetryRequestAnswersTheNext)
 {
     const Socket client = Socket::Dial(bridge->Port());
     Link(client);
@@ -285,17 +285,29 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOrAnsweredWit
     EXPECT_EQ(client.Read(8), on);
     EXPECT_TRUE(bridge->Transferring());
 
-    // The inverter says nothing: the bridge acknowledges after the packet window.
+    // A packet is acknowledged as soon as it is on the inverter's line: the
+    // inverter, which answers a good packet with nothing, is not waited for.
     ASSERT_TRUE(client.Send(packet(0x00)));
     EXPECT_EQ(target.Conn().Read(48), packet(0x00));
-    EXPECT_EQ(client.Read(2), (Bytes{0x12, 0x34}));
-    // It asks for a packet again: its request comes back whole.
+    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
     ASSERT_TRUE(client.Send(packet(0x20)));
     EXPECT_EQ(target.Conn().Read(48), packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
+    // The inverter asks for a packet again, after noise: its request comes back
+    // whole as the answer to the next packet, which it would not take and so
+    // never gets.
     const Bytes retry = WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0x20, 0, 0, 0});
-    ASSERT_TRUE(target.Conn().Send(retry));
-    EXPECT_EQ(client.Read(retry.size()), retry);
+    Bytes noisy{0x00, 0xFF};
+    noisy.insert(noisy.end(), retry.begin(), retry.end());
+    ASSERT_TRUE(target.Conn().Send(noisy));
     EXPECT_TRUE(client.Read(1, 50).empty());
+    ASSERT_TRUE(client.Send(packet(0x40)));
+    EXPECT_EQ(client.Read(retry.size()), retry);
+    EXPECT_TRUE(target.Conn().Read(1, 50).empty());
+    // The stream goes on from there.
+    ASSERT_TRUE(client.Send(packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
 
     // Switched off, a packet waits for the inverter like any frame.
     const Bytes off = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 0);

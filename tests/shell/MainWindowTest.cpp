@@ -458,8 +458,8 @@ TEST_F(MainWindowTest, DroppedHexFileGoesIntoTheImagePath)
         window->Edit_HEXPath->setText(QStringLiteral("before"));
         dialogs.Messages.clear();
         Drop(window.get(), c.urls);
-        EXPECT_EQ(window->Edit_HEXPath->text(), c.loads ? c.urls.front().toLocalFile() : QStringLiteral("before"));
-        // The image is loaded only over a connection.
+        // The image is loaded only over a connection: without one the path box keeps its name.
+        EXPECT_EQ(window->Edit_HEXPath->text(), QStringLiteral("before"));
         EXPECT_EQ(dialogs.Messages, c.loads ? QStringList{QStringLiteral("Please Connect to Inverters first..")}
                                             : QStringList());
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "core/Settings.h"
@@ -36,6 +38,15 @@ protected:
         text << in.rdbuf();
         std::string error;
         ASSERT_TRUE(bus.LoadFixture(text.str(), &error)) << error;
+        // The frames here follow one another at once: the pacing has a test of its own.
+        for (std::uint8_t id : {1, 2, 3})
+            Pace(id, 0);
+    }
+    void Pace(std::uint8_t id, int percent)
+    {
+        sim::BootSetup s = bus.Boot(id);
+        s.pacingPercent = percent;
+        bus.SetBoot(id, s);
     }
     Bytes Ask(const Bytes& frame, int baud = 9600) { return bus.Handle(frame.data(), frame.size(), baud, "pty"); }
     Bytes Entry(std::uint8_t id, int mode)
@@ -201,6 +212,28 @@ TEST_F(Bootloader, AFrameIsTakenOnlyWithTheLengthOfItsCommandAndARightCrc)
     Ask(Service(0, 0xE0, 0x20, head));
     EXPECT_EQ(bus.BootState(2).packets, 0);
     EXPECT_EQ(ToHex(Ask(Service(2, 0, 0x14, {0}))), ToHex(WithCrc({0xFF, 0xFF, 2, 0, 2, 0x14, 1})));
+}
+
+TEST_F(Bootloader, APacketSoonerThanThePacingIsNotHeardAndAskedForAgain)
+{
+    // A 32-byte packet takes (32 x 10000 + 120000) / 9600 = 45 ms at 9600 bit/s;
+    // the bootloader allows three quarters of it.
+    Pace(2, 75);
+    Open(2);
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    Bytes want;
+    Packet(0x1000, &want);
+    EXPECT_TRUE(Packet(0x1020).empty());
+    EXPECT_EQ(bus.BootState(2).early, 1);
+    later();
+    EXPECT_EQ(ToHex(Packet(0x1040)), ToHex(RetryRequest(2, 0x1020)));
+    later();
+    Packet(0x1020, &want);
+    later();
+    Packet(0x1040, &want);
+    const sim::BootStatus state = bus.BootState(2);
+    EXPECT_EQ(state.early, 1);
+    EXPECT_EQ(state.Flash(0x1000, 96), want);
 }
 
 TEST_F(Bootloader, APacketAskedForAgainIsStoredOnlyWhenItComesAgain)

@@ -17,10 +17,12 @@ protected:
             bus.SetBoot(id, s);
         }
     }
-    // Inverters 1 and 2 found, the line handed over in `mode` and the image loaded.
-    void HandOverAndLoad(int mode, const MetaFields& m)
+    // The line handed over in `mode` and the image loaded; inverters 1 and 2
+    // found by a scan before, unless `scanned` is false.
+    void HandOverAndLoad(int mode, const MetaFields& m, bool scanned = true)
     {
-        Found({{1, 1}, {2, 1}});
+        if (scanned)
+            Found({{1, 1}, {2, 1}});
         Connect(2, [this](int cycle) {
             if (cycle == 1)
                 window->Image_FirmwareClick();
@@ -32,6 +34,7 @@ protected:
     }
     void CheckUpgraded(const MetaFields& m)
     {
+        EXPECT_FALSE(HasLine(QStringLiteral("Error - No Inv ID")));
         for (std::uint8_t id : {1, 2}) {
             SCOPED_TRACE(int(id));
             const sim::BootStatus state = bus.BootState(id);
@@ -65,19 +68,57 @@ TEST_F(Gateway, OnASerialPortTheInvertersAreUpgradedAtTheGatewaysSpeed)
     }
 }
 
-TEST_F(Gateway, OverTcpTheServiceFramesTravelOnTheGatewaysLink)
+TEST_F(Gateway, OnASerialPortAnImageWithAnInternalProcessEndsCompletedOrWithAWrongChecksumFailed)
 {
-    // Two inverters of bootloader version 3 behind a gateway on 127.0.0.1.
+    // The load reads no boot versions here: both inverters are taken as
+    // version 2 and finished one at a time, then their internal process is
+    // waited for. The line stays at the gateway's 9600 bit/s, and the packets
+    // are paced for it.
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, 2, 9);
+        s.programBaud = 0;
+        bus.SetBoot(id, s);
+    }
+    ChooseSerial(window->Radio_PLC_SelectCOM);
+    const MetaFields m = TestMeta(9);
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcSerial, m));
+    Start();
+    CheckUpgraded(m);
+    EXPECT_TRUE(HasLine(QStringLiteral("Waiting for Internal Process")));
+    for (std::uint8_t id : {1, 2}) {
+        EXPECT_EQ(bus.BootState(id).early, 0) << int(id);
+        EXPECT_EQ(bus.BootState(id).progress, 100) << int(id);
+    }
+
+    // A newer image that inverter 2 closes with a wrong checksum fails.
+    sim::BootSetup wrong = bus.Boot(2);
+    wrong.wrongChecksum = true;
+    bus.SetBoot(2, wrong);
+    MetaFields newer = m;
+    newer.SwMajor = 3;
+    Load(newer);
+    ASSERT_EQ(Tool().DevSelected[2], 1);
+    Start();
+    EXPECT_TRUE(HasLine(QStringLiteral("   ID2: Check SUM CRC& Bank Close Error")));
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
+TEST_F(Gateway, OverTcpTheLoadScansAnEmptyFoundListAndTheRunCompletes)
+{
+    // Two inverters of bootloader version 3 behind a gateway on 127.0.0.1,
+    // nothing found before: the load's scan through the gateway finds them.
     for (std::uint8_t id : {1, 2})
         AddInverter(id, 3);
     ServeTcp();
-    ChooseTransport(window->Radio_PLC_SelectIP);
-    QLineEdit* octets[4] = {window->Edit_PLC_IP1, window->Edit_PLC_IP2, window->Edit_PLC_IP3, window->Edit_PLC_IP4};
-    const char* address[4] = {"127", "0", "0", "1"};
-    for (int i = 0; i < 4; ++i)
-        octets[i]->setText(QString::fromLatin1(address[i]));
+    ChooseGatewayOverNetwork();
+    window->Edit_StartID->setText(QStringLiteral("1"));
+    window->Edit_EndID->setText(QStringLiteral("3"));
     const MetaFields m = TestMeta();
-    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcNet, m));
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcNet, m, false));
+    EXPECT_EQ(window->FoundIdCount, 2);
+    ASSERT_TRUE(window->IdTreeRoot);
+    EXPECT_EQ(window->IdTreeRoot->childCount(), 2);
+    ASSERT_EQ(DevGrid()->rowCount(), 3);
     ASSERT_TRUE(StartButton()->isEnabled());
     EXPECT_EQ(DevCell(8, 1), QStringLiteral("V03"));
     EXPECT_EQ(DevCell(6, 2), QStringLiteral("SN-SIM-000000002"));

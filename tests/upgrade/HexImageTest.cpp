@@ -76,8 +76,11 @@ TEST(HexRecords, LineChecks)
         {":04001G0011111111B8", "Hex Line Error: 001G"},
         {":0000", "Hex Line Error: 00"},
         {":04001000111111B9", "Hex Line Error: 0010"},
-        // Lines after the end of the file are not read.
-        {HexWriter().End().Text() + ":04001000111111FF", nullptr},
+        // After the end of the file only blank lines, further end records and
+        // lines that are no data record may follow; any data record, even a
+        // damaged one, refuses the file.
+        {HexWriter().End().Text() + "\r\n" + HexWriter().End().Text() + ":zz", nullptr},
+        {HexWriter().End().Text() + ":04001000111111FF", "Hex Error: data record after the end-of-file record, line 2"},
     };
     for (const Case& c : cases) {
         HexRecords records;
@@ -90,6 +93,29 @@ TEST(HexRecords, LineChecks)
             EXPECT_TRUE(log[0].Red);
             EXPECT_TRUE(records.List.empty());
         }
+    }
+}
+
+TEST(HexRecords, AnEndOfFileRecordBeforeTheLastDataIsRefusedWithItsLine)
+{
+    // An end record in the middle, and a data record after the last end record.
+    const HexWriter head = HexWriter().Data(0x0010, Bytes(4, 0x11));
+    const QByteArray middle = HexWriter(head).End().Data(0x0014, Bytes(4, 0x22)).End().Text();
+    const QByteArray after = HexWriter(head).End().Line("").Data(0x0014, Bytes(4, 0x22)).Text();
+    const struct {
+        QByteArray text;
+        const char* error;
+    } cases[] = {
+        {middle, "Hex Error: data record after the end-of-file record, line 3"},
+        {after, "Hex Error: data record after the end-of-file record, line 4"},
+    };
+    for (const auto& c : cases) {
+        HexRecords records;
+        std::vector<ImageLogLine> log;
+        EXPECT_EQ(ReadHexRecords(c.text, records, log), 1) << c.text.constData();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].Text, QString::fromLatin1(c.error));
+        EXPECT_TRUE(records.List.empty());
     }
 }
 
@@ -172,7 +198,6 @@ TEST(HexImage, NoMetaBlock)
     };
     const Case cases[] = {
         {"block in records 1 to 3", image(16, block), true},
-        {"first line is the end", HexWriter().End().Text() + image(16, block), false},
         {"no start marker, end marker in record 2", image(2, withoutStart), true},
         {"end marker completing in record 0", image(0, withoutStart, 64), false},
         {"both markers in record 1", image(72, block, 64), false},

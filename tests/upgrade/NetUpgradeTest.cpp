@@ -88,8 +88,7 @@ protected:
         NetUpgrade::SetUp();
         bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
         bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
-                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port()), QStringLiteral("--packet-window"),
-                             QStringLiteral("20")});
+                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port())});
         bridge.start();
         ASSERT_TRUE(bridge.waitForStarted(5000));
         QByteArray out;
@@ -152,10 +151,11 @@ TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
     EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
     EXPECT_EQ(bus.BootState(1).packets, 9);
-    EXPECT_EQ(Lines("List_Event").count(QStringLiteral("     ...")), 1);
+    // The event list and the saved log name the error alike.
+    EXPECT_EQ(Lines("List_Event").count(QStringLiteral("     ... Error - Receive")), 1);
     QFile saved(Upgrade().LastLogFile);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll().count("     ...\\par"), 1);
+    EXPECT_EQ(saved.readAll().count("     ... Error - Receive\\par"), 1);
 }
 
 TEST_F(NetUpgrade, ARetryRequestThroughTheBridgeStartsTheStreamAgainOnce)
@@ -181,6 +181,8 @@ TEST_F(NetUpgrade, TenFailedProgressQueriesInARowAreBorneNotEleven)
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
         Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Retry...")), broken == 10 ? 0 : 1);
+        // The attempt that gave up says why.
+        EXPECT_EQ(HasLine(QStringLiteral("Error - Retry too much")), broken == 11);
         EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
     }
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ protected:
             resultTitle = shown->Label1->text();
             resultText = shown->Label2->text();
             resultColour = shown->Label1->palette().color(QPalette::WindowText);
+            // The log is kept before the result waits for the user.
+            logSavedAtResult = !Upgrade().LastLogFile.isEmpty() && QFileInfo::exists(Upgrade().LastLogFile);
             loadEnabledInRun = window->Btn_LoadHEX->isEnabled();
             // Clicks that reach the handlers while the run waits start nothing.
             if (pokeDuringRun) {
@@ -180,5 +183,6 @@ protected:
     QString resultText;
     QColor resultColour;
     bool loadEnabledInRun = true;
+    bool logSavedAtResult = false;
     bool pokeDuringRun = false;
 };

@@ -2,11 +2,29 @@
 // the hand-over through the load, the start, the result window and the log file.
 #include "tests/upgrade/SerialFixture.h"
 
+#include "platform/StatusPanels.h"
+
 #include <QFileInfo>
+#include <QFontMetrics>
 
 namespace {
 
-class SerialUpgrade : public SerialUpgradeFixture {};
+class SerialUpgrade : public SerialUpgradeFixture {
+protected:
+    // One inverter of bootloader version 2 on the line, an image for processor 9
+    // (whose internal process is waited for), loaded and started.
+    void UpgradeVersionTwo(bool wrongChecksum)
+    {
+        sim::BootSetup s = AddInverter(1, 2);
+        s.wrongChecksum = wrongChecksum;
+        bus.SetBoot(1, s);
+        HandOver(1);
+        Load(TestMeta(9));
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        ASSERT_EQ(Tool().DevSelected[1], 1);
+        Start();
+    }
+};
 
 TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPollingResumes)
 {
@@ -120,6 +138,85 @@ TEST_F(SerialUpgrade, TheCompatibilityTableIsReadAtEachLoadAndItsLackReported)
         EXPECT_TRUE(HasLine(QStringLiteral("ID1: PID No Match ")));
         EXPECT_EQ(Tool().DevSelected[1], 0);
     }
+}
+
+TEST_F(SerialUpgrade, AnExactFlashOfAVersionTwoInverterEndsCompletedAfterItsInternalProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(UpgradeVersionTwo(false));
+    const sim::BootStatus state = bus.BootState(1);
+    EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta(9)));
+    // Every packet came at the pace the bootloader takes.
+    EXPECT_EQ(state.early, 0);
+    EXPECT_EQ(state.dropped, 0);
+    EXPECT_TRUE(HasLine(QStringLiteral("In V02 Procedure")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Waiting for Internal Process")));
+    EXPECT_FALSE(HasLine(QStringLiteral("Error - No Inv ID")));
+    // One attempt: none needed the longer delay of a second.
+    EXPECT_FALSE(HasLine(QStringLiteral("Procedure Fail")));
+    EXPECT_FALSE(HasLine(QStringLiteral("Procedure Stop")));
+    EXPECT_EQ(state.progress, 100);
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_TRUE(logSavedAtResult);
+    // The last packet's address does not outlive the run.
+    EXPECT_TRUE(window->StatusBar->Panel(9).isEmpty());
+    // Every column holds its texts: serial number, mode and the "Boot SW" header.
+    const QFontMetrics metrics(DevGrid()->font());
+    for (int c = 0; c < DevGrid()->columnCount(); ++c)
+        for (int r = 0; r < DevGrid()->rowCount(); ++r)
+            EXPECT_LE(metrics.horizontalAdvance(DevCell(c, r)), DevGrid()->columnWidth(c)) << c << "," << r;
+}
+
+TEST_F(SerialUpgrade, AWrongChecksumOfAVersionTwoInverterStillFails)
+{
+    ASSERT_NO_FATAL_FAILURE(UpgradeVersionTwo(true));
+    EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Check SUM CRC& Bank Close Error")));
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_TRUE(logSavedAtResult);
+}
+
+TEST_F(SerialUpgrade, AFileDroppedWhileMonitoringChangesNothingAndARefusedStartCanBePressedAgain)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    const MetaFields a = TestMeta();
+    Load(a);
+    const QString loaded = window->Edit_HEXPath->text();
+    ASSERT_EQ(Tool().LoadedPath, loaded);
+
+    // Back to the pages; b.hex dropped while polling, then the page again.
+    MetaFields b = a;
+    b.SwMajor = 3;
+    const QString dropped = File("b.hex", HexWriter().Image(b.StartAddress, ImageBytes(b)).End().Text());
+    window->CycleEndHook = [&](int cycle) {
+        if (cycle == 1)
+            window->OnDropFiles({dropped});
+        if (cycle == 2)
+            window->Image_FirmwareClick();
+    };
+    window->Combo_SelectMode->setCurrentIndex(0);
+    emit window->Combo_SelectMode->activated(0);
+    window->CycleEndHook = nullptr;
+    ASSERT_EQ(window->HandOver, 1);
+    // The path box, the image and the grid are still the one load's.
+    EXPECT_EQ(window->Edit_HEXPath->text(), loaded);
+    EXPECT_EQ(Tool().LoadedPath, loaded);
+    EXPECT_EQ(Tool().ImageInfo.MetaSwMajor, a.SwMajor);
+    EXPECT_EQ(TextOf(QStringLiteral("L_SVERSION")), QStringLiteral("2.00"));
+    ASSERT_EQ(DevGrid()->rowCount(), 2);
+    EXPECT_TRUE(StartButton()->isEnabled());
+
+    // Untick the inverter: Start is refused and stays enabled; ticked again it runs.
+    emit DevGrid()->cellDoubleClicked(1, 1);
+    ASSERT_EQ(Tool().DevSelected[1], 0);
+    Start();
+    EXPECT_EQ(dialogs.Messages.back(), QStringLiteral("Please Select least one inverter"));
+    EXPECT_TRUE(StartButton()->isEnabled());
+    EXPECT_TRUE(resultTitle.isEmpty());
+    emit DevGrid()->cellDoubleClicked(1, 1);
+    Start();
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(a));
 }
 
 }  // namespace

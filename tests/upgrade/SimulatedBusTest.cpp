@@ -2,6 +2,7 @@
 // pseudo-terminal, named to the program by LUMENFOLD_SERIAL_PORTS), driven as
 // the README tells a new user: the port in the list, an ID scan, the upgrade
 // of its inverters with the demo image sim/fixtures/firmware-demo.hex.
+#include "tests/support/SourceTree.h"
 #include "tests/upgrade/SerialFixture.h"
 
 #include "platform/ImageControl.h"

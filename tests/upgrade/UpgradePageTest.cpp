@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -248,6 +249,10 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
                                    .Data(0x1100, Pattern(16, 77))
                                    .End()
                                    .Text();
+    // An end record in the middle, and a data record after the last end record.
+    QByteArray middle = HexFile(Meta(0x1000, 0x1400), 0x400);
+    middle.insert(middle.indexOf(":10120000"), HexWriter().End().Text());
+    const QByteArray after = HexFile(Meta(0x1000, 0x1400), 0x400) + HexWriter().Data(0x2000, Pattern(16)).Text();
     struct Case {
         const char* what;
         QString path;
@@ -280,6 +285,14 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
          QDir(files.path()).filePath(QStringLiteral("gone.hex")),
          {"Error - Load Hex File"},
          "File Error: "},
+        {"an end record in the middle",
+         File("middle.hex", middle),
+         {"Error - Load Hex File"},
+         "Hex Error: data record after the end-of-file record, line "},
+        {"data after the last end record",
+         File("after.hex", after),
+         {"Error - Load Hex File"},
+         "Hex Error: data record after the end-of-file record, line "},
         {"a stop address of 0",
          File("stop.hex", HexFile(Meta(0x1000, 0), 0x400)),
          {"Error - Load Hex File"},
@@ -308,6 +321,20 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         EXPECT_EQ(Tool().ImageInfo.MetaStopAddress, before.MetaStopAddress) << c.what;
         EXPECT_EQ(Tool().ImageInfo.ImageSumCmd10, before.ImageSumCmd10) << c.what;
     }
+}
+
+TEST_F(UpgradePage, TheOpenDialogStartsBesideTheProgramWithTheDemoImageThenAtTheLastImage)
+{
+    HandOver();
+    // Nothing loaded yet: the program's folder, which holds the demo image.
+    emit window->Btn_LoadHEX->clicked();
+    ASSERT_EQ(dialogs.OpenFolders.size(), 1);
+    EXPECT_EQ(dialogs.OpenFolders.back(), window->ProgramFolder());
+    EXPECT_TRUE(QFileInfo::exists(QDir(window->ProgramFolder()).filePath(QStringLiteral("firmware-demo.hex"))));
+    LoadByDialog(File("fw.hex", HexFile(Meta(0x1000, 0x1400), 0x400)));
+    EXPECT_EQ(dialogs.OpenFolders.back(), window->ProgramFolder());
+    emit window->Btn_LoadHEX->clicked();
+    EXPECT_EQ(QDir(dialogs.OpenFolders.back()), QDir(files.path()));
 }
 
 TEST(UpgradeSettings, TheEntrySequencesComeFromTheSettingsFile)
