@@ -42,6 +42,13 @@ int UpgradeTool::LineWrite()
     Tcomm* port = Port();
     if (!port)
         return 1;
+    if (!heldLine_) {
+        heldLine_.emplace(*UpgradeLink);
+        if (!*heldLine_) {
+            heldLine_.reset();
+            return 1;
+        }
+    }
     if (TransportMode() != TransportPlcNet)
         return port->Write(TxLength);
     LmfClient& client = UpgradeLink->SocketClient;
@@ -59,6 +66,8 @@ int UpgradeTool::LineRead()
     Tcomm* port = Port();
     if (!port)
         return 1;
+    // What came is taken: the exchange is over.
+    ReleaseLine();
     if (TransportMode() != TransportPlcNet)
         return port->ReadAvailable();
     LmfClient& client = UpgradeLink->SocketClient;

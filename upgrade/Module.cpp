@@ -123,6 +123,9 @@ void UpgradeModule::ArrangePage()
 
 void UpgradeModule::SetBusy(bool busy)
 {
+    // A load or run that ends lets the line go, whatever it wrote last.
+    if (!busy)
+        tool_.ReleaseLine();
     busy_ = busy;
     SetEnabled(load_, !busy);
 }
@@ -134,6 +137,7 @@ bool UpgradeModule::StopAsked() const
 
 void UpgradeModule::TakeLink()
 {
+    tool_.ReleaseLine();
     tool_.UpgradeLink = &form_->ModbusLink;
 }
 

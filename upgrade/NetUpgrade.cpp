@@ -89,6 +89,9 @@ int UpgradeTool::NetExchange(const std::vector<std::uint8_t>& frame, int replyMs
                              const char* receiveError)
 {
     LmfClient& client = UpgradeLink->SocketClient;
+    const Modbus::LineExchange line(*UpgradeLink);
+    if (!line)
+        return 1;
     if (Tcomm* port = Port())
         std::copy(frame.begin(), frame.end(), port->TxBuffer);
     TxLength = static_cast<int>(frame.size());
@@ -292,6 +295,9 @@ int UpgradeTool::NetSwitchTransfer(int value)
     // A dropped link is opened again for the switch.
     if (!client.HasSocket(kSlot))
         NetReconnect();
+    const Modbus::LineExchange line(*UpgradeLink);
+    if (!line)
+        return 1;
     client.Discard(kSlot);
     if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
         return 1;

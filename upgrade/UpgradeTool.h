@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Modbus.h"
 #include "upgrade/Compatibility.h"
 #include "upgrade/HexInfo.h"
 #include "upgrade/ImageFile.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,8 +22,6 @@ class QPlainTextEdit;
 class QTableView;
 class QTableWidget;
 class QProgressBar;
-class Modbus;
-class Tcomm;
 
 // The controls of the upgrade page that the image side writes, bound once.
 struct ImagePageControls {
@@ -101,6 +101,9 @@ public:
 
     // The main window's master; its serial port is the upgrade's port too.
     Modbus* UpgradeLink = nullptr;
+    // Lets the line go that the upgrade's own frames hold (a load or run that
+    // ends, a link taken anew).
+    void ReleaseLine() { heldLine_.reset(); }
 
     std::uint8_t DevIds[IdCount] = {};
     int DevGridRows[IdCount] = {};
@@ -208,6 +211,7 @@ private:
     // A failure line into `log` and into the upgrade log.
     void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
+    std::optional<Modbus::LineExchange> heldLine_;
 
     Tcomm* Port() const;
     int TransportMode() const;
@@ -215,9 +219,13 @@ private:
     // (transport mode 7) a socket of its own; the bytes stay in the port's
     // buffers either way. Write sends TxLength bytes, Read takes what waits
     // into the receive buffer (RxCount), both 0 or 1 on a failure.
+    // The line is the upgrade's own from a frame it wrote until a read takes
+    // what came (a stream of packets holds it throughout): a request anything
+    // else makes meanwhile is refused. A write finds it taken: 1.
     int LineWrite();
     int LineRead();
     int LineWaiting();
+
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
                     const std::vector<std::uint8_t>& payload);

@@ -105,6 +105,32 @@ TEST_F(RunOwnsTheLine, EveryClickBetweenTwoStepsIsRefusedAndTheUpgradeCompletes)
     EXPECT_FALSE(window->Wires.Runs().Held());
 }
 
+TEST_F(RunOwnsTheLine, ARequestMadeWhileAnUpgradeFrameAwaitsItsAnswerIsRefused)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    const MetaFields m = TestMeta();
+    Load(m);
+    bus.ClearRequests();
+    // A handler that reaches the master while the upgrade's frame is on the line.
+    int nested = -1;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (nested == -1 && window->Wires.Runs().Held() && Link().LineBusy() && ServiceCommands().size() > 4)
+            nested = Link().Request(1, 1, 3);
+    });
+    poke.start(1);
+    const int refusedBefore = Link().RefusedCount;
+    Start();
+
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(Link().RefusedCount, refusedBefore + 1);
+    for (const auto& r : bus.Requests())
+        EXPECT_NE(r.function, 3);
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, ImageBytes(m).size()), ImageBytes(m));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_FALSE(Link().LineBusy());
+}
+
 TEST_F(RunOwnsTheLine, ClosingAsksAndStopEndsTheRunAsFailedThenTheProgram)
 {
     AddInverter(1, 3);
