@@ -252,7 +252,8 @@ void TForm_Main::ApplyDeferredChoices()
     const int mode = std::exchange(DeferredModeIndex, -1);
     if (mode >= 0 && mode < Combo_SelectMode->count())
         ApplyModeChange(mode);
-    else if (tree >= 0)
+    // The inverter double-clicked in the same cycle is polled, in the new mode too.
+    if (tree >= 0)
         SelectTreeInverter(tree);
 }
 

@@ -1,0 +1,158 @@
+// One master on the line, whatever the user does while an exchange awaits its
+// reply: the window polls the simulator with every reply slowed down, and the
+// user chooses the mode again, double-clicks another inverter, changes the ID
+// range and presses stop in the middle of exchanges. The simulator sees no
+// request before the previous reply went out, one connection at a time, and
+// every selector write followed by its read.
+#include "core/Registers.h"
+#include "tests/support/LoopHarness.h"
+
+#include <QTest>
+#include <QTimer>
+#include <deque>
+
+namespace {
+
+constexpr int ReplyDelayMs = 4;
+
+class OneMaster : public LoopFixture {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(bus.LoadFixtureFile(SourceFile("sim/fixtures/three-phase.txt").string(), &error)) << error;
+        bus.AddInverter(2);
+        // The harness's own mode stands aside: the shipped modes are chosen here.
+        window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
+        ChooseMode(QStringLiteral("Service3P"));
+        for (std::uint8_t id : bus.Ids())
+            bus.SetFault(id, sim::Fault{sim::FaultKind::Late, -1, ReplyDelayMs});
+        QObject::connect(&poke, &QTimer::timeout, [this] { Poke(); });
+        poke.start(1);
+    }
+
+    // Runs the actions in turn, one a cycle, each once an exchange of the cycle
+    // awaits its reply; the last one stops.
+    void ConnectAndActWhileAwaiting(std::deque<std::function<void()>> actions)
+    {
+        pending = std::move(actions);
+        nextAt = bus.Requests().size() + 4;
+        cycleEnds.clear();
+        actedAt.clear();
+        actedInCycle = -1;
+        window->CycleEndHook = [this](int) { cycleEnds.push_back(bus.Requests().size()); };
+        window->OpenPortClick();
+        EXPECT_TRUE(pending.empty()) << pending.size() << " actions left";
+    }
+
+    void Poke()
+    {
+        const int cycle = static_cast<int>(cycleEnds.size());
+        // A line that never shows an exchange under way does not keep the test waiting.
+        const bool awaiting = Link().LineBusy() || bus.Requests().size() >= nextAt + 40;
+        if (pending.empty() || !awaiting || bus.Requests().size() < nextAt || cycle == actedInCycle)
+            return;
+        const auto act = std::move(pending.front());
+        pending.pop_front();
+        actedAt.push_back(bus.Requests().size());
+        actedInCycle = cycle;
+        act();
+        nextAt = bus.Requests().size() + 4;
+    }
+
+    // The user's own steps.
+    void ChangeIdRange()
+    {
+        for (auto [edit, text] : {std::pair{window->Edit_StartID, "2"}, std::pair{window->Edit_EndID, "9"}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        window->TreeView->setFocus();
+    }
+    void DoubleClickInverter(int index)
+    {
+        QTreeWidgetItem* node = window->IdTreeRoot->child(index);
+        ASSERT_NE(node, nullptr);
+        window->TreeView->scrollToItem(node);
+        const QPoint at = window->TreeView->visualItemRect(node).center();
+        QTest::mouseClick(window->TreeView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window->TreeView->viewport(), Qt::LeftButton, {}, at);
+    }
+    void PressStop() { window->ClosePort->click(); }
+
+    // Every write but the access point's guard word is followed by a read of the same inverter.
+    void ExpectEveryWriteReadBack() const
+    {
+        const auto log = bus.Requests();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i].function != 6 || log[i].address + 1 == RegWifiCycleGuard)
+                continue;
+            ASSERT_LT(i + 1, log.size()) << "the last frame is a write to " << log[i].address + 1;
+            EXPECT_TRUE(log[i + 1].function == 3 || log[i + 1].function == 4)
+                << "write to " << log[i].address + 1 << " followed by function " << int(log[i + 1].function);
+            EXPECT_EQ(log[i + 1].id, log[i].id);
+        }
+    }
+
+    QTimer poke;
+    std::deque<std::function<void()>> pending;
+    std::size_t nextAt = 0;
+    std::vector<std::size_t> actedAt;
+    int actedInCycle = -1;
+    std::vector<std::size_t> cycleEnds;
+};
+
+TEST_F(OneMaster, OverWifiEveryChangeWaitsForTheExchangeAndOneConnectionServesEachLink)
+{
+    bus.AliasId(255, 1, "tcp");
+    ServeTcp();
+    Timings::Current().NetExchangeWaitMs = 1;
+    ChooseTransport(window->Radio_ComWifi);
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        ConnectAndActWhileAwaiting({[this] { ChooseMode(QStringLiteral("Service3P")); },
+                                    [this] { ChooseMode(QStringLiteral("Service3P")); },
+                                    [this] { ChangeIdRange(); }, [this] { PressStop(); }});
+        EXPECT_EQ(cycleEnds.size(), 3u) << round;
+    }
+    EXPECT_EQ(bus.Overlaps(), 0);
+    EXPECT_EQ(tcp->AcceptedCount(), Rounds);
+    EXPECT_EQ(Link().RefusedCount, 0);
+    ExpectEveryWriteReadBack();
+    EXPECT_EQ(window->Combo_SelectMode->currentText(), QStringLiteral("Service3P"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
+{
+    Found({{1, 1}, {2, 1}});
+    window->BuildIdTree();
+    ChooseSerial(window->Radio_ComRS485);
+    ConnectAndActWhileAwaiting({[this] { ChooseMode(QStringLiteral("Service1P")); },
+                                [this] { DoubleClickInverter(1); }, [this] { ChangeIdRange(); },
+                                [this] { PressStop(); }});
+    ASSERT_EQ(actedAt.size(), 4u);
+
+    const auto log = bus.Requests();
+    // The inverter chosen mid-cycle is polled from the next cycle on, none of
+    // its requests before the cycle's end.
+    std::size_t changedAt = log.size();
+    for (std::size_t end : cycleEnds)
+        if (end > actedAt[1]) {
+            changedAt = end;
+            break;
+        }
+    ASSERT_LT(changedAt, log.size());
+    for (std::size_t i = 0; i < log.size(); ++i)
+        EXPECT_EQ(log[i].id, i < changedAt ? 1 : 2) << "request " << i;
+    EXPECT_EQ(Link().SlaveId, 2);
+    EXPECT_EQ(window->Combo_SelectMode->currentText(), QStringLiteral("Service1P"));
+
+    EXPECT_EQ(bus.Overlaps(), 0);
+    EXPECT_EQ(Link().RefusedCount, 0);
+    ExpectEveryWriteReadBack();
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+}  // namespace
