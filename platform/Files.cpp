@@ -422,8 +422,26 @@ QString DecodeText(const QByteArray& bytes)
     return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
+QString FromWindows1252(const QByteArray& bytes)
 {
+    // 0x80 to 0x9F; the five the code page leaves out keep their own code.
+    static constexpr char16_t High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t{b});
+    }
+    return text;
+}
+
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QString* note)
+{
+    if (note)
+        note->clear();
     const auto refuse = [why](const QString& reason) {
         if (why)
             *why = reason;
@@ -442,20 +460,35 @@ bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
                               .arg(lineOf(decoded, bad < 0 ? decoded.size() : bad)));
         }
     } else {
-        const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray data = marked ? bytes.mid(3) : bytes;
+        const qsizetype zero = data.indexOf('\0');
+        if (zero >= 0)
+            return refuse(QStringLiteral("line %1 holds zero bytes, as UTF-16 text without its byte-order mark does")
+                              .arg(data.left(zero).count('\n') + 1));
+        // The first line (from 1) that is no UTF-8 text; 0 when every line is.
+        qsizetype badLine = 0;
         qsizetype line = 1;
-        for (qsizetype start = 0; start < data.size();) {
+        for (qsizetype start = 0; start < data.size() && badLine == 0; ++line) {
             qsizetype end = data.indexOf('\n', start);
             if (end < 0)
                 end = data.size();
             if (!IsUtf8Text(data.mid(start, end - start)))
-                return refuse(QStringLiteral("line %1 is no UTF-8 text (only UTF-8, or UTF-16 with its byte-order "
-                                             "mark, is read)")
-                                  .arg(line));
+                badLine = line;
             start = end + 1;
-            ++line;
         }
-        decoded = QString::fromUtf8(data);
+        if (badLine == 0) {
+            decoded = QString::fromUtf8(data);
+        } else if (marked) {
+            return refuse(QStringLiteral("line %1 is no UTF-8 text, though the file begins with the UTF-8 byte-order "
+                                         "mark")
+                              .arg(badLine));
+        } else {
+            // Saved in the Windows code page, as spreadsheet programs save CSV files.
+            decoded = FromWindows1252(data);
+            if (note)
+                *note = QStringLiteral("line %1 is no UTF-8 text: the file is read as Windows-1252").arg(badLine);
+        }
     }
     const qsizetype nul = decoded.indexOf(QChar(0));
     if (nul >= 0)

@@ -65,8 +65,14 @@ void SetAppendObserver(std::function<void(AppendStep, const QString& path)> obse
 bool IsUtf8Text(const QByteArray& data);
 // Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
 QString DecodeText(const QByteArray& bytes);
-// Text of a file a user hands in: UTF-8, with or without its byte-order mark,
-// or UTF-16 with its byte-order mark (either byte order). Anything else (other
-// encodings, UTF-16 without its mark, NUL characters, random bytes) is refused:
-// false, with `why` saying why and naming the first line that is no such text.
-bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why);
+// Text of a file a user hands in: UTF-8, with or without its byte-order mark;
+// UTF-16 with its byte-order mark (either byte order); other bytes without a
+// mark as Windows-1252 (the code page spreadsheet programs save CSV files in),
+// with `note` saying so and naming the first line that is no UTF-8 (empty for
+// UTF-8 and UTF-16). Refused, false with `why` saying why and naming the line:
+// zero bytes without a mark (UTF-16 without its mark), UTF-16 cut short or
+// broken, NUL characters, and a file with the UTF-8 mark that is no UTF-8.
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QString* note = nullptr);
+// Windows-1252 text: 0x80 to 0x9F by the code page's table (the five codes it
+// leaves out as the control characters of the same number), the rest as Latin-1.
+QString FromWindows1252(const QByteArray& bytes);
