@@ -62,6 +62,8 @@ constexpr Group kGroups[] = {
     {"Group_FanFail", "", 232, Page::Page2, 0, 1200, 280, kFanFail},
     {"Group_FanTest", "Fan Test", 128, Page::Page2, 290, 1200, 200, kFanTest},
     {"Group_FanNoiseCtrl", "Fan Noise Control", 104, Page::Page2, 500, 1200, 200, kFanNoise},
+    // A tagged panel without a layout section or a reader of its own.
+    {"Group_FanOperate", "Fan Operate", 60, Page::Page2, 710, 1200, 200, {}},
 };
 
 }  // namespace
