@@ -36,6 +36,8 @@ void Notify(Step step, const QString& path)
 }
 
 constexpr const char* TemporarySuffix = ".saving";
+// The folder beside a temporary of ours for a writer's own temporaries.
+constexpr const char* WriterFolderSuffix = ".parts";
 constexpr std::size_t BlockSize = 1 << 20;
 
 std::string TemporaryPrefix(const std::string& name)
@@ -84,9 +86,49 @@ long TemporaryWriter(const std::string& entry, bool* locked)
     return std::stol(rest.substr(dot + 1));
 }
 
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// The writer's folder of the temporary `temporary` (a name in the folder
+// `dirFd`) is stale when that temporary is gone or no writer holds its lock.
+bool WriterFolderStale(int dirFd, const std::string& temporary)
+{
+    const int fd = ::openat(dirFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unlocked;
+}
+
+// Removes the folder `name` in `dirFd` with the files in it.
+void RemoveFolderWithFiles(int dirFd, const std::string& name)
+{
+    const int folderFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return;
+    }
+    std::vector<std::string> files;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            files.emplace_back(entry->d_name);
+    for (const std::string& file : files)
+        ::unlinkat(::dirfd(dir), file.c_str(), 0);
+    ::closedir(dir);
+    ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+}
+
 // Removes the temporaries in the folder whose writer is gone, whatever file
 // they were for: a live writer of ours holds a lock on its temporary until it
-// is renamed; a ".part" of an earlier version is stale once its process is.
+// is renamed, and its own writer's folder lives as long as that lock; a
+// ".part" of an earlier version is stale once its process is.
 void RemoveStale(int dirFd)
 {
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -98,13 +140,25 @@ void RemoveStale(int dirFd)
         return;
     }
     std::vector<std::pair<std::string, bool>> stale;  // name, locked while written
+    std::vector<std::string> folders;                 // writers' folders, by the temporary they belong to
     while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
         bool locked = false;
+        if (EndsWith(name, WriterFolderSuffix)) {
+            const std::string temporary = name.substr(0, name.size() - std::strlen(WriterFolderSuffix));
+            if (TemporaryWriter(temporary, &locked) > 0 && locked)
+                folders.push_back(temporary);
+            continue;
+        }
         const long pid = TemporaryWriter(entry->d_name, &locked);
         if (pid > 0 && (locked || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
             stale.emplace_back(entry->d_name, locked);
     }
     ::closedir(dir);
+    // The folders first, while their temporaries still tell whether a writer lives.
+    for (const std::string& temporary : folders)
+        if (WriterFolderStale(dirFd, temporary))
+            RemoveFolderWithFiles(dirFd, temporary + WriterFolderSuffix);
     for (const auto& [entryName, locked] : stale) {
         const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
@@ -325,13 +379,28 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
         error);
 }
 
-bool ReplaceFileWith(const QString& path, const std::function<bool(const QString& temporary, QString* why)>& write,
+bool ReplaceFileWith(const QString& path,
+                     const std::function<bool(const QString& temporary, const QString& folder, QString* why)>& write,
                      QString* error)
 {
     return Replace(
         path, false,
         [&](int, const QString& temporary, QString* why) {
-            if (!write(temporary, why))
+            const QFileInfo info(temporary);
+            const QByteArray folderName = QFile::encodeName(info.fileName()) + WriterFolderSuffix;
+            const QString folder = info.dir().filePath(QFile::decodeName(folderName));
+            if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+                *why = SystemError("create folder");
+                return false;
+            }
+            Notify(ReplaceStep::FolderMade, ResolvedTarget(path));
+            const bool written = write(temporary, folder, why);
+            const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd >= 0) {
+                RemoveFolderWithFiles(dirFd, folderName.toStdString());
+                ::close(dirFd);
+            }
+            if (!written)
                 return false;
             Notify(ReplaceStep::Wrote, ResolvedTarget(path));
             return true;
