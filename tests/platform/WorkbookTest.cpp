@@ -150,10 +150,17 @@ TEST_F(WorkbookTest, BrokenFilesGiveAReasonAndChangeNothing)
     Put("cut.xlsx", bytes.left(bytes.size() / 2));
     bytes.replace("xl/workbook.xml", "xl/workbook.xmX");
     Put("renamed.xlsx", bytes);
+    // A row numbered 0, its cell still in row 1, as another writer made it.
+    const QString rowZero = WriteWithOpenPyxl(Path("row-zero.xlsx"), QStringLiteral(R"PY(
+wb.active["A1"] = "x"
+wb.save(path)
+rewrite(path, "xl/worksheets/sheet1.xml", lambda data: data.replace(b'<row r="1"', b'<row r="0"'))
+)PY"));
+    ASSERT_TRUE(rowZero.isEmpty()) << rowZero.toStdString();
 
     WorkbookContents contents;
     contents.sheetNames << QStringLiteral("kept");
-    for (const char* name : {"missing.xlsx", "text.xlsx", "empty.xlsx", "cut.xlsx", "renamed.xlsx"}) {
+    for (const char* name : {"missing.xlsx", "text.xlsx", "empty.xlsx", "cut.xlsx", "renamed.xlsx", "row-zero.xlsx"}) {
         QString error;
         EXPECT_FALSE(ReadWorkbook(Path(name), contents, &error)) << name;
         EXPECT_FALSE(error.isEmpty()) << name;
