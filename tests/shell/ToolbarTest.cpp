@@ -269,6 +269,9 @@ TEST_F(ToolbarWindow, FoldingTheBarsGoesBackAndForth)
     EXPECT_EQ(window->Panel_LeftDown->width(), 140);
     EXPECT_EQ(window->Label_LeftDownRetract->text(), QStringLiteral("<<"));
 
+    // The top bar's fold label comes back where and as it was.
+    const QRect openPlace = window->Label_TopRetract->geometry();
+    const QFont openFont = window->Label_TopRetract->font();
     EXPECT_TRUE(window->FormShortCut(Qt::Key_F11));
     EXPECT_EQ(window->Group_Top->height(), 14);
     EXPECT_EQ(window->Label_TopRetract->text(), QStringLiteral("+"));
@@ -279,7 +282,8 @@ TEST_F(ToolbarWindow, FoldingTheBarsGoesBackAndForth)
     QCoreApplication::sendEvent(window->Label_TopRetract, &release);
     EXPECT_EQ(window->Group_Top->height(), 75);
     EXPECT_EQ(window->Label_TopRetract->text(), QStringLiteral("_"));
-    EXPECT_EQ(window->Label_TopRetract->y(), -20);
+    EXPECT_EQ(window->Label_TopRetract->geometry(), openPlace);
+    EXPECT_EQ(window->Label_TopRetract->font(), openFont);
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->isVisible());
 
