@@ -154,13 +154,17 @@ TEST_F(ToolbarWindow, AnUnreadableTtyClassGivesTheFixedListWithNothingSelected)
     EXPECT_EQ(window->Combo_COM->currentIndex(), -1);
 }
 
-// The run's own ports (LUMENFOLD_SERIAL_PORTS) come first and are chosen; what
-// is no character device is left out, and without the variable nothing changes.
+// The run's own ports (LUMENFOLD_SERIAL_PORTS) come first and are chosen, from
+// the start on: the list need not be opened first; what is no character device
+// is left out, and without the variable nothing changes.
 TEST_F(ToolbarWindow, TheEnvironmentsPortsComeFirstInThePortList)
 {
     window->SysfsRoot = folder.path() + QStringLiteral("/missing");
     const QByteArray saved = qgetenv(SerialPortsVariable);
     qputenv(SerialPortsVariable, "/dev/null:relative/tty:/dev/null:" + folder.path().toUtf8() + ":/dev/no-such-tty");
+    window->Combo_COM->setCurrentIndex(-1);
+    window->FormShow();
+    EXPECT_EQ(window->Combo_COM->currentText(), QStringLiteral("/dev/null"));
     window->Combo_COMEnter();
     qputenv(SerialPortsVariable, saved);
     if (saved.isNull())
