@@ -56,6 +56,25 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// The entries of the folder `name` in `dirFd` ("." for that folder itself);
+// nullptr when it cannot be listed.
+DIR* OpenListing(int dirFd, const char* name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 // The process that wrote a temporary of ours: "." <file> "." <pid> "-" <n> ".saving",
 // or the ".part" name workbook saves of earlier versions used, "." <file> "." <pid>
 // ".part"; 0 for any other name.
@@ -63,18 +82,15 @@ long TemporaryWriter(const std::string& entry, bool* locked)
 {
     if (entry.size() < 4 || entry[0] != '.')
         return 0;
-    const auto endsWith = [&entry](const std::string& suffix) {
-        return entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
     std::string rest;
-    if (endsWith(TemporarySuffix)) {
+    if (EndsWith(entry, TemporarySuffix)) {
         rest = entry.substr(0, entry.size() - std::strlen(TemporarySuffix));
         const std::size_t dash = rest.rfind('-');
         if (dash == std::string::npos || !AllDigits(rest.substr(dash + 1)))
             return 0;
         rest.resize(dash);
         *locked = true;
-    } else if (endsWith(".part")) {
+    } else if (EndsWith(entry, ".part")) {
         rest = entry.substr(0, entry.size() - 5);
         *locked = false;
     } else {
@@ -84,12 +100,6 @@ long TemporaryWriter(const std::string& entry, bool* locked)
     if (dot == std::string::npos || dot == 0 || !AllDigits(rest.substr(dot + 1)) || rest.size() - dot > 12)
         return 0;
     return std::stol(rest.substr(dot + 1));
-}
-
-bool EndsWith(const std::string& text, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
 // The writer's folder of the temporary `temporary` (a name in the folder
@@ -107,14 +117,9 @@ bool WriterFolderStale(int dirFd, const std::string& temporary)
 // Removes the folder `name` in `dirFd` with the files in it.
 void RemoveFolderWithFiles(int dirFd, const std::string& name)
 {
-    const int folderFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
+    DIR* dir = OpenListing(dirFd, name.c_str());
+    if (!dir)
         return;
-    DIR* dir = ::fdopendir(folderFd);
-    if (!dir) {
-        ::close(folderFd);
-        return;
-    }
     std::vector<std::string> files;
     while (const dirent* entry = ::readdir(dir))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -131,14 +136,9 @@ void RemoveFolderWithFiles(int dirFd, const std::string& name)
 // ".part" of an earlier version is stale once its process is.
 void RemoveStale(int dirFd)
 {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    DIR* dir = OpenListing(dirFd, ".");
+    if (!dir)
         return;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
     std::vector<std::pair<std::string, bool>> stale;  // name, locked while written
     std::vector<std::string> folders;                 // writers' folders, by the temporary they belong to
     while (const dirent* entry = ::readdir(dir)) {
