@@ -82,7 +82,7 @@ void ExpectCells(const PyxlBook& book, std::initializer_list<Expected> cells)
 
 }  // namespace
 
-TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
+TEST_F(ExportsTest, HistoryOfThreeInvertersInTheirColumnBlocksAndWhereTwoStopped)
 {
     LoadHistory();
     // A third inverter that answers the clock and nothing of the counters.
