@@ -46,12 +46,12 @@ constexpr Control kAutoIdSteps[] = {
     Button("Btn_Load_ID_SN", "Load  ID-SN", 10, 56, 110).In("GroupBox94").Disable(),
 
     Box("GroupBox93", "Step 3", 350, 494, 268, 112),
-    Caption("Label1120", "Country", 10, 22).In("GroupBox93").With(Fixed),
+    Caption("Label1120", "Country", 10, 22).In("GroupBox93"),
     Combo("Combo_AutoID_SetCountry", "", 70, 20, 186).In("GroupBox93"),
     Button("Btn_AutoID_SetCountry", "Set", 176, 56, 80).In("GroupBox93").Disable(),
 
     Box("Group_AutoID_MaxApparentPow", "Step 4", 8, 612, 610, 60).Hide(),
-    Caption("Label1239", "Max. Apparent Power Setting", 10, 24).In("Group_AutoID_MaxApparentPow").With(Fixed),
+    Caption("Label1239", "Max. Apparent Power Setting", 10, 24).In("Group_AutoID_MaxApparentPow"),
     Combo("Combo_AutoID_MaxApparentPow", "125KW/140KVA/135.0A|125KW/132KVA/127.5A|125KW/125KVA/120.0A", 200, 22, 220)
         .In("Group_AutoID_MaxApparentPow"),
     Button("Btn_AutoID_MaxApparentPow", "Set", 430, 20, 80).In("Group_AutoID_MaxApparentPow"),

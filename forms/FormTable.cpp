@@ -109,6 +109,8 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
             SetLabelBold(label, true);
         if (c.flags & Centre)
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        if (c.flags & Opaque)
+            label->setAutoFillBackground(true);
         w = label;
         break;
     }

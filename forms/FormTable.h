@@ -49,6 +49,7 @@ enum Flags : unsigned {
     Editable = 32u, // combo takes typed text
     Centre = 64u,   // caption centred in its width
     Fixed = 128u,   // caption kept as it is when the language changes
+    Opaque = 256u,  // label paints its own background over what lies under it
 };
 
 // Tag of the captions and radio buttons that the language table translates.

@@ -221,12 +221,8 @@ void FillTopBar(MainFrameControls& c)
                                   pictures::ToolbarPicture(Toolbar::ClosePort), "stop communication", 322);
     c.ClosePort->setEnabled(false);
 
-    QFont retract = c.Label_TopRetract->font();
-    retract.setPixelSize(24);
-    retract.setBold(true);
-    c.Label_TopRetract->setFont(retract);
-    c.Label_TopRetract->resize(24, QFontMetrics(retract).height());
-    c.Label_LeftDownRetract->setFont(retract);
+    ShowTopFoldLabelOpen(c);
+    c.Label_LeftDownRetract->setFont(c.Label_TopRetract->font());
     FitLeftFoldLabel(c);
 }
 
@@ -334,6 +330,19 @@ void PlaceTopBarRight(MainFrameControls& c, int windowWidth)
         c.Label_LeftDownRetract->move(windowWidth - 40, c.Label_LeftDownRetract->y());
     if (c.Label_TopRetract)
         c.Label_TopRetract->move(windowWidth - 65, c.Label_TopRetract->y());
+}
+
+void ShowTopFoldLabelOpen(MainFrameControls& c)
+{
+    QLabel* label = c.Label_TopRetract;
+    if (!label)
+        return;
+    QFont font = label->font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    label->setFont(font);
+    label->setText(QStringLiteral("_"));
+    label->setGeometry(label->x(), 0, 24, QFontMetrics(font).height());
 }
 
 void FitLeftFoldLabel(MainFrameControls& c)

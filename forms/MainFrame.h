@@ -132,6 +132,9 @@ void BuildMainFrame(QMainWindow* window, MainFrameControls& c);
 
 // Places the help button and the two fold labels by the window's width.
 void PlaceTopBarRight(MainFrameControls& c, int windowWidth);
+// The top bar's fold label as it is on the open bar: "_" in its large bold
+// font at the bar's top (at the start, and again when the bar opens).
+void ShowTopFoldLabelOpen(MainFrameControls& c);
 // Sizes the left panel's fold label ("<<") to lie whole inside the top bar at
 // its height: as drawn on the open bar, smaller on the folded one.
 void FitLeftFoldLabel(MainFrameControls& c);

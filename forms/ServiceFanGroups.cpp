@@ -58,10 +58,15 @@ constexpr Control kFanNoise[] = {
     Combo("Combo_FanNoiseCtrl_Level", "0%|20%|40%|60%|80%|100%", 124, 74, 70),
 };
 
+// Its title label only; the language table has no row for it.
+constexpr Control kFanOperate[] = {Caption("Label_FanOperate", "Fan Operate", 8, 6).With(Bold | Fixed)};
+
 constexpr Group kGroups[] = {
     {"Group_FanFail", "", 232, Page::Page2, 0, 1200, 280, kFanFail},
     {"Group_FanTest", "Fan Test", 128, Page::Page2, 290, 1200, 200, kFanTest},
     {"Group_FanNoiseCtrl", "Fan Noise Control", 104, Page::Page2, 500, 1200, 200, kFanNoise},
+    // A tagged panel without a layout section or a reader of its own.
+    {"Group_FanOperate", "", 60, Page::Page2, 710, 1200, 200, kFanOperate},
 };
 
 }  // namespace

@@ -49,10 +49,16 @@ public:
             AddQuarterLogSheets(book);
             const std::uint8_t current = c.link.SlaveId;
             int k = 0;
-            const bool walked = c.ForEachFoundInverter([&] { ExportQuarterLogToExcel(book, c.link, k++); });
+            // The inverters whose history stopped early, each with where.
+            QStringList stopped;
+            const bool walked = c.ForEachFoundInverter([&] {
+                QString where;
+                if (ExportQuarterLogToExcel(book, c.link, k++, &where) != 0)
+                    stopped << QStringLiteral("ID %1 stopped in %2").arg(c.link.SlaveId).arg(where);
+            });
             c.RestoreCurrentInverter(current);
             if (walked)
-                SaveAndOpen(book, QStringLiteral("PdmLog"));
+                SaveAndOpen(book, QStringLiteral("PdmLog"), stopped);
             return 0;
         });
     }
@@ -117,7 +123,9 @@ private:
         return result;
     }
 
-    void SaveAndOpen(const Workbook& book, const QString& kind)
+    // Saves the workbook and opens it; `stopped` names the inverters whose
+    // columns hold only what was read before their export stopped.
+    void SaveAndOpen(const Workbook& book, const QString& kind, const QStringList& stopped = {})
     {
         const QString path = MakeWorkbookFileName(form_.ProgramFolder(), kind);
         QString why;
@@ -125,8 +133,16 @@ private:
             Dialogs::Current().Message(QStringLiteral("Error - The workbook is not saved: ") + why);
             return;
         }
-        form_.ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Saved as ") + path);
-        Dialogs::Current().Message(QStringLiteral("Saved as ") + path);
+        LinkDisplay& display = form_.ModbusLink.Display();
+        display.AppendLog(LinkDisplay::Log::Event, QStringLiteral("Saved as ") + path);
+        for (const QString& line : stopped)
+            display.AppendLog(LinkDisplay::Log::Event, line);
+        QString message = QStringLiteral("Saved as ") + path;
+        if (!stopped.isEmpty())
+            message += QStringLiteral("\nIncomplete: the columns of these inverters hold only what was read before "
+                                      "their export stopped:\n") +
+                       stopped.join(QLatin1Char('\n'));
+        Dialogs::Current().Message(message);
         Shell::Current().OpenDocument(path);
     }
 

@@ -253,9 +253,12 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
     file.close();
     QString text;
     QString why;
-    if (!DecodeHandedInText(bytes, &text, &why))
+    QString note;
+    if (!DecodeHandedInText(bytes, &text, &why, &note))
         return {1, QStringLiteral("Error - %1 is not read: %2. Nothing is applied.").arg(path, why)};
     const auto log = [&link](const QString& line) { link.Display().AppendLog(LinkDisplay::Log::Event, line); };
+    if (!note.isEmpty())
+        log(path + QStringLiteral(": ") + note);
 
     // Every line is checked before anything is sent; the lines that cannot be
     // used are named in the event log and in the closing message.

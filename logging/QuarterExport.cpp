@@ -44,7 +44,7 @@ constexpr int RecordRows = 305;
 constexpr int SelectTries = 5;
 constexpr int RecordTries = 3;
 
-// Writes and reads of the export: 1 when the transport failed.
+// Writes and reads of the export: 1 when it stopped early, with where and why.
 class Exporter {
 public:
     Exporter(Workbook& book, Modbus& link, int k) : book_(book), link_(link), k_(k) {}
@@ -56,7 +56,19 @@ public:
         return 0;
     }
 
+    const QString& StoppedAt() const { return stoppedAt_; }
+
 private:
+    static constexpr const char* NoAnswer = "no answer";
+    static constexpr const char* NoUsableReply = "no usable reply";
+
+    // Ends this inverter's export: the sheet, the step within it and why.
+    int Stop(const char* sheet, const QString& step, const char* why)
+    {
+        stoppedAt_ = QStringLiteral("\"%1\" at %2 (%3)").arg(QLatin1String(sheet), step, QLatin1String(why));
+        return 1;
+    }
+
     void Set(int sheet, int row, int column, const QString& text) { book_.SetCell(sheet, row, column, text); }
     void Head(int sheet, int column) { Set(sheet, 1, column, QStringLiteral("ID:%1").arg(link_.SlaveId)); }
     int Col3(int c) const { return 3 * k_ + c; }
@@ -73,10 +85,11 @@ private:
     {
         Head(SheetEvent, Col3(1));
         for (int p = 0; p < EventPages; ++p) {
+            const auto stop = [&] { return Stop("Event", QStringLiteral("event page %1").arg(p), NoAnswer); };
             if (link_.Request(RegEventPageSelect, static_cast<std::uint16_t>(p), FcWriteRegister) != 0)
-                return 1;
+                return stop();
             if (link_.Request(RegEventCodeWindow, 1 + EventsPerPage, FcReadInput) != 0)
-                return 1;
+                return stop();
             const int top = 2 + EventsPerPage * p;
             if (link_.ReplyOk(FcReadInput) && (Word(0) & 0xFF) == p) {
                 for (int i = 0; i < EventsPerPage; ++i) {
@@ -86,7 +99,7 @@ private:
                 }
             }
             if (link_.Request(RegEventTimeWindow, 2 * EventsPerPage, FcReadInput) != 0)
-                return 1;
+                return stop();
             if (link_.ReplyOk(FcReadInput)) {
                 const std::uint8_t* d = link_.ReplyData();
                 for (int i = 0; i < EventsPerPage; ++i) {
@@ -103,7 +116,7 @@ private:
     {
         Head(SheetQuarter, Col4(1));
         if (link_.Request(RegInverterClock, 3, FcReadInput) != 0)
-            return 1;
+            return Stop("Quarter", QStringLiteral("the inverter's date"), NoAnswer);
         QDate start(2000, 1, 1);
         if (link_.ReplyOk(FcReadInput)) {
             const QDate clock(Word(0), Word(1), Word(2));
@@ -113,11 +126,12 @@ private:
         for (int d = 0; d < QuarterDays; ++d) {
             const QDate day = start.addDays(-d);
             const QString date = QStringLiteral("%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day());
+            const auto stop = [&] { return Stop("Quarter", QStringLiteral("day %1 (%2)").arg(d).arg(date), NoAnswer); };
             if (Until(RegQuarterDaySelect, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries) < 0)
-                return 1;
+                return stop();
             const int read = Until(RegQuarterWindow, Slots, FcReadInput, SelectTries);
             if (read < 0)
-                return 1;
+                return stop();
             for (int s = 0; s < Slots; ++s) {
                 const int row = 2 + Slots * d + s;
                 Set(SheetQuarter, row, Col4(1), date);
@@ -134,16 +148,21 @@ private:
     {
         Head(SheetPdm, Col3(1));
         if (link_.Request(RegErrorCountIndex, 30, FcReadHolding) != 0)
-            return 1;
+            return Stop("Pdm", QStringLiteral("the counter block"), NoAnswer);
         const int h = link_.ReplyOk(FcReadHolding) ? LongCounterDays : ShortCounterDays;
         for (int counter = 0; counter < Counters; ++counter) {
+            const QString at = QStringLiteral("counter %1").arg(counter);
             if (Until(RegErrorCountIndex, static_cast<std::uint16_t>(counter), FcWriteRegister, SelectTries) < 0)
-                return 1;
+                return Stop("Pdm", at, NoAnswer);
             ResponsiveWait(Timings::Current().ExportSelectPauseMs);
             const int read =
                 Until(RegErrorCountIndex, static_cast<std::uint16_t>(2 * h + 2), FcReadHolding, SelectTries);
-            if (read < 0 || read == 0 || (Word(0) & 0xFF) != counter)
-                return 1;
+            if (read < 0)
+                return Stop("Pdm", at, NoAnswer);
+            if (read == 0)
+                return Stop("Pdm", at, NoUsableReply);
+            if ((Word(0) & 0xFF) != counter)
+                return Stop("Pdm", at, "wrong counter echo");
             const int top = 2 + counter * (h + 3);
             Set(SheetPdm, top, Col3(1), QString::fromLatin1(CounterNameTable[static_cast<std::size_t>(counter)]));
             Set(SheetPdm, top + 1, Col3(1), QStringLiteral("Total Count"));
@@ -162,12 +181,18 @@ private:
         const int pause = Timings::Current().ExportSelectPauseMs;
         for (int r = 0; r < Records; ++r) {
             const int index = RecordStep * r;
+            const auto stop = [&](int page) {
+                return Stop("Error code",
+                            page < 0 ? QStringLiteral("record %1").arg(index)
+                                     : QStringLiteral("record %1, page %2").arg(index).arg(page),
+                            NoUsableReply);
+            };
             if (link_.RequestRetry(RegErrorRecordSelect, static_cast<std::uint16_t>(index), FcWriteRegister,
                                    RecordTries) != 0)
-                return 1;
+                return stop(-1);
             ResponsiveWait(pause);
             if (link_.RequestRetry(RegErrorRecordSelect, 5, FcReadHolding, RecordTries) != 0)
-                return 1;
+                return stop(-1);
             std::uint16_t header[5];
             for (int i = 0; i < 5; ++i)
                 header[i] = Word(i);
@@ -175,10 +200,10 @@ private:
             for (int page = 0; page < RecordPages; ++page) {
                 if (link_.RequestRetry(RegErrorRecordSelect, static_cast<std::uint16_t>(index + page), FcWriteRegister,
                                        RecordTries) != 0)
-                    return 1;
+                    return stop(page);
                 ResponsiveWait(pause);
                 if (link_.RequestRetry(RegErrorRecordData, RecordPageWords, FcReadHolding, RecordTries) != 0)
-                    return 1;
+                    return stop(page);
                 for (int i = 0; i < RecordPageWords; ++i)
                     data.push_back(Word(i));
             }
@@ -207,6 +232,7 @@ private:
     Workbook& book_;
     Modbus& link_;
     int k_;
+    QString stoppedAt_;
 };
 
 }  // namespace
@@ -217,9 +243,13 @@ void AddQuarterLogSheets(Workbook& book)
         book.AddSheet(QString::fromLatin1(name));
 }
 
-int ExportQuarterLogToExcel(Workbook& book, Modbus& link, int k)
+int ExportQuarterLogToExcel(Workbook& book, Modbus& link, int k, QString* stoppedAt)
 {
-    return Exporter(book, link, k).Run();
+    Exporter exporter(book, link, k);
+    const int result = exporter.Run();
+    if (stoppedAt)
+        *stoppedAt = exporter.StoppedAt();
+    return result;
 }
 
 QString MakeWorkbookFileName(const QString& programFolder, const QString& kind)

@@ -16,8 +16,10 @@ void AddQuarterLogSheets(Workbook& book);
 
 // Exports the inverter that the link's SlaveId addresses into column block k
 // (from 0) of the four sheets. 0 when all four sheets were written; 1 when a
-// transport failure, a missing reply or a wrong counter echo ended it.
-int ExportQuarterLogToExcel(Workbook& book, Modbus& link, int k);
+// transport failure, a missing reply or a wrong counter echo ended it, with
+// `stoppedAt` (when given) saying where and why: "\"Pdm\" at counter 5 (wrong
+// counter echo)".
+int ExportQuarterLogToExcel(Workbook& book, Modbus& link, int k, QString* stoppedAt = nullptr);
 
 // Up to `tries` requests until a usable reply, the export's retry wait after
 // each without: -1 transport failure, 0 no usable reply, 1 usable.

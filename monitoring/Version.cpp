@@ -169,24 +169,24 @@ void ShowVersionBlock(const VersionControls& c, StationState& s, const Modbus& l
         SetWidth(c.meterInfo, three ? 500 : 270);
     }
 
-    if ((word(6) >> 8) == 0xFF) {
+    // A board that is not fitted: its revision reads ".", and its row is not
+    // seen at all (a lone dot would stand in it).
+    const bool arc = (word(6) >> 8) != 0xFF;
+    if (!arc) {
         Show(c.arcRev, QStringLiteral("."));
         Show(c.arcDate, QString());
-        SetShown(c.arcTitle, false);
         // No board, no date: no separator before it either.
         SetShown(c.arcSeparator, false);
     } else {
         Show(c.arcRev, RevisionText(word(6)));
         Show(c.arcDate, DateCodeText(word(7)));
-        SetShown(c.arcTitle, true);
     }
-    if ((word(8) >> 8) == 0xFF) {
-        Show(c.scmRev, QStringLiteral("."));
-        SetShown(c.scmTitle, false);
-    } else {
-        Show(c.scmRev, RevisionText(word(8)));
-        SetShown(c.scmTitle, true);
-    }
+    SetShown(c.arcTitle, arc);
+    SetShown(c.arcRev, arc);
+    const bool scm = (word(8) >> 8) != 0xFF;
+    Show(c.scmRev, scm ? RevisionText(word(8)) : QStringLiteral("."));
+    SetShown(c.scmTitle, scm);
+    SetShown(c.scmRev, scm);
 
     serial = VersionSerialText(link.ReplyData() + 2 * 12, SerialLength);
 

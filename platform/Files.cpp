@@ -36,6 +36,8 @@ void Notify(Step step, const QString& path)
 }
 
 constexpr const char* TemporarySuffix = ".saving";
+// The folder beside a temporary of ours for a writer's own temporaries.
+constexpr const char* WriterFolderSuffix = ".parts";
 constexpr std::size_t BlockSize = 1 << 20;
 
 std::string TemporaryPrefix(const std::string& name)
@@ -54,6 +56,25 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// The entries of the folder `name` in `dirFd` ("." for that folder itself);
+// nullptr when it cannot be listed.
+DIR* OpenListing(int dirFd, const char* name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 // The process that wrote a temporary of ours: "." <file> "." <pid> "-" <n> ".saving",
 // or the ".part" name workbook saves of earlier versions used, "." <file> "." <pid>
 // ".part"; 0 for any other name.
@@ -61,18 +82,15 @@ long TemporaryWriter(const std::string& entry, bool* locked)
 {
     if (entry.size() < 4 || entry[0] != '.')
         return 0;
-    const auto endsWith = [&entry](const std::string& suffix) {
-        return entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
     std::string rest;
-    if (endsWith(TemporarySuffix)) {
+    if (EndsWith(entry, TemporarySuffix)) {
         rest = entry.substr(0, entry.size() - std::strlen(TemporarySuffix));
         const std::size_t dash = rest.rfind('-');
         if (dash == std::string::npos || !AllDigits(rest.substr(dash + 1)))
             return 0;
         rest.resize(dash);
         *locked = true;
-    } else if (endsWith(".part")) {
+    } else if (EndsWith(entry, ".part")) {
         rest = entry.substr(0, entry.size() - 5);
         *locked = false;
     } else {
@@ -84,27 +102,63 @@ long TemporaryWriter(const std::string& entry, bool* locked)
     return std::stol(rest.substr(dot + 1));
 }
 
+// The writer's folder of the temporary `temporary` (a name in the folder
+// `dirFd`) is stale when that temporary is gone or no writer holds its lock.
+bool WriterFolderStale(int dirFd, const std::string& temporary)
+{
+    const int fd = ::openat(dirFd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unlocked;
+}
+
+// Removes the folder `name` in `dirFd` with the files in it.
+void RemoveFolderWithFiles(int dirFd, const std::string& name)
+{
+    DIR* dir = OpenListing(dirFd, name.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> files;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            files.emplace_back(entry->d_name);
+    for (const std::string& file : files)
+        ::unlinkat(::dirfd(dir), file.c_str(), 0);
+    ::closedir(dir);
+    ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+}
+
 // Removes the temporaries in the folder whose writer is gone, whatever file
 // they were for: a live writer of ours holds a lock on its temporary until it
-// is renamed; a ".part" of an earlier version is stale once its process is.
+// is renamed, and its own writer's folder lives as long as that lock; a
+// ".part" of an earlier version is stale once its process is.
 void RemoveStale(int dirFd)
 {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    DIR* dir = OpenListing(dirFd, ".");
+    if (!dir)
         return;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
     std::vector<std::pair<std::string, bool>> stale;  // name, locked while written
+    std::vector<std::string> folders;                 // writers' folders, by the temporary they belong to
     while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
         bool locked = false;
+        if (EndsWith(name, WriterFolderSuffix)) {
+            const std::string temporary = name.substr(0, name.size() - std::strlen(WriterFolderSuffix));
+            if (TemporaryWriter(temporary, &locked) > 0 && locked)
+                folders.push_back(temporary);
+            continue;
+        }
         const long pid = TemporaryWriter(entry->d_name, &locked);
         if (pid > 0 && (locked || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
             stale.emplace_back(entry->d_name, locked);
     }
     ::closedir(dir);
+    // The folders first, while their temporaries still tell whether a writer lives.
+    for (const std::string& temporary : folders)
+        if (WriterFolderStale(dirFd, temporary))
+            RemoveFolderWithFiles(dirFd, temporary + WriterFolderSuffix);
     for (const auto& [entryName, locked] : stale) {
         const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
@@ -325,13 +379,28 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
         error);
 }
 
-bool ReplaceFileWith(const QString& path, const std::function<bool(const QString& temporary, QString* why)>& write,
+bool ReplaceFileWith(const QString& path,
+                     const std::function<bool(const QString& temporary, const QString& folder, QString* why)>& write,
                      QString* error)
 {
     return Replace(
         path, false,
         [&](int, const QString& temporary, QString* why) {
-            if (!write(temporary, why))
+            const QFileInfo info(temporary);
+            const QByteArray folderName = QFile::encodeName(info.fileName()) + WriterFolderSuffix;
+            const QString folder = info.dir().filePath(QFile::decodeName(folderName));
+            if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+                *why = SystemError("create folder");
+                return false;
+            }
+            Notify(ReplaceStep::FolderMade, ResolvedTarget(path));
+            const bool written = write(temporary, folder, why);
+            const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd >= 0) {
+                RemoveFolderWithFiles(dirFd, folderName.toStdString());
+                ::close(dirFd);
+            }
+            if (!written)
                 return false;
             Notify(ReplaceStep::Wrote, ResolvedTarget(path));
             return true;
@@ -422,8 +491,26 @@ QString DecodeText(const QByteArray& bytes)
     return IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
+QString FromWindows1252(const QByteArray& bytes)
 {
+    // 0x80 to 0x9F; the five the code page leaves out keep their own code.
+    static constexpr char16_t High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t{b});
+    }
+    return text;
+}
+
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QString* note)
+{
+    if (note)
+        note->clear();
     const auto refuse = [why](const QString& reason) {
         if (why)
             *why = reason;
@@ -442,20 +529,35 @@ bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why)
                               .arg(lineOf(decoded, bad < 0 ? decoded.size() : bad)));
         }
     } else {
-        const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray data = marked ? bytes.mid(3) : bytes;
+        const qsizetype zero = data.indexOf('\0');
+        if (zero >= 0)
+            return refuse(QStringLiteral("line %1 holds zero bytes, as UTF-16 text without its byte-order mark does")
+                              .arg(data.left(zero).count('\n') + 1));
+        // The first line (from 1) that is no UTF-8 text; 0 when every line is.
+        qsizetype badLine = 0;
         qsizetype line = 1;
-        for (qsizetype start = 0; start < data.size();) {
+        for (qsizetype start = 0; start < data.size() && badLine == 0; ++line) {
             qsizetype end = data.indexOf('\n', start);
             if (end < 0)
                 end = data.size();
             if (!IsUtf8Text(data.mid(start, end - start)))
-                return refuse(QStringLiteral("line %1 is no UTF-8 text (only UTF-8, or UTF-16 with its byte-order "
-                                             "mark, is read)")
-                                  .arg(line));
+                badLine = line;
             start = end + 1;
-            ++line;
         }
-        decoded = QString::fromUtf8(data);
+        if (badLine == 0) {
+            decoded = QString::fromUtf8(data);
+        } else if (marked) {
+            return refuse(QStringLiteral("line %1 is no UTF-8 text, though the file begins with the UTF-8 byte-order "
+                                         "mark")
+                              .arg(badLine));
+        } else {
+            // Saved in the Windows code page, as spreadsheet programs save CSV files.
+            decoded = FromWindows1252(data);
+            if (note)
+                *note = QStringLiteral("line %1 is no UTF-8 text: the file is read as Windows-1252").arg(badLine);
+        }
     }
     const qsizetype nul = decoded.indexOf(QChar(0));
     if (nul >= 0)

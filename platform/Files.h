@@ -25,20 +25,26 @@ bool FolderWritable(const QString& folder, QString* why = nullptr);
 // The same for a writer that opens the file itself by its path (a library
 // that writes a whole file): `write` gets the path of the temporary, locked
 // and named as every temporary of ours, and writes it whole; false with `why`
-// when it could not. Nothing of the temporary is left on failure.
-[[nodiscard]] bool ReplaceFileWith(const QString& path,
-                                   const std::function<bool(const QString& temporary, QString* why)>& write,
-                                   QString* error = nullptr);
+// when it could not. It also gets a folder for temporaries of its own, made
+// beside the temporary and named after it, and removed with what it holds when
+// the writing ends (or, after a writer that was killed, by the clean-up below).
+// Nothing of the temporary is left on failure.
+[[nodiscard]] bool ReplaceFileWith(
+    const QString& path, const std::function<bool(const QString& temporary, const QString& folder, QString* why)>& write,
+    QString* error = nullptr);
 
 // Removes the temporary files left in the folder of `path` by writers that
-// were killed, whatever file they were writing (also the ".part" files of
-// earlier versions' workbook saves); every replacement does it too.
+// were killed, whatever file they were writing, with the folders of their
+// writers' own temporaries (also the ".part" files of earlier versions'
+// workbook saves); every replacement does it too. What a writer still at work
+// holds is kept.
 void RemoveStaleTemporaries(const QString& path);
 // The same for the folder itself.
 void RemoveStaleTemporariesIn(const QString& folder);
 
-// The steps of a replacement, in order ("Wrote" once for each block of 1 MiB).
-enum class ReplaceStep { Opened, Wrote, Synced, Linked, Renamed };
+// The steps of a replacement, in order ("Wrote" once for each block of 1 MiB;
+// "FolderMade" only for a writer that gets a folder, ReplaceFileWith).
+enum class ReplaceStep { Opened, FolderMade, Wrote, Synced, Linked, Renamed };
 // Called at each step with the target's path (tests watch or interrupt
 // replacements with it); an empty function for none.
 void SetReplaceObserver(std::function<void(ReplaceStep, const QString& path)> observer);
@@ -65,8 +71,14 @@ void SetAppendObserver(std::function<void(AppendStep, const QString& path)> obse
 bool IsUtf8Text(const QByteArray& data);
 // Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
 QString DecodeText(const QByteArray& bytes);
-// Text of a file a user hands in: UTF-8, with or without its byte-order mark,
-// or UTF-16 with its byte-order mark (either byte order). Anything else (other
-// encodings, UTF-16 without its mark, NUL characters, random bytes) is refused:
-// false, with `why` saying why and naming the first line that is no such text.
-bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why);
+// Text of a file a user hands in: UTF-8, with or without its byte-order mark;
+// UTF-16 with its byte-order mark (either byte order); other bytes without a
+// mark as Windows-1252 (the code page spreadsheet programs save CSV files in),
+// with `note` saying so and naming the first line that is no UTF-8 (empty for
+// UTF-8 and UTF-16). Refused, false with `why` saying why and naming the line:
+// zero bytes without a mark (UTF-16 without its mark), UTF-16 cut short or
+// broken, NUL characters, and a file with the UTF-8 mark that is no UTF-8.
+bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QString* note = nullptr);
+// Windows-1252 text: 0x80 to 0x9F by the code page's table (the five codes it
+// leaves out as the control characters of the same number), the rest as Latin-1.
+QString FromWindows1252(const QByteArray& bytes);

@@ -495,8 +495,9 @@ const XlsxWriter& LoadXlsxWriter()
 }
 
 // Writes the workbook into the file at `path`; false, with `why`, when it could not.
+// The library's own temporaries go into `temporaries`.
 bool WriteXlsx(const std::vector<std::pair<QString, const Workbook::Cells*>>& sheets, const QString& path,
-               const QString& shownPath, QString* why)
+               const QString& temporaries, const QString& shownPath, QString* why)
 {
     const XlsxWriter& x = LoadXlsxWriter();
     if (!x.failure.isEmpty()) {
@@ -504,10 +505,10 @@ bool WriteXlsx(const std::vector<std::pair<QString, const Workbook::Cells*>>& sh
         return false;
     }
     const QByteArray fileName = QFile::encodeName(path);
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray temporariesName = QFile::encodeName(temporaries);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
-    options.tmpdir = const_cast<char*>(folderName.constData());
+    options.tmpdir = const_cast<char*>(temporariesName.constData());
     lxw_workbook* book = x.workbook_new_opt(fileName.constData(), &options);
     if (!book) {
         *why = QStringLiteral("cannot create %1").arg(shownPath);
@@ -613,7 +614,11 @@ bool Workbook::Save(const QString& path, QString* error) const
     for (const Sheet& sheet : sheets_)
         sheets.emplace_back(sheet.name, &sheet.cells);
     return ReplaceFileWith(
-        path, [&](const QString& temporary, QString* why) { return WriteXlsx(sheets, temporary, path, why); }, error);
+        path,
+        [&](const QString& temporary, const QString& folder, QString* why) {
+            return WriteXlsx(sheets, temporary, folder, path, why);
+        },
+        error);
 }
 
 QString WorkbookContents::Cell(int position, int row, int column) const

@@ -33,7 +33,8 @@ public:
     const Cells* SheetCells(int position) const;
 
     // Writes the file beside `path` and renames it over `path` (ReplaceFileWith:
-    // the temporary of a save that was killed is removed by the next save or
+    // the temporary of a save that was killed, and the folder the spreadsheet
+    // library's own temporaries went into, are removed by the next save or
     // start); missing folders are made. False, with `error` saying why, when it
     // cannot be written (an earlier file at `path` is then left as it was).
     bool Save(const QString& path, QString* error = nullptr) const;

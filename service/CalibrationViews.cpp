@@ -122,27 +122,28 @@ constexpr const char* kCaptionLabels[] = {"Label_CalibrateVdc", "Label_Calibrate
 
 constexpr Request kScRequests[] = {Input(RegStringCurrents1, 24)};
 
+// Painted blue after a usable reply only, as every value label.
 constexpr Field kScFields[] = {
-    HookField("Label_CaliStringCurr1", 0, 0, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr2", 0, 1, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr3", 0, 2, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr4", 0, 3, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr5", 0, 4, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr6", 0, 5, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr7", 0, 6, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr8", 0, 7, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr9", 0, 8, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr10", 0, 9, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr11", 0, 10, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr12", 0, 11, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr13", 0, 12, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr14", 0, 13, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr15", 0, 14, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr16", 0, 15, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr17", 0, 16, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr18", 0, 17, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr19", 0, 18, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd),
-    HookField("Label_CaliStringCurr20", 0, 19, "StringCurrent").From(Source::SignedWord).Painted(PaintWhen::AtEnd)};
+    HookField("Label_CaliStringCurr1", 0, 0, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr2", 0, 1, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr3", 0, 2, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr4", 0, 3, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr5", 0, 4, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr6", 0, 5, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr7", 0, 6, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr8", 0, 7, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr9", 0, 8, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr10", 0, 9, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr11", 0, 10, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr12", 0, 11, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr13", 0, 12, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr14", 0, 13, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr15", 0, 14, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr16", 0, 15, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr17", 0, 16, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr18", 0, 17, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr19", 0, 18, "StringCurrent").From(Source::SignedWord),
+    HookField("Label_CaliStringCurr20", 0, 19, "StringCurrent").From(Source::SignedWord)};
 
 constexpr GroupSpec kCalibrateSc = {"ReadGroup_CalibrateSC", "Group_CalibrateSC", "SC...", kScRequests, kScFields};
 

@@ -3,6 +3,7 @@
 #include "forms/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/ImageControl.h"
+#include "platform/WindowSystem.h"
 #include "shell/Main.h"
 
 #include <QTimer>
@@ -12,9 +13,14 @@ TForm_wait::TForm_wait(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form_wait"));
     setFixedSize(300, 306);
-    // Only the pictures are seen; it never takes the focus, and it steps aside
-    // for every dialog rather than cover it.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Only the pictures are seen where the window system composites; where it
+    // does not, what lies around them would be black, so the window paints its
+    // own background. It never takes the focus, and it steps aside for every
+    // dialog rather than cover it.
+    if (WindowSystemComposites())
+        setAttribute(Qt::WA_TranslucentBackground);
+    else
+        setAutoFillBackground(true);
     setAttribute(Qt::WA_ShowWithoutActivating);
     Dialogs::StepAsideForDialogs(this);
     const char* names[] = {"Image_Wait1", "Image_Wait2", "Image_Wait3"};

@@ -10,6 +10,7 @@
 #include "platform/Label.h"
 #include "platform/PageControl.h"
 #include "platform/StatusPanels.h"
+#include "shell/SerialPorts.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -116,6 +117,12 @@ void TForm_Main::FormShow()
     VoltageDivisor = 10;
     DcCurrentDivisor = 100;
     AcCurrentDivisor = 100;
+
+    // The serial devices this run names (the simulated bus of "./run
+    // --simulate") are listed and the first chosen at once, as opening the
+    // port list does.
+    if (!SerialPortsOfEnvironment().isEmpty())
+        Combo_COMEnter();
 
     // Unscrolled pages; the settings of the previous run (the start ends
     // without them), then the language.

@@ -400,13 +400,10 @@ void TForm_Main::Label_TopRetractClick()
             show();
         }
     } else {
-        Label_TopRetract->move(Label_TopRetract->x(), -20);
+        // Back where and as it was drawn on the open bar at the start.
+        forms::ShowTopFoldLabelOpen(*this);
         Group_Top->setFixedHeight(forms::TopBarHeight);
         forms::FitLeftFoldLabel(*this);
-        font.setPointSize(18);
-        Label_TopRetract->setFont(font);
-        Label_TopRetract->setText(QStringLiteral("_"));
-        Label_TopRetract->resize(Label_TopRetract->width(), QFontMetrics(font).height());
         setWindowFlag(Qt::FramelessWindowHint, false);
         if (shown)
             show();

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "layout/Designmode.h"
 #include "platform/Captions.h"
+#include "platform/GroupPanel.h"
 #include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
@@ -110,6 +111,9 @@ TEST_F(GermanWindow, EveryModePageAndLevelShowsTheTablesCaptionsInGerman)
     QStringList english = English(window->Group_Top, QStringLiteral("frame")) +
                           English(window->Panel1, QStringLiteral("frame"));
     EXPECT_EQ(window->Label_SelectLanguage->text(), QStringLiteral("Deutsch"));
+    // The Auto ID page, made as its first showing makes it.
+    MakePanelControls(window->Scroll_AutoID->Canvas());
+    english << English(window->Scroll_AutoID->Canvas(), QStringLiteral("Auto ID"));
     for (const char* name : {"Service3P", "Service1P", "ServiceJP", "MegaPilot"}) {
         const QString mode = QLatin1String(name);
         ChooseMode(mode);

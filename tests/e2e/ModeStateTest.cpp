@@ -1,5 +1,6 @@
 // The inverter state text follows the state table of the mode in force.
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include "tests/support/SourceTree.h"
 

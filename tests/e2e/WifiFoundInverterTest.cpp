@@ -2,6 +2,7 @@
 // work on the inverter of the connection, at its address.
 #include "tests/logging/LoggingFixture.h"
 #include "tests/support/OpenPyxl.h"
+#include "tests/support/SourceTree.h"
 
 #include "tests/support/SourceTree.h"
 

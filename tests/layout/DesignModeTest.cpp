@@ -194,6 +194,68 @@ TEST_F(DesignMode, ADoubleClickClosesTheGroupAndTheNextSaveStoresItClosed)
     EXPECT_FALSE(debug->isHidden());
 }
 
+// The masks: each shown from its item at the mouse in the size the item names,
+// covering what lies under it, taken by its face, and kept in the page's layout
+// file like every group.
+TEST_F(DesignMode, TheMasksCoverAtTheSizesTheirItemsNameAndAreSavedLikeEveryGroup)
+{
+    const struct {
+        int tag;
+        const char* section;
+        QSize size;
+    } masks[] = {{9981, "Mask1", {150, 25}}, {9982, "Mask2", {150, 25}}, {9983, "Mask3", {150, 25}},
+                 {9984, "Mask4", {75, 25}},  {9985, "Mask5", {75, 25}},  {9986, "Mask6", {160, 50}},
+                 {9987, "Mask7", {160, 90}}};
+    EnterDesignMode();
+    QWidget* canvas = window->Scroll_Page1->Canvas();
+    QTest::mouseMove(canvas, QPoint(690, 10));  // the pointer comes onto the page
+    for (std::size_t i = 0; i < std::size(masks); ++i) {
+        SCOPED_TRACE(masks[i].section);
+        QTest::mouseMove(canvas, QPoint(700, 20 + 100 * static_cast<int>(i)));
+        QAction* item = Item(masks[i].tag);
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        QWidget* mask = Named<QWidget>(QStringLiteral("Group_") + QLatin1String(masks[i].section));
+        ASSERT_TRUE(mask);
+        EXPECT_FALSE(mask->isHidden());
+        EXPECT_EQ(mask->geometry(), QRect(QPoint(700, 20 + 100 * static_cast<int>(i)), masks[i].size));
+    }
+    // Mask 7 dragged by its face over the version group's values hides them.
+    QWidget* mask7 = Named<QWidget>("Group_Mask7");
+    QWidget* face = Named<QWidget>("Label_Mask7");
+    QTest::mousePress(face, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(face, QPoint(10 - 450, 10 - 490));
+    QTest::mouseRelease(face, Qt::LeftButton, {}, QPoint(10 - 450, 10 - 490));
+    ASSERT_EQ(mask7->pos(), QPoint(250, 130));
+    const QImage covered = canvas->grab(mask7->geometry().adjusted(2, 2, -2, -2)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < covered.height(); ++y)
+        for (int x = 0; x < covered.width(); ++x)
+            colours << covered.pixel(x, y);
+    EXPECT_EQ(colours.size(), 1);
+
+    // Saved with the page, hidden by a page without them, and read back.
+    ChooseTab(1);
+    EXPECT_TRUE(mask7->isHidden());
+    const QByteArray saved = folder.Read("MegaPilot/MonitorSet0.MMS");
+    int sum = 0;
+    for (const char c : QByteArray("Mask7"))
+        sum += c;
+    EXPECT_TRUE(saved.contains("[Mask7]\r\nHeight=" + QByteArray::number(90 + LayoutHeightFactor * sum) +
+                               "\r\nTop=130\r\nLeft=250\r\n"))
+        << saved.toStdString();
+    ChooseTab(0);
+    for (std::size_t i = 0; i < std::size(masks); ++i) {
+        SCOPED_TRACE(masks[i].section);
+        QWidget* mask = Named<QWidget>(QStringLiteral("Group_") + QLatin1String(masks[i].section));
+        EXPECT_FALSE(mask->isHidden());
+        EXPECT_EQ(mask->parentWidget(), canvas);
+        EXPECT_EQ(mask->geometry(),
+                  QRect(i + 1 == std::size(masks) ? QPoint(250, 130) : QPoint(700, 20 + 100 * static_cast<int>(i)),
+                        masks[i].size));
+    }
+}
+
 TEST_F(DesignMode, EveryGroupOfTheWindowHasATitleToTakeItBy)
 {
     for (const GroupPanel* panel : window->findChildren<GroupPanel*>()) {

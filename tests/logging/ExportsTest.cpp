@@ -8,6 +8,7 @@
 #include "tests/support/SourceTree.h"
 
 #include <filesystem>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -43,8 +44,9 @@ protected:
         ASSERT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
     }
 
-    // The one workbook the command saved, as another program reads it.
-    PyxlBook Saved(const QString& kind)
+    // The one workbook the command saved, as another program reads it; its
+    // closing message "Saved as" and the path, then `incomplete`.
+    PyxlBook Saved(const QString& kind, const QString& incomplete = {})
     {
         const QStringList files = Files(QStringLiteral("DataLog"));
         EXPECT_EQ(files, QStringList{kind + QStringLiteral("_2024.3.5_090507.xlsx")});
@@ -53,7 +55,7 @@ protected:
         if (!shell.Calls.empty()) {
             EXPECT_EQ(shell.Calls[0].path, path);
         }
-        EXPECT_TRUE(dialogs.Messages.contains(QStringLiteral("Saved as ") + path))
+        EXPECT_TRUE(dialogs.Messages.contains(QStringLiteral("Saved as ") + path + incomplete))
             << dialogs.Messages.join('|').toStdString();
         PyxlBook book = ReadWithOpenPyxl(path);
         EXPECT_TRUE(book.ok) << book.error.toStdString();
@@ -80,17 +82,29 @@ void ExpectCells(const PyxlBook& book, std::initializer_list<Expected> cells)
 
 }  // namespace
 
-TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
+TEST_F(ExportsTest, HistoryOfThreeInvertersInTheirColumnBlocksAndWhereTwoStopped)
 {
     LoadHistory();
-    // Two inverters behind the gateway over the network, from the found list.
+    // A third inverter that answers the clock and nothing of the counters.
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture("inverter 4 baud 19200\nstrict\ninput 1033 2024 3 1\n"
+                                         "selector 801 input 1088 11\nselector 801 input 1184 20\nselector 808 input 2160 96\n", &error)) << error;
+    // Three inverters behind the gateway over the network, from the found list.
     ChooseGatewayOverNetwork();
-    Found({{1, 1}, {3, 2}});
+    Found({{1, 1}, {3, 2}, {4, 2}});
     RunCommand(ActExportQuarterLog);
     EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
     EXPECT_FALSE(Form_wait && Form_wait->isVisible());
 
-    const PyxlBook book = Saved(QStringLiteral("PdmLog"));
+    // The two whose export stopped are named with where, in the message and the event log.
+    const QString stopped3 = QStringLiteral("ID 3 stopped in \"Pdm\" at counter 5 (wrong counter echo)");
+    const QString stopped4 = QStringLiteral("ID 4 stopped in \"Pdm\" at counter 0 (no usable reply)");
+    const PyxlBook book =
+        Saved(QStringLiteral("PdmLog"), QStringLiteral("\nIncomplete: the columns of these inverters hold only what "
+                                                       "was read before their export stopped:\n") +
+                                            stopped3 + QLatin1Char('\n') + stopped4);
+    const QString events = window->List_Event->toPlainText();
+    EXPECT_TRUE(events.contains(stopped3) && events.contains(stopped4)) << events.toStdString();
     EXPECT_EQ(book.sheets, (QStringList{ErrorCode, Pdm, Quarter, Event}));
     ExpectCells(book,
                 {

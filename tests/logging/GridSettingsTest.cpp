@@ -191,10 +191,15 @@ TEST_F(GridSettingsTest, RefusedLinesAreNamedAndNeverDone)
          {},
          {"0 of 4 lines", "line 1 (the value 70000", "line 2 (the value -32769", "line 3 (the register 65537",
           "line 4 (the bit test"}},
-        {"random bytes", noise, {}, {"line ", "is no UTF-8 text"}},
+        {"registers at the edges", "Zero,0,1\r\nTop,65536,7\r\n", {{65536, 7}},
+         {"1 of 2 lines", "line 1 (the register 0 is not one of 1 to 65536)"}},
+        {"random bytes", noise, {}, {"line ", "holds zero bytes"}},
         {"UTF-16 without its byte-order mark", QByteArray("V\0o\0l\0t\0,\0" "1\0,\0" "2\0\r\0\n\0", 20), {},
-         {"line 1 holds NUL characters"}},
-        {"Latin-1", "Spannung \xFC" "ber,33020,2300\r\n", {}, {"line 1 is no UTF-8 text"}},
+         {"line 1 holds zero bytes"}},
+        {"UTF-16 of odd length", QByteArray("\xFF\xFEV\0,\0" "1\0,\0" "2\0\r\0\n\0" "3", 17), {},
+         {"is no whole UTF-16 text"}},
+        {"UTF-8 mark over other bytes", "\xEF\xBB\xBFSpannung \xFC" "ber,33020,2300\r\n", {},
+         {"line 1 is no UTF-8 text, though the file begins with the UTF-8 byte-order mark"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,30 +223,51 @@ TEST_F(GridSettingsTest, RefusedLinesAreNamedAndNeverDone)
     EXPECT_TRUE(window->List_Event->toPlainText().contains("line 2 refused: the value \"22000.5\" is no whole number"));
 }
 
-// UTF-16 as some editors save it, with its byte-order mark: read as text and
-// applied as the same file in UTF-8 would be; register 1 is never written.
-TEST_F(GridSettingsTest, AUtf16FileAppliesItsLines)
+// UTF-16 as some editors save it, with its byte-order mark, and the Windows
+// code page that spreadsheet programs save CSV files in: read as text and
+// applied as the same file in UTF-8 would be, the code page named in the event
+// log; register 1 is never written.
+TEST_F(GridSettingsTest, FilesInOtherEncodingsApplyTheirLines)
 {
-    const QString text = QStringLiteral("Name,Register,Value\r\nVolt,33020,2300\r\nFreq,33021,5000\r\n");
-    for (bool little : {true, false}) {
-        SCOPED_TRACE(little);
+    const QString text = QString::fromUtf8("Name,Register,Value\r\nTemp \u00B0C,33020,2300\r\nCost \u20AC,33021,5000\r\n");
+    const auto utf16 = [&text](bool little) {
         QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
         for (QChar ch : text) {
             const char high = static_cast<char>(ch.unicode() >> 8), low = static_cast<char>(ch.unicode() & 0xFF);
             bytes.append(little ? low : high).append(little ? high : low);
         }
+        return bytes;
+    };
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool windows1252;
+    } cases[] = {
+        {"UTF-16LE", utf16(true), false},
+        {"UTF-16BE", utf16(false), false},
+        {"Windows-1252", "Name,Register,Value\r\nTemp \xB0" "C,33020,2300\r\nCost \x80,33021,5000\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         for (std::uint8_t id : {1, 2}) {
             bus.SetHolding(id, 33020, 0);
             bus.SetHolding(id, 33021, 0);
         }
         dialogs.Messages.clear();
-        Upload(bytes);
+        window->List_Event->clear();
+        const QString path = Upload(c.bytes);
         bus.ClearRequests();
         RunCommand(ActOpenGridSettings);
         for (std::uint8_t id : {1, 2})
             EXPECT_EQ(Writes(id), (std::vector<std::pair<int, int>>{{33020, 2300}, {33021, 5000}}));
         EXPECT_EQ(RequestsTo(1, FcWriteRegister), 0);
         EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+        // The names as written, whatever the encoding.
+        const QString events = window->List_Event->toPlainText();
+        EXPECT_TRUE(events.contains(QString::fromUtf8("(Temp \u00B0C)")) && events.contains(QString::fromUtf8("(Cost \u20AC)")))
+            << events.toStdString();
+        EXPECT_EQ(events.contains(path + ": line 2 is no UTF-8 text: the file is read as Windows-1252"), c.windows1252)
+            << events.toStdString();
     }
 }
 

@@ -139,6 +139,28 @@ TEST_F(VersionReader, OneCallReadsTheGroupAndSetsTheScale)
     EXPECT_EQ(Panel(7), "Type:0x2105");
 }
 
+// A board that is not fitted leaves no row behind: neither its title nor the
+// "." its revision reads; fitted again, the row is back.
+TEST_F(VersionReader, ABoardThatIsNotFittedHidesItsWholeRow)
+{
+    const struct {
+        std::uint16_t reg;
+        const char* title;
+        const char* revision;
+    } boards[] = {{40969, "Label482", "Label_ARC_Rev"}, {40971, "Label486", "Label_SCM_Rev"}};
+    for (const bool fitted : {false, true}) {
+        for (const auto& b : boards)
+            bus.SetInput(InverterId, b.reg, fitted ? 0x0207 : 0xFF00);
+        ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
+        for (const auto& b : boards) {
+            SCOPED_TRACE(b.revision);
+            EXPECT_EQ(TextOf(b.revision), fitted ? "V2.07" : ".");
+            EXPECT_EQ(Shown(b.title), fitted);
+            EXPECT_EQ(Shown(b.revision), fitted);
+        }
+    }
+}
+
 TEST_F(VersionReader, RunsFirstInTheCycleAndShowsDatesWhenAsked)
 {
     window->ShowVersionDateCode = 1;

@@ -11,12 +11,28 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/inotify.h>
+#include <thread>
 
 namespace {
 
 class WorkbookTest : public ::testing::Test {
 protected:
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // Every entry of a folder, hidden files and folders included.
+    static QStringList Entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // A workbook big enough that its library takes a while over it.
+    static Workbook Rows(int rows)
+    {
+        Workbook book;
+        book.AddSheet(QStringLiteral("Sheet1"));
+        for (int row = 1; row <= rows; ++row)
+            book.SetCell(1, row, 1, QString::number(row));
+        return book;
+    }
     void Put(const char* name, const QByteArray& bytes) const
     {
         QFile f(Path(name));
@@ -117,7 +133,7 @@ TEST_F(WorkbookTest, ASaveThatFailsLeavesTheEarlierFile)
     WorkbookContents read;
     ASSERT_TRUE(ReadWorkbook(path, read));
     EXPECT_EQ(read.Cell(1, 1, 1), QStringLiteral("first"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
 TEST_F(WorkbookTest, BrokenFilesGiveAReasonAndChangeNothing)
@@ -134,10 +150,17 @@ TEST_F(WorkbookTest, BrokenFilesGiveAReasonAndChangeNothing)
     Put("cut.xlsx", bytes.left(bytes.size() / 2));
     bytes.replace("xl/workbook.xml", "xl/workbook.xmX");
     Put("renamed.xlsx", bytes);
+    // A row numbered 0, its cell still in row 1, as another writer made it.
+    const QString rowZero = WriteWithOpenPyxl(Path("row-zero.xlsx"), QStringLiteral(R"PY(
+wb.active["A1"] = "x"
+wb.save(path)
+rewrite(path, "xl/worksheets/sheet1.xml", lambda data: data.replace(b'<row r="1"', b'<row r="0"'))
+)PY"));
+    ASSERT_TRUE(rowZero.isEmpty()) << rowZero.toStdString();
 
     WorkbookContents contents;
     contents.sheetNames << QStringLiteral("kept");
-    for (const char* name : {"missing.xlsx", "text.xlsx", "empty.xlsx", "cut.xlsx", "renamed.xlsx"}) {
+    for (const char* name : {"missing.xlsx", "text.xlsx", "empty.xlsx", "cut.xlsx", "renamed.xlsx", "row-zero.xlsx"}) {
         QString error;
         EXPECT_FALSE(ReadWorkbook(Path(name), contents, &error)) << name;
         EXPECT_FALSE(error.isEmpty()) << name;
@@ -153,11 +176,9 @@ TEST_F(WorkbookTest, AKilledSaveLeavesNoTemporaryAfterTheNextSave)
     const QString folder = dir.filePath(QStringLiteral("DataLog"));
     ASSERT_TRUE(QDir().mkpath(folder));
     Put("DataLog/.PdmLog_2024.3.4_080000.xlsx.4194999.part", "left by an earlier version");
-    Workbook book;
-    book.AddSheet(QStringLiteral("Sheet1"));
-    for (int row = 1; row <= 2000; ++row)
-        book.SetCell(1, row, 1, QString::number(row));
-    const ReplaceStep steps[] = {ReplaceStep::Opened, ReplaceStep::Wrote, ReplaceStep::Synced, ReplaceStep::Linked};
+    const Workbook book = Rows(2000);
+    const ReplaceStep steps[] = {ReplaceStep::Opened, ReplaceStep::FolderMade, ReplaceStep::Wrote,
+                                 ReplaceStep::Synced, ReplaceStep::Linked};
     int n = 0;
     for (ReplaceStep killAt : steps) {
         SCOPED_TRACE(static_cast<int>(killAt));
@@ -171,11 +192,10 @@ TEST_F(WorkbookTest, AKilledSaveLeavesNoTemporaryAfterTheNextSave)
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_FALSE(QFile::exists(killed));
-        EXPECT_GE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_GE(Entries(folder).size(), 1);
         const QString next = QDir(folder).filePath(QStringLiteral("IVCurve_%1.xlsx").arg(n));
         ASSERT_TRUE(book.Save(next));
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                  QStringList(QFileInfo(next).fileName()));
+        EXPECT_EQ(Entries(folder), QStringList(QFileInfo(next).fileName()));
         ASSERT_TRUE(QFile::remove(next));
     }
     // Left again, and removed at the start as well as by a save.
@@ -187,9 +207,74 @@ TEST_F(WorkbookTest, AKilledSaveLeavesNoTemporaryAfterTheNextSave)
         (void)book.Save(QDir(folder).filePath(QStringLiteral("PdmLog.xlsx")));
     });
     ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    ASSERT_EQ(Entries(folder).size(), 1);
     RemoveStaleTemporariesIn(folder);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(Entries(folder).isEmpty());
+}
+
+// The spreadsheet library makes temporaries of its own while it writes: they
+// go into the save's own folder, so that a save killed just after the library
+// made one leaves nothing once the program starts again.
+TEST_F(WorkbookTest, ASaveKilledAfterTheLibraryMadeItsTemporaryLeavesNothingAfterTheNextStart)
+{
+    const QString folder = dir.filePath(QStringLiteral("DataLog"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Workbook book = Rows(20000);
+    const int status = RunInChild([&] {
+        SetReplaceObserver([&](ReplaceStep step, const QString&) {
+            if (step != ReplaceStep::FolderMade)
+                return;
+            // Killed as soon as the library makes a file in the save's folder.
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            for (const QString& entry : Entries(folder))
+                if (QFileInfo(QDir(folder).filePath(entry)).isDir())
+                    ::inotify_add_watch(watch, QFile::encodeName(QDir(folder).filePath(entry)).constData(), IN_CREATE);
+            std::thread([watch] {
+                char event[sizeof(inotify_event) + 256];
+                if (::read(watch, event, sizeof event) > 0)
+                    ::kill(::getpid(), SIGKILL);
+            }).detach();
+        });
+        (void)book.Save(QDir(folder).filePath(QStringLiteral("PdmLog_2024.3.5_090507.xlsx")));
+        ::_exit(3);  // the library made no file of its own there
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // The save's temporary and the library's folder are left ...
+    const QStringList left = Entries(folder);
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.filter(QStringLiteral(".saving")).size() == 2) << left.join(' ').toStdString();
+    // ... and the start's clean-up removes both, with what the library left in its folder.
+    RemoveStaleTemporariesIn(folder);
+    EXPECT_TRUE(Entries(folder).isEmpty()) << Entries(folder).join(' ').toStdString();
+}
+
+// The clean-up that a save or a start runs keeps what a save still at work
+// holds: its temporary and its library's folder.
+TEST_F(WorkbookTest, TheCleanUpKeepsWhatASaveStillAtWorkHolds)
+{
+    const QString folder = dir.filePath(QStringLiteral("DataLog"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList during;
+    for (ReplaceStep step : {ReplaceStep::FolderMade, ReplaceStep::Synced}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        SetReplaceObserver([&](ReplaceStep now, const QString&) {
+            if (now != step)
+                return;
+            during = Entries(folder);
+            RemoveStaleTemporariesIn(folder);
+            EXPECT_EQ(Entries(folder), during);
+        });
+        const QString path = QDir(folder).filePath(QStringLiteral("IVCurve_%1.xlsx").arg(static_cast<int>(step)));
+        const bool saved = Rows(50).Save(path);
+        SetReplaceObserver({});
+        EXPECT_TRUE(saved);
+        EXPECT_FALSE(during.isEmpty());
+        WorkbookContents read;
+        ASSERT_TRUE(ReadWorkbook(path, read));
+        EXPECT_EQ(read.Cell(1, 50, 1), QStringLiteral("50"));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    EXPECT_TRUE(Entries(folder).isEmpty());
 }
 
 TEST(CellReferenceTest, LettersAndReferences)

@@ -196,6 +196,23 @@ TEST_F(CalibrationViews, StringCurrentsAndAnUnknownChannelCode)
     EXPECT_EQ(TextOf("Label_GainIndex"), "Error(3)");
 }
 
+// Without a usable reply the string currents keep their text and colour: a
+// stale value never turns blue as if it were fresh.
+TEST_F(CalibrationViews, StringCurrentsStayUnpaintedWithoutAUsableReply)
+{
+    ShowOnly({"Group_CalibrateSC"});
+    for (int n = 1; n <= 20; ++n)
+        SetLabelText(Named<QLabel>(QStringLiteral("Label_CaliStringCurr%1").arg(n)), QStringLiteral("1.25 A"),
+                     ColourBlack);
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception});
+    Connect(1);
+    EXPECT_GT(RequestsTo(53776, 4), 0);
+    for (const char* name : {"Label_CaliStringCurr1", "Label_CaliStringCurr20"}) {
+        EXPECT_EQ(TextOf(name), "1.25 A") << name;
+        EXPECT_EQ(ColourOf(name), ColourBlack) << name;
+    }
+}
+
 }  // namespace
 
 namespace {

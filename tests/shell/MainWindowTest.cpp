@@ -522,6 +522,11 @@ TEST(WaitWindowTest, PicturesCycleOnTheTimer)
         EXPECT_EQ(image->pos(), wait.Image_Wait1->pos());
     }
     EXPECT_NE(wait.Image_Wait1->Picture(), wait.Image_Wait2->Picture());
+    // No window system here to show through it: the window paints its own
+    // background around the picture, not a black or see-through square.
+    const QImage shot = wait.grab().toImage();
+    for (const QPoint corner : {QPoint(2, 2), QPoint(297, 303)})
+        EXPECT_EQ(shot.pixel(corner), wait.palette().color(QPalette::Window).rgba()) << corner.x();
     const int expected[] = {1, 2, 3, 1, 2, 3, 1};
     for (int shown : expected) {
         wait.Timer_WaitTimer();

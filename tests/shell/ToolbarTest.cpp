@@ -154,13 +154,17 @@ TEST_F(ToolbarWindow, AnUnreadableTtyClassGivesTheFixedListWithNothingSelected)
     EXPECT_EQ(window->Combo_COM->currentIndex(), -1);
 }
 
-// The run's own ports (LUMENFOLD_SERIAL_PORTS) come first and are chosen; what
-// is no character device is left out, and without the variable nothing changes.
+// The run's own ports (LUMENFOLD_SERIAL_PORTS) come first and are chosen, from
+// the start on: the list need not be opened first; what is no character device
+// is left out, and without the variable nothing changes.
 TEST_F(ToolbarWindow, TheEnvironmentsPortsComeFirstInThePortList)
 {
     window->SysfsRoot = folder.path() + QStringLiteral("/missing");
     const QByteArray saved = qgetenv(SerialPortsVariable);
     qputenv(SerialPortsVariable, "/dev/null:relative/tty:/dev/null:" + folder.path().toUtf8() + ":/dev/no-such-tty");
+    window->Combo_COM->setCurrentIndex(-1);
+    window->FormShow();
+    EXPECT_EQ(window->Combo_COM->currentText(), QStringLiteral("/dev/null"));
     window->Combo_COMEnter();
     qputenv(SerialPortsVariable, saved);
     if (saved.isNull())
@@ -269,6 +273,9 @@ TEST_F(ToolbarWindow, FoldingTheBarsGoesBackAndForth)
     EXPECT_EQ(window->Panel_LeftDown->width(), 140);
     EXPECT_EQ(window->Label_LeftDownRetract->text(), QStringLiteral("<<"));
 
+    // The top bar's fold label comes back where and as it was.
+    const QRect openPlace = window->Label_TopRetract->geometry();
+    const QFont openFont = window->Label_TopRetract->font();
     EXPECT_TRUE(window->FormShortCut(Qt::Key_F11));
     EXPECT_EQ(window->Group_Top->height(), 14);
     EXPECT_EQ(window->Label_TopRetract->text(), QStringLiteral("+"));
@@ -279,7 +286,8 @@ TEST_F(ToolbarWindow, FoldingTheBarsGoesBackAndForth)
     QCoreApplication::sendEvent(window->Label_TopRetract, &release);
     EXPECT_EQ(window->Group_Top->height(), 75);
     EXPECT_EQ(window->Label_TopRetract->text(), QStringLiteral("_"));
-    EXPECT_EQ(window->Label_TopRetract->y(), -20);
+    EXPECT_EQ(window->Label_TopRetract->geometry(), openPlace);
+    EXPECT_EQ(window->Label_TopRetract->font(), openFont);
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->isVisible());
 

@@ -28,7 +28,12 @@ const QSet<QString> GroupsWithoutReader = {QStringLiteral("Group_Debug"), QStrin
                                            QStringLiteral("Group_EnergyClone"),
                                            // Service pages: the wiring drawing fills the string display; the
                                            // dry-contact test has buttons only.
-                                           QStringLiteral("Group_PVArrayDisplay"), QStringLiteral("Group_DryContactTest")};
+                                           QStringLiteral("Group_PVArrayDisplay"), QStringLiteral("Group_DryContactTest"),
+                                           // plain panels: the masks cover, the fan-operate panel holds nothing
+                                           QStringLiteral("Group_Mask1"), QStringLiteral("Group_Mask2"),
+                                           QStringLiteral("Group_Mask3"), QStringLiteral("Group_Mask4"),
+                                           QStringLiteral("Group_Mask5"), QStringLiteral("Group_Mask6"),
+                                           QStringLiteral("Group_Mask7"), QStringLiteral("Group_FanOperate")};
 
 class ProgramWiring : public WindowFixture {
 protected:

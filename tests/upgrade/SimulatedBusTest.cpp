@@ -7,6 +7,7 @@
 
 #include "platform/ImageControl.h"
 #include "shell/SerialPorts.h"
+#include "tests/support/SourceTree.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -91,8 +92,9 @@ TEST_F(SimulatedBus, ItsPortIsListedTheScanFindsItsInvertersAndTheDemoImageUpgra
 namespace {
 
 // The Auto ID page on the same bus: the two inverters without an ID are found
-// at the page's 19200 baud and answer at the IDs typed in.
-TEST_F(SimulatedBus, TheAutoIdPageFindsItsTwoNewInvertersAndNumbersThem)
+// at the page's 19200 baud, take their IDs from the demo ID workbook and
+// answer at them.
+TEST_F(SimulatedBus, TheAutoIdPageFindsItsTwoNewInvertersAndNumbersThemFromTheDemoWorkbook)
 {
     Timings& t = Timings::Current();
     t.AutoIdCollectMs = 150;
@@ -107,17 +109,21 @@ TEST_F(SimulatedBus, TheAutoIdPageFindsItsTwoNewInvertersAndNumbersThem)
     Named<QLineEdit>(QStringLiteral("Edit_AutoID_InvNum"))->setText(QStringLiteral("2"));
     Named<QPushButton>(QStringLiteral("Btn_AutoID_ScanInv"))->click();
     EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Next Step - Set Inverter ID"));
-    QStringList serials;
+    // Serial numbers of 14 characters that differ within the 13 the import compares.
+    dialogs.FileAnswers.push_back(Fixture("auto-id-demo.xlsx"));
+    Named<QPushButton>(QStringLiteral("Btn_Load_ID_SN"))->click();
+    EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Completed - Load Excel(ID)"));
+    QStringList rows;
     for (int n = 1; n <= 2; ++n)
-        serials << Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputSN%1").arg(n))->text();
-    serials.sort();
-    EXPECT_EQ(serials, (QStringList{"SIMNEW0000000001", "SIMNEW0000000002"}));
-    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputID1"))->setText(QStringLiteral("11"));
-    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputID2"))->setText(QStringLiteral("12"));
+        rows << Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputSN%1").arg(n))->text() + QLatin1Char(' ') +
+                    Named<QLineEdit>(QStringLiteral("Edit_AutoID_InputID%1").arg(n))->text();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"SIMNEW00000010 11", "SIMNEW00000020 12"}));
     Named<QPushButton>(QStringLiteral("Btn_AutoID_SetID"))->click();
     EXPECT_EQ(TextOf(QStringLiteral("Label_AutoID_Status")), QStringLiteral("Completed - Set ID"));
     EXPECT_TRUE(bus.HasInverter(11));
     EXPECT_TRUE(bus.HasInverter(12));
+    EXPECT_EQ(bus.UnassignedCount(), 0u);
     auto* countries = Named<QComboBox>(QStringLiteral("Combo_AutoID_SetCountry"));
     ASSERT_GT(countries->count(), 0);
     countries->setCurrentIndex(countries->findText(QStringLiteral("France")));
