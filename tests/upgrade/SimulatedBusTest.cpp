@@ -7,11 +7,9 @@
 
 #include "platform/ImageControl.h"
 #include "shell/SerialPorts.h"
-#include "tests/support/SourceTree.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
-#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 
