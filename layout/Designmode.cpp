@@ -8,8 +8,8 @@
 #include "platform/IniFile.h"
 #include "platform/PageControl.h"
 #include "platform/ScrollBox.h"
+#include "platform/Files.h"
 #include "shell/Main.h"
-#include "shell/Modes.h"
 
 #include <QComboBox>
 #include <QFileInfo>

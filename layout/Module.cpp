@@ -1,6 +1,7 @@
 #include "layout/Module.h"
 
 #include "layout/DesignEditing.h"
+#include "layout/Designmode.h"
 #include "layout/PopupMenu.h"
 #include "platform/Controls.h"
 #include "platform/GroupPanel.h"
@@ -18,6 +19,8 @@ public:
 
     void Register(Wiring& wiring, TForm_Main& form) override
     {
+        wiring.SetPageLayouts({[&form] { LoadCurrentPageLayout(form); }, [&form] { SaveCurrentPageLayout(form); },
+                               [&form] { ResetPageScrollPositions(form); }});
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
         mouse_ = std::make_shared<DesignMouse>(form);
         for (GroupPanel* panel : form.findChildren<GroupPanel*>())

@@ -567,3 +567,23 @@ bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QS
         *text = decoded;
     return true;
 }
+
+QString FindFileNoCase(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString parentPath = info.path();
+    if (parentPath == path || parentPath.isEmpty())
+        return path;
+    const QString parent = FindFileNoCase(parentPath);
+    const QDir dir(parent);
+    if (!dir.exists())
+        return path;
+    const QString name = info.fileName();
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry) + (path.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
+    return path;
+}

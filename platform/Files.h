@@ -82,3 +82,7 @@ bool DecodeHandedInText(const QByteArray& bytes, QString* text, QString* why, QS
 // Windows-1252 text: 0x80 to 0x9F by the code page's table (the five codes it
 // leaves out as the control characters of the same number), the rest as Latin-1.
 QString FromWindows1252(const QByteArray& bytes);
+
+// The existing file or folder whose path matches `path` without regard to the
+// case of its names (profile folders made on Windows); `path` itself when none does.
+QString FindFileNoCase(const QString& path);

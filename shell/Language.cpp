@@ -3,6 +3,7 @@
 
 #include "core/LogViews.h"
 #include "platform/Controls.h"
+#include "platform/Files.h"
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
@@ -19,26 +20,12 @@ namespace {
 constexpr const char* ProfileFolder = "profile";
 constexpr const char* LanguageTableFile = "LangTable.MMS";
 
-// `name` inside `folder`, matched without regard to case when the exact name
-// is not there (profile folders made on other systems); the exact path when
-// nothing matches.
-QString FindNoCase(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                              QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return dir.filePath(name);
-}
-
+// The profile folder's file `name` beside the program, its names matched
+// without regard to case (profile folders made on other systems).
 QString ProfileFile(const QString& base, const char* name)
 {
-    const QString profile = FindNoCase(base, QString::fromLatin1(ProfileFolder));
-    return FindNoCase(profile, QString::fromLatin1(name));
+    return FindFileNoCase(QDir(base).filePath(QString::fromLatin1(ProfileFolder) + QLatin1Char('/') +
+                                             QString::fromLatin1(name)));
 }
 
 // Splits decoded text into lines as a text list does: CR LF, LF and CR end a

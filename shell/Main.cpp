@@ -1,7 +1,6 @@
 #include "shell/Main.h"
 
 #include "core/LogViews.h"
-#include "layout/Designmode.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -126,7 +125,7 @@ void TForm_Main::FormShow()
 
     // Unscrolled pages; the settings of the previous run (the start ends
     // without them), then the language.
-    ResetPageScrollPositions(*this);
+    Wires.ResetPageScroll();
     if (!ReadStartSettings())
         return;
     // Temporaries of saves that were killed, in the folders the program writes.

@@ -1,9 +1,9 @@
 #include "shell/Modes.h"
 
 #include "core/Settings.h"
-#include "layout/Designmode.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/PageControl.h"
 #include "shell/Main.h"
 #include "shell/ModeSettings.h"
@@ -45,26 +45,6 @@ QString AskAccessCode()
 }
 
 }  // namespace
-
-QString FindFileNoCase(const QString& path)
-{
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QString parentPath = info.path();
-    if (parentPath == path || parentPath.isEmpty())
-        return path;
-    const QString parent = FindFileNoCase(parentPath);
-    const QDir dir(parent);
-    if (!dir.exists())
-        return path;
-    const QString name = info.fileName();
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry) + (path.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
-    return path;
-}
 
 QStringList ListModeFolders(const QString& base, int slotCount, bool* ok)
 {
@@ -153,7 +133,7 @@ void TForm_Main::Combo_SelectModeChange()
     if (mode == access.InitLayoutEntry) {
         CurrentLayoutPath = FindFileNoCase(BaseFolder + access.InitLayoutFolder
                                            + QStringLiteral("MonitorSet%1.MMS").arg(CurrentTabIndex));
-        LoadCurrentPageLayout(*this);
+        Wires.LoadPageLayout();
         const int target = Combo_SelectMode->findText(access.PrivilegedFolder, Qt::MatchExactly | Qt::MatchCaseSensitive);
         const QSignalBlocker quiet(Combo_SelectMode);
         if (target >= 0)
@@ -182,7 +162,7 @@ void TForm_Main::ApplyModeChange(int index)
 
     // Leaving design mode keeps the edits of the page shown last.
     if (DesignMode == 1 && !privileged)
-        SaveCurrentPageLayout(*this);
+        Wires.SavePageLayout();
     SelectedModeIndex = index;
 
     CurrentLayoutPath = FindFileNoCase(BaseFolder + mode + QLatin1Char('/') + ModeSettingsFile());
@@ -244,7 +224,7 @@ void TForm_Main::PageControlChange()
 {
     if (Combo_SelectMode->currentIndex() < 0)
         return;
-    SaveCurrentPageLayout(*this);
+    Wires.SavePageLayout();
     const int tab = PageControl->ActiveVisibleIndex();
     CurrentTabIndex = tab;
     if (tab < 0 || (DesignMode == 0 && tab == 3) || (DesignMode == 1 && tab == kLayoutPages))
@@ -263,7 +243,7 @@ void TForm_Main::PageControlChange()
 
     const int number = LayoutFileNumber(tab, AccessLevel(), DesignMode == 1);
     CurrentLayoutPath = FindFileNoCase(ModeFolder() + QStringLiteral("MonitorSet%1.MMS").arg(number));
-    LoadCurrentPageLayout(*this);
+    Wires.LoadPageLayout();
 }
 
 int TForm_Main::CheckAccessCode()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +17,6 @@ inline constexpr int ModeSlotCount = 30;
 // use up slots as they do in the original listing); the other slots are empty.
 // `ok` false when the folder could not be listed (the names found are kept).
 QStringList ListModeFolders(const QString& base, int slotCount, bool* ok = nullptr);
-
-// The existing file or folder whose path matches `path` without regard to the
-// case of its names (profile folders made on Windows); `path` itself when none does.
-QString FindFileNoCase(const QString& path);
 
 // The mode options that the shell applies itself (steps 5, 6, 8, 9, 11 and 12 of a mode change).
 void RegisterModeOptions(Wiring& wiring, TForm_Main& form);

@@ -1,5 +1,4 @@
 #include "core/Settings.h"
-#include "layout/Designmode.h"
 #include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -68,7 +67,7 @@ bool TForm_Main::FormClose()
         runs.RequestStop();
     }
     hide();
-    ResetPageScrollPositions(*this);
+    Wires.ResetPageScroll();
     StopPolling = 1;
     ClosePortClick();
     // A running loop or run ends first; the window closes after it.
@@ -77,7 +76,7 @@ bool TForm_Main::FormClose()
         return false;
     }
     if (Combo_SelectMode->currentIndex() >= 0) {
-        SaveCurrentPageLayout(*this);
+        Wires.SavePageLayout();
         WriteModeSettings(*this, FindFileNoCase(BaseFolder + Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS")),
                           DesignMode);
     }

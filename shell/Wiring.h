@@ -87,6 +87,19 @@ public:
             run();
     }
 
+    // The page layouts of the layout module: the layout file of the page shown
+    // read onto it, the page's layout saved (in design mode), the pages
+    // scrolled back to their top. Without the module they do nothing.
+    struct PageLayouts {
+        std::function<void()> load;
+        std::function<void()> save;
+        std::function<void()> resetScroll;
+    };
+    void SetPageLayouts(PageLayouts layouts) { layouts_ = std::move(layouts); }
+    void LoadPageLayout() const { Call(layouts_.load); }
+    void SavePageLayout() const { Call(layouts_.save); }
+    void ResetPageScroll() const { Call(layouts_.resetScroll); }
+
     // The guard of the line: the runs of every module take it.
     RunGuard& Runs() { return runs_; }
 
@@ -116,7 +129,14 @@ public:
     const QStringList& Absent() const { return absent_; }
 
 private:
+    static void Call(const std::function<void()>& run)
+    {
+        if (run)
+            run();
+    }
+
     std::map<std::string, Reader, std::less<>> readers_;
+    PageLayouts layouts_;
     std::map<std::int32_t, CommandCase> commands_;
     std::set<std::int32_t> singleWrites_;
     RunGuard runs_;
