@@ -7,6 +7,9 @@
 #include "core/Registers.h"
 #include "tests/support/LoopHarness.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -153,6 +156,82 @@ TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
     EXPECT_EQ(Link().RefusedCount, 0);
     ExpectEveryWriteReadBack();
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+// A list or menu left open when a run starts is closed, and what is picked in
+// it during the run is refused: no mode change, no action, and the run ends as
+// it would have.
+TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
+{
+    bus.AliasId(255, 1, "tcp");
+    ServeTcp();
+    Timings::Current().NetExchangeWaitMs = 1;
+    ChooseTransport(window->Radio_ComWifi);
+    QComboBox* modes = window->Combo_SelectMode;
+    QMenu* menu = window->ScrollPopMenu;
+    int triggered = 0;
+    QObject::connect(menu, &QMenu::triggered, [&] { ++triggered; });
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> pick;
+    };
+    const Case cases[] = {
+        {"the mode list",
+         [&]() -> QWidget* {
+             modes->showPopup();
+             return modes->view();
+         },
+         [&](QWidget* list) {
+             auto* view = static_cast<QAbstractItemView*>(list);
+             const QPoint other = view->visualRect(view->model()->index(modes->findText("Service1P"), 0)).center();
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, other);
+             QTest::keyClick(view, Qt::Key_Down);
+             QTest::keyClick(view, Qt::Key_Return);
+         }},
+        {"the pages' menu",
+         [&]() -> QWidget* {
+             menu->popup(window->mapToGlobal(QPoint(300, 300)));
+             return menu;
+         },
+         [&](QWidget* opened) {
+             auto* m = static_cast<QMenu*>(opened);
+             if (!m->actions().isEmpty())
+                 QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(m->actions().front()).center());
+             QTest::keyClick(m, Qt::Key_Down);
+             QTest::keyClick(m, Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        dialogs.Messages.clear();
+        QWidget* opened = nullptr;
+        bool openWhenRunning = true;
+        bool picked = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (picked || !window->Wires.Runs().Held() || !Link().LineBusy())
+                return;
+            openWhenRunning = QApplication::activePopupWidget() != nullptr;
+            c.pick(opened);
+            picked = true;
+        });
+        during.start(1);
+        const int refusedBefore = window->Wires.Runs().Refused();
+        Connect(2, [&](int cycle) {
+            if (cycle != 1)
+                return;
+            opened = c.open();
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << c.what;
+            Queue(ActSyncClock);
+        });
+        EXPECT_TRUE(picked) << c.what;
+        EXPECT_FALSE(openWhenRunning) << c.what;
+        EXPECT_GT(window->Wires.Runs().Refused(), refusedBefore) << c.what;
+        EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Done"}) << c.what;
+        EXPECT_EQ(modes->currentText(), QStringLiteral("Service3P")) << c.what;
+        EXPECT_EQ(triggered, 0) << c.what;
+    }
+    EXPECT_EQ(bus.Overlaps(), 0);
 }
 
 }  // namespace

@@ -402,6 +402,33 @@ TEST_F(ModeChangeWhileConnected, TheRunningLoopPollsOnWithTheNewMode)
     EXPECT_TRUE(window->OpenPort->isEnabled());
 }
 
+TEST_F(ModeChangeWhileConnected, ACommandQueuedBeforeTheModeChangeRunsInThatCycle)
+{
+    Found({{1, 1}});
+    ChooseSerial(window->Radio_ComRS485);
+    int ends = 0;
+    window->CycleEndHook = [&](int) {
+        if (++ends == 2) {
+            Queue(ActSyncClock);
+            ChooseMode("Single");
+        }
+        if (ends == 3)
+            window->ClosePortClick();
+    };
+    window->OpenPortClick();
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Done"});
+    EXPECT_EQ(window->AcDisplayMode, 3);
+}
+
+TEST_F(ModeChangeWhileConnected, ACommandStillWaitingWhenTheModeChangesIsNamedNotDropped)
+{
+    Queue(ActSyncClock);
+    ChooseMode("Single");
+    EXPECT_EQ(Link().PendingCommand.PendingAction, 0);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains("was not sent")) << dialogs.Messages[0].toStdString();
+}
+
 TEST_F(ModeChangeWhileConnected, AnAccessPointLinkKeepsItsAddress)
 {
     bus.AliasId(255, 1, "tcp");
