@@ -1,8 +1,9 @@
 // How long the window's event loop is away while the link works, at the
 // program's full waits: a 20 ms timer on the window's thread notes the longest
 // gap between two of its ticks while the wired window polls the simulator over
-// Wi-Fi and over a serial line, waits on a peer that accepts and never answers,
-// and upgrades a simulated bootloader over the serial line.
+// Wi-Fi (also with the mode chosen again once a cycle) and over a serial line,
+// waits on a peer that accepts and never answers, and upgrades a simulated
+// bootloader over the serial line.
 #include "app/Program.h"
 #include "core/Settings.h"
 #include "platform/Dialogs.h"
@@ -165,6 +166,41 @@ void BM_PollOverWifi(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PollOverWifi)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Wi-Fi polling while the user chooses the mode again once a cycle, each time
+// while an exchange awaits its reply: the loop takes the mode at the end of the
+// cycle, on the same connection.
+void BM_PollOverWifiChoosingTheModeAgain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Station s;
+        s.bus.AliasId(255, s.bus.Ids().front(), "tcp");
+        s.tcp = std::make_unique<sim::TcpEndpoint>(s.bus);
+        s.AccessPoint(s.tcp->Port());
+        const int times = static_cast<int>(state.range(0));
+        QComboBox* modes = s.window->Combo_SelectMode;
+        int chosen = 0;
+        int cycleNow = 0;
+        int chosenInCycle = -1;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            if (chosen >= times || cycleNow == chosenInCycle || !s.window->ModbusLink.LineBusy())
+                return;
+            const int index = modes->currentIndex();
+            emit modes->activated(index);
+            chosenInCycle = cycleNow;
+            ++chosen;
+        });
+        chooser.start(5);
+        GapMeter gaps;
+        const int cycles = s.Poll(times + 1, [&](int cycle) { cycleNow = cycle; });
+        Report(state, gaps, cycles);
+        state.counters["modes_chosen"] = chosen;
+        state.counters["overlaps"] = s.bus.Overlaps();
+        state.counters["connections"] = s.tcp->AcceptedCount();
+    }
+}
+BENCHMARK(BM_PollOverWifiChoosingTheModeAgain)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_PollOverSerialLine(benchmark::State& state)
 {
