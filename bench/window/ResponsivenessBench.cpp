@@ -108,6 +108,13 @@ struct Station {
         AppSettings::Current().Network.AccessPointPort = port;
         Choose(window->Radio_ComWifi);
     }
+    // The simulator's first inverter behind an access point on loopback.
+    void SimulatedAccessPoint()
+    {
+        bus.AliasId(255, bus.Ids().front(), "tcp");
+        tcp = std::make_unique<sim::TcpEndpoint>(bus);
+        AccessPoint(tcp->Port());
+    }
     void SerialLine(std::uint8_t id)
     {
         pty = std::make_unique<sim::PtyEndpoint>(bus);
@@ -157,9 +164,7 @@ void BM_PollOverWifi(benchmark::State& state)
 {
     for (auto _ : state) {
         Station s;
-        s.bus.AliasId(255, s.bus.Ids().front(), "tcp");
-        s.tcp = std::make_unique<sim::TcpEndpoint>(s.bus);
-        s.AccessPoint(s.tcp->Port());
+        s.SimulatedAccessPoint();
         GapMeter gaps;
         const int cycles = s.Poll(static_cast<int>(state.range(0)));
         Report(state, gaps, cycles);
@@ -174,9 +179,7 @@ void BM_PollOverWifiChoosingTheModeAgain(benchmark::State& state)
 {
     for (auto _ : state) {
         Station s;
-        s.bus.AliasId(255, s.bus.Ids().front(), "tcp");
-        s.tcp = std::make_unique<sim::TcpEndpoint>(s.bus);
-        s.AccessPoint(s.tcp->Port());
+        s.SimulatedAccessPoint();
         const int times = static_cast<int>(state.range(0));
         QComboBox* modes = s.window->Combo_SelectMode;
         int chosen = 0;
