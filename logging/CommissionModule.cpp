@@ -63,7 +63,8 @@ public:
             Workbook book;
             book.AddSheet(QStringLiteral("Sheet1"));
             const IvCurveResult run = RunIvCurve(book, c.link, *ivStatus_);
-            SaveAndOpen(book, QStringLiteral("IVCurve"));
+            // What a failed run read is kept and opened, under its error alone.
+            SaveAndOpen(book, QStringLiteral("IVCurve"), run.error.isEmpty());
             if (!run.error.isEmpty())
                 Dialogs::Current().Message(run.error);
             return run.result;
@@ -85,6 +86,9 @@ public:
             c.link.SetBaudCode(MeterBaudCode);
             const std::time_t now = ClockNow();
             for (MeterSide side : {MeterSide::PacIn, MeterSide::PacOut}) {
+                // A stopped run starts no further file: the one before it stays.
+                if (c.link.IsHalted())
+                    break;
                 if (form_.Combo_SelectMode->currentIndex() < 0) {
                     Dialogs::Current().Message(QStringLiteral("Please Select Mode of Monitor"));
                     continue;
@@ -117,7 +121,8 @@ private:
         return result;
     }
 
-    void SaveAndOpen(const Workbook& book, const QString& kind)
+    // Saves the workbook and opens it; says "Saved as" when `announce`.
+    void SaveAndOpen(const Workbook& book, const QString& kind, bool announce = true)
     {
         const QString path = MakeWorkbookFileName(form_.ProgramFolder(), kind);
         QString why;
@@ -126,7 +131,8 @@ private:
             return;
         }
         form_.ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, QStringLiteral("Saved as ") + path);
-        Dialogs::Current().Message(QStringLiteral("Saved as ") + path);
+        if (announce)
+            Dialogs::Current().Message(QStringLiteral("Saved as ") + path);
         Shell::Current().OpenDocument(path);
     }
 

@@ -316,7 +316,7 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
                 return stop(id, "does not answer the write of");
             ResponsiveWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
-                ResponsiveWait(timings.UncheckedWritePauseMs);
+                link.LineWait(timings.UncheckedWritePauseMs);
                 continue;
             }
             if (link.Request(s.reg, 1, FcReadHolding) != 0)

@@ -379,12 +379,13 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
     return 0;
 }
 
-// Register writes in order (a negative register is a pause of `value` ms); 1 on a transport failure.
+// Register writes in order (a negative register is a pause of `value` ms,
+// which a stop ends); 1 on a transport failure.
 int Steps(Modbus& link, std::initializer_list<std::pair<int, int>> writes)
 {
     for (auto [reg, value] : writes) {
         if (reg < 0)
-            ResponsiveWait(value);
+            link.LineWait(value);
         else if (link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister) != 0)
             return 1;
     }
