@@ -369,15 +369,20 @@ std::vector<RunKind> RunKinds()
                         QStringLiteral("Error - Load Logic Country Mask"), message, nothing};
     RunKind autoIdRating{"AutoIdMaxApparentPower", autoIdQuestion, autoIdLine, autoIdStep(Rating),
                          [](const R& r) { return r.function == 5; }, 1,
-                         QStringLiteral("Fail - Max. Apparent Power"), "Label_AutoID_Status", nothing};
+                         QStringLiteral("Fail - Max. Apparent Power"), "Label_AutoID_Status",
+                         // The inverters after the stop were not tried: they keep their mark.
+                         [](T& t) { EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK")); }};
+    // Closed once the first inverter's country was read back: that one is
+    // set, the step is not completed, and the others are not tried.
     RunKind autoId{"AutoIdSetCountry", autoIdQuestion, autoIdLine, autoIdStep(SetCountry),
-                   [](const R& r) { return r.function == 6; }, 3, QStringLiteral("Fail - Set Country"),
-                   "Label_AutoID_Status",
+                   [](const R& r) { return r.function == 3 && r.address + 1 == RegLogicCountry; }, 1,
+                   QStringLiteral("Fail - Set Country"), "Label_AutoID_Status",
                    [](T& t) {
+                       EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK"));
                        const QString log = t.InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"));
                        if (t.Read(log) != "<no file>")
                            t.ExpectWholeLines(log, QRegularExpression(QStringLiteral(
-                                                       "^(Time,SN,ID,Country|[0-9/: ]+,SN\\d{14},\\d+,Italy)\r$")));
+                                                       "^(Time,SN,ID,Country|[0-9/: ]+,SN\\d{14},\\d+,[A-Za-z]+)\r$")));
                    }};
 
     RunKind cloud{"DeviceSequence", "The device sequence is running on the line.\nStop it and close?", serialFound,
@@ -434,9 +439,10 @@ std::vector<RunKind> RunKinds()
                [](const R& r) { return r.function == 6 && r.address + 1 == RegIvCurveControl; }, 1,
                QStringLiteral("Error - IV Curve"), message, nothing};
 
+    // Closed before the long pause ahead of the save.
     RunKind strings{"StringCurrentEnable", "The device sequence is running on the line.\nStop it and close?",
                     serialFound, [](T& t) { t.QueueInFirstCycle(ActStringCurrentEnableDc12); },
-                    [](const R& r) { return r.function == 6; }, 1, none, message, nothing};
+                    [](const R& r) { return r.function == 6; }, 3, none, message, nothing};
 
     RunKind german = flags;
     german.name = "DeviceSequenceInGerman";
