@@ -444,13 +444,34 @@ std::vector<RunKind> RunKinds()
                     serialFound, [](T& t) { t.QueueInFirstCycle(ActStringCurrentEnableDc12); },
                     [](const R& r) { return r.function == 6; }, 3, none, message, nothing};
 
+    // Closed while the first of two inverters is read.
+    RunKind temperatures{"TemperatureCheck", "The temperature check is running on the line.\nStop it and close?",
+                         [](T& t) {
+                             t.LoadSimFixture("factory.txt");
+                             t.Found({{1, 1}, {2, 2}});
+                             const DeviceSettings& d = AppSettings::Current().Device;
+                             t.window->ModbusLink.ScanProductIds[1] = d.TempCheckProductA;
+                             t.window->ModbusLink.ScanProductIds[2] = d.TempCheckProductB;
+                             t.ChooseSerial(t.window->Radio_ComRS485);
+                         },
+                         [](T& t) { t.QueueInFirstCycle(ActTemperatureCheck); },
+                         [](const R& r) { return r.id == 1 && (r.function == 3 || r.function == 4); }, 2,
+                         QStringLiteral("Error - The temperature check ran, but"), message,
+                         [](T& t) {
+                             const QStringList logs =
+                                 QDir(t.InFolder(QStringLiteral("DataLog"))).entryList({"DiffT_*.csv"}, QDir::Files);
+                             for (const QString& log : logs)
+                                 t.ExpectWholeLines(t.InFolder(QStringLiteral("DataLog/") + log),
+                                                    QRegularExpression(QStringLiteral("^(ID,MN,.*,Result|\\d+,.*)\r$")));
+                         }};
+
     RunKind german = flags;
     german.name = "DeviceSequenceInGerman";
     german.question = QStringLiteral("Die Gerätesequenz läuft auf der Leitung.\nAnhalten und schließen?");
     german.language = 1;
 
     return {scan,     meter, grid, energy,    autoIdScan, autoIdSetId, autoId, autoIdRating,
-            broadcast, cloud, flags, strings, iv, clock, german};
+            broadcast, cloud, flags, strings, iv, temperatures, clock, german};
 }
 
 TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
