@@ -444,6 +444,18 @@ std::vector<RunKind> RunKinds()
                     serialFound, [](T& t) { t.QueueInFirstCycle(ActStringCurrentEnableDc12); },
                     [](const R& r) { return r.function == 6; }, 3, none, message, nothing};
 
+    // Closed once the first of two inverters is checked.
+    RunKind gains{"StringCurrentGainCheck", "The calibration is running on the line.\nStop it and close?",
+                  [](T& t) {
+                      Timings::Current().CommandWaitMs = 10;
+                      t.bus.AddInverter(1);
+                      t.bus.AddInverter(2);
+                      t.Found({{1, 1}, {2, 1}});
+                      t.ChooseSerial(t.window->Radio_ComRS485);
+                  },
+                  [](T& t) { t.QueueInFirstCycle(ActCheckScGain); },
+                  [](const R& r) { return r.id == 1 && r.function == 4; }, 12, none, message, nothing};
+
     // Closed while the first of two inverters is read.
     RunKind temperatures{"TemperatureCheck", "The temperature check is running on the line.\nStop it and close?",
                          [](T& t) {
@@ -471,7 +483,7 @@ std::vector<RunKind> RunKinds()
     german.language = 1;
 
     return {scan,     meter, grid, energy,    autoIdScan, autoIdSetId, autoId, autoIdRating,
-            broadcast, cloud, flags, strings, iv, temperatures, clock, german};
+            broadcast, cloud, flags, strings, gains, iv, temperatures, clock, german};
 }
 
 TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
