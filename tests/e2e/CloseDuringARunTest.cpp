@@ -1,7 +1,8 @@
 // Closing the window in the middle of each kind of run, answered "Yes": the
 // question names the run, the run stops at once and ends through its failure
 // path (no success message), nothing more reaches the inverters, the files it
-// writes stay whole, and the program has closed well within 2 s.
+// writes stay whole, the run has ended within a second and the program has
+// closed within 2 s.
 #include "core/Clock.h"
 #include "core/Registers.h"
 #include "logging/MeterExport.h"
@@ -226,7 +227,7 @@ std::vector<RunKind> RunKinds()
     using T = CloseDuringARun;
     using R = sim::RequestRecord;
     const QString none;
-    const char* const message = nullptr;
+    const char* const inMessages = nullptr;
     const auto nothing = [](T&) {};
     const auto serialFound = [](T& t) {
         t.bus.AddInverter(1);
@@ -254,7 +255,7 @@ std::vector<RunKind> RunKinds()
                          }
                      });
                  },
-                 [](const R& r) { return r.function == 0 && !r.productLine; }, 4, none, message, nothing};
+                 [](const R& r) { return r.function == 0 && !r.productLine; }, 4, none, inMessages, nothing};
 
     RunKind meter{"PowerMeterExport", "The power-meter export is running on the line.\nStop it and close?",
                   [](T& t) {
@@ -263,12 +264,13 @@ std::vector<RunKind> RunKinds()
                       t.bus.AddInverter(1);
                       t.Found({{1, 1}});
                       t.ChooseSerial(t.window->Radio_ComRS485);
+                      // The meter's ID box (252 at first), made as its group shows it.
                       ASSERT_NE(t.Named(QStringLiteral("Combo_PowerMeter_ID")), nullptr);
                       t.Write(MeterFile(t, MeterSide::PacIn), t.previous);
                       t.Write(MeterFile(t, MeterSide::PacOut), t.previous);
                   },
                   [](T& t) { t.QueueInFirstCycle(ActMeterQuarterLog); },
-                  [](const R& r) { return r.id == Meter; }, 6, QStringLiteral("COMM Error - "), message,
+                  [](const R& r) { return r.id == Meter; }, 6, QStringLiteral("COMM Error - "), inMessages,
                   [](T& t) {
                       // The side the stop reached is this run's, whole; the other keeps its file.
                       const QString in = MeterFile(t, MeterSide::PacIn);
@@ -297,7 +299,7 @@ std::vector<RunKind> RunKinds()
                  },
                  [](T& t) { t.QueueInFirstCycle(ActOpenGridSettings); },
                  [](const R& r) { return r.function == 6 && r.address + 1 >= 33010 && r.address + 1 < 33030; }, 2,
-                 QStringLiteral("Error - Inverter ID"), message,
+                 QStringLiteral("Error - Inverter ID"), inMessages,
                  [](T& t) { EXPECT_EQ(t.Read(t.InFolder(Upload)), t.previous); }};
 
     RunKind energy{"EnergyCopy", "The energy copy is running on the line.\nStop it and close?",
@@ -314,12 +316,12 @@ std::vector<RunKind> RunKinds()
                            }
                        });
                    },
-                   [](const R& r) { return r.function == 4; }, 3, none, message,
+                   [](const R& r) { return r.function == 4; }, 3, none, inMessages,
                    // A read that did not end holds no record to write back.
                    [](T& t) { EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled()); }};
 
-    // Ten new inverters on the line, handed over to the Auto ID page; its
-    // steps up to `last` done, the run then started by a click on `button`.
+    // Ten new inverters on the line. A step of the Auto ID page is the run:
+    // the line handed over to the page, the steps before it done as setup.
     const QString autoIdQuestion = QStringLiteral("Auto ID is running on the line.\nStop it and close?");
     const auto autoIdLine = [](T& t) {
         Timings& timings = Timings::Current();
@@ -363,10 +365,10 @@ std::vector<RunKind> RunKinds()
     const auto autoIdSet = [](const R& r) { return r.raw.size() == 21 && r.raw[0] == 0xAA && r.raw[1] == 0x55; };
 
     RunKind autoIdScan{"AutoIdScan", autoIdQuestion, autoIdLine, autoIdStep(Scan), autoIdQuery, 1,
-                       QStringLiteral("COM Error"), message, nothing};
+                       QStringLiteral("COM Error"), inMessages, nothing};
     // Closed once the last inverter took its ID: the wait for the new IDs follows.
     RunKind autoIdSetId{"AutoIdSetId", autoIdQuestion, autoIdLine, autoIdStep(SetId), autoIdSet, 10,
-                        QStringLiteral("Error - Load Logic Country Mask"), message, nothing};
+                        QStringLiteral("Error - Load Logic Country Mask"), inMessages, nothing};
     RunKind autoIdRating{"AutoIdMaxApparentPower", autoIdQuestion, autoIdLine, autoIdStep(Rating),
                          [](const R& r) { return r.function == 5; }, 1,
                          QStringLiteral("Fail - Max. Apparent Power"), "Label_AutoID_Status",
@@ -386,10 +388,10 @@ std::vector<RunKind> RunKinds()
                    }};
 
     RunKind cloud{"DeviceSequence", "The device sequence is running on the line.\nStop it and close?", serialFound,
-                  [](T& t) { t.QueueInFirstCycle(ActClearCloudRegisters); }, coil, 2, none, message, nothing};
+                  [](T& t) { t.QueueInFirstCycle(ActClearCloudRegisters); }, coil, 2, none, inMessages, nothing};
 
     RunKind flags{"DeviceSequenceWithClosingMessage", "The device sequence is running on the line.\nStop it and close?",
-                  serialFound, [](T& t) { t.QueueInFirstCycle(ActSetAllFlags); }, coil, 1, none, message, nothing};
+                  serialFound, [](T& t) { t.QueueInFirstCycle(ActSetAllFlags); }, coil, 1, none, inMessages, nothing};
 
     RunKind clock{"SyncClockOverWifi", "Sync Clock is running on the line.\nStop it and close?",
                   [](T& t) {
@@ -413,7 +415,7 @@ std::vector<RunKind> RunKinds()
                       });
                   },
                   [](const R& r) { return r.function == 6 && r.address + 1 >= RegClockSeconds; }, 1,
-                  QStringLiteral("Sync Clock Fail"), message, nothing};
+                  QStringLiteral("Sync Clock Fail"), inMessages, nothing};
 
     // Every found inverter of a long line in turn.
     RunKind broadcast{"BroadcastWrite", "The broadcast write is running on the line.\nStop it and close?",
@@ -424,7 +426,7 @@ std::vector<RunKind> RunKinds()
                           t.ChooseSerial(t.window->Radio_ComRS485);
                       },
                       [](T& t) { t.QueueInFirstCycle(ActBroadcastRegister, 33010, 7); },
-                      [](const R& r) { return r.function == 6 && r.address + 1 == 33010; }, 2, none, message,
+                      [](const R& r) { return r.function == 6 && r.address + 1 == 33010; }, 2, none, inMessages,
                       nothing};
 
     RunKind iv{"IvCurveRun", "The IV-curve run is running on the line.\nStop it and close?",
@@ -437,12 +439,12 @@ std::vector<RunKind> RunKinds()
                },
                [](T& t) { t.QueueInFirstCycle(ActIvCurveRun); },
                [](const R& r) { return r.function == 6 && r.address + 1 == RegIvCurveControl; }, 1,
-               QStringLiteral("Error - IV Curve"), message, nothing};
+               QStringLiteral("Error - IV Curve"), inMessages, nothing};
 
     // Closed before the long pause ahead of the save.
     RunKind strings{"StringCurrentEnable", "The device sequence is running on the line.\nStop it and close?",
                     serialFound, [](T& t) { t.QueueInFirstCycle(ActStringCurrentEnableDc12); },
-                    [](const R& r) { return r.function == 6; }, 3, none, message, nothing};
+                    [](const R& r) { return r.function == 6; }, 3, none, inMessages, nothing};
 
     // Closed once the first of two inverters is checked.
     RunKind gains{"StringCurrentGainCheck", "The calibration is running on the line.\nStop it and close?",
@@ -454,7 +456,7 @@ std::vector<RunKind> RunKinds()
                       t.ChooseSerial(t.window->Radio_ComRS485);
                   },
                   [](T& t) { t.QueueInFirstCycle(ActCheckScGain); },
-                  [](const R& r) { return r.id == 1 && r.function == 4; }, 12, none, message, nothing};
+                  [](const R& r) { return r.id == 1 && r.function == 4; }, 12, none, inMessages, nothing};
 
     // Closed while the first of two inverters is read.
     RunKind temperatures{"TemperatureCheck", "The temperature check is running on the line.\nStop it and close?",
@@ -468,7 +470,7 @@ std::vector<RunKind> RunKinds()
                          },
                          [](T& t) { t.QueueInFirstCycle(ActTemperatureCheck); },
                          [](const R& r) { return r.id == 1 && (r.function == 3 || r.function == 4); }, 2,
-                         QStringLiteral("Error - The temperature check ran, but"), message,
+                         QStringLiteral("Error - The temperature check ran, but"), inMessages,
                          [](T& t) {
                              const QStringList logs =
                                  QDir(t.InFolder(QStringLiteral("DataLog"))).entryList({"DiffT_*.csv"}, QDir::Files);
@@ -477,6 +479,7 @@ std::vector<RunKind> RunKinds()
                                                     QRegularExpression(QStringLiteral("^(ID,MN,.*,Result|\\d+,.*)\r$")));
                          }};
 
+    // The question in the window's language.
     RunKind german = flags;
     german.name = "DeviceSequenceInGerman";
     german.question = QStringLiteral("Die Gerätesequenz läuft auf der Leitung.\nAnhalten und schließen?");
