@@ -71,9 +71,10 @@ int AutoIdCollect(Modbus& link, AutoIdTable& table)
     const Modbus::LineExchange line(link);
     if (!line)
         return -1;
-    DelayWithMessages(Timings::Current().AutoIdCollectMs);
+    link.LineWait(Timings::Current().AutoIdCollectMs);
     link.Display().Pump();
-    if (link.SerialPort.ReadAvailable() != 0)
+    // A stopped round collects nothing: the scan ends as on a broken line.
+    if (link.IsHalted() || link.SerialPort.ReadAvailable() != 0)
         return -1;
     link.LogRxCommission();
     const int n = link.SerialPort.RxCount;

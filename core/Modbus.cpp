@@ -3,6 +3,7 @@
 #include "core/Crc.h"
 #include "core/Delay.h"
 #include "core/Settings.h"
+#include "platform/Pump.h"
 #include "platform/Timings.h"
 
 #include <algorithm>
@@ -277,6 +278,13 @@ void Modbus::Halt(bool on)
 {
     SerialPort.Halted = on;
     SocketClient.Halted = on;
+}
+
+void Modbus::LineWait(int ms)
+{
+    const Deadline deadline = DeadlineAfter(ms);
+    while (!IsHalted() && WaitClock::now() < deadline)
+        AwaitMessages(deadline);
 }
 
 void Modbus::ClearReply()
@@ -574,6 +582,9 @@ int Modbus::TcpExchange(int mode)
         LogTx();
         ReceiveInto(exchange, slot, timeoutMs);
     }
+    // Stopped while the reply was awaited: the exchange failed, whatever came.
+    if (SocketClient.Halted)
+        return 1;
     display_->SetStatusPanel(3, QString::number(TxCount));
     display_->SetStatusPanel(5, QStringLiteral("NoCon/NoRx/Error:%1/%2/%3")
                                     .arg(NoConnectCount).arg(NoReplyCount).arg(CrcErrorCount));

@@ -89,6 +89,10 @@ public:
     // serial port or the sockets, every exchange fails as on a broken line.
     void Halt(bool on);
     [[nodiscard]] bool IsHalted() const { return SerialPort.Halted || SocketClient.Halted; }
+    // A long wait of a run on this line (a second or more): the window's
+    // messages are handled meanwhile, and it ends as soon as the line is
+    // halted, so that a stopped run waits for nothing more.
+    void LineWait(int ms);
 
     // The line carries one exchange at a time. Whatever sends on it (the
     // master's own requests, the ID scan, Auto ID, the upgrade) holds the line

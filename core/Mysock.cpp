@@ -184,6 +184,11 @@ int LmfClient::Receive(int slot, int timeoutMs, const FrameLength* frame)
         // A handler run during the wait may have closed or replaced the socket.
         if (slotUses_[slot] != use)
             return 1;
+        // A stopped line awaits no reply: the late one must reach no one.
+        if (Halted) {
+            CloseSlot(slot);
+            return 1;
+        }
         if (!Readable(socket)) {
             if (WaitClock::now() < deadline)
                 continue;

@@ -53,7 +53,8 @@ public:
     std::uint8_t SocketRxBuffer[RxBufferSize] = {};
     int SocketRxCount = 0;
     int Sockets[SlotCount];  // -1 = no socket
-    // Set while a run is being stopped: nothing is sent, as on a broken line.
+    // Set while a run is being stopped: nothing is sent and no reply awaited,
+    // as on a broken line.
     bool Halted = false;
 
 private:

@@ -203,7 +203,7 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
         return;
     }
     Status(QStringLiteral("Completed - Set ID"), false);
-    ResponsiveWait(Timings::Current().AutoIdSetIdWaitMs);
+    link.LineWait(Timings::Current().AutoIdSetIdWaitMs);
 
     if (!loadCountries_ || loadCountries_(link, form_, &Slots) != 0) {
         Dialogs::Current().Message(QStringLiteral("Error - Load Logic Country Mask"));
@@ -277,11 +277,12 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
     }
     const QString country = country_->currentText();
 
-    for (int i = 0; i < AutoIdTable::AutoIdSlots; ++i)
+    // A stopped step ends at the inverter it reached, and is not completed.
+    for (int i = 0; i < AutoIdTable::AutoIdSlots && !link.IsHalted(); ++i)
         if (InRange(Slots.AutoIdAssignedIds[i]))
             AutoIdSlotResults[i] = SetCountryOf(i, code, country);
 
-    bool failed = false;
+    bool failed = link.IsHalted();
     for (int i = 0; i < forms::AutoIdRows; ++i) {
         switch (AutoIdSlotResults[i]) {
         case 1: SetLabelText(checkLabels_[i], country, ColourBlue); break;
@@ -310,16 +311,25 @@ int AutoIdPage::SetRatingOf(std::int32_t option)
     link.Request(RegModelWord, 1, FcReadHolding);
     if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) == NoInverterModel)
         return 1;
-    link.Request(CoilFactoryFlag2, 0, FcWriteCoil);
-    ResponsiveWait(200);
-    link.Request(CoilFactoryFlag3, 0, FcWriteCoil);
-    ResponsiveWait(longWait);
-    link.Request(RegApparentPowerRating, static_cast<std::uint16_t>(option), FcWriteRegister);
-    ResponsiveWait(longWait);
-    link.Request(CoilFactoryFlag2, 0xFF00, FcWriteCoil);
-    ResponsiveWait(200);
-    link.Request(CoilFactoryFlag3, 0xFF00, FcWriteCoil);
-    ResponsiveWait(250);
+    // Each write with the pause after it; a stopped step goes no further.
+    const struct {
+        std::int32_t reg;
+        std::uint16_t value;
+        std::uint8_t function;
+        int pauseMs;
+    } writes[] = {
+        {CoilFactoryFlag2, 0, FcWriteCoil, 200},
+        {CoilFactoryFlag3, 0, FcWriteCoil, longWait},
+        {RegApparentPowerRating, static_cast<std::uint16_t>(option), FcWriteRegister, longWait},
+        {CoilFactoryFlag2, 0xFF00, FcWriteCoil, 200},
+        {CoilFactoryFlag3, 0xFF00, FcWriteCoil, 250},
+    };
+    for (const auto& w : writes) {
+        if (link.IsHalted())
+            return 2;
+        link.Request(w.reg, w.value, w.function);
+        ResponsiveWait(w.pauseMs);
+    }
     link.Request(RegApparentPowerRating, 1, FcReadHolding);
     return UsableReply(link, FcReadHolding) && link.ReplyWord(0) == option ? 1 : 2;
 }
@@ -334,13 +344,13 @@ void AutoIdPage::Btn_AutoID_MaxApparentPowClick()
     setRating_->setEnabled(false);
     AutoIdSlotResults.fill(0);
     Modbus& link = form_.ModbusLink;
-    for (int i = 0; i < AutoIdTable::AutoIdSlots; ++i) {
+    for (int i = 0; i < AutoIdTable::AutoIdSlots && !link.IsHalted(); ++i) {
         if (!InRange(Slots.AutoIdAssignedIds[i]))
             continue;
         link.SlaveId = static_cast<std::uint8_t>(Slots.AutoIdAssignedIds[i]);
         AutoIdSlotResults[i] = SetRatingOf(RatingOptions[selected]);
     }
-    bool failed = false;
+    bool failed = link.IsHalted();
     for (int i = 0; i < forms::AutoIdRows; ++i) {
         if (AutoIdSlotResults[i] == 1) {
             SetLabelText(checkLabels_[i], rating_->currentText(), ColourBlue);

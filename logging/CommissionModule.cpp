@@ -58,7 +58,7 @@ public:
             });
             c.RestoreCurrentInverter(current);
             if (walked)
-                SaveAndOpen(book, QStringLiteral("PdmLog"), stopped);
+                SaveAndOpen(book, QStringLiteral("PdmLog"), true, stopped);
             return 0;
         });
     }
@@ -69,7 +69,8 @@ public:
             Workbook book;
             book.AddSheet(QStringLiteral("Sheet1"));
             const IvCurveResult run = RunIvCurve(book, c.link, *ivStatus_);
-            SaveAndOpen(book, QStringLiteral("IVCurve"));
+            // What a failed run read is kept and opened, under its error alone.
+            SaveAndOpen(book, QStringLiteral("IVCurve"), run.error.isEmpty());
             if (!run.error.isEmpty())
                 Dialogs::Current().Message(run.error);
             return run.result;
@@ -91,6 +92,9 @@ public:
             c.link.SetBaudCode(MeterBaudCode);
             const std::time_t now = ClockNow();
             for (MeterSide side : {MeterSide::PacIn, MeterSide::PacOut}) {
+                // A stopped run starts no further file: the one before it stays.
+                if (c.link.IsHalted())
+                    break;
                 if (form_.Combo_SelectMode->currentIndex() < 0) {
                     Dialogs::Current().Message(QStringLiteral("Please Select Mode of Monitor"));
                     continue;
@@ -123,9 +127,10 @@ private:
         return result;
     }
 
-    // Saves the workbook and opens it; `stopped` names the inverters whose
-    // columns hold only what was read before their export stopped.
-    void SaveAndOpen(const Workbook& book, const QString& kind, const QStringList& stopped = {})
+    // Saves the workbook and opens it; says "Saved as" when `announce`.
+    // `stopped` names the inverters whose columns hold only what was read
+    // before their export stopped.
+    void SaveAndOpen(const Workbook& book, const QString& kind, bool announce = true, const QStringList& stopped = {})
     {
         const QString path = MakeWorkbookFileName(form_.ProgramFolder(), kind);
         QString why;
@@ -142,7 +147,8 @@ private:
             message += QStringLiteral("\nIncomplete: the columns of these inverters hold only what was read before "
                                       "their export stopped:\n") +
                        stopped.join(QLatin1Char('\n'));
-        Dialogs::Current().Message(message);
+        if (announce)
+            Dialogs::Current().Message(message);
         Shell::Current().OpenDocument(path);
     }
 

@@ -200,6 +200,8 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                                          .arg(path)};
     };
     const int pauseMs = Timings::Current().GridSettingPauseMs;
+    // A register without a valid reply (said at once) keeps the save from being done.
+    bool unread = false;
     for (const FoundTarget& target : found) {
         const std::uint8_t id = target.id;
         AddressTarget(link, target);
@@ -231,6 +233,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                     line += QString::asprintf("%.2f", raw * TextToFloatOrOne(entry.ConfigExtra));
                 } else {
                     line += QStringLiteral("Error");
+                    unread = true;
                     Dialogs::Current().Message(QStringLiteral("Error-Read Address(") + entry.ConfigAddress +
                                                QLatin1Char(')'));
                 }
@@ -241,7 +244,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
         if (!ReplaceFile(path, text, &why))
             return notWritten();
     }
-    return {0, QString()};
+    return {unread ? 1 : 0, QString()};
 }
 
 GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const FoundInverters& found)
@@ -319,7 +322,7 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
                 return stop(id, "does not answer the write of");
             ResponsiveWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
-                ResponsiveWait(timings.UncheckedWritePauseMs);
+                link.LineWait(timings.UncheckedWritePauseMs);
                 continue;
             }
             if (link.Request(s.reg, 1, FcReadHolding) != 0)

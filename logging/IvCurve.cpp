@@ -41,7 +41,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
 
     if (link.Request(RegIvCurveControl, 1, FcWriteRegister) != 0)
         return failed();
-    ResponsiveWait(timings.IvCurveStartWaitMs);
+    link.LineWait(timings.IvCurveStartWaitMs);
     for (int poll = 0; poll < MaxPolls; ++poll) {
         if (link.Request(RegIvCurveControl, 1, FcReadHolding) != 0)
             return failed();
@@ -52,7 +52,7 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
             if (word & ScanFinished)
                 break;
         }
-        ResponsiveWait(timings.IvCurvePollWaitMs);
+        link.LineWait(timings.IvCurvePollWaitMs);
     }
 
     book.SetCell(sheet, 1, 1, QStringLiteral("39940"));

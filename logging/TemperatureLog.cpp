@@ -190,10 +190,14 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
         problem = QStringLiteral("%1 cannot be written (%2)").arg(path, why);
 
     bool stopped = false;
+    // Every found inverter read: none failed at the transport, and no stop cut the walk.
+    bool everyOne = true;
     c.WalkFoundInverters([&] {
         const std::uint8_t id = link.SlaveId;
         QString row;
-        if (CheckTemperatureDifference(link, id, view, row) == 2) {
+        const int checked = CheckTemperatureDifference(link, id, view, row);
+        everyOne = everyOne && checked != 1;
+        if (checked == 2) {
             // The product comes from the ID scan, which runs on serial lines only.
             Dialogs::Current().Message(
                 ConnectionAddress(link.TransportMode) != 0
@@ -213,6 +217,8 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     // A walk that stopped at an inverter it could not check is not done.
     if (stopped)
         return 0;
+    if (problem.isEmpty() && (!everyOne || link.IsHalted()))
+        problem = QStringLiteral("not every found inverter was read");
     if (problem.isEmpty())
         Dialogs::Current().Message(QStringLiteral("Done"));
     else

@@ -365,7 +365,8 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
         c.cmd.PendingAction = ActNone;
         return 0;
     }
-    if (failed != 0)
+    // A stop that cut the walk ends the check as a failed line does.
+    if (failed != 0 || link.IsHalted())
         return 1;
     if (controls.result) {
         if (!allPass || counted < 1)
@@ -379,12 +380,13 @@ int CheckScGain(CommandContext& c, const CheckControls& controls)
     return 0;
 }
 
-// Register writes in order (a negative register is a pause of `value` ms); 1 on a transport failure.
+// Register writes in order (a negative register is a pause of `value` ms,
+// which a stop ends); 1 on a transport failure.
 int Steps(Modbus& link, std::initializer_list<std::pair<int, int>> writes)
 {
     for (auto [reg, value] : writes) {
         if (reg < 0)
-            ResponsiveWait(value);
+            link.LineWait(value);
         else if (link.Request(reg, static_cast<std::uint16_t>(value), FcWriteRegister) != 0)
             return 1;
     }
@@ -436,10 +438,13 @@ std::function<std::int32_t()> RegisterCalibration(Wiring& wiring, TForm_Main& fo
     wiring.AddCommand(ActCaliRepairOff, [](CommandContext& c) {
         if (c.link.Request(CoilRepairMode, 0, FcWriteCoil) != 0)
             return 1;
+        // Done only when the inverter took both writes.
+        const bool off = c.link.ReplyOk(FcWriteCoil);
         ResponsiveWait(Timings::Current().CommandWaitMs);
         if (c.link.Request(RegSaveSettings, SaveWord(), FcWriteRegister) != 0)
             return 1;
-        Say("Done");
+        if (off && c.link.ReplyOk(FcWriteRegister))
+            Say("Done");
         return 0;
     });
     wiring.AddCommand(ActCalibrateScLow, [](CommandContext& c) {

@@ -50,8 +50,9 @@ struct CommandContext {
     // list or the selection does meanwhile.
     std::vector<FoundTarget> targets;
 
-    // Every inverter of FoundTargets in turn (ID and speed set for it). With
-    // none it says why (NoFoundTargetText) and returns false.
+    // Every inverter of FoundTargets in turn (ID and speed set for it); a
+    // stopped run's line ends the walk at the inverter it reached. With none
+    // it says why (NoFoundTargetText) and returns false.
     bool ForEachFoundInverter(const std::function<void()>& step);
     // The same; `step` returns false to end the walk at that inverter.
     bool WalkFoundInverters(const std::function<bool()>& step);

@@ -62,32 +62,47 @@ Step Pause(int ms) { return {Step::Wait, 0, ms, false}; }
 
 int HalfSecond() { return Timings::Current().CommandWaitMs; }
 
-int Run(Modbus& link, const std::vector<Step>& steps)
+// Runs the steps in order: 1 when a checked step failed at the transport or
+// the line was stopped (the sequence goes no further). `taken` (when given)
+// tells whether the inverter took every write.
+int Run(Modbus& link, const std::vector<Step>& steps, bool* taken = nullptr)
 {
+    bool all = true;
     for (const Step& s : steps) {
+        if (link.IsHalted())
+            return 1;
         int failed = 0;
+        std::uint8_t function = FcWriteCoil;
         switch (s.kind) {
         case Step::Wait: ResponsiveWait(s.value); continue;
-        case Step::Reg: failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), FcWriteRegister); break;
+        case Step::Reg:
+            function = FcWriteRegister;
+            failed = link.Request(s.reg, static_cast<std::uint16_t>(s.value), FcWriteRegister);
+            break;
         case Step::CoilOn: failed = link.Request(s.reg, 0xFF00, FcWriteCoil); break;
         case Step::CoilOff: failed = link.Request(s.reg, 0, FcWriteCoil); break;
         }
+        all = all && failed == 0 && link.ReplyOk(function);
         if (failed != 0 && s.check)
             return 1;
     }
+    if (taken)
+        *taken = all;
     return 0;
 }
 
 using Steps = std::function<std::vector<Step>(const CommandContext&)>;
 
-// A case that is one fixed sequence and then clears the command.
+// A case that is one fixed sequence and then clears the command; its closing
+// message only when the inverter took every write.
 CommandCase Sequence(Steps steps, const char* done = nullptr)
 {
     return [steps = std::move(steps), done](CommandContext& c) {
-        if (Run(c.link, steps(c)) != 0)
+        bool taken = false;
+        if (Run(c.link, steps(c), &taken) != 0)
             return 1;
         c.cmd.PendingAction = ActNone;
-        if (done)
+        if (done && taken)
             Dialogs::Current().Message(QString::fromLatin1(done));
         return 0;
     };

@@ -196,13 +196,11 @@ public:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
-            const bool walked = c.WalkFoundInverters([&] {
+            const bool walked = c.ForEachFoundInverter([&] {
                 if (link.SyncInverterClock() != 0) {
                     failed = true;
                     fail();
                 }
-                // A stopped run ends here, not at the next inverter.
-                return !link.IsHalted();
             });
             c.RestoreCurrentInverter(current);
             if (!walked) {
@@ -389,6 +387,8 @@ bool CommandContext::WalkFoundInverters(const std::function<bool()>& step)
         return false;
     }
     for (const FoundTarget& target : targets) {
+        if (link.IsHalted())
+            break;
         AddressTarget(link, target);
         if (!step())
             break;

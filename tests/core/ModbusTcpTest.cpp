@@ -248,3 +248,25 @@ TEST_F(ModbusTcp, RequestMadeDuringAWaitIsRefusedOnEveryNetworkTransport)
         master->SetDisplay(&display);
     }
 }
+
+// A run stopped while its request awaits a slow reply: the request fails at
+// once on every network transport, and the late reply reaches no later one.
+TEST_F(ModbusTcp, StoppedLineFailsTheRequestAwaitingItsReplyAtOnce)
+{
+    Timings::Current().WifiReceiveTimeoutMs = 6000;
+    Timings::Current().PlcReceiveTimeoutMs = 6000;
+    Timings::Current().BleReceiveTimeoutMs = 6000;
+    for (const NetworkTransport& c : NetworkTransports) {
+        ConnectTcp(c.mode, c.id);
+        ASSERT_EQ(master->Request(2, 1, 3), 0) << c.what;  // connected
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 1500});
+        QTimer::singleShot(50, [this] { master->Halt(true); });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(master->Request(1, 1, 3), 1) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.what;
+        master->Halt(false);
+        ASSERT_EQ(master->Request(2, 1, 3), 0) << c.what;
+        EXPECT_TRUE(master->ReplyOk(3)) << c.what;
+        EXPECT_EQ(master->ReplyWord(0), 0x2201) << c.what;
+    }
+}

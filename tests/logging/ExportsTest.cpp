@@ -44,9 +44,10 @@ protected:
         ASSERT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
     }
 
-    // The one workbook the command saved, as another program reads it; its
-    // closing message "Saved as" and the path, then `incomplete`.
-    PyxlBook Saved(const QString& kind, const QString& incomplete = {})
+    // The one workbook the command saved, as another program reads it; said
+    // "Saved as", the path, then `incomplete`, when `announced` (a run that
+    // failed says its error alone).
+    PyxlBook Saved(const QString& kind, const QString& incomplete = {}, bool announced = true)
     {
         const QStringList files = Files(QStringLiteral("DataLog"));
         EXPECT_EQ(files, QStringList{kind + QStringLiteral("_2024.3.5_090507.xlsx")});
@@ -55,7 +56,7 @@ protected:
         if (!shell.Calls.empty()) {
             EXPECT_EQ(shell.Calls[0].path, path);
         }
-        EXPECT_TRUE(dialogs.Messages.contains(QStringLiteral("Saved as ") + path + incomplete))
+        EXPECT_EQ(dialogs.Messages.contains(QStringLiteral("Saved as ") + path + incomplete), announced)
             << dialogs.Messages.join('|').toStdString();
         PyxlBook book = ReadWithOpenPyxl(path);
         EXPECT_TRUE(book.ok) << book.error.toStdString();
@@ -319,7 +320,8 @@ TEST_F(ExportsTest, IvCurveStopsWithoutAUsableReply)
         EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
         EXPECT_EQ(dialogs.Messages.back(),
                   QStringLiteral("Error - IV Curve: no usable reply for ") + QLatin1String(c.what));
-        const PyxlBook book = Saved(QStringLiteral("IVCurve"));
+        // What was read before is kept and shown.
+        const PyxlBook book = Saved(QStringLiteral("IVCurve"), {}, false);
         const QString sheet = book.sheets.value(0);
         EXPECT_EQ(book.MaxRow(sheet, 1), 2);
         EXPECT_EQ(book.MaxRow(sheet, 3), c.axisRows);

@@ -108,14 +108,15 @@ TEST_F(GridSettingsTest, ASaveThatFailsSaysSoAndNeverDone)
     EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The grid settings are not saved")) << dialogs.Messages[0].toStdString();
     EXPECT_EQ(ColourOf("Label_GridSetLog"), ColourRed);
 
-    // A register that gives no valid reply: "Error" in its line and a message, then "Done".
+    // A register that gives no valid reply: "Error" in its line and a message, never "Done".
     ASSERT_TRUE(QFile::remove(InFolder("ConfigLog")));
     dialogs.Messages.clear();
     bus.SetFault(2, sim::Fault{sim::FaultKind::Exception, 2});
     RunCommand(ActSaveGridSettings);
     EXPECT_EQ(Read(SavedName).toStdString(), "ID,SN,Name,Address,Value\r\n1,AB1234,Volt,33002,230.00\r\n"
                                              "2,,Volt,33002,Error\r\n");
-    EXPECT_EQ(dialogs.Messages, QStringList({"Error-Read Address(33002)", "Done"}));
+    EXPECT_EQ(dialogs.Messages, QStringList({"Error-Read Address(33002)"}));
+    EXPECT_EQ(ColourOf("Label_GridSetLog"), ColourRed);
 }
 
 // No answer at all: the file keeps the lines read before, and says so.

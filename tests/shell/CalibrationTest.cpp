@@ -75,6 +75,12 @@ TEST_F(Calibration, RepairModeAndStringCurrentSteps)
     EXPECT_EQ(Sent(ActCaliRepairOn), (Writes_{{24609, 0xFF00}, {48930, 0}}));
     EXPECT_EQ(Sent(ActCaliRepairOff), (Writes_{{24609, 0}, {24665, save}}));
     EXPECT_EQ(Sent(ActStringCurrentEnableDc12), (Writes_{{48931, 2313}, {48932, 0}, {48933, 0}, {24665, save}}));
+    EXPECT_EQ(dialogs.Messages, QStringList{"Done"});
+    // Repair mode left only when the inverter took both writes: a refused one leaves "Done" out.
+    dialogs.Messages.clear();
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, 1});
+    EXPECT_EQ(Sent(ActCaliRepairOff).size(), 2u);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     bus.ClearRequests();
     Connect(1, [&](int) { Queue(ActCalibrateScLow, 0, 3, 512); });
     EXPECT_EQ(Writes(), (Writes_{{48929, 2}, {48930, 512}}));

@@ -110,6 +110,23 @@ TEST_F(DeviceSequences, FixedSequencesWriteTheirWordsInOrder)
     EXPECT_EQ(dialogs.Messages, (QStringList{"OK", "Save"}));
 }
 
+// A closing message says that the inverter took every write: one it refused
+// leaves the message out, while the rest of the sequence is still sent.
+TEST_F(DeviceSequences, ClosingMessageOnlyWhenEveryWriteWasTaken)
+{
+    const struct {
+        const char* what;
+        std::int32_t action;
+        std::size_t writes;
+    } cases[] = {{"first flag refused", ActSetAllFlags, 5}, {"save refused", ActSaveSettings, 1}};
+    for (const auto& c : cases) {
+        dialogs.Messages.clear();
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, 1});
+        EXPECT_EQ(Sent(c.action).size(), c.writes) << c.what;
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << c.what << ": " << dialogs.Messages.join('|').toStdString();
+    }
+}
+
 TEST_F(DeviceSequences, CloudClearSendsItsFortyNineRequests)
 {
     const Writes_ writes = Sent(ActClearCloudRegisters);

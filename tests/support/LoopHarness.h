@@ -80,7 +80,7 @@ protected:
     }
 
     // Puts inverters into the found-ID list as a scan would.
-    void Found(std::initializer_list<std::pair<int, int>> idsAndCodes)
+    void Found(const std::vector<std::pair<int, int>>& idsAndCodes)
     {
         window->FoundIdCount = 0;
         for (auto [id, code] : idsAndCodes) {

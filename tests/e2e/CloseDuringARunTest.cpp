@@ -1,0 +1,539 @@
+// Closing the window in the middle of each kind of run, answered "Yes": the
+// question names the run, the run stops at once and ends through its failure
+// path (no success message), nothing more reaches the inverters, the files it
+// writes stay whole, the run has ended within a second and the program has
+// closed within 2 s.
+#include "core/Clock.h"
+#include "core/Registers.h"
+#include "logging/MeterExport.h"
+#include "platform/Captions.h"
+#include "platform/ImageControl.h"
+#include "tests/support/LoopHarness.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <thread>
+
+namespace {
+
+// 5 March 2024, 09:05:07 UTC: the day the meter's file is named after.
+constexpr std::time_t Today = 1709629507;
+constexpr std::uint8_t Meter = 252;
+
+class CloseDuringARun;
+
+// One kind of run: how it is set up and started, which frames are its own,
+// and where it shows how it ended.
+struct RunKind {
+    const char* name;
+    QString question;
+    std::function<void(CloseDuringARun&)> prepare;
+    // Starts the run (the test's Arm() marks where it begins) and returns once
+    // it and the window's close are over.
+    std::function<void(CloseDuringARun&)> start;
+    // The run's own frames; the window is closed once `before` of them went out.
+    std::function<bool(const sim::RequestRecord&)> own;
+    int before;
+    // How the failure shows at the end: a message, or the text of a status
+    // label, starting so; empty for a run that ends without one.
+    QString failure;
+    const char* statusLabel;
+    // What the run leaves behind is whole.
+    std::function<void(CloseDuringARun&)> leaves;
+    int language = 0;
+};
+
+void PrintTo(const RunKind& run, std::ostream* os)
+{
+    *os << run.name;
+}
+
+// What the runs and the program say when all went well.
+bool SaysSuccess(const QString& message)
+{
+    static const QStringList whole = {"Done", "OK", "Save", "Sync Clock Done"};
+    return whole.contains(message) || message.startsWith(QStringLiteral("Saved as")) ||
+           message.startsWith(QStringLiteral("Completed"));
+}
+
+class CloseDuringARun : public LoopFixture, public ::testing::WithParamInterface<RunKind> {
+public:
+    // What the rows of the table use to set their runs up.
+    using LoopFixture::ChooseSerial;
+    using LoopFixture::ChooseTransport;
+    using LoopFixture::Connect;
+    using LoopFixture::Found;
+    using LoopFixture::Queue;
+    using WindowFixture::bus;
+    using WindowFixture::dialogs;
+    using WindowFixture::LoadSimFixture;
+    using WindowFixture::Named;
+    using WindowFixture::ServeTcp;
+    using WindowFixture::window;
+
+    CloseDuringARun()
+    {
+        EXPECT_TRUE(folder.isValid());
+        window->ProgramFolderOverride = folder.path();
+        window->BaseFolder = folder.path() + QLatin1Char('/');
+        // The settings a close writes back.
+        Write(InFolder(QStringLiteral("profile/PreviousSet.MMS")), "[Search]\r\nStartID=1\r\n");
+        Write(InFolder(window->Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS")),
+              "[Write]\r\nPermission=0\r\n");
+        SetClockSource([] { return Today; });
+        // Realistic turns of the serial line: a run that walks on after the
+        // stop pays them for every frame it tries.
+        Timings& t = Timings::Current();
+        t.SerialTurnWaitMs = 30;
+        t.CommandWaitMs = 500;
+        DropWiredReaders();
+        window->Wires.Runs().OnReleased([this] {
+            if (stopped.isValid() && runEndedMs < 0)
+                runEndedMs = stopped.elapsed();
+        });
+    }
+    ~CloseDuringARun() override
+    {
+        SetClockSource({});
+        CaptionLanguage::Reset();
+        window->LanguageIndex = 0;
+    }
+
+    // From here the run's frames are counted, and the window is closed once
+    // enough of them went out.
+    void Arm()
+    {
+        armedAt = bus.Requests().size();
+        QObject::connect(&poke, &QTimer::timeout, [this] {
+            if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
+                return;
+            // The frames already sent are all in the simulator's log before the stop.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            framesAtStop = bus.Requests().size();
+            questionsAtStop = dialogs.Questions.size();
+            stopped.start();
+            window->windowHandle()->close();
+        });
+        poke.start(2);
+    }
+
+    int OwnFramesSinceArm() const
+    {
+        const std::vector<sim::RequestRecord> log = bus.Requests();
+        int n = 0;
+        for (std::size_t i = armedAt; i < log.size(); ++i)
+            n += GetParam().own(log[i]) ? 1 : 0;
+        return n;
+    }
+
+    // Connects and queues `action` in the first cycle; a loop the close does
+    // not end stops after a few cycles.
+    void QueueInFirstCycle(std::int32_t action, std::int32_t reg = 0, std::uint16_t value = 0)
+    {
+        Connect(3, [this, action, reg, value](int cycle) {
+            if (cycle == 1) {
+                Queue(action, reg, value);
+                Arm();
+            }
+        });
+    }
+
+    // Inverters 1 to `last` found at the first speed, as a scan finds them.
+    void FoundOneTo(int last)
+    {
+        std::vector<std::pair<int, int>> found;
+        for (int id = 1; id <= last; ++id)
+            found.emplace_back(id, 1);
+        Found(found);
+    }
+
+    void Click(const QString& name)
+    {
+        auto* button = Named<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+    }
+
+    QString InFolder(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
+    QByteArray Read(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    }
+    void Write(const QString& path, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // A file written whole: every line complete and of the given shape.
+    void ExpectWholeLines(const QString& path, const QRegularExpression& line) const
+    {
+        const QByteArray bytes = Read(path);
+        ASSERT_TRUE(bytes.endsWith("\r\n")) << path.toStdString();
+        QList<QByteArray> lines = bytes.split('\n');
+        lines.removeLast();
+        for (const QByteArray& l : lines)
+            EXPECT_TRUE(line.match(QString::fromLatin1(l)).hasMatch()) << path.toStdString() << ": " << l.toStdString();
+    }
+
+    QString Status(const char* label) const { return TextOf(QString::fromLatin1(label)); }
+    QString MessageStartingWith(const QString& start) const
+    {
+        for (const QString& m : dialogs.Messages)
+            if (m.startsWith(start))
+                return m;
+        return {};
+    }
+
+    QTemporaryDir folder;
+    QTimer poke;
+    std::size_t armedAt = 0;
+    std::size_t framesAtStop = 0;
+    qsizetype questionsAtStop = 0;
+    QElapsedTimer stopped;
+    qint64 runEndedMs = -1;
+    QByteArray previous = "a file of an earlier run\r\n";
+};
+
+QString MeterFile(CloseDuringARun& t, MeterSide side)
+{
+    return MeterLogFileName(t.folder.path(), MeterLogKind::Quarter, side, Today);
+}
+
+// The meter's quarter-hour pages, answered at once: day d shows d.
+std::string MeterPages()
+{
+    std::string fixture = "inverter " + std::to_string(Meter) + " baud 19200\n"
+                          "selector 3602 input 4608 97\nselector 3603 input 4864 97\n";
+    for (int d = 0; d < 30; ++d) {
+        fixture += "page 3602 " + std::to_string(d) + " " + std::to_string(d) + " 100\n";
+        fixture += "page 3603 " + std::to_string(d) + " " + std::to_string(d) + "\n";
+    }
+    return fixture;
+}
+
+const QString Upload = QStringLiteral("upload.csv");
+
+std::vector<RunKind> RunKinds()
+{
+    using T = CloseDuringARun;
+    using R = sim::RequestRecord;
+    const QString none;
+    const char* const inMessages = nullptr;
+    const auto nothing = [](T&) {};
+    const auto serialFound = [](T& t) {
+        t.bus.AddInverter(1);
+        t.Found({{1, 1}});
+        t.ChooseSerial(t.window->Radio_ComRS485);
+    };
+    const auto coil = [](const R& r) { return r.function == 5; };
+
+    RunKind scan{"IdScanOf1To254", "The ID scan is running on the line.\nStop it and close?",
+                 [](T& t) {
+                     t.bus.AddInverter(1);
+                     t.bus.AddInverter(2);
+                     t.Found({{1, 1}});
+                     t.ChooseSerial(t.window->Radio_ComRS485);
+                     t.window->Edit_StartID->setText(QStringLiteral("1"));
+                     t.window->Edit_EndID->setText(QStringLiteral("254"));
+                     // The scan's own waits stay as they are (its answer window
+                     // and turn): a scan that walks on pays them for every ID.
+                 },
+                 [](T& t) {
+                     t.Connect(3, [&t](int cycle) {
+                         if (cycle == 1) {
+                             t.window->Btn_ScanID->click();
+                             t.Arm();
+                         }
+                     });
+                 },
+                 [](const R& r) { return r.function == 0 && !r.productLine; }, 4, none, inMessages, nothing};
+
+    RunKind meter{"PowerMeterExport", "The power-meter export is running on the line.\nStop it and close?",
+                  [](T& t) {
+                      std::string error;
+                      ASSERT_TRUE(t.bus.LoadFixture(MeterPages(), &error)) << error;
+                      t.bus.AddInverter(1);
+                      t.Found({{1, 1}});
+                      t.ChooseSerial(t.window->Radio_ComRS485);
+                      // The meter's ID box (252 at first), made as its group shows it.
+                      ASSERT_NE(t.Named(QStringLiteral("Combo_PowerMeter_ID")), nullptr);
+                      t.Write(MeterFile(t, MeterSide::PacIn), t.previous);
+                      t.Write(MeterFile(t, MeterSide::PacOut), t.previous);
+                  },
+                  [](T& t) { t.QueueInFirstCycle(ActMeterQuarterLog); },
+                  [](const R& r) { return r.id == Meter; }, 6, QStringLiteral("COMM Error - "), inMessages,
+                  [](T& t) {
+                      // The side the stop reached is this run's, whole; the other keeps its file.
+                      const QString in = MeterFile(t, MeterSide::PacIn);
+                      if (t.Read(in) != t.previous)
+                          t.ExpectWholeLines(in, QRegularExpression(QStringLiteral(
+                                                     "^(\\d{4}/\\d{1,2}/\\d{1,2}|\\d\\d:\\d\\d,\\d+|)\r$")));
+                      EXPECT_EQ(t.Read(MeterFile(t, MeterSide::PacOut)), t.previous);
+                  }};
+
+    RunKind grid{"GridSettingsUpload", "The grid-settings upload is running on the line.\nStop it and close?",
+                 [](T& t) {
+                     t.bus.AddInverter(1);
+                     t.bus.AddInverter(2);
+                     t.Found({{1, 1}, {2, 1}});
+                     t.ChooseSerial(t.window->Radio_ComRS485);
+                     // Writes without read-back, with their pauses as they are.
+                     const Timings defaults;
+                     Timings::Current().GridSettingPauseMs = defaults.GridSettingPauseMs;
+                     Timings::Current().UncheckedWritePauseMs = defaults.UncheckedWritePauseMs;
+                     QByteArray lines = "Name,Register,Value\r\n";
+                     for (int reg = 33010; reg < 33030; ++reg)
+                         lines += "*Set " + QByteArray::number(reg) + "," + QByteArray::number(reg) + ",7\r\n";
+                     t.Write(t.InFolder(Upload), lines);
+                     t.previous = lines;
+                     t.dialogs.FileAnswers.push_back(t.InFolder(Upload));
+                 },
+                 [](T& t) { t.QueueInFirstCycle(ActOpenGridSettings); },
+                 [](const R& r) { return r.function == 6 && r.address + 1 >= 33010 && r.address + 1 < 33030; }, 2,
+                 QStringLiteral("Error - Inverter ID"), inMessages,
+                 [](T& t) { EXPECT_EQ(t.Read(t.InFolder(Upload)), t.previous); }};
+
+    RunKind energy{"EnergyCopy", "The energy copy is running on the line.\nStop it and close?",
+                   [](T& t) {
+                       t.LoadSimFixture("factory.txt");
+                       t.Found({{1, 1}});
+                       t.ChooseSerial(t.window->Radio_ComRS485);
+                   },
+                   [](T& t) {
+                       t.Connect(3, [&t](int cycle) {
+                           if (cycle == 1) {
+                               t.Click(QStringLiteral("Btn_ReadEnergy"));
+                               t.Arm();
+                           }
+                       });
+                   },
+                   [](const R& r) { return r.function == 4; }, 3, none, inMessages,
+                   // A read that did not end holds no record to write back.
+                   [](T& t) { EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled()); }};
+
+    // Ten new inverters on the line. A step of the Auto ID page is the run:
+    // the line handed over to the page, the steps before it done as setup.
+    const QString autoIdQuestion = QStringLiteral("Auto ID is running on the line.\nStop it and close?");
+    const auto autoIdLine = [](T& t) {
+        Timings& timings = Timings::Current();
+        timings.AutoIdCollectMs = 150;
+        timings.AutoIdRetryWaitMs = 20;
+        t.Write(t.InFolder(QStringLiteral("LogicCountry/LogicID.MMS")), "DEFAULT\nCUSTOM\nGermany\nItaly\nJapan\n");
+        t.bus.SetAssignedStart(sim::Table::Input, 41269, 0x38);
+        for (int n = 1; n <= 10; ++n)
+            t.bus.AddUnassigned(QStringLiteral("SN%1").arg(n, 14, 10, QLatin1Char('0')).toStdString(), 19200);
+        t.ChooseSerial(t.window->Radio_ComRS485);
+    };
+    enum Step { Scan, SetId, SetCountry, Rating };
+    const auto autoIdStep = [](Step step) {
+        return [step](T& t) {
+            t.Connect(20, [&t](int cycle) {
+                if (cycle == 1)
+                    emit t.window->Image_AutoID->clicked();
+            });
+            t.Named<QLineEdit>(QStringLiteral("Edit_AutoID_InvNum"))->setText(QStringLiteral("10"));
+            const char* buttons[] = {"Btn_AutoID_ScanInv", "Btn_AutoID_SetID", "Btn_AutoID_SetCountry",
+                                     "Btn_AutoID_MaxApparentPow"};
+            for (int done = Scan; done < step; ++done) {
+                if (done == SetCountry)
+                    continue;
+                t.Click(QString::fromLatin1(buttons[done]));
+            }
+            // The steps before are the setup: only this one meets the real waits.
+            const Timings defaults;
+            Timings::Current().AutoIdCollectMs = defaults.AutoIdCollectMs;
+            Timings::Current().AutoIdSetIdWaitMs = defaults.AutoIdSetIdWaitMs;
+            if (step > SetId) {
+                ASSERT_EQ(t.bus.Ids().size(), 10u);
+            }
+            t.Named<QComboBox>(QStringLiteral("Combo_AutoID_SetCountry"))->setCurrentIndex(1);
+            t.Named<QComboBox>(QStringLiteral("Combo_AutoID_MaxApparentPow"))->setCurrentIndex(1);
+            t.Arm();
+            t.Click(QString::fromLatin1(buttons[step]));
+        };
+    };
+    const auto autoIdQuery = [](const R& r) { return r.raw.size() == 6 && r.raw[0] == 0x55 && r.raw[1] == 0xAA; };
+    const auto autoIdSet = [](const R& r) { return r.raw.size() == 21 && r.raw[0] == 0xAA && r.raw[1] == 0x55; };
+
+    RunKind autoIdScan{"AutoIdScan", autoIdQuestion, autoIdLine, autoIdStep(Scan), autoIdQuery, 1,
+                       QStringLiteral("COM Error"), inMessages, nothing};
+    // Closed once the last inverter took its ID: the wait for the new IDs follows.
+    RunKind autoIdSetId{"AutoIdSetId", autoIdQuestion, autoIdLine, autoIdStep(SetId), autoIdSet, 10,
+                        QStringLiteral("Error - Load Logic Country Mask"), inMessages, nothing};
+    RunKind autoIdRating{"AutoIdMaxApparentPower", autoIdQuestion, autoIdLine, autoIdStep(Rating),
+                         [](const R& r) { return r.function == 5; }, 1,
+                         QStringLiteral("Fail - Max. Apparent Power"), "Label_AutoID_Status",
+                         // The inverters after the stop were not tried: they keep their mark.
+                         [](T& t) { EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK")); }};
+    // Closed once the first inverter's country was read back: that one is
+    // set, the step is not completed, and the others are not tried.
+    RunKind autoId{"AutoIdSetCountry", autoIdQuestion, autoIdLine, autoIdStep(SetCountry),
+                   [](const R& r) { return r.function == 3 && r.address + 1 == RegLogicCountry; }, 1,
+                   QStringLiteral("Fail - Set Country"), "Label_AutoID_Status",
+                   [](T& t) {
+                       EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK"));
+                       const QString log = t.InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"));
+                       if (t.Read(log) != "<no file>")
+                           t.ExpectWholeLines(log, QRegularExpression(QStringLiteral(
+                                                       "^(Time,SN,ID,Country|[0-9/: ]+,SN\\d{14},\\d+,[A-Za-z]+)\r$")));
+                   }};
+
+    RunKind cloud{"DeviceSequence", "The device sequence is running on the line.\nStop it and close?", serialFound,
+                  [](T& t) { t.QueueInFirstCycle(ActClearCloudRegisters); }, coil, 2, none, inMessages, nothing};
+
+    RunKind flags{"DeviceSequenceWithClosingMessage", "The device sequence is running on the line.\nStop it and close?",
+                  serialFound, [](T& t) { t.QueueInFirstCycle(ActSetAllFlags); }, coil, 1, none, inMessages, nothing};
+
+    RunKind clock{"SyncClockOverWifi", "Sync Clock is running on the line.\nStop it and close?",
+                  [](T& t) {
+                      t.bus.AddInverter(1);
+                      t.bus.AliasId(255, 1, "tcp");
+                      t.ServeTcp();
+                      // The access point's own time-out and pause: a slow answer is
+                      // still awaited when the window closes.
+                      const Timings defaults;
+                      Timings::Current().WifiReceiveTimeoutMs = defaults.WifiReceiveTimeoutMs;
+                      Timings::Current().NetExchangeWaitMs = defaults.NetExchangeWaitMs;
+                      t.ChooseTransport(t.window->Radio_ComWifi);
+                  },
+                  [](T& t) {
+                      t.Connect(3, [&t](int cycle) {
+                          if (cycle == 1) {
+                              t.Queue(ActSyncClock);
+                              t.bus.SetFault(1, {sim::FaultKind::Late, -1, 3000});
+                              t.Arm();
+                          }
+                      });
+                  },
+                  [](const R& r) { return r.function == 6 && r.address + 1 >= RegClockSeconds; }, 1,
+                  QStringLiteral("Sync Clock Fail"), inMessages, nothing};
+
+    // Every found inverter of a long line in turn.
+    RunKind broadcast{"BroadcastWrite", "The broadcast write is running on the line.\nStop it and close?",
+                      [](T& t) {
+                          for (int id = 1; id <= 60; ++id)
+                              t.bus.AddInverter(static_cast<std::uint8_t>(id));
+                          t.FoundOneTo(60);
+                          t.ChooseSerial(t.window->Radio_ComRS485);
+                      },
+                      [](T& t) { t.QueueInFirstCycle(ActBroadcastRegister, 33010, 7); },
+                      [](const R& r) { return r.function == 6 && r.address + 1 == 33010; }, 2, none, inMessages,
+                      nothing};
+
+    RunKind iv{"IvCurveRun", "The IV-curve run is running on the line.\nStop it and close?",
+               [](T& t) {
+                   std::string error;
+                   ASSERT_TRUE(t.bus.LoadFixture("inverter 1\nholding 39938 8000\nholding 48931 1 0 0 0 0 0\n", &error))
+                       << error;
+                   t.Found({{1, 1}});
+                   t.ChooseSerial(t.window->Radio_ComRS485);
+               },
+               [](T& t) { t.QueueInFirstCycle(ActIvCurveRun); },
+               [](const R& r) { return r.function == 6 && r.address + 1 == RegIvCurveControl; }, 1,
+               QStringLiteral("Error - IV Curve"), inMessages, nothing};
+
+    // Closed before the long pause ahead of the save.
+    RunKind strings{"StringCurrentEnable", "The device sequence is running on the line.\nStop it and close?",
+                    serialFound, [](T& t) { t.QueueInFirstCycle(ActStringCurrentEnableDc12); },
+                    [](const R& r) { return r.function == 6; }, 3, none, inMessages, nothing};
+
+    // Closed once the first of two inverters is checked.
+    RunKind gains{"StringCurrentGainCheck", "The calibration is running on the line.\nStop it and close?",
+                  [](T& t) {
+                      Timings::Current().CommandWaitMs = 10;
+                      t.bus.AddInverter(1);
+                      t.bus.AddInverter(2);
+                      t.Found({{1, 1}, {2, 1}});
+                      t.ChooseSerial(t.window->Radio_ComRS485);
+                  },
+                  [](T& t) { t.QueueInFirstCycle(ActCheckScGain); },
+                  [](const R& r) { return r.id == 1 && r.function == 4; }, 12, none, inMessages, nothing};
+
+    // Closed while the first of two inverters is read.
+    RunKind temperatures{"TemperatureCheck", "The temperature check is running on the line.\nStop it and close?",
+                         [](T& t) {
+                             t.LoadSimFixture("factory.txt");
+                             t.Found({{1, 1}, {2, 2}});
+                             const DeviceSettings& d = AppSettings::Current().Device;
+                             t.window->ModbusLink.ScanProductIds[1] = d.TempCheckProductA;
+                             t.window->ModbusLink.ScanProductIds[2] = d.TempCheckProductB;
+                             t.ChooseSerial(t.window->Radio_ComRS485);
+                         },
+                         [](T& t) { t.QueueInFirstCycle(ActTemperatureCheck); },
+                         [](const R& r) { return r.id == 1 && (r.function == 3 || r.function == 4); }, 2,
+                         QStringLiteral("Error - The temperature check ran, but"), inMessages,
+                         [](T& t) {
+                             const QStringList logs =
+                                 QDir(t.InFolder(QStringLiteral("DataLog"))).entryList({"DiffT_*.csv"}, QDir::Files);
+                             for (const QString& log : logs)
+                                 t.ExpectWholeLines(t.InFolder(QStringLiteral("DataLog/") + log),
+                                                    QRegularExpression(QStringLiteral("^(ID,MN,.*,Result|\\d+,.*)\r$")));
+                         }};
+
+    // The question in the window's language.
+    RunKind german = flags;
+    german.name = "DeviceSequenceInGerman";
+    german.question = QStringLiteral("Die Gerätesequenz läuft auf der Leitung.\nAnhalten und schließen?");
+    german.language = 1;
+
+    return {scan,     meter, grid, energy,    autoIdScan, autoIdSetId, autoId, autoIdRating,
+            broadcast, cloud, flags, strings, gains, iv, temperatures, clock, german};
+}
+
+TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
+{
+    const RunKind& run = GetParam();
+    if (run.language != 0) {
+        // The shipped language table in the program's folder.
+        const QString table = InFolder(QStringLiteral("profile/LangTable.MMS"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(table).absolutePath()));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(SourceFile("profiles/profile/LangTable.MMS").string()), table));
+        window->LanguageIndex = run.language;
+        window->ApplyLanguage();
+    }
+    run.prepare(*this);
+    if (HasFatalFailure())
+        return;
+    dialogs.YesNoAnswers = {true};
+    run.start(*this);
+    const qint64 closedMs = stopped.isValid() ? stopped.elapsed() : -1;
+    poke.stop();
+
+    ASSERT_TRUE(stopped.isValid()) << "the run ended before the window was closed";
+    ASSERT_EQ(dialogs.Questions.size(), questionsAtStop + 1) << dialogs.Questions.join('|').toStdString();
+    EXPECT_EQ(dialogs.Questions.back(), run.question);
+    // Nothing was sent after the stop.
+    EXPECT_EQ(bus.Requests().size(), framesAtStop);
+    // The run and the program ended soon after the answer.
+    EXPECT_GE(runEndedMs, 0);
+    EXPECT_LT(runEndedMs, 1000);
+    EXPECT_LT(closedMs, 2000);
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(window->Wires.Runs().Held());
+    const QByteArray settings = Read(InFolder(QStringLiteral("profile/PreviousSet.MMS")));
+    EXPECT_TRUE(settings.contains("EndID=") && settings.endsWith("\r\n")) << settings.toStdString();
+    // Its failure shows, never a success.
+    for (const QString& message : dialogs.Messages)
+        EXPECT_FALSE(SaysSuccess(message)) << message.toStdString();
+    if (!run.failure.isEmpty()) {
+        const QString shown = run.statusLabel ? Status(run.statusLabel) : MessageStartingWith(run.failure);
+        EXPECT_TRUE(shown.startsWith(run.failure)) << shown.toStdString() << " | "
+                                                   << dialogs.Messages.join('|').toStdString();
+    }
+    run.leaves(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, CloseDuringARun, ::testing::ValuesIn(RunKinds()),
+                         [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.name); });
+
+}  // namespace
