@@ -1,5 +1,6 @@
 // The inverter state text follows the state table of the mode in force.
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 
@@ -10,8 +11,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        const std::filesystem::path fixture = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                              "sim" / "fixtures" / "three-phase.txt";
+        const std::filesystem::path fixture = SourceFile("sim/fixtures/three-phase.txt");
         ASSERT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
         // The harness's own mode stands aside: the shipped modes are chosen here.
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));

@@ -2,6 +2,7 @@
 // work on the inverter of the connection, at its address.
 #include "tests/logging/LoggingFixture.h"
 #include "tests/support/OpenPyxl.h"
+#include "tests/support/SourceTree.h"
 
 #include <filesystem>
 #include <set>
@@ -12,8 +13,7 @@ class WifiFoundInverter : public LoggingFixture {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path fixture = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                              "sim" / "fixtures" / "history-export.txt";
+        const std::filesystem::path fixture = SourceFile("sim/fixtures/history-export.txt");
         std::string error;
         ASSERT_TRUE(bus.LoadFixtureFile(fixture.string(), &error)) << error;
         ASSERT_TRUE(bus.LoadFixture("inverter 1\ninput 40975 \"AB12\"\nholding 48161 5 \nholding 33595 2500\n", &error))

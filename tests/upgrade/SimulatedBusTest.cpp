@@ -6,6 +6,7 @@
 
 #include "platform/ImageControl.h"
 #include "shell/SerialPorts.h"
+#include "tests/support/SourceTree.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -15,8 +16,7 @@ namespace {
 
 QString Fixture(const char* name)
 {
-    const std::filesystem::path here(__FILE__);
-    return QString::fromStdString((here.parent_path().parent_path().parent_path() / "sim" / "fixtures" / name).string());
+    return QString::fromStdString(SourceFile(std::filesystem::path("sim") / "fixtures" / name).string());
 }
 
 class SimulatedBus : public SerialUpgradeFixture {
