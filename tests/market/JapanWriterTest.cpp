@@ -170,6 +170,9 @@ TEST_F(JapanWriters, BitSwitchesNeedAUsableReadOfTheSameInverter)
         {"Radio_JapanAntiActiveOFF", false, 0x2104},
         {"Radio_BrisaReverseDetectOFF", false, 0x0105},
         {"Radio_BrisaBatteryStandyON", false, 0x3105},
+        // OFF on a clear bit and ON on a set one leave the word as it was.
+        {"Radio_BrisaBatteryStandyOFF", false, 0x2105},
+        {"Radio_JapanAntiActiveON", false, 0x2105},
     };
     for (const auto& c : clicks) {
         if (!c.keepPending)
