@@ -776,15 +776,22 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     if (inv->boot.status.inBootloader && !bridgeFrame) return reply;
     (void)body;
     Fault& fault = inv->fault;
-    if (fault.kind == FaultKind::DropWrite) {
+    if (fault.kind == FaultKind::DropWrite || fault.kind == FaultKind::WrongEcho) {
         const std::uint8_t fc = frame[1];
         const bool write = n >= 8 && (fc == 5 || fc == 6 || fc == 16);
-        if (write && fault.count != 0 && (fault.reg < 0 || fault.reg == Word(frame + 2) + 1) &&
-            (fault.value < 0 || fault.value == Word(frame + 4))) {
-            if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+        const bool hit = write && fault.count != 0 && (fault.reg < 0 || fault.reg == Word(frame + 2) + 1) &&
+                         (fault.value < 0 || fault.value == Word(frame + 4));
+        const FaultKind kind = fault.kind;
+        if (hit && fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+        if (hit && kind == FaultKind::DropWrite)
             return reply;  // lost: neither applied nor answered
-        }
         reply.bytes = Serve(*inv, frame, n);
+        if (hit && reply.bytes.size() == 8) {
+            const std::uint16_t echoed = static_cast<std::uint16_t>(Word(reply.bytes.data() + 4) + 1);
+            reply.bytes[4] = static_cast<std::uint8_t>(echoed >> 8);
+            reply.bytes[5] = static_cast<std::uint8_t>(echoed);
+            RedoCrc(reply.bytes);
+        }
         return reply;
     }
     reply.bytes = Serve(*inv, frame, n);

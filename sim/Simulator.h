@@ -37,8 +37,9 @@ struct RequestRecord {
 
 // DropWrite: a write (function 5, 6 or 16), or only the one to `reg` with `value`, is
 // lost on its way: not applied and not answered; other requests are served as usual.
+// WrongEcho: such a write is applied, but its echo carries the value plus one.
 enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength, Trailing,
-                       DropWrite };
+                       DropWrite, WrongEcho };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
@@ -47,8 +48,8 @@ struct Fault {
     std::uint8_t exceptionCode = 2; // Exception
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
     int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
-    int reg = -1;                   // DropWrite: only writes to this register (1-based), -1 = any
-    int value = -1;                 // DropWrite: only writes of this value, -1 = any
+    int reg = -1;                   // DropWrite, WrongEcho: only writes to this register (1-based), -1 = any
+    int value = -1;                 // DropWrite, WrongEcho: only writes of this value, -1 = any
 };
 
 enum class Table { Holding, Input };
