@@ -175,8 +175,37 @@ void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
 
 // ---- bus ----
 
+struct Bus::Saved {
+    std::map<std::uint8_t, Inverter> inverters;
+    std::map<std::uint8_t, Alias> aliases;
+    std::vector<Unassigned> unassigned;
+    std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart;
+    std::vector<std::uint8_t> order;
+};
+
 Bus::Bus() : startMs_(NowMs()) {}
 Bus::~Bus() = default;
+
+void Bus::Checkpoint() {
+    std::lock_guard lock(mutex_);
+    saved_ = std::make_unique<Saved>();
+    for (const auto& [id, inv] : inverters_) saved_->inverters.emplace(id, *inv);
+    saved_->aliases = aliases_;
+    saved_->unassigned = unassigned_;
+    saved_->assignedStart = assignedStart_;
+    saved_->order = order_;
+}
+
+void Bus::Rewind() {
+    std::lock_guard lock(mutex_);
+    if (!saved_) return;
+    inverters_.clear();
+    for (const auto& [id, inv] : saved_->inverters) inverters_.emplace(id, std::make_unique<Inverter>(inv));
+    aliases_ = saved_->aliases;
+    unassigned_ = saved_->unassigned;
+    assignedStart_ = saved_->assignedStart;
+    order_ = saved_->order;
+}
 
 Inverter* Bus::Find(std::uint8_t id) {
     auto it = inverters_.find(id);

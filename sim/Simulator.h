@@ -159,6 +159,12 @@ public:
     BootSetup Boot(std::uint8_t id) const;
     BootStatus BootState(std::uint8_t id) const;
 
+    // Keeps a copy of every inverter (registers, pages, coils, faults, settings),
+    // the aliases and the inverters still without an ID; Rewind puts that copy
+    // back, dropping whatever came since. The request log is not part of it.
+    void Checkpoint();
+    void Rewind();
+
     std::vector<RequestRecord> Requests() const;
     void ClearRequests();
     // Called for every logged frame, under the bus lock: it must not call the Bus.
@@ -203,6 +209,8 @@ private:
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;
     std::int64_t startMs_ = 0;
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };
 
 // Splits a byte stream into frames: by the known length of the frame when its CRC holds,
