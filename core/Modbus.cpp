@@ -315,9 +315,9 @@ int Modbus::Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t f
         if (!Lost(claim))
             return 0;
     }
-    // A request made by a handler meanwhile has replaced this one's reply.
-    if (Lost(claim))
-        ClearReply();
+    // Neither an earlier reply nor one that a request made by a handler meanwhile
+    // got may pass for this one's.
+    ClearReply();
     return 1;
 }
 
