@@ -83,6 +83,9 @@ void ExpectCells(const PyxlBook& book, std::initializer_list<Expected> cells)
 TEST_F(ExportsTest, HistoryOfTwoInvertersInTheirColumnBlocks)
 {
     LoadHistory();
+    // Every request of this run is answered: a reply window that no load on the
+    // machine outlasts (it is waited out only when a reply is missing).
+    Timings::Current().PlcReceiveTimeoutMs = 10000;
     // Two inverters behind the gateway over the network, from the found list.
     ChooseGatewayOverNetwork();
     Found({{1, 1}, {3, 2}});
