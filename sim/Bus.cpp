@@ -825,7 +825,8 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
-    if (fault.kind != FaultKind::None && fault.count != 0) {
+    const bool aimed = fault.reg < 0 || (n >= 4 && fault.reg == Word(frame + 2) + 1);
+    if (fault.kind != FaultKind::None && fault.count != 0 && aimed) {
         ApplyFault(fault, IsIdentify(frame, n), reply);
         if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
     }

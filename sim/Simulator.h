@@ -48,7 +48,7 @@ struct Fault {
     std::uint8_t exceptionCode = 2; // Exception
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
     int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
-    int reg = -1;                   // DropWrite, WrongEcho: only writes to this register (1-based), -1 = any
+    int reg = -1;                   // only requests to this register (1-based), -1 = any
     int value = -1;                 // DropWrite, WrongEcho: only writes of this value, -1 = any
 };
 
