@@ -338,8 +338,11 @@ int Modbus::Request(std::int32_t reg, std::uint16_t countOrValue, std::uint8_t f
         // Not connected: nothing is sent, and no earlier reply may pass for this one.
         ClearReply();
     }
-    if (result != 0)
+    if (result != 0) {
+        // Neither an earlier reply nor part of this one may pass for this request's.
+        ClearReply();
         return 1;
+    }
     // The reply stays this request's until the caller has taken it: the line
     // is held through the pump too.
     display_->Pump();

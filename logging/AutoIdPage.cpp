@@ -245,7 +245,7 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
     for (int attempt = 0; attempt < ReportTries; ++attempt) {
         if (AppendSnIdCountryLog(form_.ProgramFolder(), serial, Slots.AutoIdAssignedIds[slot], country) == 0)
             return 1;
-        ResponsiveWait(Timings::Current().FileRetryWaitMs);
+        ResponsiveWait(Timings::Current().ReportRetryWaitMs);
     }
     return 3;
 }

@@ -111,13 +111,13 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
                 }
                 ResponsiveWait(Timings::Current().MeterEchoWaitMs);
             }
-            if (shown && link.Request(echo + 1, Slots, FcReadInput) != 0)
-                lost = true;
-            if (lost) {
+            // The meter still shows the day: a reply that comes too late is asked for again.
+            const int values = shown ? meter.Until(echo + 1, Slots, FcReadInput, SelectTries) : 0;
+            if (lost || values < 0) {
                 stopped();
                 break;
             }
-            if (!shown || !link.ReplyOk(FcReadInput)) {
+            if (values == 0) {
                 missing << dayName(d);
                 continue;
             }

@@ -11,11 +11,13 @@ struct Timings {
     int RetryWaitMs = 200;             // between the tries of a request that is retried
     int BridgeStartWaitMs = 1000;      // after the bridge program was started
     int BridgePollWaitMs = 500;        // between readiness polls of the bridge
-    int CommandWaitMs = 500;           // the half-second pauses of the command sequences
+    int CommandWaitMs = 500;           // the half-second pauses of the command sequences and of the
+                                       // handlers that pause after queuing
     int AutoIdCollectMs = 3000;        // answers to the Auto ID query
     int AutoIdRetryWaitMs = 500;       // before an unacknowledged ID is sent again
     int StringEnableWaitMs = 2000;     // before the string-current enable is saved
     int FileRetryWaitMs = 2000;        // before a log file that could not be opened is tried again
+    int ReportRetryWaitMs = 1000;      // before a Set Country row of the ID report is tried again
     int GridSettingPauseMs = 200;      // after each register of a grid-settings save or apply
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
     int SerialTurnWaitMs = 30;         // before every request on a serial line

@@ -1,10 +1,12 @@
 #include "shell/GroupEngine.h"
 
+#include "core/Delay.h"
 #include "core/Modbus.h"
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
 #include "platform/IndCapList.h"
+#include "platform/Timings.h"
 #include "shell/Binder.h"
 #include "shell/Station.h"
 #include "shell/Wiring.h"
@@ -256,6 +258,8 @@ void Queue(const BoundEditor& e, const EditInput& in)
     }
     pending.PendingAction = result.action != 0 ? result.action : s.action;
     Paint(e.red, ColourRed);
+    if (s.pauseAfter)
+        ResponsiveWait(Timings::Current().CommandWaitMs);
 }
 
 EditInput EditFrom(const BoundEditor& e, const QString& text, int index, bool checked)

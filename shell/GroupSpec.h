@@ -252,6 +252,8 @@ struct Editor {
     const char* hook = nullptr;
     // A second code a hook may queue instead of `action` (EditResult::action).
     std::int32_t action2 = 0;
+    // The handler waits the command pause after queuing before it returns.
+    bool pauseAfter = false;
 
     constexpr Editor Red(const char* label) const { Editor e = *this; e.red = label; return e; }
     constexpr Editor Range(std::int64_t low, std::int64_t high) const
@@ -270,6 +272,7 @@ struct Editor {
     constexpr Editor Confirm(const char* question) const { Editor e = *this; e.confirm = question; return e; }
     constexpr Editor Hooked(const char* name) const { Editor e = *this; e.convert = Convert::Hook; e.hook = name; return e; }
     constexpr Editor AlsoQueues(std::int32_t code) const { Editor e = *this; e.action2 = code; return e; }
+    constexpr Editor ThenPause() const { Editor e = *this; e.pauseAfter = true; return e; }
 };
 
 constexpr Editor FloatEdit(const char* edit, std::int32_t reg, int scale, const char* red)

@@ -175,8 +175,37 @@ void Inverter::Write(Table t, std::uint16_t reg, std::uint16_t value) {
 
 // ---- bus ----
 
+struct Bus::Saved {
+    std::map<std::uint8_t, Inverter> inverters;
+    std::map<std::uint8_t, Alias> aliases;
+    std::vector<Unassigned> unassigned;
+    std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart;
+    std::vector<std::uint8_t> order;
+};
+
 Bus::Bus() : startMs_(NowMs()) {}
 Bus::~Bus() = default;
+
+void Bus::Checkpoint() {
+    std::lock_guard lock(mutex_);
+    saved_ = std::make_unique<Saved>();
+    for (const auto& [id, inv] : inverters_) saved_->inverters.emplace(id, *inv);
+    saved_->aliases = aliases_;
+    saved_->unassigned = unassigned_;
+    saved_->assignedStart = assignedStart_;
+    saved_->order = order_;
+}
+
+void Bus::Rewind() {
+    std::lock_guard lock(mutex_);
+    if (!saved_) return;
+    inverters_.clear();
+    for (const auto& [id, inv] : saved_->inverters) inverters_.emplace(id, std::make_unique<Inverter>(inv));
+    aliases_ = saved_->aliases;
+    unassigned_ = saved_->unassigned;
+    assignedStart_ = saved_->assignedStart;
+    order_ = saved_->order;
+}
 
 Inverter* Bus::Find(std::uint8_t id) {
     auto it = inverters_.find(id);
@@ -776,20 +805,28 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     if (inv->boot.status.inBootloader && !bridgeFrame) return reply;
     (void)body;
     Fault& fault = inv->fault;
-    if (fault.kind == FaultKind::DropWrite) {
+    if (fault.kind == FaultKind::DropWrite || fault.kind == FaultKind::WrongEcho) {
         const std::uint8_t fc = frame[1];
         const bool write = n >= 8 && (fc == 5 || fc == 6 || fc == 16);
-        if (write && fault.count != 0 && (fault.reg < 0 || fault.reg == Word(frame + 2) + 1) &&
-            (fault.value < 0 || fault.value == Word(frame + 4))) {
-            if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+        const bool hit = write && fault.count != 0 && (fault.reg < 0 || fault.reg == Word(frame + 2) + 1) &&
+                         (fault.value < 0 || fault.value == Word(frame + 4));
+        const FaultKind kind = fault.kind;
+        if (hit && fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
+        if (hit && kind == FaultKind::DropWrite)
             return reply;  // lost: neither applied nor answered
-        }
         reply.bytes = Serve(*inv, frame, n);
+        if (hit && reply.bytes.size() == 8) {
+            const std::uint16_t echoed = static_cast<std::uint16_t>(Word(reply.bytes.data() + 4) + 1);
+            reply.bytes[4] = static_cast<std::uint8_t>(echoed >> 8);
+            reply.bytes[5] = static_cast<std::uint8_t>(echoed);
+            RedoCrc(reply.bytes);
+        }
         return reply;
     }
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
-    if (fault.kind != FaultKind::None && fault.count != 0) {
+    const bool aimed = fault.reg < 0 || (n >= 4 && fault.reg == Word(frame + 2) + 1);
+    if (fault.kind != FaultKind::None && fault.count != 0 && aimed) {
         ApplyFault(fault, IsIdentify(frame, n), reply);
         if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;
     }

@@ -38,8 +38,9 @@ struct RequestRecord {
 
 // DropWrite: a write (function 5, 6 or 16), or only the one to `reg` with `value`, is
 // lost on its way: not applied and not answered; other requests are served as usual.
+// WrongEcho: such a write is applied, but its echo carries the value plus one.
 enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength, Trailing,
-                       DropWrite };
+                       DropWrite, WrongEcho };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
@@ -48,8 +49,8 @@ struct Fault {
     std::uint8_t exceptionCode = 2; // Exception
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
     int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
-    int reg = -1;                   // DropWrite: only writes to this register (1-based), -1 = any
-    int value = -1;                 // DropWrite: only writes of this value, -1 = any
+    int reg = -1;                   // only requests to this register (1-based), -1 = any
+    int value = -1;                 // DropWrite, WrongEcho: only writes of this value, -1 = any
 };
 
 enum class Table { Holding, Input };
@@ -159,6 +160,12 @@ public:
     BootSetup Boot(std::uint8_t id) const;
     BootStatus BootState(std::uint8_t id) const;
 
+    // Keeps a copy of every inverter (registers, pages, coils, faults, settings),
+    // the aliases and the inverters still without an ID; Rewind puts that copy
+    // back, dropping whatever came since. The request log is not part of it.
+    void Checkpoint();
+    void Rewind();
+
     std::vector<RequestRecord> Requests() const;
     void ClearRequests();
     // Called for every logged frame, under the bus lock: it must not call the Bus.
@@ -210,6 +217,8 @@ private:
     std::function<void(const RequestRecord&)> observer_;
     std::int64_t startMs_ = 0;
     std::atomic<int> overlaps_{0};
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };
 
 // Splits a byte stream into frames: by the known length of the frame when its CRC holds,

@@ -2,8 +2,6 @@
 #include "tests/support/LoopHarness.h"
 #include "tests/support/SourceTree.h"
 
-#include "tests/support/SourceTree.h"
-
 #include <filesystem>
 
 namespace {

@@ -4,8 +4,6 @@
 #include "tests/support/OpenPyxl.h"
 #include "tests/support/SourceTree.h"
 
-#include "tests/support/SourceTree.h"
-
 #include <filesystem>
 #include <set>
 

@@ -166,9 +166,11 @@ TEST_F(ConnectionProtection, EditorsQueueTheirRegisterValueAndAction)
     ExpectEdits(edits);
 }
 
-// Energize is the processor's two-step entry with its pause.
+// Energize is the processor's two-step entry with its pause (made long enough
+// here that an exchange alone cannot fill it).
 TEST_F(ConnectionProtection, EnergizeWritesTwoThenTheServiceEntryWordAfterAPause)
 {
+    Timings::Current().CommandWaitMs = 80;
     Found({{1, 1}});
     ChooseSerial(window->Radio_ComRS485);
     Connect(1, [&](int) {

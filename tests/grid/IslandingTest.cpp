@@ -134,9 +134,12 @@ TEST_F(Islanding, TheIslandingMethodChangesOnlyItsBits)
     EXPECT_EQ(bus.Holding(1, 33648), 0x0106);
 }
 
-// The rating is written between the two coils switched off and on, with the pauses between.
+// The rating is written between the two coils switched off and on, with the
+// pauses between (the half-second ones made long enough here that an exchange
+// alone cannot fill them).
 TEST_F(Islanding, TheApparentPowerRatingIsWrittenBetweenItsCoils)
 {
+    Timings::Current().CommandWaitMs = 80;
     const auto written = WritesOfOneCycle([&] { Act("Combo_MaxApparentPowerCarrowHV", QStringLiteral("1")); });
     Written order;
     for (const auto& r : written)

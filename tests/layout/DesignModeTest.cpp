@@ -133,6 +133,13 @@ TEST_F(DesignMode, ADragMovesThePanelByTheMouseTravelAndHoldsEachAxisInItsBand)
     // on that axis alone.
     QTest::mouseMove(title, QPoint(20, -65));
     EXPECT_EQ(version->pos(), QPoint(140, 120));
+    // The band's left edge: Left 0 is refused, Left 1 taken.
+    QTest::mouseMove(title, QPoint(10 - 140, 5));
+    EXPECT_EQ(version->pos(), QPoint(140, 120));
+    QTest::mouseMove(title, QPoint(10 - 139, 5));
+    EXPECT_EQ(version->pos(), QPoint(1, 120));
+    QTest::mouseMove(title, QPoint(10 + 139, 5));
+    EXPECT_EQ(version->pos(), QPoint(140, 120));
     QTest::mouseMove(title, QPoint(10 + page->width(), 15));
     EXPECT_EQ(version->pos(), QPoint(140, 130));
     // Nor so far down that its top reaches the box's height less 80.

@@ -211,6 +211,72 @@ TEST_F(AutoIdPageTest, HandOverThenIdsCountriesAndTheirLog)
     EXPECT_TRUE(LogText().contains(QStringLiteral("Set Country")));
     // Step 4 appears with the model.
     EXPECT_FALSE(Named(QStringLiteral("Group_AutoID_MaxApparentPow"))->isHidden());
+
+    // Inverter 9 now shows model word 0x4000: taken as done with nothing written.
+    // Inverter 1's row cannot be added to the report (a folder stands in its way).
+    bus.SetFault(9, {});
+    bus.SetHolding(9, 25338, 0x4000);
+    ASSERT_TRUE(QFile::remove(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
+    ASSERT_TRUE(QDir().mkpath(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
+    countries->setCurrentIndex(2);
+    bus.ClearRequests();
+    Click("Btn_AutoID_SetCountry");
+    EXPECT_EQ(bus.Holding(1, 48161), 5);
+    EXPECT_EQ(Check(1), QStringLiteral("Report Error"));
+    EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Check1")), ColourRed);
+    EXPECT_EQ(Check(2), countries->itemText(2));
+    for (const auto& [reg, value] : Writes(9))
+        EXPECT_NE(reg, 48161) << value;
+    EXPECT_EQ(Status(), QStringLiteral("Fail - Set Country"));
+    ASSERT_TRUE(QDir(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))).removeRecursively());
+
+    // Without a country table nothing is sent.
+    dialogs.Messages.clear();
+    const QString firstName = window->LogicIdNames[0];
+    window->LogicIdNames[0] = QStringLiteral("NONE");
+    bus.ClearRequests();
+    Click("Btn_AutoID_SetCountry");
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - No Country table!")});
+    EXPECT_TRUE(bus.Requests().empty());
+    EXPECT_TRUE(ButtonNamed("Btn_AutoID_SetCountry")->isEnabled());
+    window->LogicIdNames[0] = firstName;
+
+    // The line lost: each inverter's clock setting fails, and so does its country.
+    dialogs.Messages.clear();
+    Link().SerialPort.Close();
+    Click("Btn_AutoID_SetCountry");
+    EXPECT_EQ(dialogs.Messages, QStringList({QStringLiteral("Sync Clock Fail"), QStringLiteral("Sync Clock Fail")}));
+    EXPECT_EQ(Check(1), QStringLiteral("Country Error"));
+    EXPECT_EQ(Check(2), QStringLiteral("Country Error"));
+    EXPECT_EQ(Status(), QStringLiteral("Fail - Set Country"));
+}
+
+// Set ID's failures: a line that fails while the IDs are sent, and inverters
+// that do not answer at their new IDs, so no country list comes.
+TEST_F(AutoIdPageTest, SetIdReportsALineOrCountryListThatFails)
+{
+    Timings::Current().RetryWaitMs = 0;
+    bus.AddUnassigned("SN00000000000001", 19200);
+    bus.AddUnassigned("SN00000000000002", 19200);
+    OpenLine();
+    Scan(2);
+    ASSERT_TRUE(ButtonNamed("Btn_AutoID_SetID")->isEnabled());
+    Link().SerialPort.Close();
+    Click("Btn_AutoID_SetID");
+    EXPECT_EQ(Status(), QStringLiteral("Error - RS485"));
+    EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Status")), ColourRed);
+    EXPECT_FALSE(ButtonNamed("Btn_AutoID_SetCountry")->isEnabled());
+    EXPECT_EQ(bus.UnassignedCount(), 2u);
+
+    OpenLine();
+    bus.AliasId(1, 200);
+    bus.AliasId(2, 200);
+    Scan(2);
+    Click("Btn_AutoID_SetID");
+    EXPECT_EQ(bus.UnassignedCount(), 0u);
+    EXPECT_EQ(Status(), QStringLiteral("Completed - Set ID"));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Logic Country Mask")});
+    EXPECT_FALSE(ButtonNamed("Btn_AutoID_SetCountry")->isEnabled());
 }
 
 TEST_F(AutoIdPageTest, RatingStepForEveryCommissionedInverter)
@@ -239,6 +305,23 @@ TEST_F(AutoIdPageTest, RatingStepForEveryCommissionedInverter)
         EXPECT_EQ(Check(n), QStringLiteral("125KW/132KVA/127.5A")) << n;
     EXPECT_EQ(Check(3), QStringLiteral("..."));
     EXPECT_EQ(Status(), QStringLiteral("Completed - Max. Apparent Power"));
+
+    // Inverter 2 shows model word 0x4000: taken as done, nothing written; inverter
+    // 1 loses the rating write, so its read-back fails the step.
+    bus.SetHolding(2, 25338, 0x4000);
+    sim::Fault lost{sim::FaultKind::DropWrite, 1};
+    lost.reg = 24858;
+    bus.SetFault(1, lost);
+    Named<QComboBox>(QStringLiteral("Combo_AutoID_MaxApparentPow"))->setCurrentIndex(2);
+    bus.ClearRequests();
+    Click("Btn_AutoID_MaxApparentPow");
+    EXPECT_TRUE(Writes(2).empty());
+    EXPECT_EQ(bus.Holding(2, 24858), 1242);
+    EXPECT_EQ(Check(1), QStringLiteral("Error"));
+    EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Check1")), ColourRed);
+    EXPECT_EQ(Check(2), Named<QComboBox>(QStringLiteral("Combo_AutoID_MaxApparentPow"))->currentText());
+    EXPECT_EQ(Status(), QStringLiteral("Fail - Max. Apparent Power"));
+    EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Status")), ColourRed);
 }
 
 namespace {

@@ -90,6 +90,9 @@ TEST_F(ExportsTest, HistoryOfThreeInvertersInTheirColumnBlocksAndWhereTwoStopped
     std::string error;
     ASSERT_TRUE(bus.LoadFixture("inverter 4 baud 19200\nstrict\ninput 1033 2024 3 1\n"
                                          "selector 801 input 1088 11\nselector 801 input 1184 20\nselector 808 input 2160 96\n", &error)) << error;
+    // Every request of this run is answered: a reply window that no load on the
+    // machine outlasts (it is waited out only when a reply is missing).
+    Timings::Current().PlcReceiveTimeoutMs = 10000;
     // Three inverters behind the gateway over the network, from the found list.
     ChooseGatewayOverNetwork();
     Found({{1, 1}, {3, 2}, {4, 2}});

@@ -30,6 +30,7 @@ protected:
         DataLogRowCount = 0;
         Timings& t = Timings::Current();
         t.FileRetryWaitMs = 0;
+        t.ReportRetryWaitMs = 0;
         t.GridSettingPauseMs = 0;
         t.UncheckedWritePauseMs = 0;
     }

@@ -31,6 +31,8 @@ protected:
         rewired->Register(window->Wires, *window);
 
         DropWiredReaders();
+        // The connection's inverter, which answers the cycle's guard write.
+        bus.AddInverter(1);
         bus.AliasId(255, 1, "tcp");
         ServeTcp();
         Timings::Current().WifiReceiveTimeoutMs = 50;
@@ -111,6 +113,9 @@ TEST_F(MeterExportTest, QuarterFileHasThirtyDaysOfSlotsEndingAtMidnight)
     }
     std::string error;
     ASSERT_TRUE(bus.LoadFixture(fixture, &error)) << error;
+    // The meter answers every request: a reply window no load on the machine
+    // outlasts (it is waited out only when a reply is missing).
+    Timings::Current().WifiReceiveTimeoutMs = 10000;
     RunCommand(ActMeterQuarterLog);
 
     const QList<QByteArray> lines = Lines("PowerMeter_Quarter_PacIn_1231.csv");
@@ -162,6 +167,30 @@ TEST_F(MeterExportTest, ADayWithoutAUsableReplyIsNamedAndTheRunGoesOn)
     EXPECT_TRUE(dialogs.Messages[0].startsWith("COMM Error - ")) << dialogs.Messages[0].toStdString();
     EXPECT_TRUE(dialogs.Messages[0].contains("PowerMeter_Quarter_PacIn_1231.csv"));
     EXPECT_TRUE(dialogs.Messages[0].contains("no usable reply for day 1 (2024/12/31)"));
+}
+
+// Values are taken only for the day the meter shows: a meter still showing day
+// 4 when day 5 is selected gives none for day 5. A values reply that comes too
+// late is asked for again, so day 1 is whole all the same.
+TEST_F(MeterExportTest, ADayIsTakenOnlyWhenShownAndALateReplyIsAskedAgain)
+{
+    std::string error;
+    ASSERT_TRUE(bus.LoadFixture(QuarterFixture(Meter) + "page 3602 4 3\n", &error)) << error;
+    Timings::Current().WifiReceiveTimeoutMs = 500;
+    sim::Fault late{sim::FaultKind::Late, 1, 1500};
+    late.reg = 4609;
+    bus.SetFault(Meter, late);
+    RunCommand(ActMeterQuarterLog);
+
+    const QList<QByteArray> lines = Lines("PowerMeter_Quarter_PacIn_1231.csv");
+    ASSERT_EQ(lines.size(), 30 * 98 - 97);
+    EXPECT_EQ(lines[1], "00:15,100\r");
+    EXPECT_EQ(lines[4 * 98], "2024/12/27\r");
+    EXPECT_EQ(lines[4 * 98 + 1], "2024/12/26\r");
+    EXPECT_EQ(lines[4 * 98 + 2], "00:15,105\r");
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains("no usable reply for day 5 (2024/12/27)")) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(Lines("PowerMeter_Quarter_PacOut_1231.csv").size(), 30 * 98);
 }
 
 // A meter that never gives a usable reply: the day and month files of this

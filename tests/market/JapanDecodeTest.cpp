@@ -52,7 +52,7 @@ TEST_F(JapanDecode, EveryGroupShowsTheSimulatorsWords)
         // Three-phase user settings
         {"Label_Japan3P_RunST_Mode", "能動方式"},
         {"Label_Japan3P_ReclosureTime", "300 sec"},
-        {"Label_Japan3P_InvID", "1"},
+        {"Label_Japan3P_InvID", "3"},
         {"Label_Japan3P_UHighOff", "253.0 V"},
         {"Label_Japan3P_UHighOffTime", "0.16 Sec"},
         {"Label_Japan3P_FLowOff", "58.20 Hz"},

@@ -89,6 +89,20 @@ TEST_F(JapanVariants, EachVariantGivesItsTitleCaptionRowsAndLists)
         EXPECT_EQ(TextOf(QStringLiteral("Label_JapanUserSet")), QString::fromUtf8(v.title));
         EXPECT_EQ(TextOf(QStringLiteral("Label_JapFST_Name")), QString::fromUtf8(v.fst));
         EXPECT_EQ(VisibleRows(), v.rows) << v.title;
+        // Every row: both labels at its Top, the control 2 pixels above. The rows
+        // shown stand 30 pixels apart from 50 on; the others from 1260 down.
+        std::vector<int> shown, grid;
+        for (const auto& r : VariantRows()) {
+            const int top = CaptionOf(r)->y();
+            EXPECT_EQ(Part(QStringLiteral("Label_%1").arg(QString::fromLatin1(r.stem)))->y(), top) << r.stem;
+            EXPECT_EQ(Part(QString::fromLatin1(r.control))->y(), top - 2) << r.control;
+            if (top < forms::japan::HiddenRowTop)
+                shown.push_back(top);
+        }
+        std::sort(shown.begin(), shown.end());
+        for (int i = 0; i < v.rows; ++i)
+            grid.push_back(50 + 30 * i);
+        EXPECT_EQ(shown, grid) << v.title;
         for (const auto& [stem, top] : v.tops) {
             const QString s = QString::fromLatin1(stem);
             EXPECT_EQ(Part(QStringLiteral("Label_%1_Name").arg(s))->y(), top) << stem;

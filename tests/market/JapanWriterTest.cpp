@@ -2,6 +2,7 @@
 // of the protection masks, alone and through the polling loop.
 #include "tests/market/JapanFixture.h"
 
+#include <QElapsedTimer>
 #include <QRadioButton>
 
 namespace {
@@ -115,6 +116,21 @@ TEST_F(JapanWriters, EachControlQueuesItsActionRegisterValueAndPaintsItsLabel)
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// The three-phase remote switch queues its coil and then pauses before its
+// handler returns.
+TEST_F(JapanWriters, TheRemoteSwitchPausesAfterQueuingItsCoil)
+{
+    Timings::Current().CommandWaitMs = 60;
+    for (const auto& [radio, value] : {std::pair{"Radio_Japan3P_RemoteON", 0xFF00}, std::pair{"Radio_Japan3P_RemoteOFF", 0}}) {
+        ClearPending();
+        QElapsedTimer clock;
+        clock.start();
+        Press(QString::fromLatin1(radio));
+        EXPECT_GE(clock.elapsed(), Timings::Current().CommandWaitMs) << radio;
+        EXPECT_EQ(Pending(), std::make_tuple(int(ActWriteCoil), 24576, value)) << radio;
+    }
+}
+
 // Refused input says why and leaves the command queued before it as it was.
 TEST_F(JapanWriters, RefusedInputQueuesNothing)
 {
@@ -170,6 +186,9 @@ TEST_F(JapanWriters, BitSwitchesNeedAUsableReadOfTheSameInverter)
         {"Radio_JapanAntiActiveOFF", false, 0x2104},
         {"Radio_BrisaReverseDetectOFF", false, 0x0105},
         {"Radio_BrisaBatteryStandyON", false, 0x3105},
+        // OFF on a clear bit and ON on a set one leave the word as it was.
+        {"Radio_BrisaBatteryStandyOFF", false, 0x2105},
+        {"Radio_JapanAntiActiveON", false, 0x2105},
     };
     for (const auto& c : clicks) {
         if (!c.keepPending)

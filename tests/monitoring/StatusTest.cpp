@@ -67,6 +67,10 @@ TEST_F(StatusReader, ShowsEveryValueOfTheGroup)
     EXPECT_FALSE(Named<QCheckBox>("Check_ConstVolt")->isChecked());
     ExpectTexts({{"Label_MaxPower", "500 W"}, {"Label_ConstVolt", "230.5V"}});
     EXPECT_EQ(TextOf("Label_WarningOccur"), "");
+    // The lock bit set: 48384 reading 0 does not clear it.
+    bus.SetHolding(1, 25411, 1);
+    EXPECT_EQ(Cycle(), 0);
+    EXPECT_EQ(TextOf("Label_WarningOccur"), "Lock");
 }
 
 TEST(StatusTexts, StateTextFollowsTheLayoutTable)

@@ -137,6 +137,17 @@ TEST_F(VersionReader, OneCallReadsTheGroupAndSetsTheScale)
     EXPECT_EQ(window->SignedReadings, 1);
     EXPECT_EQ(Panel(6), "Idc:10 ; P:1 ; E:10 ; Iac:10 ; V:100 ; EL:10");
     EXPECT_EQ(Panel(7), "Type:0x2105");
+
+    // A scale word without an energy field: the energy divisor follows the
+    // block's own phase count, not the one held before the read.
+    for (const auto& [phases, before, energy] : {std::tuple{1, 3, 1}, std::tuple{3, 1, 10}}) {
+        bus.SetInput(InverterId, 40987, static_cast<std::uint16_t>(phases));
+        bus.SetInput(InverterId, 40995, 0x1814);
+        window->PhaseCount = before;
+        ASSERT_EQ(Read("ReadGroup_Version", 0), 0);
+        EXPECT_EQ(window->PhaseCount, phases);
+        EXPECT_EQ(window->EnergyDivisor, energy) << phases << " phase(s)";
+    }
 }
 
 // A board that is not fitted leaves no row behind: neither its title nor the

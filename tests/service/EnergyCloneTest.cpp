@@ -242,6 +242,21 @@ TEST_F(EnergyClone, ALostPageSelectIsSentAgainAndNoWrongPageReachesTheTarget)
     Behind(2);
     Job(ActWriteEnergyHistory);
     EXPECT_TRUE(Written().empty());
+
+    // Echoed every time as another page: the read stops there too.
+    Behind(1);
+    dialogs.Messages.clear();
+    sim::Fault otherPage{sim::FaultKind::WrongEcho};
+    otherPage.reg = 809;
+    otherPage.value = 32;
+    bus.SetFault(1, otherPage);
+    Job(ActReadEnergyHistory);
+    bus.SetFault(1, {});
+    EXPECT_EQ(WritesTo(809), (std::vector<int>{0, 32, 32, 32}));
+    EXPECT_EQ(RequestsTo(2048, 4), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.front().startsWith("COMM Error")) << dialogs.Messages.front().toStdString();
+    EXPECT_FALSE(WriteButton()->isEnabled());
 }
 
 TEST_F(EnergyClone, ARefusedWriteStopsTheWriteBackAndNamesTheRegister)

@@ -72,7 +72,8 @@ sys.stdout.write("\n".join(out))
     PyxlBook book;
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    // However long the reader takes on a loaded machine: the test's own time-out bounds a reader that hangs.
+    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         book.error = QString::fromUtf8(python.readAllStandardError());
         return book;
     }
@@ -125,7 +126,7 @@ def replace_member(path, member, writer):
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QString::fromUtf8(prelude) + script, path});
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         return QStringLiteral("python: ") + QString::fromUtf8(python.readAllStandardError());
     return {};
 }

@@ -84,6 +84,9 @@ TEST(BinImage, PartBlocksAndMissingMetaBlocksAreRefused)
         // Cut at a block edge: three of four blocks.
         {"three blocks of four", BinFile(Meta(0x80000000, 0x80000800), 1536), nullptr,
          "BIN Error: the image ends at 0x80000600, before its Stop Address 0x80000800"},
+        // One byte short of a stop address inside a block.
+        {"one byte short", BinFile(Meta(0x80000000, 0x80000601), 1536), nullptr,
+         "BIN Error: the image ends at 0x80000600, before its Stop Address 0x80000601"},
         {"a stop address at the start", twoBlocks, nullptr,
          "Image Error: no data between Start Address 0x00000000 and Stop Address 0x00000000"},
         {"an empty file", QByteArray(), "No Meta Block", nullptr},

@@ -270,16 +270,21 @@ TEST(HexImage, RecordsThatGiveOneByteTwoValuesAreRefused)
 {
     const MetaFields m = Meta(0x1000, 0x1100);
     const Bytes image = ImageWithMeta(m, 0x100, 16, false);
-    // Over a whole record, and over the end of one and the start of the next.
+    // A record that repeats one of the image but for its last byte.
+    Bytes lastByteOff(image.begin() + 0x40, image.begin() + 0x50);
+    lastByteOff.back() ^= 0xFF;
+    // Over a whole record, over the end of one and the start of the next, and in the last byte only.
     const struct {
         std::uint16_t at;
+        Bytes data;
         const char* error;
     } cases[] = {
-        {0x1020, "Image Error: the records at 0x00001020 and 0x00001020 overlap with different data"},
-        {0x1038, "Image Error: the records at 0x00001030 and 0x00001038 overlap with different data"},
+        {0x1020, Pattern(16, 99), "Image Error: the records at 0x00001020 and 0x00001020 overlap with different data"},
+        {0x1038, Pattern(16, 99), "Image Error: the records at 0x00001030 and 0x00001038 overlap with different data"},
+        {0x1040, lastByteOff, "Image Error: the records at 0x00001040 and 0x00001040 overlap with different data"},
     };
     for (const auto& c : cases) {
-        const QByteArray text = HexWriter().Image(0x1000, image).Data(c.at, Pattern(16, 99)).End().Text();
+        const QByteArray text = HexWriter().Image(0x1000, image).Data(c.at, c.data).End().Text();
         const ImageLoad load = ParseHexImage(text, TestMarkers());
         EXPECT_EQ(load.Result, 1) << c.at;
         EXPECT_TRUE(load.Table.Empty());

@@ -344,31 +344,48 @@ protected:
         return Texts(frames);
     }
 
-    // Drives the rows on one place in one connection. A row whose simulator
-    // registers change acts at the end of a cycle's reading, so that its group
-    // has read them; any other acts as soon as the command before it has run, and
-    // the next cycle's readers then leave the line to its command. The row's
-    // frames are those sent from its action to the end of that cycle.
+    // Drives the rows on one place in one connection. Every row starts from the
+    // simulator's clean state plus its own given registers. A row with given
+    // registers acts at the end of a cycle's reading, so that its group has read
+    // them; any other acts as soon as the command before it has run, and the
+    // next cycle's readers then leave the line to its command. The row's frames
+    // are those sent from its action to the end of that cycle. A command it left
+    // queued runs before anything else acts; the frames of the cycles that carry
+    // such commands, up to the next quiet cycle, are the row's too, and none is
+    // expected there.
     void Drive(const Place& place, const std::vector<const Row*>& rows)
     {
         Enter(place);
         const int n = static_cast<int>(rows.size());
-        std::vector<QStringList> got(n), messages(n);
+        std::vector<QStringList> got(n), later(n), messages(n);
         std::vector<bool> done(n, false);
-        std::size_t mark = 0;
-        int next = 0;         // the next row to act
-        int running = -1;     // the row whose command this cycle carries out
-        bool waiting = true;  // the next row acts after the cycle's reading
+        std::size_t mark = 0;       // the running row's frames begin here
+        std::size_t laterMark = 0;  // the frames after the finished row's cycle begin here
+        int next = 0;               // the next row to act
+        int running = -1;           // the row whose command this cycle carries out
+        int finished = -1;          // the row whose command left another queued
+        bool waiting = true;        // the next row acts after the cycle's reading
+        const auto pending = [this] { return Link().PendingCommand.PendingAction > 0; };
         const auto finish = [&] {
             got[running] = Received(mark);
             messages[running] = dialogs.Messages;
             done[running] = true;
+            if (pending()) {
+                finished = running;
+                laterMark = bus.Requests().size();
+            }
             running = -1;
             Restore();
+            bus.Rewind();
             if (next < n) {
                 Prepare(*rows[next]);
                 waiting = rows[next]->Has("given");
             }
+        };
+        const auto endLater = [&] {
+            if (finished >= 0)
+                later[finished] = Received(laterMark);
+            finished = -1;
         };
         const auto act = [&] {
             const Row& row = *rows[next];
@@ -384,29 +401,34 @@ protected:
             running = next++;
             Act(row);
             // Nothing queued: nothing goes out for this row.
-            if (Link().PendingCommand.PendingAction <= 0)
+            if (!pending())
                 finish();
         };
         // Acts on the rows that need no new reading until one has queued a command.
         const auto advance = [&] {
-            while (running < 0 && next < n && !waiting)
+            while (running < 0 && finished < 0 && next < n && !waiting)
                 act();
         };
         *onCycleEnd = [&] {
             if (running >= 0)
                 finish();
+            else if (finished >= 0 && !pending())
+                endLater();
             advance();
         };
+        bus.Rewind();
         Prepare(*rows.front());
         int cycles = 0;
         window->CycleEndHook = [&](int) {
-            if (running < 0 && next < n && waiting) {
+            if (running < 0 && finished < 0 && next < n && waiting) {
                 waiting = false;
                 act();
                 advance();
             }
-            if ((running < 0 && next >= n) || ++cycles > 3 * n + 5)
+            if ((running < 0 && finished < 0 && next >= n) || ++cycles > 3 * n + 5) {
+                endLater();
                 window->ClosePortClick();
+            }
         };
         window->OpenPortClick();
         *onCycleEnd = nullptr;
@@ -418,6 +440,7 @@ protected:
             EXPECT_EQ(got[i].join(QStringLiteral(", ")).toStdString(),
                       Texts(row.frames).join(QStringLiteral(", ")).toStdString())
                 << where;
+            EXPECT_EQ(later[i].join(QStringLiteral(", ")).toStdString(), "") << where << ": sent after its cycle";
             QStringList expected;
             for (const Step& s : row.steps)
                 if (s.verb == QLatin1String("message"))
@@ -447,6 +470,8 @@ TEST_P(Writers, EveryRowSendsWhatTheTableSays)
         EXPECT_TRUE(bus.LoadFixtureFile((writers::SourceRoot() / "sim" / "fixtures" / file.toStdString()).string(), &error))
             << error;
     EXPECT_TRUE(bus.LoadFixture(section->simLines.join(QLatin1Char('\n')).toStdString(), &error)) << error;
+    // Every row starts from this state.
+    bus.Checkpoint();
     Found({{1, 1}});
     ChooseSerial(window->Radio_ComRS485);
 

@@ -1,0 +1,49 @@
+// The waits the program ships with, against the lengths the system gives them:
+// tests shorten the waits, so a changed production wait shows only here.
+#include "platform/Timings.h"
+
+#include <gtest/gtest.h>
+
+TEST(ShippedTimings, EveryWaitHasItsOwnLength)
+{
+    const Timings shipped{};
+    const struct {
+        const char* wait;
+        int Timings::*member;
+        int ms;
+    } waits[] = {
+        {"receive time-out, access point", &Timings::WifiReceiveTimeoutMs, 6000},
+        {"receive time-out, bridge program", &Timings::BleReceiveTimeoutMs, 6000},
+        {"receive time-out, gateway", &Timings::PlcReceiveTimeoutMs, 1000},
+        {"before the exception retry", &Timings::ExceptionRetryWaitMs, 1000},
+        {"after a Wi-Fi or gateway exchange", &Timings::NetExchangeWaitMs, 200},
+        {"between retries", &Timings::RetryWaitMs, 200},
+        {"after the bridge program was started", &Timings::BridgeStartWaitMs, 1000},
+        {"between readiness polls of the bridge", &Timings::BridgePollWaitMs, 500},
+        {"the command sequences' half second", &Timings::CommandWaitMs, 500},
+        {"Auto ID answer collection", &Timings::AutoIdCollectMs, 3000},
+        {"before an unacknowledged ID is sent again", &Timings::AutoIdRetryWaitMs, 500},
+        {"before the string-current enable is saved", &Timings::StringEnableWaitMs, 2000},
+        {"before a log file is opened again", &Timings::FileRetryWaitMs, 2000},
+        {"before a Set Country report row is tried again", &Timings::ReportRetryWaitMs, 1000},
+        {"after each grid-settings register", &Timings::GridSettingPauseMs, 200},
+        {"more after a \"*\" grid-settings write", &Timings::UncheckedWritePauseMs, 1000},
+        {"before a serial request", &Timings::SerialTurnWaitMs, 30},
+        {"between looks for a serial reply", &Timings::SerialPollMs, 40},
+        {"before an ID scan frame", &Timings::ScanTurnWaitMs, 50},
+        {"ID scan answer window", &Timings::ScanAnswerWaitMs, 200},
+        {"after an error counter is chosen", &Timings::ErrorPageWaitMs, 200},
+        {"after the IDs were set", &Timings::AutoIdSetIdWaitMs, 1000},
+        {"after an export selection", &Timings::ExportSelectPauseMs, 500},
+        {"after an export try without a reply", &Timings::ExportRetryWaitMs, 200},
+        {"after the IV-curve scan was started", &Timings::IvCurveStartWaitMs, 5000},
+        {"between IV-curve status reads", &Timings::IvCurvePollWaitMs, 1000},
+        {"between reads of the meter's day echo", &Timings::MeterEchoWaitMs, 500},
+        {"the rating change's longer pauses", &Timings::RatingStepWaitMs, 500},
+        {"each wait after a test page is chosen", &Timings::TestPageWaitMs, 1000},
+    };
+    for (const auto& w : waits)
+        EXPECT_EQ(shipped.*w.member, w.ms) << w.wait;
+    // Every wait of the timings has its row above.
+    EXPECT_EQ(sizeof(Timings), std::size(waits) * sizeof(int));
+}
