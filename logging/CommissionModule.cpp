@@ -57,8 +57,20 @@ public:
                     stopped << QStringLiteral("ID %1 stopped in %2").arg(c.link.SlaveId).arg(where);
             });
             c.RestoreCurrentInverter(current);
-            if (walked)
+            if (!walked)
+                return 0;
+            if (!c.link.IsHalted()) {
                 SaveAndOpen(book, QStringLiteral("PdmLog"), true, stopped);
+                return 0;
+            }
+            // Stopped by the user: what was read is kept, under the stop and
+            // the inverters it left out.
+            for (std::size_t i = static_cast<std::size_t>(k); i < c.targets.size(); ++i)
+                stopped << QStringLiteral("ID %1 not read").arg(c.targets[i].id);
+            SaveAndOpen(book, QStringLiteral("PdmLog"), false, stopped);
+            Dialogs::Current().Message(
+                QStringLiteral("Pdm export stopped: the workbook holds only what was read before the stop.\n") +
+                stopped.join(QLatin1Char('\n')));
             return 0;
         });
     }

@@ -479,14 +479,33 @@ std::vector<RunKind> RunKinds()
                                                     QRegularExpression(QStringLiteral("^(ID,MN,.*,Result|\\d+,.*)\r$")));
                          }};
 
+    // Closed while the first of two inverters' history is read: what was read
+    // is kept in a whole workbook, under the stop and the inverters it left out.
+    RunKind pdm{"PdmExport", "The Pdm export is running on the line.\nStop it and close?",
+                [](T& t) {
+                    t.LoadSimFixture("history-export.txt");
+                    t.Found({{1, 1}, {3, 2}});
+                    t.ChooseSerial(t.window->Radio_ComRS485);
+                },
+                [](T& t) { t.QueueInFirstCycle(ActExportQuarterLog); },
+                [](const R& r) { return r.id == 1; }, 6, QStringLiteral("Pdm export stopped"), inMessages,
+                [](T& t) {
+                    EXPECT_TRUE(t.MessageStartingWith(QStringLiteral("Pdm export stopped")).contains("ID 3 not read"))
+                        << t.dialogs.Messages.join('|').toStdString();
+                    const QStringList files = QDir(t.InFolder(QStringLiteral("DataLog")))
+                                                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+                    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+                    EXPECT_TRUE(files[0].startsWith(QStringLiteral("PdmLog_")) && files[0].endsWith(".xlsx"));
+                }};
+
     // The question in the window's language.
     RunKind german = flags;
     german.name = "DeviceSequenceInGerman";
     german.question = QStringLiteral("Die Gerätesequenz läuft auf der Leitung.\nAnhalten und schließen?");
     german.language = 1;
 
-    return {scan,     meter, grid, energy,    autoIdScan, autoIdSetId, autoId, autoIdRating,
-            broadcast, cloud, flags, strings, gains, iv, temperatures, clock, german};
+    return {scan,  meter, grid,    energy, autoIdScan, autoIdSetId, autoId,       autoIdRating, broadcast,
+            cloud, flags, strings, gains,  iv,         pdm,         temperatures, clock,        german};
 }
 
 TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
