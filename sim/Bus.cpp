@@ -514,6 +514,11 @@ std::vector<RequestRecord> Bus::Requests() const {
     return log_;
 }
 
+std::size_t Bus::RequestCount() const {
+    std::lock_guard lock(mutex_);
+    return log_.size();
+}
+
 void Bus::ClearRequests() {
     std::lock_guard lock(mutex_);
     log_.clear();

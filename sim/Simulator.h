@@ -167,6 +167,8 @@ public:
     void Rewind();
 
     std::vector<RequestRecord> Requests() const;
+    // How many frames the log holds (without copying it).
+    std::size_t RequestCount() const;
     void ClearRequests();
     // Called for every logged frame, under the bus lock: it must not call the Bus.
     void SetRequestObserver(std::function<void(const RequestRecord&)> observer);

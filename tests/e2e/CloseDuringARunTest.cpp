@@ -109,13 +109,15 @@ public:
     // enough of them went out.
     void Arm()
     {
-        armedAt = bus.Requests().size();
+        armedAt = bus.RequestCount();
+        lookedAt = armedAt;
+        ownSinceArm = 0;
         QObject::connect(&poke, &QTimer::timeout, [this] {
             if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
                 return;
             // The frames already sent are all in the simulator's log before the stop.
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            framesAtStop = bus.Requests().size();
+            framesAtStop = bus.RequestCount();
             questionsAtStop = dialogs.Questions.size();
             stopped.start();
             window->windowHandle()->close();
@@ -123,13 +125,16 @@ public:
         poke.start(2);
     }
 
-    int OwnFramesSinceArm() const
+    // Counted again only when frames came since the last look.
+    int OwnFramesSinceArm()
     {
+        if (bus.RequestCount() == lookedAt)
+            return ownSinceArm;
         const std::vector<sim::RequestRecord> log = bus.Requests();
-        int n = 0;
-        for (std::size_t i = armedAt; i < log.size(); ++i)
-            n += GetParam().own(log[i]) ? 1 : 0;
-        return n;
+        for (std::size_t i = std::max(armedAt, lookedAt); i < log.size(); ++i)
+            ownSinceArm += GetParam().own(log[i]) ? 1 : 0;
+        lookedAt = log.size();
+        return ownSinceArm;
     }
 
     // Connects and queues `action` in the first cycle; a loop the close does
@@ -196,6 +201,8 @@ public:
     QTemporaryDir folder;
     QTimer poke;
     std::size_t armedAt = 0;
+    std::size_t lookedAt = 0;
+    int ownSinceArm = 0;
     std::size_t framesAtStop = 0;
     qsizetype questionsAtStop = 0;
     QElapsedTimer stopped;
@@ -531,7 +538,7 @@ TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
     ASSERT_EQ(dialogs.Questions.size(), questionsAtStop + 1) << dialogs.Questions.join('|').toStdString();
     EXPECT_EQ(dialogs.Questions.back(), run.question);
     // Nothing was sent after the stop.
-    EXPECT_EQ(bus.Requests().size(), framesAtStop);
+    EXPECT_EQ(bus.RequestCount(), framesAtStop);
     // The run and the program ended soon after the answer.
     EXPECT_GE(runEndedMs, 0);
     EXPECT_LT(runEndedMs, 1000);

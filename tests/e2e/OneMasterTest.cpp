@@ -39,11 +39,11 @@ protected:
     void ConnectAndActWhileAwaiting(std::deque<std::function<void()>> actions)
     {
         pending = std::move(actions);
-        nextAt = bus.Requests().size() + 4;
+        nextAt = bus.RequestCount() + 4;
         cycleEnds.clear();
         actedAt.clear();
         actedInCycle = -1;
-        window->CycleEndHook = [this](int) { cycleEnds.push_back(bus.Requests().size()); };
+        window->CycleEndHook = [this](int) { cycleEnds.push_back(bus.RequestCount()); };
         window->OpenPortClick();
         EXPECT_TRUE(pending.empty()) << pending.size() << " actions left";
     }
@@ -52,15 +52,15 @@ protected:
     {
         const int cycle = static_cast<int>(cycleEnds.size());
         // A line that never shows an exchange under way does not keep the test waiting.
-        const bool awaiting = Link().LineBusy() || bus.Requests().size() >= nextAt + 40;
-        if (pending.empty() || !awaiting || bus.Requests().size() < nextAt || cycle == actedInCycle)
+        const bool awaiting = Link().LineBusy() || bus.RequestCount() >= nextAt + 40;
+        if (pending.empty() || !awaiting || bus.RequestCount() < nextAt || cycle == actedInCycle)
             return;
         const auto act = std::move(pending.front());
         pending.pop_front();
-        actedAt.push_back(bus.Requests().size());
+        actedAt.push_back(bus.RequestCount());
         actedInCycle = cycle;
         act();
-        nextAt = bus.Requests().size() + 4;
+        nextAt = bus.RequestCount() + 4;
     }
 
     // The user's own steps.
