@@ -6,6 +6,7 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QProcess>
+#include <QWindow>
 #include <QRegularExpression>
 
 namespace {
@@ -226,13 +227,46 @@ TEST_F(NetUpgrade, AnInverterThatRefusesItsProductIdFailsAfterThreeAttempts)
         EXPECT_EQ(command, 0x00);
 }
 
-TEST_F(NetUpgrade, AFailedBridgeProgrammingSwitchesTheTransferOff)
+TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
 {
-    setup.silent = {0x20};
-    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-    EXPECT_EQ(TransferSwitch(), (std::vector<int>{1, 0, 1, 0, 1, 0}));
-    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")), 3);
-    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    // Packets without an answer fail each of the three attempts; a stop (the
+    // window closed during the programming) ends the first one.
+    window->BaseFolder = files.path() + QLatin1Char('/');
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this, &closer] {
+        for (int command : ServiceCommands())
+            if (command == 0x20 && window->Wires.Runs().Held()) {
+                closer.stop();
+                window->windowHandle()->close();
+                return;
+            }
+    });
+    const struct {
+        const char* what;
+        bool stop;
+        std::vector<int> switches;
+    } cases[] = {
+        {"silent packets", false, {1, 0, 1, 0, 1, 0}},
+        {"a stop", true, {1, 0}},
+    };
+    const sim::BootSetup plain = setup;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup = plain;
+        if (!c.stop)
+            setup.silent = {0x20};
+        bus.ClearRequests();
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        dialogs.YesNoAnswers = {true};
+        if (c.stop)
+            closer.start(2);
+        Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+        EXPECT_EQ(TransferSwitch(), c.switches);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
+                  static_cast<qsizetype>(c.switches.size() / 2));
+        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    }
+    EXPECT_TRUE(window->CloseFilesWritten);
 }
 
 TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
