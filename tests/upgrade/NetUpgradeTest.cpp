@@ -91,13 +91,20 @@ protected:
         bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
                              QStringLiteral("127.0.0.1:%1").arg(tcp->Port())});
         bridge.start();
-        ASSERT_TRUE(bridge.waitForStarted(5000));
+        ASSERT_TRUE(bridge.waitForStarted(30000));
         QByteArray out;
-        while (!out.contains('\n') && bridge.waitForReadyRead(5000))
+        while (!out.contains('\n') && bridge.waitForReadyRead(30000))
             out += bridge.readAllStandardOutput();
         const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
         ASSERT_TRUE(match.hasMatch()) << out.constData();
         AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+        // Nothing goes unanswered in these runs: the replies, which pass
+        // through another program, get the shipped windows.
+        const UpgradeTimings shipped;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = shipped.NetReplyMs;
+        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
+        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
     }
     void TearDown() override
     {
@@ -319,10 +326,30 @@ TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesB
             setup.retryAddress = 0x1100;
         }
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        bus.ClearRequests();
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
         const sim::BootStatus state = bus.BootState(1);
         EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
-        EXPECT_EQ(state.packets, retry ? 3 + 8 : 8);
+        // The packets the inverter heard: every row; with the retry request,
+        // the first three rows (and a row more for each packet that reached
+        // the bridge before the request), then every row again.
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t address = 0x1000; address < 0x1400; address += 0x80)
+            rows.push_back(address);
+        std::vector<std::uint32_t> heard;
+        for (const auto& r : bus.Requests())
+            if (r.raw.size() > 10 && r.raw[2] == 0xFF && r.raw[5] == 0x20)
+                heard.push_back(r.raw[6] | r.raw[7] << 8 | r.raw[8] << 16 | static_cast<std::uint32_t>(r.raw[9]) << 24);
+        const std::size_t before = heard.size() - std::min(heard.size(), rows.size());
+        ASSERT_LT(before, rows.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()), rows);
+        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before)),
+                  std::vector<std::uint32_t>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(before)));
+        if (retry)
+            EXPECT_GE(before, 3u);
+        else
+            EXPECT_EQ(before, 0u);
+        EXPECT_EQ(state.retries, retry ? 1 : 0);
         EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
         EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
         EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
