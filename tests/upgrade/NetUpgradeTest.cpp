@@ -118,6 +118,10 @@ protected:
 
 TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
 {
+    // The counts an earlier load over a bad serial line left: the load over
+    // the access point judges the line by its own exchanges (none).
+    Tool().TryCount = 7;
+    Tool().FailCount = 2;
     Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
     EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
@@ -285,7 +289,7 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
         const char* title;
     };
     const Case cases[] = {
-        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {0x11}; },
+        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {{0x11, -1}}; },
          "3. Processor Select - Error", "Failed"},
         {"bank close reply with a broken CRC",
          [](sim::BootSetup& s) {
