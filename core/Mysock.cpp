@@ -17,6 +17,36 @@ namespace {
 // Bytes Discard takes from a peer that does not stop sending before it gives up.
 constexpr int DiscardLimit = 64 * LmfClient::RxBufferSize;
 
+SocketWatch& Watch()
+{
+    static SocketWatch watch;
+    return watch;
+}
+
+void NoteSent(int socket, int bytes)
+{
+    if (Watch().Sent)
+        Watch().Sent(socket, bytes);
+}
+
+// False when nothing watches.
+bool LookAt(int socket)
+{
+    if (!Watch().Look)
+        return false;
+    Watch().Look(socket);
+    return true;
+}
+
+}  // namespace
+
+void SetSocketWatch(SocketWatch watch)
+{
+    Watch() = std::move(watch);
+}
+
+namespace {
+
 bool ValidSlot(int slot)
 {
     return slot >= 0 && slot < LmfClient::SlotCount;
@@ -159,6 +189,8 @@ int LmfClient::Send(int slot, const std::uint8_t* data, int length)
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         CloseSlot(slot);
+    else
+        NoteSent(Sockets[slot], static_cast<int>(n));
     PumpMessages();
     return n < 0 ? 1 : 0;
 }
@@ -176,6 +208,7 @@ int LmfClient::Receive(int slot, int timeoutMs, const FrameLength* frame)
     // The bytes gather here: a receive run by a handler during a wait must not mix into them.
     std::uint8_t got[RxBufferSize];
     int count = 0;
+    bool looked = false;
     for (;;) {
         const int end = frame ? std::min(frame->Needed(got, count), RxLimit) : RxLimit;
         if (frame && count >= end)
@@ -192,6 +225,11 @@ int LmfClient::Receive(int slot, int timeoutMs, const FrameLength* frame)
         if (!Readable(socket)) {
             if (WaitClock::now() < deadline)
                 continue;
+            if (!looked) {
+                looked = true;
+                if (LookAt(socket))
+                    continue;
+            }
             CloseSlot(slot);
             if (count == 0)
                 return 1;
@@ -221,6 +259,7 @@ int LmfClient::Discard(int slot)
 {
     if (!HasSocket(slot))
         return 0;
+    LookAt(Sockets[slot]);
     std::uint8_t scratch[256];
     int discarded = 0;
     while (discarded < DiscardLimit) {
@@ -264,6 +303,7 @@ int LmfClient::Waiting(int slot) const
 {
     if (!HasSocket(slot))
         return 0;
+    LookAt(Sockets[slot]);
     int available = 0;
     if (::ioctl(Sockets[slot], FIONREAD, &available) != 0 || available < 0)
         return 0;

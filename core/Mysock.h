@@ -4,6 +4,18 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+// What a peer simulated on this machine learns of the sockets: the bytes each
+// one sent, and each look that may find nothing (a receive at its time-out, a
+// read or count of what waits, a discard), before which the peer finishes
+// what is due at once. The program watches nothing; tests make their
+// simulated peers' answers independent of how soon the machine runs them.
+struct SocketWatch {
+    std::function<void(int socket, int bytes)> Sent;
+    std::function<void(int socket)> Look;
+};
+void SetSocketWatch(SocketWatch watch);
 
 // TCP client of the network transports: one socket per slave ID, connected at
 // the first request to that ID, closed after a failed send or receive. Every

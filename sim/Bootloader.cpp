@@ -391,17 +391,27 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         return {};
     if (set.refuse.count(command) && !programming)
         r = Reply(id, static_cast<std::uint8_t>(command | 0x80), {});
-    if (set.otherId.count(command) && r.size() >= 8) {
-        r[2] = static_cast<std::uint8_t>(id == 253 ? 1 : id + 1);
+    // A fault of a command's replies, while its count lasts.
+    auto applies = [command](std::map<int, int>& faults) {
+        auto fault = faults.find(command);
+        if (fault == faults.end() || fault->second == 0)
+            return false;
+        if (fault->second > 0)
+            --fault->second;
+        return true;
+    };
+    const bool otherId = applies(set.otherId);
+    const bool otherCommand = applies(set.otherCommand);
+    if (otherId || otherCommand) {
+        if (otherId)
+            r[2] = static_cast<std::uint8_t>(id == 253 ? 1 : id + 1);
+        if (otherCommand)
+            r[5] = static_cast<std::uint8_t>(r[5] + 1);
         r.resize(r.size() - 2);
         PutCrc(r);
     }
-    auto bad = set.badCrc.find(command);
-    if (bad != set.badCrc.end() && bad->second != 0) {
+    if (applies(set.badCrc))
         r.back() ^= 0xA5;
-        if (bad->second > 0)
-            --bad->second;
-    }
     return r;
 }
 

@@ -28,7 +28,8 @@ struct BootSetup {
     std::set<int> refuse;                     // commands answered with bit 7 set
     std::set<int> silent;                     // commands not answered
     std::map<int, int> badCrc;                // command -> replies with a broken CRC (-1 every one)
-    std::set<int> otherId;                    // commands answered under another ID
+    std::map<int, int> otherId;               // command -> replies under another ID (-1 every one)
+    std::map<int, int> otherCommand;          // command -> replies naming the next command (-1 every one)
     bool wrongChecksum = false;               // the bank close reports a checksum off by one
     // The checksum of BIN images: per 512-byte block, each block's CRC started
     // from the previous one with its bytes exchanged.

@@ -13,10 +13,7 @@ namespace sim {
 
 namespace {
 
-std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t NowMs() { return SteadyNowMs(); }
 
 bool CrcOk(const std::uint8_t* p, std::size_t n) {
     if (n < 4) return false;
@@ -182,6 +179,11 @@ struct Bus::Saved {
     std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart;
     std::vector<std::uint8_t> order;
 };
+
+std::int64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 Bus::Bus() : startMs_(NowMs()) {}
 Bus::~Bus() = default;
@@ -766,7 +768,8 @@ void ApplyProductLineFault(const Fault& fault, Reply& reply) {
 
 }  // namespace
 
-Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport,
+                   std::int64_t writtenAtMs) {
     std::lock_guard lock(mutex_);
     LogLocked(frame, n, lineBaud, transport);
     Reply reply;
@@ -788,7 +791,7 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     if (n >= 2 && ((frame[0] == 0x55 && frame[1] == 0xAA) || (frame[0] == 0xAA && frame[1] == 0x55)))
         return AutoIdLocked(frame, n, lineBaud);
-    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud, transport);
+    if (IsServiceFrame(frame, n)) return ServiceLocked(frame, n, lineBaud, transport, writtenAtMs);
     if (n < 4 || !CrcOk(frame, n)) return reply;
     const std::size_t body = n - 2;  // without the CRC
     const std::uint8_t id = frame[0];
@@ -862,13 +865,15 @@ BootStatus Bus::BootState(std::uint8_t id) const {
     return inv ? inv->boot.status : BootStatus{};
 }
 
-Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport) {
+Reply Bus::ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport,
+                         std::int64_t writtenAtMs) {
     Reply reply;
     const UpgradeSettings& entries = AppSettings::Current().Upgrade;
     const bool progressQuery = n == 9 && frame[5] == 0x90;
     auto hears = [&](const Inverter& inv) { return BootHears(inv.boot, inv.baud, lineBaud, frame, n); };
-    // A serial line paces the programming packets; over TCP nothing does.
-    const std::int64_t now = lineBaud > 0 ? NowMs() : -1;
+    // A serial line paces the programming packets from when the client wrote
+    // them (not from when this thread came to read them); over TCP nothing does.
+    const std::int64_t now = lineBaud > 0 ? (writtenAtMs >= 0 ? writtenAtMs : NowMs()) : -1;
     if (IsBroadcastService(frame, n)) {
         // Every inverter takes it; the answers follow one another on the line.
         for (auto& [id, inv] : inverters_) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
@@ -33,6 +35,12 @@ namespace {
 constexpr int kLineGapMs = 5;
 constexpr int kTcpGapMs = 30;
 constexpr int kTcpPartGapMs = 500;  // a frame of known length still short
+
+// A settled line waits for the simulator's thread and for the bytes to cross
+// to the client's side, however long a loaded machine takes to run them; these
+// bounds only end the wait on a simulator that no longer serves.
+constexpr int kSettleLimitMs = 20'000;
+constexpr int kCrossingLimitMs = 10'000;
 
 // Sleeps ms, in steps, until done or stop is set.
 void SleepUnless(int ms, const std::atomic<bool>& stop) {
@@ -127,12 +135,74 @@ unsigned SpeedFromBaud(int baud) {
 
 // ---- TCP ----
 
+namespace {
+
+// Reads a socket's own port and its peer's; false when it has no IPv4 peer.
+bool SocketPorts(int socket, std::uint16_t* local, std::uint16_t* remote) {
+    sockaddr_in own{};
+    sockaddr_in peer{};
+    socklen_t ownLength = sizeof own;
+    socklen_t peerLength = sizeof peer;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0 || own.sin_family != AF_INET ||
+        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || peer.sin_family != AF_INET)
+        return false;
+    *local = ntohs(own.sin_port);
+    *remote = ntohs(peer.sin_port);
+    return true;
+}
+
+}  // namespace
+
 struct TcpEndpoint::Impl {
     struct Conn {
         int fd = -1;
+        std::uint16_t clientPort = 0;
         std::thread thread;
         std::atomic<bool> done{false};
     };
+
+    // A settled connection, by the client's port: the bytes the client told
+    // it sent and the bytes taken in, and whether a request is being taken in
+    // or its reply is on its way.
+    struct Watch {
+        std::uint64_t sent = 0;
+        std::uint64_t taken = 0;
+        bool busy = false;
+        bool served = false;  // a connection has taken it
+        bool ended = false;   // and has ended
+        bool Settled() const { return ended || (served && !busy && taken >= sent); }
+    };
+    std::mutex watchMutex;
+    std::condition_variable watchChanged;
+    std::map<std::uint16_t, Watch> watches;
+
+    // The live endpoints, by the port they listen on.
+    static std::mutex& EndpointsMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<std::uint16_t, Impl*>& Endpoints() {
+        static std::map<std::uint16_t, Impl*> endpoints;
+        return endpoints;
+    }
+
+    template <class Change>
+    void ChangeWatch(std::uint16_t clientPort, Change change) {
+        {
+            std::lock_guard lock(watchMutex);
+            change(watches[clientPort]);
+        }
+        watchChanged.notify_all();
+    }
+
+    // A reply has crossed to the client once all of it has left this end
+    // (on the loopback interface it is then in the client's queue).
+    void AwaitCrossing(int fd) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCrossingLimitMs);
+        int unsent = 0;
+        while (!stop && ::ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 
     Bus& bus;
     in_addr addr{};
@@ -214,14 +284,24 @@ struct TcpEndpoint::Impl {
             if (r <= 0) continue;
             if (pfd[0].revents) Drain(wake[0]);
             if (lfd >= 0 && (pfd[1].revents & POLLIN)) {
-                int cfd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+                sockaddr_in peer{};
+                socklen_t peerLength = sizeof peer;
+                int cfd = ::accept4(lfd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
                 if (cfd < 0) continue;
                 ++accepted;
                 int one = 1;
                 ::setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                const std::uint16_t clientPort = peer.sin_family == AF_INET ? ntohs(peer.sin_port) : 0;
+                // What the client told before it was taken stays; an earlier
+                // connection from the same port is forgotten.
+                ChangeWatch(clientPort, [](Watch& w) {
+                    if (w.ended) w = Watch{};
+                    w.served = true;
+                });
                 std::lock_guard lock(mutex);
                 auto conn = std::make_unique<Conn>();
                 conn->fd = cfd;
+                conn->clientPort = clientPort;
                 Conn* c = conn.get();
                 conns.push_back(std::move(conn));
                 c->thread = std::thread([this, c] { Serve(c); });
@@ -235,6 +315,8 @@ struct TcpEndpoint::Impl {
             std::lock_guard lock(mutex);
             fd = c->fd;
         }
+        const std::uint16_t clientPort = c->clientPort;
+        auto setBusy = [&](bool on) { ChangeWatch(clientPort, [on](Watch& w) { w.busy = on; }); };
         Framer framer;
         std::vector<std::uint8_t> frame;
         bool open = true;
@@ -244,12 +326,14 @@ struct TcpEndpoint::Impl {
             if (r < 0 && errno != EINTR) break;
             bool idle = r == 0;
             if (r > 0) {
+                setBusy(true);
                 std::uint8_t buf[4096];
                 ssize_t n = ::recv(fd, buf, sizeof buf, 0);
                 if (n <= 0) {
                     if (n < 0 && errno == EINTR) continue;
                     break;
                 }
+                ChangeWatch(clientPort, [n](Watch& w) { w.taken += static_cast<std::uint64_t>(n); });
                 framer.Add(buf, static_cast<std::size_t>(n));
             }
             while (open && framer.Next(&frame, idle)) {
@@ -262,14 +346,23 @@ struct TcpEndpoint::Impl {
                 // connection of this endpoint, nor on this one before it went out.
                 if (owing > 0) bus.NoteOverlap();
                 Reply reply = bus.Respond(frame.data(), frame.size(), 0, "tcp");
+                // A late or split reply keeps its own time: the connection is settled meanwhile.
+                const bool timed = reply.delayMs > 0 || (reply.splitAt > 0 && reply.splitAt < reply.bytes.size());
+                if (timed) setBusy(false);
                 ++owing;
                 const bool sent = SendReply(fd, reply, true, stop, [&] {
                     if (Waiting(fd) > 0 || !framer.Empty()) bus.NoteOverlap();
                 });
                 --owing;
+                if (sent && !timed) AwaitCrossing(fd);
                 if (!sent || reply.drop) open = false;
             }
+            setBusy(!framer.Empty());
         }
+        ChangeWatch(clientPort, [](Watch& w) {
+            w.busy = false;
+            w.ended = true;
+        });
         std::lock_guard lock(mutex);
         ::close(c->fd);
         c->fd = -1;
@@ -290,11 +383,20 @@ TcpEndpoint::TcpEndpoint(Bus& bus, std::uint16_t port, const std::string& host) 
         return;
     }
     if (!d.Listen()) return;
+    {
+        std::lock_guard lock(Impl::EndpointsMutex());
+        Impl::Endpoints()[d.port] = &d;
+    }
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
 }
 
 TcpEndpoint::~TcpEndpoint() {
     Impl& d = *impl_;
+    {
+        std::lock_guard lock(Impl::EndpointsMutex());
+        auto it = Impl::Endpoints().find(d.port);
+        if (it != Impl::Endpoints().end() && it->second == &d) Impl::Endpoints().erase(it);
+    }
     d.stop = true;
     if (d.acceptor.joinable()) {
         d.Wake();
@@ -337,6 +439,34 @@ void TcpEndpoint::SetCloseAfterRequest(bool on) { impl_->closeAfterRequest = on;
 
 int TcpEndpoint::AcceptedCount() const { return impl_->accepted; }
 
+void TcpEndpoint::ClientSent(int socket, std::size_t bytes) {
+    std::uint16_t local = 0;
+    std::uint16_t remote = 0;
+    if (!SocketPorts(socket, &local, &remote)) return;
+    std::lock_guard lock(Impl::EndpointsMutex());
+    auto endpoint = Impl::Endpoints().find(remote);
+    if (endpoint == Impl::Endpoints().end()) return;
+    endpoint->second->ChangeWatch(local, [bytes](Impl::Watch& w) { w.sent += bytes; });
+}
+
+void TcpEndpoint::Settle(int socket) {
+    std::uint16_t local = 0;
+    std::uint16_t remote = 0;
+    if (!SocketPorts(socket, &local, &remote)) return;
+    std::lock_guard lock(Impl::EndpointsMutex());
+    auto endpoint = Impl::Endpoints().find(remote);
+    if (endpoint == Impl::Endpoints().end()) return;
+    Impl& d = *endpoint->second;
+    std::unique_lock watch(d.watchMutex);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+    // The reply's bytes may still cross: look again every millisecond.
+    while (!d.stop && std::chrono::steady_clock::now() < end) {
+        auto it = d.watches.find(local);
+        if (it == d.watches.end() || it->second.Settled()) break;
+        d.watchChanged.wait_for(watch, std::chrono::milliseconds(1));
+    }
+}
+
 int TcpEndpoint::ConnectionCount() const {
     Impl& d = *impl_;
     std::lock_guard lock(d.mutex);
@@ -365,6 +495,9 @@ struct PtyEndpoint::Impl {
     std::uint64_t clientWrote = 0;
     std::uint64_t taken = 0;
     bool busy = false;
+    // When the client wrote: the count of bytes written up to the end of each
+    // write, and its time (SteadyNowMs()).
+    std::deque<std::pair<std::uint64_t, std::int64_t>> writes;
     // A client that settles the line reads only once it is settled; any other
     // may read while bytes cross, and is not waited for.
     std::atomic<bool> settlingClient{false};
@@ -397,6 +530,14 @@ struct PtyEndpoint::Impl {
 
     bool Settled() const { return stop || (!busy && taken >= clientWrote); }
 
+    // When the client wrote the byte at `offset` of what it wrote; -1 when it did not tell.
+    std::int64_t WrittenAt(std::uint64_t offset) {
+        std::lock_guard lock(settleMutex);
+        while (!writes.empty() && writes.front().first <= offset)
+            writes.pop_front();
+        return writes.empty() ? -1 : writes.front().second;
+    }
+
     // Writes towards the client; for a client that settles the line, waits
     // (briefly) until the bytes have crossed the terminal to its side, where
     // they are counted as waiting.
@@ -404,7 +545,7 @@ struct PtyEndpoint::Impl {
         const int before = Waiting(slave);
         if (!WriteAll(master, p, n, false, stop)) return false;
         if (!settlingClient) return true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCrossingLimitMs);
         while (!stop && Waiting(slave) < before + static_cast<int>(n) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         return true;
@@ -419,6 +560,7 @@ struct PtyEndpoint::Impl {
     void Loop() {
         Framer framer;
         std::vector<std::uint8_t> frame;
+        std::uint64_t framed = 0;  // bytes of the client's taken into frames
         while (!stop) {
             pollfd pfd[2] = {{wake[0], POLLIN, 0}, {master, POLLIN, 0}};
             int r = ::poll(pfd, 2, framer.Empty() ? 500 : kLineGapMs);
@@ -439,8 +581,10 @@ struct PtyEndpoint::Impl {
             }
             while (framer.Next(&frame, idle)) {
                 int baud = Baud();
+                const std::int64_t writtenAt = WrittenAt(framed);
+                framed += frame.size();
                 // An unknown speed matches no inverter (0 would mean "no speed check").
-                Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty");
+                Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty", writtenAt);
                 // One master: nothing more of the client's may come before the reply goes out.
                 const auto due = [&] {
                     if (Waiting(master) > 0 || !framer.Empty()) bus.NoteOverlap();
@@ -522,6 +666,7 @@ void PtyEndpoint::ClientWrote(const std::string& slavePath, std::size_t bytes) {
     line->second->settlingClient = true;
     std::lock_guard settle(line->second->settleMutex);
     line->second->clientWrote += bytes;
+    line->second->writes.emplace_back(line->second->clientWrote, SteadyNowMs());
 }
 
 bool PtyEndpoint::Settle(const std::string& slavePath) {
@@ -532,7 +677,7 @@ bool PtyEndpoint::Settle(const std::string& slavePath) {
     d.settlingClient = true;
     {
         std::unique_lock settle(d.settleMutex);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
         // The bytes may still cross the terminal: look again every millisecond.
         while (!d.Settled() && std::chrono::steady_clock::now() < end)
             d.settled.wait_for(settle, std::chrono::milliseconds(1));

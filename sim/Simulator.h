@@ -183,7 +183,10 @@ public:
     std::vector<std::uint8_t> Handle(const std::uint8_t* frame, std::size_t n, int lineBaud,
                                      const std::string& transport);
     // The same with the timing of the fault (Late, Split) the endpoints apply.
-    Reply Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
+    // `writtenAtMs` is when the client wrote the frame (SteadyNowMs(); -1:
+    // now): on a serial line the bootloader's packet pacing counts from it.
+    Reply Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport,
+                  std::int64_t writtenAtMs = -1);
     // Logs a frame without acting on it.
     void Record(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
 
@@ -213,7 +216,8 @@ private:
     std::vector<Unassigned> unassigned_;
     std::vector<std::tuple<Table, std::uint16_t, std::uint16_t>> assignedStart_;
     Reply AutoIdLocked(const std::uint8_t* frame, std::size_t n, int lineBaud);
-    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport);
+    Reply ServiceLocked(const std::uint8_t* frame, std::size_t n, int lineBaud, const std::string& transport,
+                        std::int64_t writtenAtMs);
     std::vector<std::uint8_t> order_;  // IDs in the order they were added
     std::vector<RequestRecord> log_;
     std::function<void(const RequestRecord&)> observer_;
@@ -256,6 +260,17 @@ public:
     int ConnectionCount() const;         // open connections
     int AcceptedCount() const;           // connections taken since it was made
 
+    // A settled connection, as on the pseudo-terminal: a client on this
+    // machine tells the bytes each of its sockets sent to an endpoint, and
+    // settles the connection before it looks at what has come. Settle waits
+    // (however long a loaded machine takes, up to 20 s for an endpoint that no
+    // longer serves) until the endpoint has taken in all the socket sent and
+    // its replies that are due at once have reached the socket (a late or
+    // split reply keeps its own time). Nothing happens for a socket that is
+    // not connected to a live endpoint.
+    static void ClientSent(int socket, std::size_t bytes);
+    static void Settle(int socket);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -282,9 +297,11 @@ public:
     // A settled line: what a client reads then depends on the simulated
     // inverters and their faults alone, not on how soon the simulator's thread
     // runs. The client's serial device tells the bytes it wrote (by the line's
-    // path) and settles the line before it looks at what has come:
+    // path) and settles the line before it looks at what has come. The time of
+    // each write is kept: a bootloader's packet pacing counts from it.
     static void ClientWrote(const std::string& slavePath, std::size_t bytes);
-    // Waits (up to a second) until the simulator has taken in all the client
+    // Waits (however long a loaded machine takes, up to 20 s for a simulator
+    // that no longer serves) until the simulator has taken in all the client
     // wrote and put the replies that are due at once on the client's side (a
     // late or split reply keeps its own time), then runs the look hook. False
     // when the path is no simulator's line.
@@ -297,6 +314,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Milliseconds on the steady clock, the simulator's time.
+std::int64_t SteadyNowMs();
 
 // Baud rate as a number for a termios speed constant, 0 when unknown; and back (B0 when unknown).
 int BaudFromSpeed(unsigned speed);

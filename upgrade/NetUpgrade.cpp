@@ -292,17 +292,27 @@ int UpgradeTool::NetSwitchTransfer(int value)
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
     LmfClient& client = UpgradeLink->SocketClient;
-    // A dropped link is opened again for the switch.
-    if (!client.HasSocket(kSlot))
-        NetReconnect();
-    const Modbus::LineExchange line(*UpgradeLink);
-    if (!line)
-        return 1;
-    client.Discard(kSlot);
-    if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
-        return 1;
-    const ReplyLength whole;
-    return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs, &whole);
+    // Switching the transfer off is the way out of the programming, also for
+    // a run being stopped: it goes out on the halted line, which stays halted.
+    const bool halted = client.Halted;
+    if (value == 0)
+        client.Halted = false;
+    const int result = [&] {
+        // A dropped link is opened again for the switch.
+        if (!client.HasSocket(kSlot))
+            NetReconnect();
+        const Modbus::LineExchange line(*UpgradeLink);
+        if (!line)
+            return 1;
+        client.Discard(kSlot);
+        if (client.Send(kSlot, frame.data(), static_cast<int>(frame.size())) != 0)
+            return 1;
+        const ReplyLength whole;
+        return client.Receive(kSlot, UpgradeTimings::Current().NetReplyMs, &whole);
+    }();
+    // A stop asked meanwhile halted the serial side too: it holds.
+    client.Halted = halted || UpgradeLink->SerialPort.Halted;
+    return result;
 }
 
 int UpgradeTool::NetProgramWifi(int id)

@@ -67,10 +67,17 @@ TEST(LogViews, RedLineKeepsTheTextColourOfLaterLines)
 
 TEST(Delay, ResponsiveWaitRunsPendingHandlers)
 {
-    bool fired = false;
-    QTimer::singleShot(0, [&fired] { fired = true; });
-    DelayWithMessages(30);
-    EXPECT_TRUE(fired);
+    // Both waits of the protocol handle the window's messages while they last.
+    const std::pair<const char*, void (*)()> waits[] = {
+        {"DelayWithMessages", [] { DelayWithMessages(30); }},
+        {"ResponsiveWait", [] { ResponsiveWait(30); }},
+    };
+    bool fired[std::size(waits)] = {};
+    for (std::size_t i = 0; i < std::size(waits); ++i) {
+        QTimer::singleShot(0, [&fired, i] { fired[i] = true; });
+        waits[i].second();
+        EXPECT_TRUE(fired[i]) << waits[i].first;
+    }
 
     bool early = false;
     QTimer::singleShot(0, [&early] { early = true; });

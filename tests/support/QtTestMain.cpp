@@ -1,5 +1,6 @@
 // One QApplication for the whole test program, offscreen unless a display is
-// asked for; serial ports settle the simulator's lines (SimulatedLine.h).
+// asked for; serial ports and sockets settle the simulator's lines and
+// connections (SimulatedLine.h).
 #include "platform/GroupPanel.h"
 #include "tests/support/SimulatedLine.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C", 0);
     SetSerialDeviceMaker([] { return std::make_unique<SimulatedLineDevice>(); });
+    WatchSimulatedConnections();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

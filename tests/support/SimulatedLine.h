@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Mysock.h"
 #include "core/Rs232.h"
 #include "sim/Simulator.h"
 
@@ -33,3 +34,13 @@ public:
 private:
     std::string path_;
 };
+
+// The sockets of the tests tell the simulator's TCP endpoints what they sent
+// and settle their connections before a look that may find nothing: what a
+// test reads over the loopback network then depends on the simulated
+// inverters and the timings alone, as on a simulated serial line.
+inline void WatchSimulatedConnections()
+{
+    SetSocketWatch({[](int socket, int bytes) { sim::TcpEndpoint::ClientSent(socket, static_cast<std::size_t>(bytes)); },
+                    [](int socket) { sim::TcpEndpoint::Settle(socket); }});
+}

@@ -103,6 +103,31 @@ TEST_F(Gateway, OnASerialPortAnImageWithAnInternalProcessEndsCompletedOrWithAWro
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
+TEST_F(Gateway, OnASerialPortTheLoadOfAnImageForTheSecondProcessorReadsThatProcessor)
+{
+    // Inverter 1's register names inverter 2 as the target.
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, 3, 35);
+        s.programBaud = 0;
+        bus.SetBoot(id, s);
+    }
+    bus.SetHolding(1, 60891, 2);
+    ChooseSerial(window->Radio_PLC_SelectCOM);
+    bus.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcSerial, TestMeta(35)));
+    // The device information of both inverters, each frame to the second processor.
+    int asked = 0;
+    for (const auto& r : bus.Requests()) {
+        if (r.raw.size() < 8 || r.raw[2] != 0xFF || r.raw[3] != 0xFF)
+            continue;
+        ++asked;
+        EXPECT_EQ(r.raw[1], 53);
+    }
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(Tool().DevSelected[2], 1);
+    EXPECT_EQ(DevCell(9, 2), QStringLiteral("3.10"));
+}
+
 TEST_F(Gateway, OverTcpTheLoadScansAnEmptyFoundListAndTheRunCompletes)
 {
     // Two inverters of bootloader version 3 behind a gateway on 127.0.0.1,

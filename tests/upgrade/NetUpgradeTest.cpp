@@ -6,6 +6,7 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QProcess>
+#include <QWindow>
 #include <QRegularExpression>
 
 namespace {
@@ -90,13 +91,20 @@ protected:
         bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
                              QStringLiteral("127.0.0.1:%1").arg(tcp->Port())});
         bridge.start();
-        ASSERT_TRUE(bridge.waitForStarted(5000));
+        ASSERT_TRUE(bridge.waitForStarted(30000));
         QByteArray out;
-        while (!out.contains('\n') && bridge.waitForReadyRead(5000))
+        while (!out.contains('\n') && bridge.waitForReadyRead(30000))
             out += bridge.readAllStandardOutput();
         const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
         ASSERT_TRUE(match.hasMatch()) << out.constData();
         AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+        // Nothing goes unanswered in these runs: the replies, which pass
+        // through another program, get the shipped windows.
+        const UpgradeTimings shipped;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = shipped.NetReplyMs;
+        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
+        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
     }
     void TearDown() override
     {
@@ -110,6 +118,10 @@ protected:
 
 TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
 {
+    // The counts an earlier load over a bad serial line left: the load over
+    // the access point judges the line by its own exchanges (none).
+    Tool().TryCount = 7;
+    Tool().FailCount = 2;
     Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
     EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
@@ -226,13 +238,46 @@ TEST_F(NetUpgrade, AnInverterThatRefusesItsProductIdFailsAfterThreeAttempts)
         EXPECT_EQ(command, 0x00);
 }
 
-TEST_F(NetUpgrade, AFailedBridgeProgrammingSwitchesTheTransferOff)
+TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
 {
-    setup.silent = {0x20};
-    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-    EXPECT_EQ(TransferSwitch(), (std::vector<int>{1, 0, 1, 0, 1, 0}));
-    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")), 3);
-    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    // Packets without an answer fail each of the three attempts; a stop (the
+    // window closed during the programming) ends the first one.
+    window->BaseFolder = files.path() + QLatin1Char('/');
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this, &closer] {
+        for (int command : ServiceCommands())
+            if (command == 0x20 && window->Wires.Runs().Held()) {
+                closer.stop();
+                window->windowHandle()->close();
+                return;
+            }
+    });
+    const struct {
+        const char* what;
+        bool stop;
+        std::vector<int> switches;
+    } cases[] = {
+        {"silent packets", false, {1, 0, 1, 0, 1, 0}},
+        {"a stop", true, {1, 0}},
+    };
+    const sim::BootSetup plain = setup;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup = plain;
+        if (!c.stop)
+            setup.silent = {0x20};
+        bus.ClearRequests();
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        dialogs.YesNoAnswers = {true};
+        if (c.stop)
+            closer.start(2);
+        Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+        EXPECT_EQ(TransferSwitch(), c.switches);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
+                  static_cast<qsizetype>(c.switches.size() / 2));
+        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    }
+    EXPECT_TRUE(window->CloseFilesWritten);
 }
 
 TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
@@ -244,7 +289,7 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
         const char* title;
     };
     const Case cases[] = {
-        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {0x11}; },
+        {"processor reply from another ID", [](sim::BootSetup& s) { s.otherId = {{0x11, -1}}; },
          "3. Processor Select - Error", "Failed"},
         {"bank close reply with a broken CRC",
          [](sim::BootSetup& s) {
@@ -285,10 +330,30 @@ TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesB
             setup.retryAddress = 0x1100;
         }
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        bus.ClearRequests();
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
         const sim::BootStatus state = bus.BootState(1);
         EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
-        EXPECT_EQ(state.packets, retry ? 3 + 8 : 8);
+        // The packets the inverter heard: every row; with the retry request,
+        // the first three rows (and a row more for each packet that reached
+        // the bridge before the request), then every row again.
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t address = 0x1000; address < 0x1400; address += 0x80)
+            rows.push_back(address);
+        std::vector<std::uint32_t> heard;
+        for (const auto& r : bus.Requests())
+            if (r.raw.size() > 10 && r.raw[2] == 0xFF && r.raw[5] == 0x20)
+                heard.push_back(r.raw[6] | r.raw[7] << 8 | r.raw[8] << 16 | static_cast<std::uint32_t>(r.raw[9]) << 24);
+        const std::size_t before = heard.size() - std::min(heard.size(), rows.size());
+        ASSERT_LT(before, rows.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()), rows);
+        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before)),
+                  std::vector<std::uint32_t>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(before)));
+        if (retry)
+            EXPECT_GE(before, 3u);
+        else
+            EXPECT_EQ(before, 0u);
+        EXPECT_EQ(state.retries, retry ? 1 : 0);
         EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
         EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
         EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));

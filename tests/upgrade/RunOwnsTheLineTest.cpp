@@ -2,11 +2,14 @@
 // the inverters, and closing the window asks before it stops the run.
 #include "tests/upgrade/SerialFixture.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <thread>
 
 namespace {
@@ -59,11 +62,51 @@ protected:
         return clicked;
     }
 
+    // What the user can change by keys: texts, list choices and ticks.
+    QStringList State() const
+    {
+        QStringList state;
+        for (const QWidget* w : QApplication::allWidgets()) {
+            if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+                state << edit->objectName() + QLatin1Char('=') + edit->text();
+            else if (const auto* list = qobject_cast<const QComboBox*>(w))
+                state << list->objectName() + QLatin1Char('#') + QString::number(list->currentIndex());
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+                state << button->objectName() + QLatin1Char(button->isChecked() ? '+' : '-');
+        }
+        state.sort();
+        return state;
+    }
+
+    // The user types into every window of the program that is not modal: the
+    // main window's controls, an open drop-down list and a tool window. The
+    // number of key presses.
+    int PressKeysEverywhere(QWidget* tool)
+    {
+        int pressed = 0;
+        auto press = [&pressed](QWidget* w) {
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return, Qt::Key_7}) {
+                QTest::keyClick(w, key);
+                ++pressed;
+            }
+        };
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollBar*>(w))
+                press(w);
+        auto* delay = Named<QComboBox>(QStringLiteral("Combo_Delay"));
+        delay->showPopup();
+        press(delay->view());
+        delay->hidePopup();
+        for (QWidget* w : tool->findChildren<QWidget*>())
+            press(w);
+        return pressed;
+    }
+
     QTimer poke;
     std::function<void()> during;
 };
 
-TEST_F(RunOwnsTheLine, EveryClickBetweenTwoStepsIsRefusedAndTheUpgradeCompletes)
+TEST_F(RunOwnsTheLine, EveryClickAndKeyBetweenTwoStepsIsRefusedAndTheUpgradeCompletes)
 {
     AddInverter(1, 3);
     AddInverter(2, 3);
@@ -71,25 +114,49 @@ TEST_F(RunOwnsTheLine, EveryClickBetweenTwoStepsIsRefusedAndTheUpgradeCompletes)
     const MetaFields m = TestMeta();
     Load(m);
     ASSERT_TRUE(StartButton()->isEnabled());
+    // A tool window of the program beside the main window, and a drop-down
+    // list left open when the run starts.
+    QWidget tool(window.get(), Qt::Tool);
+    auto* note = new QLineEdit(&tool);
+    note->setObjectName(QStringLiteral("ToolNote"));
+    (new QVBoxLayout(&tool))->addWidget(note);
+    tool.show();
+    Named<QComboBox>(QStringLiteral("Combo_Delay"))->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
 
     std::size_t framesBefore = 0;
     std::size_t framesAfter = 0;
     int baudBefore = 0;
     int baudAfter = 0;
     int clicked = 0;
+    int pressed = 0;
+    int refusedKeys = 0;
+    bool popupClosed = false;
+    QStringList stateBefore;
+    QStringList stateAfter;
     DuringTheRun([&] {
+        popupClosed = QApplication::activePopupWidget() == nullptr;
         framesBefore = bus.Requests().size();
         baudBefore = pty->LineBaud();
+        stateBefore = State();
         clicked = ClickEverything();
-        // Whatever a click had sent would have reached the simulator by now.
+        const int refused = window->Wires.Runs().Refused();
+        pressed = PressKeysEverywhere(&tool);
+        refusedKeys = window->Wires.Runs().Refused() - refused;
+        stateAfter = State();
+        // Whatever a click or key had sent would have reached the simulator by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         framesAfter = bus.Requests().size();
         baudAfter = pty->LineBaud();
     });
     Start();
 
+    EXPECT_TRUE(popupClosed);
     EXPECT_GT(clicked, 20);
     EXPECT_GT(window->Wires.Runs().Refused(), 20);
+    EXPECT_GT(pressed, 80);
+    EXPECT_GE(refusedKeys, pressed);
+    EXPECT_EQ(stateAfter, stateBefore);
     EXPECT_EQ(window->Wires.Runs().LastNote(), QStringLiteral("Busy: the firmware upgrade is running"));
     EXPECT_GT(framesBefore, 0u);
     EXPECT_EQ(framesAfter, framesBefore);
@@ -151,6 +218,8 @@ TEST_F(RunOwnsTheLine, ClosingAsksAndStopEndsTheRunAsFailedThenTheProgram)
     EXPECT_TRUE(window->CloseFilesWritten);
     EXPECT_TRUE(window->isHidden());
     EXPECT_FALSE(window->Wires.Runs().Held());
+    // The stopped run has ended: the line is free again.
+    EXPECT_FALSE(Link().IsHalted());
 }
 
 TEST_F(RunOwnsTheLine, ClosingAnsweredNoLetsTheRunComplete)

@@ -4,6 +4,7 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(SerialFault, ALostPacketIsFilledByTheResendItsBootloaderAsksFor)
     }
 }
 
-TEST_F(SerialFault, AWrongChecksumLeavesTheInverterNotDone)
+TEST_F(SerialFault, AWrongChecksumLeavesTheInverterNotDoneAfterThreeRounds)
 {
     sim::BootSetup s = AddInverter(1, 3);
     s.wrongChecksum = true;
@@ -78,15 +79,19 @@ TEST_F(SerialFault, AWrongChecksumLeavesTheInverterNotDone)
     AddInverter(2, 3);
     HandOver(2);
     Load(TestMeta());
-    ASSERT_EQ(Tool().RunV03Procedure(), 0);
+    Start();
+    // The many-inverter phase runs again for the inverter it left, three times in all.
     const QStringList log = Lines("List_UpgradeEvent");
-    EXPECT_EQ(log.count(QStringLiteral("   ID1: Check SUM CRC& Bank Close Error")), 5);
-    EXPECT_TRUE(log.contains(QStringLiteral("   ID2: Check SUM CRC& Bank Close OK")));
+    EXPECT_EQ(log.count(QStringLiteral("In V03 Procedure")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("   ID1: Check SUM CRC& Bank Close Error")), 15);
+    EXPECT_EQ(log.count(QStringLiteral("   ID2: Check SUM CRC& Bank Close OK")), 1);
     EXPECT_EQ(Tool().DevOk[1], 0);
     EXPECT_EQ(Tool().DevDone[1], 0);
     EXPECT_EQ(Tool().DevDone[2], 1);
     // The inverter that failed is not finished.
     EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_TRUE(bus.BootState(2).done);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
 TEST_F(SerialFault, ASilentInverterCostsItsOwnTriesOnly)
@@ -128,71 +133,125 @@ TEST_F(SerialFault, AVersionThatDoesNotFollowGivesUncertainResults)
     EXPECT_TRUE(window->Btn_LoadHEX->isEnabled());
 }
 
-TEST_F(SerialFault, AHardwareMismatchFailsWithoutABootloaderFrame)
+TEST_F(SerialFault, AHardwareMismatchFailsThreeAttemptsOfItsPhaseWithoutABootloaderFrame)
 {
-    sim::BootSetup s = AddInverter(1, 2);
-    s.hw[9] = {3, 11};
-    bus.SetBoot(1, s);
-    HandOver(1);
+    // Inverter 1 runs its firmware, inverter 2 waits in its bootloader (it
+    // answers no register of the firmware); both have another hardware
+    // version than the image. Inverter 3 reports software 255.
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, 2);
+        s.hw[9] = {3, 11};
+        bus.SetBoot(id, s);
+    }
+    bus.SetStrict(2, true);
+    sim::BootSetup other = AddInverter(3, 2);
+    other.sw[9] = {255, 0};
+    bus.SetBoot(3, other);
+    HandOver(3);
     Load(TestMeta());
-    // The check fails at load: the inverter is not offered until ticked.
-    EXPECT_EQ(Tool().DevSelected[1], 0);
+    // The check fails at load: neither is offered until ticked; an inverter
+    // with software 255 is neither offered nor ticked.
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(Tool().DevSelected[id], 0) << id;
     EXPECT_TRUE(HasLine(QStringLiteral("ID1: HW Version  No Match")));
-    emit DevGrid()->cellDoubleClicked(1, 1);
-    ASSERT_EQ(Tool().DevSelected[1], 1);
-    bus.ClearRequests();
-    Start();
-    for (int command : ServiceCommands())
-        EXPECT_NE(command, 0x05);
-    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Procedure Fail")), 3);
-    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
-    EXPECT_EQ(resultText, QString());
-    EXPECT_EQ(resultColour, QColor(180, 0, 0));
+    EXPECT_TRUE(HasLine(QStringLiteral("ID2: HW Version  No Match")));
+    EXPECT_EQ(Tool().DevNormalMode[2], 0);
+    emit DevGrid()->cellDoubleClicked(3, 1);
+    EXPECT_EQ(Tool().DevSelected[3], 0);
+
+    // Each, ticked alone, fails its phase three times.
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        Load(TestMeta());
+        emit DevGrid()->cellDoubleClicked(id, 1);
+        ASSERT_EQ(Tool().DevSelected[id], 1);
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        bus.ClearRequests();
+        Start();
+        for (int command : ServiceCommands())
+            EXPECT_NE(command, 0x05);
+        EXPECT_TRUE(HasLine(id == 1 ? QStringLiteral("In V02 Procedure") : QStringLiteral("In Boot Procedure")));
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("Procedure Fail")), 3);
+        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+        EXPECT_EQ(resultText, QString());
+        EXPECT_EQ(resultColour, QColor(180, 0, 0));
+    }
 }
 
-TEST_F(SerialFault, ABadLineRefusesTheStart)
+TEST_F(SerialFault, BadRepliesCostTheirTriesAndTellNothing)
 {
-    // Two bad replies in seven tries: 71 %; one in six: 83 %.
-    sim::BootSetup s = AddInverter(1, 3);
-    s.badCrc = {{0x01, 2}};
-    bus.SetBoot(1, s);
+    // The device reading of the load: a reply counts only whole, from the ID
+    // asked and to the command asked, and only such a reply tells a value.
+    // Two bad replies in seven tries are 71 %, which refuses the start; one
+    // in six is 83 %. The boot versions' tries are not counted.
+    const QString bad = QStringLiteral("RS485 Quality:71.4285714285714%, Please Check RS485");
+    const struct {
+        const char* what;
+        std::function<void(sim::BootSetup&)> fault;
+        QString message;
+        const char* bootVersion;
+        const char* hardware;
+    } cases[] = {
+        {"two broken CRCs", [](sim::BootSetup& s) { s.badCrc = {{0x01, 2}}; }, bad, "V03", "3.10"},
+        {"one broken CRC", [](sim::BootSetup& s) { s.badCrc = {{0x01, 1}}; }, {}, "V03", "3.10"},
+        {"two replies from another ID", [](sim::BootSetup& s) { s.otherId = {{0x01, 2}}; }, bad, "V03", "3.10"},
+        {"two replies to another command", [](sim::BootSetup& s) { s.otherCommand = {{0x01, 2}}; }, bad, "V03",
+         "3.10"},
+        {"boot versions with broken CRCs", [](sim::BootSetup& s) { s.badCrc = {{0x16, -1}}; }, {}, "V02", "3.10"},
+        {"the hardware version refused", [](sim::BootSetup& s) { s.refuse = {0x03}; }, {}, "V03", "120.120"},
+    };
+    const sim::BootSetup plain = AddInverter(1, 3);
     HandOver(1);
-    Load(TestMeta());
-    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("RS485 Quality:71.4285714285714%, Please Check RS485")});
-    EXPECT_FALSE(StartButton()->isEnabled());
-
-    dialogs.Messages.clear();
-    s.badCrc = {{0x01, 1}};
-    bus.SetBoot(1, s);
-    Load(TestMeta());
-    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
-    EXPECT_TRUE(StartButton()->isEnabled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::BootSetup s = plain;
+        c.fault(s);
+        bus.SetBoot(1, s);
+        dialogs.Messages.clear();
+        Load(TestMeta());
+        EXPECT_EQ(dialogs.Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(StartButton()->isEnabled(), c.message.isEmpty());
+        EXPECT_EQ(DevCell(8, 1), QString::fromLatin1(c.bootVersion));
+        EXPECT_EQ(DevCell(9, 1), QString::fromLatin1(c.hardware));
+    }
 }
 
-TEST_F(SerialFault, ASecondMasterOnTheLineDisablesStart)
+TEST_F(SerialFault, ASecondMasterHeardTwiceOnTheLineDisablesStart)
 {
     AddInverter(1, 3);
     HandOver(1);
     // Another master starts talking once the device information is read: after
     // the look at the line that takes that reply, the program finds one of its
-    // requests at every look.
-    std::atomic<bool> talk{false};
-    bus.SetRequestObserver([&](const sim::RequestRecord& r) {
-        if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == 0x04)
-            talk = true;
-    });
-    int looks = 0;
-    pty->SetLookHook([&] {
-        if (talk && ++looks > 1)
-            pty->Inject({0x05, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0x8A});
-    });
-    Load(TestMeta());
-    pty->SetLookHook({});
-    bus.SetRequestObserver({});
-    EXPECT_EQ(dialogs.WarningCaptions, QStringList{QStringLiteral("The other monitoring device is detected(RS485)")});
-    EXPECT_EQ(dialogs.Messages,
-              QStringList{QStringLiteral("Please disconnect them to continue the FW upgrade process.")});
-    EXPECT_FALSE(StartButton()->isEnabled());
+    // requests at the next looks, once or twice.
+    for (int heard : {1, 2}) {
+        SCOPED_TRACE(heard);
+        std::atomic<bool> talk{false};
+        bus.SetRequestObserver([&](const sim::RequestRecord& r) {
+            if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == 0x04)
+                talk = true;
+        });
+        int looks = 0;
+        pty->SetLookHook([&] {
+            if (talk && ++looks > 1 && looks <= 1 + heard)
+                pty->Inject({0x05, 0x03, 0x00, 0x10, 0x00, 0x01, 0x85, 0x8A});
+        });
+        dialogs.Messages.clear();
+        dialogs.WarningCaptions.clear();
+        Load(TestMeta());
+        pty->SetLookHook({});
+        bus.SetRequestObserver({});
+        EXPECT_EQ(Tool().ProbeHits, heard);
+        if (heard == 1) {
+            EXPECT_TRUE(dialogs.WarningCaptions.isEmpty());
+            EXPECT_TRUE(StartButton()->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(dialogs.WarningCaptions,
+                  QStringList{QStringLiteral("The other monitoring device is detected(RS485)")});
+        EXPECT_EQ(dialogs.Messages,
+                  QStringList{QStringLiteral("Please disconnect them to continue the FW upgrade process.")});
+        EXPECT_FALSE(StartButton()->isEnabled());
+    }
 }
 
 }  // namespace

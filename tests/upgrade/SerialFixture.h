@@ -44,13 +44,16 @@ protected:
         t.VersionRetryWaitMs = 10;
         t.VersionTries = 4;
         t.ProbeWaitMs = 10;
+        t.ProbeReads = 4;
         t.TcpRetryWaitMs = 10;
-        t.ReplyWindowPercent = 75;
+        // The simulated line settles before it is read: a reply due at once is
+        // there however short the window and however loaded the machine.
+        t.ReplyWindowPercent = 25;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
         Timings::Current().ScanTurnWaitMs = 1;
-        Timings::Current().ScanAnswerWaitMs = 80;
+        Timings::Current().ScanAnswerWaitMs = 20;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
         ShowOnly({});
