@@ -42,6 +42,31 @@ constexpr int kTcpPartGapMs = 500;  // a frame of known length still short
 constexpr int kSettleLimitMs = 20'000;
 constexpr int kCrossingLimitMs = 10'000;
 
+// The live endpoints of one kind, by their key: a client's call finds its
+// endpoint here and works on it under the registry's lock.
+template <class Key, class Endpoint>
+class Registry {
+public:
+    std::mutex mutex;
+    void Add(const Key& key, Endpoint* endpoint) {
+        std::lock_guard lock(mutex);
+        items_[key] = endpoint;
+    }
+    void Remove(const Key& key, const Endpoint* endpoint) {
+        std::lock_guard lock(mutex);
+        auto it = items_.find(key);
+        if (it != items_.end() && it->second == endpoint) items_.erase(it);
+    }
+    // With the lock held.
+    Endpoint* Find(const Key& key) const {
+        auto it = items_.find(key);
+        return it == items_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<Key, Endpoint*> items_;
+};
+
 // Sleeps ms, in steps, until done or stop is set.
 void SleepUnless(int ms, const std::atomic<bool>& stop) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -177,12 +202,8 @@ struct TcpEndpoint::Impl {
     std::map<std::uint16_t, Watch> watches;
 
     // The live endpoints, by the port they listen on.
-    static std::mutex& EndpointsMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::map<std::uint16_t, Impl*>& Endpoints() {
-        static std::map<std::uint16_t, Impl*> endpoints;
+    static Registry<std::uint16_t, Impl>& Endpoints() {
+        static Registry<std::uint16_t, Impl> endpoints;
         return endpoints;
     }
 
@@ -383,20 +404,13 @@ TcpEndpoint::TcpEndpoint(Bus& bus, std::uint16_t port, const std::string& host) 
         return;
     }
     if (!d.Listen()) return;
-    {
-        std::lock_guard lock(Impl::EndpointsMutex());
-        Impl::Endpoints()[d.port] = &d;
-    }
+    Impl::Endpoints().Add(d.port, &d);
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
 }
 
 TcpEndpoint::~TcpEndpoint() {
     Impl& d = *impl_;
-    {
-        std::lock_guard lock(Impl::EndpointsMutex());
-        auto it = Impl::Endpoints().find(d.port);
-        if (it != Impl::Endpoints().end() && it->second == &d) Impl::Endpoints().erase(it);
-    }
+    Impl::Endpoints().Remove(d.port, &d);
     d.stop = true;
     if (d.acceptor.joinable()) {
         d.Wake();
@@ -443,20 +457,20 @@ void TcpEndpoint::ClientSent(int socket, std::size_t bytes) {
     std::uint16_t local = 0;
     std::uint16_t remote = 0;
     if (!SocketPorts(socket, &local, &remote)) return;
-    std::lock_guard lock(Impl::EndpointsMutex());
-    auto endpoint = Impl::Endpoints().find(remote);
-    if (endpoint == Impl::Endpoints().end()) return;
-    endpoint->second->ChangeWatch(local, [bytes](Impl::Watch& w) { w.sent += bytes; });
+    std::lock_guard lock(Impl::Endpoints().mutex);
+    Impl* endpoint = Impl::Endpoints().Find(remote);
+    if (!endpoint) return;
+    endpoint->ChangeWatch(local, [bytes](Impl::Watch& w) { w.sent += bytes; });
 }
 
 void TcpEndpoint::Settle(int socket) {
     std::uint16_t local = 0;
     std::uint16_t remote = 0;
     if (!SocketPorts(socket, &local, &remote)) return;
-    std::lock_guard lock(Impl::EndpointsMutex());
-    auto endpoint = Impl::Endpoints().find(remote);
-    if (endpoint == Impl::Endpoints().end()) return;
-    Impl& d = *endpoint->second;
+    std::lock_guard lock(Impl::Endpoints().mutex);
+    Impl* endpoint = Impl::Endpoints().Find(remote);
+    if (!endpoint) return;
+    Impl& d = *endpoint;
     std::unique_lock watch(d.watchMutex);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
     // The reply's bytes may still cross: look again every millisecond.
@@ -506,12 +520,8 @@ struct PtyEndpoint::Impl {
     explicit Impl(Bus& b) : bus(b) {}
 
     // The lines of the endpoints alive, by their slave paths.
-    static std::mutex& LinesMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::map<std::string, Impl*>& Lines() {
-        static std::map<std::string, Impl*> lines;
+    static Registry<std::string, Impl>& Lines() {
+        static Registry<std::string, Impl> lines;
         return lines;
     }
 
@@ -627,17 +637,12 @@ PtyEndpoint::PtyEndpoint(Bus& bus) : impl_(std::make_unique<Impl>(bus)) {
         return;
     }
     d.thread = std::thread([&d] { d.Loop(); });
-    std::lock_guard lock(Impl::LinesMutex());
-    Impl::Lines()[d.path] = &d;
+    Impl::Lines().Add(d.path, &d);
 }
 
 PtyEndpoint::~PtyEndpoint() {
     Impl& d = *impl_;
-    {
-        std::lock_guard lock(Impl::LinesMutex());
-        auto line = Impl::Lines().find(d.path);
-        if (line != Impl::Lines().end() && line->second == &d) Impl::Lines().erase(line);
-    }
+    Impl::Lines().Remove(d.path, &d);
     d.stop = true;
     if (d.thread.joinable()) {
         char c = 1;
@@ -660,20 +665,20 @@ bool PtyEndpoint::Inject(const std::vector<std::uint8_t>& bytes) {
 }
 
 void PtyEndpoint::ClientWrote(const std::string& slavePath, std::size_t bytes) {
-    std::lock_guard lock(Impl::LinesMutex());
-    auto line = Impl::Lines().find(slavePath);
-    if (line == Impl::Lines().end()) return;
-    line->second->settlingClient = true;
-    std::lock_guard settle(line->second->settleMutex);
-    line->second->clientWrote += bytes;
-    line->second->writes.emplace_back(line->second->clientWrote, SteadyNowMs());
+    std::lock_guard lock(Impl::Lines().mutex);
+    Impl* line = Impl::Lines().Find(slavePath);
+    if (!line) return;
+    line->settlingClient = true;
+    std::lock_guard settle(line->settleMutex);
+    line->clientWrote += bytes;
+    line->writes.emplace_back(line->clientWrote, SteadyNowMs());
 }
 
 bool PtyEndpoint::Settle(const std::string& slavePath) {
-    std::lock_guard lock(Impl::LinesMutex());
-    auto line = Impl::Lines().find(slavePath);
-    if (line == Impl::Lines().end()) return false;
-    Impl& d = *line->second;
+    std::lock_guard lock(Impl::Lines().mutex);
+    Impl* line = Impl::Lines().Find(slavePath);
+    if (!line) return false;
+    Impl& d = *line;
     d.settlingClient = true;
     {
         std::unique_lock settle(d.settleMutex);
@@ -687,7 +692,7 @@ bool PtyEndpoint::Settle(const std::string& slavePath) {
 }
 
 void PtyEndpoint::SetLookHook(std::function<void()> hook) {
-    std::lock_guard lock(Impl::LinesMutex());
+    std::lock_guard lock(Impl::Lines().mutex);
     impl_->lookHook = std::move(hook);
 }
 
