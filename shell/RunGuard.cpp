@@ -69,6 +69,17 @@ bool WheelOnlyScrolls(const QWidget* w)
     return true;
 }
 
+// A window of a modal dialog, or a popup opened while one is up: no other
+// window takes input then, so the popup is the dialog's (a completion list,
+// a drop-down list of the dialog).
+bool OfTheRunsDialog(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isWindow() && w->isModal())
+            return true;
+    return QApplication::activeModalWidget() && widget->window()->windowType() == Qt::Popup;
+}
+
 }  // namespace
 
 RunGuard::Hold::~Hold()
@@ -144,9 +155,10 @@ bool RunGuard::eventFilter(QObject* watched, QEvent* event)
     } else {
         const auto* widget = static_cast<const QWidget*>(watched);
         // The run's own questions and messages (modal dialogs) take their
-        // answers; every other window of the program (the main window, lists,
-        // menus, popups, tool windows) is guarded.
-        if (widget->window()->isModal())
+        // answers, also through the lists and completions they open; every
+        // other window of the program (the main window, lists, menus, popups,
+        // tool windows) is guarded.
+        if (OfTheRunsDialog(widget))
             return false;
         if (kind == Input::Wheel ? WheelOnlyScrolls(widget) : InScrollBar(widget))
             return false;

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -170,6 +172,61 @@ TEST_F(RunOwnsTheLine, EveryClickAndKeyBetweenTwoStepsIsRefusedAndTheUpgradeComp
     EXPECT_TRUE(window->isVisible());
     // The run is over: the window takes the user's clicks again.
     EXPECT_FALSE(window->Wires.Runs().Held());
+}
+
+// A dialog the run opens (a file name asked for, say) takes the user's keys,
+// also in the completion list and the drop-down list it opens itself.
+TEST_F(RunOwnsTheLine, ADialogOfTheRunTakesKeysAlsoInTheListsItOpens)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    const MetaFields m = TestMeta();
+    Load(m);
+    QString typed;
+    bool listOpened = false;
+    int completionRow = -1;
+    bool listClosed = false;
+    int chosen = -1;
+    int refused = -1;
+    DuringTheRun([&] {
+        const int before = window->Wires.Runs().Refused();
+        QDialog dialog(window.get());
+        dialog.setModal(true);
+        auto* name = new QLineEdit(&dialog);
+        auto* completer = new QCompleter(QStringList{QStringLiteral("/tmp/a.xlsx"), QStringLiteral("/tmp/b.xlsx")}, name);
+        name->setCompleter(completer);
+        auto* kind = new QComboBox(&dialog);
+        kind->addItems({QStringLiteral("Workbook"), QStringLiteral("All files")});
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(name);
+        layout->addWidget(kind);
+        dialog.show();
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("/tmp/"));
+        typed = name->text();
+        // The completion list is open: keys move in it and close it.
+        QAbstractItemView* list = completer->popup();
+        listOpened = list->isVisible();
+        QTest::keyClick(list, Qt::Key_Down);
+        completionRow = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_Escape);
+        listClosed = !list->isVisible();
+        kind->showPopup();
+        QTest::keyClick(kind->view(), Qt::Key_Down);
+        QTest::keyClick(kind->view(), Qt::Key_Return);
+        chosen = kind->currentIndex();
+        refused = window->Wires.Runs().Refused() - before;
+        dialog.close();
+    });
+    Start();
+
+    EXPECT_EQ(typed, QStringLiteral("/tmp/"));
+    EXPECT_TRUE(listOpened);
+    EXPECT_EQ(completionRow, 0);
+    EXPECT_TRUE(listClosed);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
 }
 
 TEST_F(RunOwnsTheLine, ARequestMadeWhileAnUpgradeFrameAwaitsItsAnswerIsRefused)
