@@ -110,15 +110,7 @@ void AutoIdPage::ShowRows(int count)
 
 void AutoIdPage::Image_AutoIDClick()
 {
-    form_.HandOver = 1;
-    form_.StopPolling = 1;
-    form_.Timer_Datalog->stop();
-    form_.Timer_Record->stop();
-    for (int i = 0; i < form_.PageControl->PageCount(); ++i)
-        form_.PageControl->SetPageShown(i, i == forms::AutoIdPageIndex);
-    form_.PageControl->SetActivePage(forms::AutoIdPageIndex);
-    const QSignalBlocker quiet(form_.Combo_SelectMode);
-    form_.Combo_SelectMode->setCurrentIndex(-1);
+    form_.HandOverTo(forms::AutoIdPageIndex);
 }
 
 void AutoIdPage::Btn_AutoID_ScanInvClick()

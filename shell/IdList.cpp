@@ -233,7 +233,7 @@ void TForm_Main::Btn_ScanIDClick()
     }
     ModbusLink.ScanEndId = end;
     ModbusLink.ScanStartId = start;
-    if (HandOver == 1) {
+    if (HandOver == 1 && !Polling()) {
         const RunGuard::Hold run = Wires.Runs().Take(QStringLiteral("the ID scan"));
         RebuildTree();
     } else

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <exception>
+#include <utility>
 
 TForm_Main* Form_Main = nullptr;
 TForm_wait* Form_wait = nullptr;
@@ -180,18 +181,31 @@ void TForm_Main::Image_FirmwareClick()
         Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first."));
         return;
     }
+    HandOverTo(forms::FirmwarePageIndex);
+}
+
+void TForm_Main::HandOverTo(int page)
+{
     HandOver = 1;
     StopPolling = 1;
     Timer_Datalog->stop();
     Timer_Record->stop();
+    HandOverPage = page;
+    if (!Polling())
+        ShowHandOverPage();
+}
+
+void TForm_Main::ShowHandOverPage()
+{
+    const int page = std::exchange(HandOverPage, -1);
+    if (page < 0)
+        return;
     for (int i = 0; i < PageControl->PageCount(); ++i)
-        PageControl->SetPageShown(i, i == forms::FirmwarePageIndex);
-    PageControl->SetActivePage(forms::FirmwarePageIndex);
-    {
-        // Clearing the choice in code is no choice of the user's.
-        const QSignalBlocker quiet(Combo_SelectMode);
-        Combo_SelectMode->setCurrentIndex(-1);
-    }
+        PageControl->SetPageShown(i, i == page);
+    PageControl->SetActivePage(page);
+    // Clearing the choice in code is no choice of the user's.
+    const QSignalBlocker quiet(Combo_SelectMode);
+    Combo_SelectMode->setCurrentIndex(-1);
 }
 
 void TForm_Main::dragEnterEvent(QDragEnterEvent* event)

@@ -110,6 +110,12 @@ public:
     int DeferredTreeIndex = -1;
     // Takes the choices that waited for the end of a cycle (or of the loop).
     void ApplyDeferredChoices();
+    // A page that takes the line over (upgrade, Auto ID): polling stops, and the
+    // page shows once the polling loop has let the line go, so that nothing on
+    // it can start while an exchange of the loop is under way.
+    void HandOverTo(int page);
+    void ShowHandOverPage();
+    int HandOverPage = -1;
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
     [[nodiscard]] int RunReaders();

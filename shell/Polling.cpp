@@ -188,6 +188,7 @@ int TForm_Main::PollCycles()
     DepthGuard depth(PollingDepth);
     StopPolling = 0;
     HandOver = 0;
+    HandOverPage = -1;
     Modbus& link = ModbusLink;
     const Timings& timings = Timings::Current();
 
@@ -238,6 +239,7 @@ int TForm_Main::PollCycles()
         // The page that took the line over stays: a mode chosen meanwhile is not taken.
         DeferredModeIndex = -1;
         DeferredTreeIndex = -1;
+        ShowHandOverPage();
         return 0;
     }
     CloseConnection();

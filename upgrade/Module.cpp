@@ -186,8 +186,9 @@ bool UpgradeModule::CanLoad()
         Dialogs::Current().Message(QStringLiteral("Please Connect to Inverters first.."));
         return false;
     }
-    // The line is the upgrade page's only after the hand-over.
-    return form_->HandOver == 1;
+    // The line is the upgrade page's only after the hand-over, once the
+    // polling loop has let it go.
+    return form_->HandOver == 1 && !form_->Polling();
 }
 
 void UpgradeModule::LoadFile(const QString& path)

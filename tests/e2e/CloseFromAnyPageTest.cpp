@@ -41,7 +41,6 @@ TEST_P(CloseFromAnyPage, AfterTheAutoIdPageAndTheModeChosenAgainTheProgramEndsWi
         if (cycles == 1) {
             // Polling ends for the Auto ID page, the link stays open.
             emit window->Image_AutoID->clicked();
-            autoIdShown = window->PageControl->ActivePage() == forms::AutoIdPageIndex;
         } else if (cycles == 2) {
             if (GetParam() == CloseBy::WindowSystem)
                 window->windowHandle()->close();
@@ -51,9 +50,10 @@ TEST_P(CloseFromAnyPage, AfterTheAutoIdPageAndTheModeChosenAgainTheProgramEndsWi
             window->ClosePortClick();
         }
     };
-    QTimer::singleShot(0, window->OpenPort, [this] {
+    QTimer::singleShot(0, window->OpenPort, [this, &autoIdShown] {
         window->OpenPort->click();
-        // The first loop has ended for the Auto ID page; the mode chosen again polls on.
+        // The first loop has ended and the Auto ID page shows; the mode chosen again polls on.
+        autoIdShown = window->PageControl->ActivePage() == forms::AutoIdPageIndex;
         QComboBox* modes = window->Combo_SelectMode;
         modes->setCurrentIndex(0);
         emit modes->activated(0);

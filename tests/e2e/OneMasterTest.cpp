@@ -5,6 +5,7 @@
 // request before the previous reply went out, one connection at a time, and
 // every selector write followed by its read.
 #include "core/Registers.h"
+#include "platform/PageControl.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QAbstractItemView>
@@ -156,6 +157,32 @@ TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
     EXPECT_EQ(Link().RefusedCount, 0);
     ExpectEveryWriteReadBack();
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+// The upgrade page asked for while an exchange awaits its reply opens once the
+// polling loop has let the line go: an image dropped meanwhile is not loaded,
+// and nothing of the page reaches the line before.
+TEST_F(OneMaster, TheUpgradePageOpensOnceThePollingLoopHasLetTheLineGo)
+{
+    Found({{1, 1}});
+    window->BuildIdTree();
+    ChooseSerial(window->Radio_ComRS485);
+    const QString image = QString::fromStdString(SourceFile("sim/fixtures/firmware-demo.hex").string());
+    int pageWhileWinding = -1;
+    QString pathWhileWinding;
+    ConnectAndActWhileAwaiting({[&] {
+        window->Image_FirmwareClick();
+        window->OnDropFiles({image});
+        pageWhileWinding = window->PageControl->ActivePage();
+        pathWhileWinding = window->Edit_HEXPath->text();
+    }});
+    EXPECT_NE(pageWhileWinding, forms::FirmwarePageIndex);
+    EXPECT_EQ(pathWhileWinding, QString());
+    EXPECT_EQ(window->HandOver, 1);
+    EXPECT_EQ(window->PageControl->ActivePage(), forms::FirmwarePageIndex);
+    EXPECT_EQ(window->Edit_HEXPath->text(), QString());
+    EXPECT_EQ(bus.Overlaps(), 0);
+    EXPECT_EQ(Link().RefusedCount, 0);
 }
 
 // A list or menu left open when a run starts is closed, and what is picked in
