@@ -50,14 +50,14 @@ int AppendOnSiteRepairReport(const RepairReportLabels& labels, std::int32_t phas
                              const QString& path, QString* error)
 {
     // The date first: a request that fails leaves no unfinished line behind.
-    if (link.Request(RegInstallDate, InstallDateWords, FcReadInput) != 0) {
+    // A request that fails, or a reply that is no date, leaves no line.
+    if (link.Request(RegInstallDate, InstallDateWords, FcReadInput) != 0 || !link.ReplyOk(FcReadInput)) {
         if (error)
             *error = QStringLiteral("the inverter's installation date cannot be read");
         return 1;
     }
-    QString installDate;
-    if (link.ReplyOk(FcReadInput))
-        installDate = QStringLiteral("%1/%2/%3").arg(link.ReplyWord(0)).arg(link.ReplyWord(1)).arg(link.ReplyWord(2));
+    const QString installDate =
+        QStringLiteral("%1/%2/%3").arg(link.ReplyWord(0)).arg(link.ReplyWord(1)).arg(link.ReplyWord(2));
 
     const QString blank = QStringLiteral(" ");
     QStringList cells = {blank, QStringLiteral("%1P").arg(phaseCount), TextOf(labels.serial)};

@@ -48,7 +48,8 @@ TEST_F(ReportsTest, TheRepairReportAddsALineWithTheInstallDateUnderOneHeader)
     EXPECT_EQ(dialogs.Messages, QStringList({"Done", "Done"}));
 }
 
-// A date request that fails at the transport: no line at all, and no "Done".
+// A date request that fails at the transport or gets no usable reply: no
+// line at all, and no "Done".
 TEST_F(ReportsTest, ARepairReportWhoseDateFailsLeavesNoLine)
 {
     Write("ConfigLog/OnSiteRepair.csv", RepairHeader + " ,3P,earlier line\r\n");
@@ -57,6 +58,14 @@ TEST_F(ReportsTest, ARepairReportWhoseDateFailsLeavesNoLine)
     PendingCommandRecord cmd{0, 0, 0, ActOnSiteRepairReport, 0};
     CommandContext context{line.link, *window, cmd};
     EXPECT_EQ((*window->Wires.FindCommand(ActOnSiteRepairReport))(context), 0);
+    EXPECT_EQ(Read("ConfigLog/OnSiteRepair.csv"), RepairHeader + " ,3P,earlier line\r\n");
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The on-site repair report is not written"));
+
+    // A date the inverter refuses to give: no line either.
+    dialogs.Messages.clear();
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Exception, -1, 0, 2, -1, 3, RegInstallDate});
+    RunCommand(ActOnSiteRepairReport);
     EXPECT_EQ(Read("ConfigLog/OnSiteRepair.csv"), RepairHeader + " ,3P,earlier line\r\n");
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The on-site repair report is not written"));
