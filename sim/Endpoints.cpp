@@ -206,6 +206,16 @@ struct TcpEndpoint::Impl {
         static Registry<std::uint16_t, Impl> endpoints;
         return endpoints;
     }
+    // Runs `work` on the endpoint a client's socket is connected to, with the
+    // port the client sends from, under the registry's lock.
+    template <class Work>
+    static void WithPeerOf(int socket, Work work) {
+        std::uint16_t local = 0;
+        std::uint16_t remote = 0;
+        if (!SocketPorts(socket, &local, &remote)) return;
+        std::lock_guard lock(Endpoints().mutex);
+        if (Impl* endpoint = Endpoints().Find(remote)) work(*endpoint, local);
+    }
 
     template <class Change>
     void ChangeWatch(std::uint16_t clientPort, Change change) {
@@ -454,31 +464,22 @@ void TcpEndpoint::SetCloseAfterRequest(bool on) { impl_->closeAfterRequest = on;
 int TcpEndpoint::AcceptedCount() const { return impl_->accepted; }
 
 void TcpEndpoint::ClientSent(int socket, std::size_t bytes) {
-    std::uint16_t local = 0;
-    std::uint16_t remote = 0;
-    if (!SocketPorts(socket, &local, &remote)) return;
-    std::lock_guard lock(Impl::Endpoints().mutex);
-    Impl* endpoint = Impl::Endpoints().Find(remote);
-    if (!endpoint) return;
-    endpoint->ChangeWatch(local, [bytes](Impl::Watch& w) { w.sent += bytes; });
+    Impl::WithPeerOf(socket, [bytes](Impl& d, std::uint16_t local) {
+        d.ChangeWatch(local, [bytes](Impl::Watch& w) { w.sent += bytes; });
+    });
 }
 
 void TcpEndpoint::Settle(int socket) {
-    std::uint16_t local = 0;
-    std::uint16_t remote = 0;
-    if (!SocketPorts(socket, &local, &remote)) return;
-    std::lock_guard lock(Impl::Endpoints().mutex);
-    Impl* endpoint = Impl::Endpoints().Find(remote);
-    if (!endpoint) return;
-    Impl& d = *endpoint;
-    std::unique_lock watch(d.watchMutex);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
-    // The reply's bytes may still cross: look again every millisecond.
-    while (!d.stop && std::chrono::steady_clock::now() < end) {
-        auto it = d.watches.find(local);
-        if (it == d.watches.end() || it->second.Settled()) break;
-        d.watchChanged.wait_for(watch, std::chrono::milliseconds(1));
-    }
+    Impl::WithPeerOf(socket, [](Impl& d, std::uint16_t local) {
+        std::unique_lock watch(d.watchMutex);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+        // The reply's bytes may still cross: look again every millisecond.
+        while (!d.stop && std::chrono::steady_clock::now() < end) {
+            auto it = d.watches.find(local);
+            if (it == d.watches.end() || it->second.Settled()) break;
+            d.watchChanged.wait_for(watch, std::chrono::milliseconds(1));
+        }
+    });
 }
 
 int TcpEndpoint::ConnectionCount() const {
