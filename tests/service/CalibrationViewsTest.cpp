@@ -181,19 +181,24 @@ TEST_F(CalibrationViews, GainEditsAndIndexQueueTheirWrites)
 
 namespace {
 
-TEST_F(CalibrationViews, StringCurrentsAndAnUnknownChannelCode)
+TEST_F(CalibrationViews, StringCurrentsAndTheChannelCodeReadBack)
 {
     ShowOnly({"Group_CalibrateSC", "Group_VIPGain"});
     bus.SetInput(1, 53776, 125);
     bus.SetInput(1, 53777, 0xFF9C);
     bus.SetInput(1, 53795, 2000);
-    bus.SetHolding(1, 33536, 3);
-    Connect(1);
+    // The channel code read back names its channel, an unknown one its number.
+    const std::pair<std::uint16_t, const char*> codes[] = {{0, "Output1"}, {1, "Output2"}, {3, "Error(3)"}};
+    bus.SetHolding(1, 33536, codes[0].first);
+    Connect(3, [&](int cycle) {
+        EXPECT_EQ(TextOf("Label_GainIndex"), codes[cycle - 1].second);
+        if (cycle < 3)
+            bus.SetHolding(1, 33536, codes[cycle].first);
+    });
     EXPECT_EQ(TextOf("Label_CaliStringCurr1"), "1.25 A");
     EXPECT_EQ(TextOf("Label_CaliStringCurr2"), "-1.00 A");
     EXPECT_EQ(TextOf("Label_CaliStringCurr20"), "20.00 A");
     EXPECT_EQ(ColourOf("Label_CaliStringCurr20"), ColourBlue);
-    EXPECT_EQ(TextOf("Label_GainIndex"), "Error(3)");
 }
 
 // Without a usable reply the string currents keep their text and colour: a
