@@ -19,10 +19,10 @@ protected:
         window->JapanUserSettingVariant = variant;
         window->Wires.RunModeSteps(*window, 7, 7);
     }
-    QWidget* Part(const QString& name) const { return Named(name); }
+    QWidget* Shown(const QString& name) const { return Named(name); }
     QWidget* CaptionOf(const market::VariantRow& r) const
     {
-        return Part(QStringLiteral("Label_%1_Name").arg(QString::fromLatin1(r.stem)));
+        return Shown(QStringLiteral("Label_%1_Name").arg(QString::fromLatin1(r.stem)));
     }
     // Rows whose caption lies within the open panel's height.
     int VisibleRows() const
@@ -94,8 +94,8 @@ TEST_F(JapanVariants, EachVariantGivesItsTitleCaptionRowsAndLists)
         std::vector<int> shown, grid;
         for (const auto& r : VariantRows()) {
             const int top = CaptionOf(r)->y();
-            EXPECT_EQ(Part(QStringLiteral("Label_%1").arg(QString::fromLatin1(r.stem)))->y(), top) << r.stem;
-            EXPECT_EQ(Part(QString::fromLatin1(r.control))->y(), top - 2) << r.control;
+            EXPECT_EQ(Shown(QStringLiteral("Label_%1").arg(QString::fromLatin1(r.stem)))->y(), top) << r.stem;
+            EXPECT_EQ(Shown(QString::fromLatin1(r.control))->y(), top - 2) << r.control;
             if (top < forms::japan::HiddenRowTop)
                 shown.push_back(top);
         }
@@ -105,15 +105,15 @@ TEST_F(JapanVariants, EachVariantGivesItsTitleCaptionRowsAndLists)
         EXPECT_EQ(shown, grid) << v.title;
         for (const auto& [stem, top] : v.tops) {
             const QString s = QString::fromLatin1(stem);
-            EXPECT_EQ(Part(QStringLiteral("Label_%1_Name").arg(s))->y(), top) << stem;
-            EXPECT_EQ(Part(QStringLiteral("Label_%1").arg(s))->y(), top) << stem;
+            EXPECT_EQ(Shown(QStringLiteral("Label_%1_Name").arg(s))->y(), top) << stem;
+            EXPECT_EQ(Shown(QStringLiteral("Label_%1").arg(s))->y(), top) << stem;
         }
         EXPECT_EQ(Items("Combo_JapOFR60").front(), QString::fromLatin1(v.ofr60First));
         EXPECT_EQ(Items("Combo_JapUFR60").size(), v.ufr60Count);
     }
     // The row's control stands 2 pixels above its labels.
-    EXPECT_EQ(Part(QStringLiteral("Combo_JapanTraceLoad"))->y(), 858);
-    EXPECT_EQ(Part(QStringLiteral("Edit_JapanFreqFBGain"))->y(), 738);
+    EXPECT_EQ(Shown(QStringLiteral("Combo_JapanTraceLoad"))->y(), 858);
+    EXPECT_EQ(Shown(QStringLiteral("Edit_JapanFreqFBGain"))->y(), 738);
 
     // E orders its lists as its reader decodes them; O ends in "62.0" and "52.0".
     EXPECT_EQ(Items("Combo_JapUFR60").indexOf(QStringLiteral("57.0")), 14);
@@ -131,7 +131,7 @@ TEST_F(JapanVariants, EachVariantGivesItsTitleCaptionRowsAndLists)
     EXPECT_EQ(Items("Combo_JapUFR60").size(), 26);
     EXPECT_EQ(Items("Combo_JapUFR50").front(), "47");
     // The active-islanding row stays right of the panel under every variant.
-    EXPECT_GE(Part(QStringLiteral("Combo_JapActiveIslanding"))->x(), Part(QStringLiteral("Group_JapUserSet"))->width());
+    EXPECT_GE(Shown(QStringLiteral("Combo_JapActiveIslanding"))->x(), Shown(QStringLiteral("Group_JapUserSet"))->width());
 }
 
 TEST_F(JapanVariants, AnUnknownVariantChangesNothingAndNoSwitchQueues)
