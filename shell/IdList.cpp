@@ -145,7 +145,7 @@ void TForm_Main::TreeViewDblClick()
     // While a loop polls, the inverter and the line speed change once the
     // exchange under way and the rest of its cycle are done.
     if (Polling()) {
-        DeferredTreeIndex = k;
+        Deferred.ChooseTreeInverter(k);
         return;
     }
     SelectTreeInverter(k);

@@ -190,14 +190,14 @@ void TForm_Main::HandOverTo(int page)
     StopPolling = 1;
     Timer_Datalog->stop();
     Timer_Record->stop();
-    HandOverPage = page;
+    Deferred.HandOverTo(page);
     if (!Polling())
         ShowHandOverPage();
 }
 
 void TForm_Main::ShowHandOverPage()
 {
-    const int page = std::exchange(HandOverPage, -1);
+    const int page = Deferred.TakeHandOverPage();
     if (page < 0)
         return;
     for (int i = 0; i < PageControl->PageCount(); ++i)

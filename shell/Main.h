@@ -5,6 +5,7 @@
 #include "core/LinkDisplay.h"
 #include "core/Modbus.h"
 #include "forms/MainFrame.h"
+#include "shell/LoopChoices.h"
 #include "shell/Station.h"
 #include "shell/Wiring.h"
 
@@ -99,15 +100,14 @@ public:
     void OpenPortClick();
     void ClosePortClick();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
-    // There is one loop at a time: called while a loop runs, it returns 0 at once.
+    // There is one loop at a time: called while a loop runs, a run holds the
+    // line or an exchange awaits its reply, it returns 0 at once.
     int PollingLoop();
     // The cycles of the polling loop.
     int PollCycles();
-    // Choices that change the line or the inverter (the mode, the inverter of
-    // the tree) made while a loop runs: the loop takes them at the end of its
-    // cycle, when no exchange is under way. -1 when none waits.
-    int DeferredModeIndex = -1;
-    int DeferredTreeIndex = -1;
+    // The mode, the tree's inverter and a page taking the line over, chosen
+    // while a loop runs: the loop takes them at the end of its cycle.
+    LoopChoices Deferred;
     // Takes the choices that waited for the end of a cycle (or of the loop).
     void ApplyDeferredChoices();
     // A page that takes the line over (upgrade, Auto ID): polling stops, and the
@@ -115,7 +115,6 @@ public:
     // it can start while an exchange of the loop is under way.
     void HandOverTo(int page);
     void ShowHandOverPage();
-    int HandOverPage = -1;
     void CloseConnection();
     // The readers of one cycle in their order; 1 ends the loop.
     [[nodiscard]] int RunReaders();

@@ -145,7 +145,7 @@ void TForm_Main::Combo_SelectModeChange()
     // While a loop polls, the mode changes once the exchange under way and the
     // rest of its cycle are done: the loop then polls on with it.
     if (Polling()) {
-        DeferredModeIndex = index;
+        Deferred.ChooseMode(index);
         return;
     }
     ApplyModeChange(index);

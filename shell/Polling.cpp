@@ -173,8 +173,9 @@ void TForm_Main::WriteStatusPanel8()
 int TForm_Main::PollingLoop()
 {
     // One master on the line: a loop asked for while one runs is that loop,
-    // which takes the new choices at the end of its cycle.
-    if (Polling())
+    // which takes the new choices at the end of its cycle; none starts inside
+    // a run that holds the line or a wait for a reply.
+    if (Polling() || Wires.Runs().Held() || ModbusLink.LineBusy())
         return 0;
     const int result = PollCycles();
     // The window closed while polling closes once the outermost loop has
@@ -188,7 +189,7 @@ int TForm_Main::PollCycles()
     DepthGuard depth(PollingDepth);
     StopPolling = 0;
     HandOver = 0;
-    HandOverPage = -1;
+    Deferred.Clear();
     Modbus& link = ModbusLink;
     const Timings& timings = Timings::Current();
 
@@ -237,8 +238,7 @@ int TForm_Main::PollCycles()
     }
     if (HandOver == 1) {
         // The page that took the line over stays: a mode chosen meanwhile is not taken.
-        DeferredModeIndex = -1;
-        DeferredTreeIndex = -1;
+        Deferred.DropPageChoices();
         ShowHandOverPage();
         return 0;
     }
@@ -250,8 +250,8 @@ int TForm_Main::PollCycles()
 
 void TForm_Main::ApplyDeferredChoices()
 {
-    const int tree = std::exchange(DeferredTreeIndex, -1);
-    const int mode = std::exchange(DeferredModeIndex, -1);
+    const int tree = Deferred.TakeTreeInverter();
+    const int mode = Deferred.TakeMode();
     if (mode >= 0 && mode < Combo_SelectMode->count())
         ApplyModeChange(mode);
     // The inverter double-clicked in the same cycle is polled, in the new mode too.
