@@ -183,6 +183,18 @@ TEST_F(OneMaster, TheUpgradePageOpensOnceThePollingLoopHasLetTheLineGo)
     EXPECT_EQ(window->Edit_HEXPath->text(), QString());
     EXPECT_EQ(bus.Overlaps(), 0);
     EXPECT_EQ(Link().RefusedCount, 0);
+
+    // A mode chosen from inside a run that holds the line starts no loop there.
+    const std::size_t sent = bus.RequestCount();
+    {
+        const RunGuard::Hold run = window->Wires.Runs().Take(QStringLiteral("the ID scan"));
+        // A loop that started all the same ends after its first cycle.
+        window->CycleEndHook = [this](int) { window->ClosePortClick(); };
+        ChooseMode(QStringLiteral("Service1P"));
+        window->CycleEndHook = nullptr;
+        EXPECT_FALSE(window->Polling());
+    }
+    EXPECT_EQ(bus.RequestCount(), sent);
 }
 
 // A list or menu left open when a run starts is closed, and what is picked in
