@@ -33,10 +33,10 @@ protected:
         t.BeforeDoneMs = 10;
         t.ModeTwoFailMs = 10;
         t.ProcessorFailMs = 10;
-        t.ProcessorPollMs = 20;
+        t.ProcessorPollMs = 10;
         t.BankReplyMs = 120;
         t.BankFailMs = 10;
-        t.EndOfTableMs = 120;
+        t.EndOfTableMs = 10;
         t.RetryRewindMs = 10;
         t.BootAttemptFailMs = 10;
         t.ProgressRoundMs = 10;
@@ -48,7 +48,7 @@ protected:
         t.TcpRetryWaitMs = 10;
         // The simulated line settles before it is read: a reply due at once is
         // there however short the window and however loaded the machine.
-        t.ReplyWindowPercent = 25;
+        t.ReplyWindowPercent = 5;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
