@@ -29,16 +29,18 @@ protected:
         AppSettings::Current().Upgrade.BootEntryMode1 = TestMarkers().Start;
         AppSettings::Current().Upgrade.BootEntryMode2 = TestMarkers().End;
         UpgradeTimings& t = UpgradeTimings::Current();
+        // The line settles before every look at it (tests/support/SimulatedLine.h),
+        // so the gaps after a step or a failure need no length of their own.
         t.StepGapMs = 0;
         t.BeforeDoneMs = 0;
-        t.ModeTwoFailMs = 10;
-        t.ProcessorFailMs = 10;
-        t.ProcessorPollMs = 10;
+        t.ModeTwoFailMs = 0;
+        t.ProcessorFailMs = 0;
+        t.ProcessorPollMs = 0;
         t.BankReplyMs = 120;
-        t.BankFailMs = 10;
+        t.BankFailMs = 0;
         t.EndOfTableMs = 10;
         t.RetryRewindMs = 0;
-        t.BootAttemptFailMs = 10;
+        t.BootAttemptFailMs = 0;
         t.ProgressRoundMs = 0;
         t.VersionWaitMs = 0;
         t.VersionRetryWaitMs = 0;
@@ -53,7 +55,7 @@ protected:
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
         Timings::Current().ScanTurnWaitMs = 1;
-        Timings::Current().ScanAnswerWaitMs = 20;
+        Timings::Current().ScanAnswerWaitMs = 10;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
         ShowOnly({});
