@@ -45,12 +45,12 @@ protected:
         t.VersionWaitMs = 0;
         t.VersionRetryWaitMs = 0;
         t.VersionTries = 4;
-        t.ProbeWaitMs = 10;
+        t.ProbeWaitMs = 0;
         t.ProbeReads = 4;
         t.TcpRetryWaitMs = 10;
         // The simulated line settles before it is read: a reply due at once is
         // there however short the window and however loaded the machine.
-        t.ReplyWindowPercent = 5;
+        t.ReplyWindowPercent = 1;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
