@@ -29,31 +29,33 @@ protected:
         AppSettings::Current().Upgrade.BootEntryMode1 = TestMarkers().Start;
         AppSettings::Current().Upgrade.BootEntryMode2 = TestMarkers().End;
         UpgradeTimings& t = UpgradeTimings::Current();
-        t.StepGapMs = 10;
-        t.BeforeDoneMs = 10;
-        t.ModeTwoFailMs = 10;
-        t.ProcessorFailMs = 10;
-        t.ProcessorPollMs = 20;
+        // The line settles before every look at it (tests/support/SimulatedLine.h),
+        // so the gaps after a step or a failure need no length of their own.
+        t.StepGapMs = 0;
+        t.BeforeDoneMs = 0;
+        t.ModeTwoFailMs = 0;
+        t.ProcessorFailMs = 0;
+        t.ProcessorPollMs = 0;
         t.BankReplyMs = 120;
-        t.BankFailMs = 10;
-        t.EndOfTableMs = 120;
-        t.RetryRewindMs = 10;
-        t.BootAttemptFailMs = 10;
-        t.ProgressRoundMs = 10;
-        t.VersionWaitMs = 10;
-        t.VersionRetryWaitMs = 10;
+        t.BankFailMs = 0;
+        t.EndOfTableMs = 10;
+        t.RetryRewindMs = 0;
+        t.BootAttemptFailMs = 0;
+        t.ProgressRoundMs = 0;
+        t.VersionWaitMs = 0;
+        t.VersionRetryWaitMs = 0;
         t.VersionTries = 4;
-        t.ProbeWaitMs = 10;
+        t.ProbeWaitMs = 0;
         t.ProbeReads = 4;
         t.TcpRetryWaitMs = 10;
         // The simulated line settles before it is read: a reply due at once is
         // there however short the window and however loaded the machine.
-        t.ReplyWindowPercent = 25;
+        t.ReplyWindowPercent = 1;
         // The line is looked at every millisecond, with no pause before a request.
         Timings::Current().SerialTurnWaitMs = 0;
         Timings::Current().SerialPollMs = 1;
         Timings::Current().ScanTurnWaitMs = 1;
-        Timings::Current().ScanAnswerWaitMs = 20;
+        Timings::Current().ScanAnswerWaitMs = 10;
         ASSERT_TRUE(files.isValid());
         window->ProgramFolderOverride = files.path();
         ShowOnly({});

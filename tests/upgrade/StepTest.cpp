@@ -200,8 +200,10 @@ TEST_F(Step, ProgrammingNeedsAnInverterAndTheWholeLengthOfItsFamily)
     EXPECT_TRUE(HasLine(QStringLiteral("   No Inverter to Program")));
     EXPECT_EQ(Frames(0x20), 0);
 
-    // The table holds a row less than the image's length says.
+    // The table holds a row less than the image's length says; the packets go
+    // at the image's speed, as after the bootloader entry.
     tool.DevSelected[1] = 1;
+    tool.UpgradeLink->SetBaudCode(ProgrammingBaudCode(tool.ImageInfo.MetaBaudRate));
     tool.ImageInfo.ImageLengthCmd10 += 128;
     tool.ImageInfo.ImageLengthCmd20 += 128;
     EXPECT_EQ(tool.Program(1), 1);
