@@ -9,6 +9,13 @@ class ModbusSerial : public MasterFixture {
 protected:
     void SetUp() override
     {
+        // No pause before a request and a look at the line every millisecond:
+        // a reply is taken as soon as it is there, while the time-out a silent
+        // inverter costs stays the program's own.
+        Timings& t = Timings::Current();
+        t.SerialTurnWaitMs = 0;
+        t.SerialPollMs = 1;
+        t.RetryWaitMs = 10;
         bus.AddInverter(1, 9600);
         bus.SetHolding(1, 1, 0x1234);
         bus.SetHolding(1, 2, 0x5678);
@@ -93,7 +100,7 @@ TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
     EXPECT_EQ(master->NoReplyCount, 2);
     EXPECT_EQ(bus.Requests().size(), 2u);
 
-    // Three tries 200 ms apart, then failure.
+    // Three tries, then failure.
     bus.ClearRequests();
     EXPECT_EQ(master->RequestRetry(1, 1, 3, 3), 1);
     EXPECT_EQ(bus.Requests().size(), 3u);
@@ -278,6 +285,10 @@ TEST_F(ModbusSerial, BytesWaitingBeforeARequestAreDiscardedAndCounted)
 
 TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
 {
+    // The program's own turns and looks at the line, which the late echo is timed against.
+    const Timings defaults;
+    Timings::Current().SerialTurnWaitMs = defaults.SerialTurnWaitMs;
+    Timings::Current().SerialPollMs = defaults.SerialPollMs;
     UseLine();
     // The echo of a write comes after the request has given up waiting for it.
     bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 300});
