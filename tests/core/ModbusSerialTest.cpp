@@ -34,6 +34,13 @@ protected:
 
     void Silent(int count) { bus.SetFault(1, sim::Fault{sim::FaultKind::Silent, count}); }
 
+    // A request nobody answers waits a short time-out; one that is answered
+    // gets the program's own.
+    static void ReplyWindowFor(bool answered)
+    {
+        Timings::Current().SerialReplyUnitMs = answered ? Timings{}.SerialReplyUnitMs : 5;
+    }
+
     void RequestTimes(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -88,6 +95,7 @@ TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
 {
     UseLine();
     Silent(-1);
+    ReplyWindowFor(false);
     ASSERT_EQ(master->Request(1, 1, 3), 0);
     EXPECT_EQ(master->ReplyLength, 0);
     EXPECT_EQ(master->ReplyValid, 0);
@@ -168,12 +176,14 @@ TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
         UseLine();
         for (K fault : c.run) {
             bus.SetFault(1, sim::Fault{fault, 1});
+            ReplyWindowFor(fault != K::Silent);
             RequestTimes(1);
         }
         EXPECT_EQ(display.RecolourCalls, 0) << c.what;
         EXPECT_EQ(display.Labels[0].text, "230.5 V") << c.what;
 
         bus.SetFault(1, sim::Fault{c.tenth, 1});
+        ReplyWindowFor(c.tenth != K::Silent);
         RequestTimes(1);
         EXPECT_EQ(master->FailStreak, c.failStreak) << c.what;
         EXPECT_EQ(display.Labels[0].text, "??") << c.what;
@@ -189,6 +199,7 @@ TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
         RequestTimes(1);  // the eleventh changes nothing more
         EXPECT_EQ(display.RecolourCalls, 1) << c.what;
 
+        ReplyWindowFor(true);
         RequestTimes(1);  // answered: the link is back
         EXPECT_EQ(master->FailStreak, 0) << c.what;
         EXPECT_EQ(display.RecolourCalls, 2) << c.what;
@@ -206,7 +217,10 @@ TEST_F(ModbusSerial, ValidReplyAfterNineMissingAlsoTurnsRedLabelsBlue)
     display.Labels = {{"pending", ColourRed}};
     UseLine();
     Silent(9);
-    RequestTimes(10);
+    ReplyWindowFor(false);
+    RequestTimes(9);
+    ReplyWindowFor(true);
+    RequestTimes(1);
     EXPECT_EQ(master->FailStreak, 0);
     EXPECT_EQ(display.Labels[0].text, "??");
     EXPECT_EQ(display.Labels[0].colour, ColourBlue);
@@ -218,6 +232,7 @@ TEST_F(ModbusSerial, PortReopensAtTheScannedBaudAfterNineteenMissing)
     bus.AddInverter(1, 19200);
     UseLine();
     master->ScanBaudCodes[1] = 2;
+    ReplyWindowFor(false);
     RequestTimes(19);
     EXPECT_EQ(master->FailStreak, 19);
     EXPECT_EQ(pty->LineBaud(), 9600);
@@ -227,6 +242,8 @@ TEST_F(ModbusSerial, PortReopensAtTheScannedBaudAfterNineteenMissing)
     EXPECT_TRUE(master->SerialPort.IsOpen());
     EXPECT_EQ(pty->LineBaud(), 19200);
     EXPECT_EQ(display.Panels[1], "19200");
+
+    ReplyWindowFor(true);
 
     RequestTimes(1);
     EXPECT_TRUE(master->ReplyOk(3));
