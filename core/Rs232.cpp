@@ -293,7 +293,7 @@ int Tcomm::ReadExpected(int expected, const FrameLength* frame)
         return 1;
     const Deadline start = WaitClock::now();
     const int pollMs = std::max(1, Timings::Current().SerialPollMs);
-    const int polls = PollsFor(expected) * PollMs / pollMs;
+    const int polls = std::max(1, PollsFor(expected) * std::max(1, Timings::Current().SerialReplyUnitMs) / pollMs);
     int received = 0;
     int fiveByteSightings = 0;
     for (int poll = 1; poll <= polls; ++poll) {

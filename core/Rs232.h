@@ -61,7 +61,8 @@ public:
     static constexpr int RxLimit = 8190;  // more waiting than this is an overflow
     static constexpr int OpenBaudRate = 4800;
     // The polls of a read: 40 ms each, 4 of them for a reply of fewer than 10
-    // bytes, 6 for one of 10 to 20 bytes, 10 for a longer one.
+    // bytes, 6 for one of 10 to 20 bytes, 10 for a longer one. Their time-out
+    // goes by the timings' SerialReplyUnitMs, whose default is PollMs.
     static constexpr int PollMs = 40;
     static constexpr int ShortReplyPolls = 4;
     static constexpr int MediumReplyPolls = 6;

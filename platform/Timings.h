@@ -22,6 +22,7 @@ struct Timings {
     int UncheckedWritePauseMs = 1000;  // more after an applied write that is not read back
     int SerialTurnWaitMs = 30;         // before every request on a serial line
     int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
+    int SerialReplyUnitMs = 40;        // a serial reply's time-out: 4, 6 or 10 of these by its length
     int ScanTurnWaitMs = 50;           // before each frame of the ID scan
     int ScanAnswerWaitMs = 200;        // the ID scan's answer window
     int ErrorPageWaitMs = 200;         // after an error counter is chosen, before its total is read

@@ -19,7 +19,22 @@ std::vector<int> IdentifyBauds(const sim::Bus& bus)
     return bauds;
 }
 
-class DeviceOps : public MasterFixture {};
+class DeviceOps : public MasterFixture {
+protected:
+    DeviceOps()
+    {
+        // Short turns and pauses; the scan's answer window stays long enough
+        // for a simulated inverter on a busy machine.
+        Timings& t = Timings::Current();
+        t.SerialTurnWaitMs = 0;
+        t.SerialPollMs = 1;
+        t.ScanTurnWaitMs = 1;
+        t.ScanAnswerWaitMs = 80;
+        t.CommandWaitMs = 10;
+        t.RetryWaitMs = 10;
+        t.ExceptionRetryWaitMs = 10;
+    }
+};
 
 // Pins the time zone and the PC clock for one test.
 class FixedClock {

@@ -9,6 +9,13 @@ class ModbusSerial : public MasterFixture {
 protected:
     void SetUp() override
     {
+        // No pause before a request and a look at the line every millisecond:
+        // a reply is taken as soon as it is there, while the time-out a silent
+        // inverter costs stays the program's own.
+        Timings& t = Timings::Current();
+        t.SerialTurnWaitMs = 0;
+        t.SerialPollMs = 1;
+        t.RetryWaitMs = 10;
         bus.AddInverter(1, 9600);
         bus.SetHolding(1, 1, 0x1234);
         bus.SetHolding(1, 2, 0x5678);
@@ -26,6 +33,13 @@ protected:
     }
 
     void Silent(int count) { bus.SetFault(1, sim::Fault{sim::FaultKind::Silent, count}); }
+
+    // A request nobody answers waits a short time-out; one that is answered
+    // gets the program's own.
+    static void ReplyWindowFor(bool answered)
+    {
+        Timings::Current().SerialReplyUnitMs = answered ? Timings{}.SerialReplyUnitMs : 5;
+    }
 
     void RequestTimes(int n)
     {
@@ -81,6 +95,7 @@ TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
 {
     UseLine();
     Silent(-1);
+    ReplyWindowFor(false);
     ASSERT_EQ(master->Request(1, 1, 3), 0);
     EXPECT_EQ(master->ReplyLength, 0);
     EXPECT_EQ(master->ReplyValid, 0);
@@ -93,7 +108,7 @@ TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
     EXPECT_EQ(master->NoReplyCount, 2);
     EXPECT_EQ(bus.Requests().size(), 2u);
 
-    // Three tries 200 ms apart, then failure.
+    // Three tries, then failure.
     bus.ClearRequests();
     EXPECT_EQ(master->RequestRetry(1, 1, 3, 3), 1);
     EXPECT_EQ(bus.Requests().size(), 3u);
@@ -161,12 +176,14 @@ TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
         UseLine();
         for (K fault : c.run) {
             bus.SetFault(1, sim::Fault{fault, 1});
+            ReplyWindowFor(fault != K::Silent);
             RequestTimes(1);
         }
         EXPECT_EQ(display.RecolourCalls, 0) << c.what;
         EXPECT_EQ(display.Labels[0].text, "230.5 V") << c.what;
 
         bus.SetFault(1, sim::Fault{c.tenth, 1});
+        ReplyWindowFor(c.tenth != K::Silent);
         RequestTimes(1);
         EXPECT_EQ(master->FailStreak, c.failStreak) << c.what;
         EXPECT_EQ(display.Labels[0].text, "??") << c.what;
@@ -182,6 +199,7 @@ TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
         RequestTimes(1);  // the eleventh changes nothing more
         EXPECT_EQ(display.RecolourCalls, 1) << c.what;
 
+        ReplyWindowFor(true);
         RequestTimes(1);  // answered: the link is back
         EXPECT_EQ(master->FailStreak, 0) << c.what;
         EXPECT_EQ(display.RecolourCalls, 2) << c.what;
@@ -199,7 +217,10 @@ TEST_F(ModbusSerial, ValidReplyAfterNineMissingAlsoTurnsRedLabelsBlue)
     display.Labels = {{"pending", ColourRed}};
     UseLine();
     Silent(9);
-    RequestTimes(10);
+    ReplyWindowFor(false);
+    RequestTimes(9);
+    ReplyWindowFor(true);
+    RequestTimes(1);
     EXPECT_EQ(master->FailStreak, 0);
     EXPECT_EQ(display.Labels[0].text, "??");
     EXPECT_EQ(display.Labels[0].colour, ColourBlue);
@@ -211,6 +232,7 @@ TEST_F(ModbusSerial, PortReopensAtTheScannedBaudAfterNineteenMissing)
     bus.AddInverter(1, 19200);
     UseLine();
     master->ScanBaudCodes[1] = 2;
+    ReplyWindowFor(false);
     RequestTimes(19);
     EXPECT_EQ(master->FailStreak, 19);
     EXPECT_EQ(pty->LineBaud(), 9600);
@@ -220,6 +242,8 @@ TEST_F(ModbusSerial, PortReopensAtTheScannedBaudAfterNineteenMissing)
     EXPECT_TRUE(master->SerialPort.IsOpen());
     EXPECT_EQ(pty->LineBaud(), 19200);
     EXPECT_EQ(display.Panels[1], "19200");
+
+    ReplyWindowFor(true);
 
     RequestTimes(1);
     EXPECT_TRUE(master->ReplyOk(3));
@@ -278,6 +302,10 @@ TEST_F(ModbusSerial, BytesWaitingBeforeARequestAreDiscardedAndCounted)
 
 TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
 {
+    // The program's own turns and looks at the line, which the late echo is timed against.
+    const Timings defaults;
+    Timings::Current().SerialTurnWaitMs = defaults.SerialTurnWaitMs;
+    Timings::Current().SerialPollMs = defaults.SerialPollMs;
     UseLine();
     // The echo of a write comes after the request has given up waiting for it.
     bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 300});

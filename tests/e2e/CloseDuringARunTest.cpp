@@ -334,6 +334,7 @@ std::vector<RunKind> RunKinds()
         Timings& timings = Timings::Current();
         timings.AutoIdCollectMs = 150;
         timings.AutoIdRetryWaitMs = 20;
+        timings.AutoIdSetIdWaitMs = 20;
         t.Write(t.InFolder(QStringLiteral("LogicCountry/LogicID.MMS")), "DEFAULT\nCUSTOM\nGermany\nItaly\nJapan\n");
         t.bus.SetAssignedStart(sim::Table::Input, 41269, 0x38);
         for (int n = 1; n <= 10; ++n)
