@@ -17,7 +17,6 @@ constexpr int SerialLength = AutoIdTable::SerialLength;
 constexpr int AutoIdSlots = AutoIdTable::AutoIdSlots;
 constexpr int SetFrameLength = 21;
 constexpr int AssignTries = 5;
-constexpr int AckWaitMs = 200;
 
 bool SerialByte(std::uint8_t b)
 {
@@ -128,7 +127,7 @@ int AutoIdAssign(Modbus& link, AutoIdTable& table)
             if (link.DiscardSerialInput() != 0 || port.Write(SetFrameLength) != 0)
                 return 1;
             link.LogTxCommission();
-            ResponsiveWait(AckWaitMs);
+            ResponsiveWait(Timings::Current().AutoIdAckWaitMs);
             if (port.ReadAvailable() != 0)
                 return 1;
             link.LogRxCommission();

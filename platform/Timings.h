@@ -15,6 +15,7 @@ struct Timings {
                                        // handlers that pause after queuing
     int AutoIdCollectMs = 3000;        // answers to the Auto ID query
     int AutoIdRetryWaitMs = 500;       // before an unacknowledged ID is sent again
+    int AutoIdAckWaitMs = 200;         // for an inverter's acknowledgement of its new ID
     int StringEnableWaitMs = 2000;     // before the string-current enable is saved
     int FileRetryWaitMs = 2000;        // before a log file that could not be opened is tried again
     int ReportRetryWaitMs = 1000;      // before a Set Country row of the ID report is tried again

@@ -335,6 +335,7 @@ std::vector<RunKind> RunKinds()
         timings.AutoIdCollectMs = 150;
         timings.AutoIdRetryWaitMs = 20;
         timings.AutoIdSetIdWaitMs = 20;
+        timings.AutoIdAckWaitMs = 20;
         t.Write(t.InFolder(QStringLiteral("LogicCountry/LogicID.MMS")), "DEFAULT\nCUSTOM\nGermany\nItaly\nJapan\n");
         t.bus.SetAssignedStart(sim::Table::Input, 41269, 0x38);
         for (int n = 1; n <= 10; ++n)
@@ -360,6 +361,7 @@ std::vector<RunKind> RunKinds()
             const Timings defaults;
             Timings::Current().AutoIdCollectMs = defaults.AutoIdCollectMs;
             Timings::Current().AutoIdSetIdWaitMs = defaults.AutoIdSetIdWaitMs;
+            Timings::Current().AutoIdAckWaitMs = defaults.AutoIdAckWaitMs;
             if (step > SetId) {
                 ASSERT_EQ(t.bus.Ids().size(), 10u);
             }

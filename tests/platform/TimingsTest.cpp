@@ -23,6 +23,7 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         {"the command sequences' half second", &Timings::CommandWaitMs, 500},
         {"Auto ID answer collection", &Timings::AutoIdCollectMs, 3000},
         {"before an unacknowledged ID is sent again", &Timings::AutoIdRetryWaitMs, 500},
+        {"for the acknowledgement of a new ID", &Timings::AutoIdAckWaitMs, 200},
         {"before the string-current enable is saved", &Timings::StringEnableWaitMs, 2000},
         {"before a log file is opened again", &Timings::FileRetryWaitMs, 2000},
         {"before a Set Country report row is tried again", &Timings::ReportRetryWaitMs, 1000},
