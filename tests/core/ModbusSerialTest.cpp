@@ -403,18 +403,22 @@ TEST_F(ModbusSerial, TheWaitForAQuietLineHoldsTheLineAndEndsOnAStop)
     Silent(1);
     ASSERT_EQ(master->Request(1, 1, 3), 0);
     ASSERT_EQ(master->ReplyLength, 0);
+    int looks = 0;
+    pty->SetLookHook([&looks] { ++looks; });
     int nested = -1;
-    bool ran = false;
+    int looksAtStop = -1;
     QTimer::singleShot(0, [&] {
-        ran = true;
         nested = master->Request(2, 1, 3);
         master->Halt(true);
+        looksAtStop = looks;
     });
     EXPECT_EQ(master->Request(1, 1, 3), 1);
-    EXPECT_TRUE(ran);
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(master->RefusedCount, 1);
     EXPECT_EQ(bus.Requests().size(), 1u);
+    // Stopped: the line is not looked at again.
+    EXPECT_EQ(looks, looksAtStop);
+    pty->SetLookHook({});
     master->Halt(false);
     ASSERT_EQ(master->Request(2, 1, 3), 0);
     EXPECT_TRUE(master->ReplyOk(3));
