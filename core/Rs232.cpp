@@ -367,7 +367,6 @@ int Tcomm::AwaitQuietLine()
         return -1;
     if (!replyOwed_)
         return 0;
-    replyOwed_ = false;
     const std::uint32_t use = ++useCount_;
     const std::chrono::milliseconds poll(std::max(1, Timings::Current().SerialPollMs));
     const std::chrono::milliseconds gap(std::max(1, Timings::Current().SerialFrameGapMs));
@@ -377,11 +376,14 @@ int Tcomm::AwaitQuietLine()
     const Deadline giveUp = std::max(quietAt, WaitClock::now()) + std::chrono::milliseconds(owedWindowMs_) + gap;
     int dropped = 0;
     while (true) {
+        // A handler run during the wait may have closed, halted or read the
+        // port; the reply stays owed to the request after.
+        if (!PortHandle || Halted || useCount_ != use)
+            return -1;
         const Deadline now = WaitClock::now();
         if (now >= quietAt || now >= giveUp)
-            return dropped;
+            break;
         DelayUntilWithMessages(std::min({now + poll, quietAt, giveUp}));
-        // A handler run during the wait may have closed, halted or read the port.
         if (!PortHandle || Halted || useCount_ != use)
             return -1;
         const int heard = Drain();
@@ -392,6 +394,8 @@ int Tcomm::AwaitQuietLine()
             quietAt = std::max(quietAt, WaitClock::now() + gap);
         }
     }
+    replyOwed_ = false;
+    return dropped;
 }
 
 int Tcomm::BytesWaiting()

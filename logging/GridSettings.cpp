@@ -64,7 +64,8 @@ QString Answered(const Modbus& link, std::uint8_t function)
     if (link.ReplyLength == 0)
         return QStringLiteral("no reply");
     if (link.ReplyValid == 1 && link.ReplyFunctionCode() == (function | 0x80))
-        return QStringLiteral("exception %1").arg(QString::number(link.ReplyBuffer[2], 16).toUpper().rightJustified(2, QLatin1Char('0')));
+        return QStringLiteral("exception ") +
+               QString::number(link.ReplyBuffer[2], 16).toUpper().rightJustified(2, QLatin1Char('0'));
     return QStringLiteral("a reply that is corrupt or not the answer to the request");
 }
 
