@@ -468,8 +468,14 @@ void Modbus::CheckReplyShape(const Exchange& exchange, bool checkSender)
         ReplyValid = 0;
         return;
     }
-    if (IsRead(function) &&
-        (ReplyLength != exchange.PollLength() || ReplyBuffer[2] != exchange.DataBytes()))
+    if (IsRead(function)) {
+        if (ReplyLength != exchange.PollLength() || ReplyBuffer[2] != exchange.DataBytes())
+            ReplyValid = 0;
+        return;
+    }
+    // A write is answered by the echo of its register and its value (or count).
+    if (ReplyLength != EchoLength || exchange.length < EchoLength ||
+        std::memcmp(ReplyBuffer + 2, exchange.frame + 2, 4) != 0)
         ReplyValid = 0;
 }
 
@@ -502,6 +508,12 @@ int Modbus::SerialExchange()
 {
     const Exchange exchange(*this);
     DelayWithMessages(Timings::Current().SerialTurnWaitMs);
+    // A reply that an earlier request gave up on may still be coming: the
+    // line must have fallen quiet before this request goes out.
+    const int late = SerialPort.AwaitQuietLine();
+    if (late < 0)
+        return 1;
+    NoteStaleBytes(late);
     // Whatever waits now is no reply to this request.
     if (DiscardSerialInput() != 0)
         return 1;
@@ -523,6 +535,9 @@ int Modbus::SerialExchange()
         ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
         CheckReplyShape(exchange, true);
     }
+    // No answer of its own: it may still come, after the next request went out.
+    if (ReplyValid != 1)
+        SerialPort.ExpectLateReply(Tcomm::ReplyWindowMs(exchange.PollLength()));
     if (ReplyValid == 1)
         SerialPort.OnReplyOk();
     else
@@ -583,7 +598,9 @@ int Modbus::TcpExchange(int mode)
         ++NoConnectCount;
     } else {
         LogTx();
-        ReceiveInto(exchange, slot, timeoutMs);
+        // A gateway fronts several inverters, each answering under its own ID;
+        // an access point or the bridge may answer for its one inverter under another.
+        ReceiveInto(exchange, slot, timeoutMs, mode == TransportPlcNet);
     }
     // Stopped while the reply was awaited: the exchange failed, whatever came.
     if (SocketClient.Halted)
@@ -594,7 +611,7 @@ int Modbus::TcpExchange(int mode)
     return 0;
 }
 
-void Modbus::ReceiveInto(const Exchange& exchange, int slot, int timeoutMs)
+void Modbus::ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender)
 {
     if (SocketClient.Receive(slot, timeoutMs, &exchange) != 0) {
         display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
@@ -608,8 +625,7 @@ void Modbus::ReceiveInto(const Exchange& exchange, int slot, int timeoutMs)
             SerialPort.RxBuffer[n] = 0;
             LogRx();
             ReplyValid = static_cast<std::uint8_t>(CheckReplyCrc());
-            // An access point or bridge may answer for its inverter under another ID.
-            CheckReplyShape(exchange, false);
+            CheckReplyShape(exchange, checkSender);
         }
     }
 }

@@ -175,8 +175,9 @@ private:
     int TransactHeld();
     int SerialExchange();
     int TcpExchange(int mode);
-    // Takes the reply of the request just sent on socket `slot`.
-    void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs);
+    // Takes the reply of the request just sent on socket `slot`; with
+    // `checkSender` a reply under another ID than the request's is refused.
+    void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender);
     // Clears the reply of a request that nothing answered.
     void ClearReply();
     // Counts and logs bytes thrown away before a request.

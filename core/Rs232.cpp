@@ -186,6 +186,11 @@ int Tcomm::PollsFor(int expected)
     return expected < LongReplyFrom ? MediumReplyPolls : LongReplyPolls;
 }
 
+int Tcomm::ReplyWindowMs(int expected)
+{
+    return PollsFor(expected) * std::max(1, Timings::Current().SerialReplyUnitMs);
+}
+
 int Tcomm::Open(const QString& name)
 {
     Close();
@@ -293,7 +298,7 @@ int Tcomm::ReadExpected(int expected, const FrameLength* frame)
         return 1;
     const Deadline start = WaitClock::now();
     const int pollMs = std::max(1, Timings::Current().SerialPollMs);
-    const int polls = std::max(1, PollsFor(expected) * std::max(1, Timings::Current().SerialReplyUnitMs) / pollMs);
+    const int polls = std::max(1, ReplyWindowMs(expected) / pollMs);
     int received = 0;
     int fiveByteSightings = 0;
     for (int poll = 1; poll <= polls; ++poll) {
@@ -324,6 +329,11 @@ int Tcomm::Discard()
     if (!PortHandle)
         return -1;
     ++useCount_;
+    return Drain();
+}
+
+int Tcomm::Drain()
+{
     std::uint8_t scratch[256];
     int discarded = 0;
     while (discarded < RxBufferSize) {
@@ -342,6 +352,50 @@ int Tcomm::Discard()
     // A line that does not stop talking: the rest goes uncounted.
     device_->Purge(true, false);
     return discarded;
+}
+
+void Tcomm::ExpectLateReply(int windowMs)
+{
+    replyOwed_ = true;
+    owedWindowMs_ = std::max(0, windowMs);
+    owedQuietAt_ = DeadlineAfter(owedWindowMs_);
+}
+
+int Tcomm::AwaitQuietLine()
+{
+    if (!PortHandle)
+        return -1;
+    if (!replyOwed_)
+        return 0;
+    const std::uint32_t use = ++useCount_;
+    const std::chrono::milliseconds poll(std::max(1, Timings::Current().SerialPollMs));
+    const std::chrono::milliseconds gap(std::max(1, Timings::Current().SerialFrameGapMs));
+    Deadline quietAt = owedQuietAt_;
+    // A line that never falls quiet (noise, another master) holds the request
+    // up no longer than a second window: what waits then is thrown away.
+    const Deadline giveUp = std::max(quietAt, WaitClock::now()) + std::chrono::milliseconds(owedWindowMs_) + gap;
+    int dropped = 0;
+    while (true) {
+        // A handler run during the wait may have closed, halted or read the
+        // port; the reply stays owed to the request after.
+        if (!PortHandle || Halted || useCount_ != use)
+            return -1;
+        const Deadline now = WaitClock::now();
+        if (now >= quietAt || now >= giveUp)
+            break;
+        DelayUntilWithMessages(std::min({now + poll, quietAt, giveUp}));
+        if (!PortHandle || Halted || useCount_ != use)
+            return -1;
+        const int heard = Drain();
+        if (heard < 0)
+            return -1;
+        if (heard > 0) {
+            dropped += heard;
+            quietAt = std::max(quietAt, WaitClock::now() + gap);
+        }
+    }
+    replyOwed_ = false;
+    return dropped;
 }
 
 int Tcomm::BytesWaiting()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Delay.h"
 #include "core/FrameLength.h"
 
 #include <QString>
@@ -81,6 +82,8 @@ public:
     static std::string DevicePath(const QString& name);
     // Number of polls of a read that expects `expected` bytes.
     static int PollsFor(int expected);
+    // How long a read that expects `expected` bytes waits for them (by the timings).
+    static int ReplyWindowMs(int expected);
 
     [[nodiscard]] int Open(const QString& name);
     [[nodiscard]] int SetBaud(int baudCode);
@@ -95,6 +98,17 @@ public:
     // Throws away what waits in the input queue; the number of bytes, -1 when
     // the port is closed or its status cannot be read.
     [[nodiscard]] int Discard();
+    // A request went without a reply of its own (none came in time, or one
+    // that was not its answer): its reply may still be on its way. The next
+    // AwaitQuietLine waits for the line to fall quiet: `windowMs` from now,
+    // and the frame gap after the last byte heard.
+    void ExpectLateReply(int windowMs);
+    // Before a request: when a reply may still come late, waits (handling the
+    // window's messages) until the line is quiet, and throws away what is
+    // heard meanwhile. The number of bytes thrown away; -1 when the port
+    // closed or failed, the line was halted, or a handler read from the port
+    // meanwhile. At once when no reply is owed.
+    [[nodiscard]] int AwaitQuietLine();
     int BytesWaiting();
     void OnReplyOk() {}
     void OnReplyFailed() {}
@@ -113,7 +127,13 @@ private:
     int Overflow(int waiting);
     // Reads up to `waiting` bytes after the `received` ones, no further than `frame` allows.
     int TakeArrived(int waiting, const FrameLength* frame, int& received);
+    // Reads and drops what waits; the number of bytes, -1 on failure.
+    int Drain();
     std::unique_ptr<SerialDevice> device_;
+    // A late reply may still come: nothing heard until owedQuietAt_ is quiet.
+    bool replyOwed_ = false;
+    Deadline owedQuietAt_ {};
+    int owedWindowMs_ = 0;
     // Changes whenever the port is opened, closed or read, so that a read that
     // pumped messages knows whether a handler used the port meanwhile.
     std::uint32_t useCount_ = 0;

@@ -58,6 +58,17 @@ QString NotWhole(const QString& what, const QString& text)
     return QStringLiteral("the %1 \"%2\" is no number").arg(what, text);
 }
 
+// What an inverter gave for a request of `function` whose reply is unusable.
+QString Answered(const Modbus& link, std::uint8_t function)
+{
+    if (link.ReplyLength == 0)
+        return QStringLiteral("no reply");
+    if (link.ReplyValid == 1 && link.ReplyFunctionCode() == (function | 0x80))
+        return QStringLiteral("exception ") +
+               QString::number(link.ReplyBuffer[2], 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("a reply that is corrupt or not the answer to the request");
+}
+
 // One line of an uploaded file, as applied to every inverter.
 struct Setting {
     QString name;
@@ -293,42 +304,48 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
     const Timings& timings = Timings::Current();
     int applied = 0;
     for (const auto& [line, s] : settings) {
-        // Why the run stops at this line for inverter `id`.
-        const auto stop = [&, line = line, &s = s](std::uint8_t id, const char* what) {
-            QString message = QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): "
+        // Why the run stops at this line for inverter `id`: what it did with
+        // which request, and what it answered.
+        const auto stop = [&, line = line, &s = s](std::uint8_t id, const char* what, const QString& answer) {
+            QString message = QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): %6; "
                                              "the rest of the file is not applied.")
                                   .arg(id)
                                   .arg(QLatin1String(what))
                                   .arg(s.reg)
                                   .arg(line)
-                                  .arg(s.name);
+                                  .arg(s.name, answer);
             if (!refused.isEmpty())
                 message += QStringLiteral(" Refused before: ") + refusedText() + QLatin1Char('.');
             return GridSettingsResult{1, message};
         };
+        const QString lineFailed = QStringLiteral("the connection failed");
         for (const FoundTarget& target : found) {
             const std::uint8_t id = target.id;
             AddressTarget(link, target);
             if (link.Request(s.reg, 1, FcReadHolding) != 0)
-                return stop(id, "does not answer the read of");
+                return stop(id, "does not answer the read of", lineFailed);
             if (!link.ReplyOk(FcReadHolding))
-                return stop(id, "gives no valid reply to the read of");
+                return stop(id, "gives no valid reply to the read of", Answered(link, FcReadHolding));
             const std::uint16_t word = link.ReplyWord(0);
             if (s.Holds(word))
                 continue;
             const std::uint16_t written = s.Written(word);
             log(QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
             if (link.Request(s.reg, written, FcWriteRegister) != 0)
-                return stop(id, "does not answer the write of");
+                return stop(id, "does not answer the write of", lineFailed);
+            // Taken only when echoed: a refused, garbled or unanswered write is
+            // the inverter's doing, whether or not the line is read back.
+            if (!link.ReplyOk(FcWriteRegister))
+                return stop(id, "did not take the write of", Answered(link, FcWriteRegister));
             ResponsiveWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
                 link.LineWait(timings.UncheckedWritePauseMs);
                 continue;
             }
             if (link.Request(s.reg, 1, FcReadHolding) != 0)
-                return stop(id, "does not answer the read-back of");
+                return stop(id, "does not answer the read-back of", lineFailed);
             if (!link.ReplyOk(FcReadHolding))
-                return stop(id, "gives no valid reply to the read-back of");
+                return stop(id, "gives no valid reply to the read-back of", Answered(link, FcReadHolding));
             if (!s.Holds(link.ReplyWord(0))) {
                 QString message = QStringLiteral("Value of \u201C") + s.name +
                                   QStringLiteral("\u201D is illegal , Please check upload excel file at \u201C") + path +

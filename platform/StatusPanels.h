@@ -21,7 +21,7 @@ public:
     static constexpr std::array<const char*, PanelCount> WidestTexts = {
         "ID: 254",                                                // scanned ID
         "115200",                                                 // bit rate
-        "Anti-Islanding...",                                      // longest reader title
+        "No inverter selected",                                   // longer than any reader title
         "4294967295",                                             // requests sent
         "COM Close",
         "NoCon/NoRx/Error:99999/99999/99999",                     // three counters

@@ -24,6 +24,7 @@ struct Timings {
     int SerialTurnWaitMs = 30;         // before every request on a serial line
     int SerialPollMs = 40;             // between looks for a serial reply (its time-out stays the same)
     int SerialReplyUnitMs = 40;        // a serial reply's time-out: 4, 6 or 10 of these by its length
+    int SerialFrameGapMs = 40;         // the quiet after the last byte heard that ends a late reply
     int ScanTurnWaitMs = 50;           // before each frame of the ID scan
     int ScanAnswerWaitMs = 200;        // the ID scan's answer window
     int ErrorPageWaitMs = 200;         // after an error counter is chosen, before its total is read

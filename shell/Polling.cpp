@@ -43,6 +43,7 @@ constexpr int PowerMeterMinHeight = 100;
 constexpr std::uint16_t BridgeRelayOn = 2;
 constexpr std::uint16_t BridgeRelayOff = 1;
 constexpr int PowerMeterBaudCode = 2;
+const QString NoInverterSelectedText = QStringLiteral("No inverter selected");
 
 // The setting names a file in the program's folder: no folder part, no "..", not absolute.
 bool BridgeProgramNameValid(const QString& name)
@@ -261,6 +262,13 @@ void TForm_Main::ApplyDeferredChoices()
 
 int TForm_Main::RunReaders()
 {
+    // On a serial line ID 0 is every inverter at once, and none answers it:
+    // until an inverter is chosen (by the scan or in the tree) nobody is polled.
+    if ((ModbusLink.TransportMode == TransportRs485 || ModbusLink.TransportMode == TransportPlcSerial) &&
+        ModbusLink.SlaveId == 0) {
+        SetStatusPanel(2, NoInverterSelectedText);
+        return 0;
+    }
     ReaderContext context{ModbusLink, *this, StopPolling};
     auto run = [&](const std::string& name) {
         const Reader* reader = Wires.FindReader(name);

@@ -682,6 +682,7 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     switch (fault.kind) {
     case FaultKind::None:
     case FaultKind::DropWrite:
+    case FaultKind::WrongEcho:  // served before any reply fault
         break;
     case FaultKind::Silent:
         b.clear();
@@ -704,6 +705,12 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
     case FaultKind::Exception:
         b = ExceptionReply(identify ? b[2] : b[0], identify ? 0 : static_cast<std::uint8_t>(b[1] & 0x7F),
                            fault.exceptionCode);
+        break;
+    case FaultKind::WrongFunction:
+        if (!identify) {
+            b[1] = b[1] == 3 ? 4 : 3;
+            RedoCrc(b);
+        }
         break;
     case FaultKind::Late:
         reply.delayMs = fault.delayMs;
@@ -833,7 +840,9 @@ Reply Bus::Respond(const std::uint8_t* frame, std::size_t n, int lineBaud, const
     }
     reply.bytes = Serve(*inv, frame, n);
     if (reply.bytes.empty()) return reply;
-    const bool aimed = fault.reg < 0 || (n >= 4 && fault.reg == Word(frame + 2) + 1);
+    const bool write = n >= 8 && (frame[1] == 5 || frame[1] == 6 || frame[1] == 16);
+    const bool aimed = (fault.reg < 0 || (n >= 4 && fault.reg == Word(frame + 2) + 1)) &&
+                       (fault.value < 0 || (write && fault.value == Word(frame + 4)));
     if (fault.kind != FaultKind::None && fault.count != 0 && aimed) {
         ApplyFault(fault, IsIdentify(frame, n), reply);
         if (fault.count > 0 && --fault.count == 0) fault.kind = FaultKind::None;

@@ -106,7 +106,7 @@ bool FaultByName(const std::string& name, FaultKind* kind) {
         {"short", FaultKind::ShortReply},  {"wrongid", FaultKind::WrongId},     {"exception", FaultKind::Exception},
         {"late", FaultKind::Late},         {"split", FaultKind::Split},         {"garbage", FaultKind::Garbage},
         {"wronglength", FaultKind::WrongLength}, {"trailing", FaultKind::Trailing},
-        {"dropwrite", FaultKind::DropWrite}};
+        {"dropwrite", FaultKind::DropWrite}, {"wrongfunction", FaultKind::WrongFunction}};
     for (const auto& [n, k] : names)
         if (name == n) {
             *kind = k;
@@ -240,9 +240,11 @@ const char* Bus::FixtureHelp() {
            "                                     query and takes the ID sent for its serial number\n"
            "  fault KIND [count N] [delay MS] [code N] [register R] [value V]\n"
            "                                     KIND: silent badcrc short wrongid exception late\n"
-           "                                     split garbage trailing wronglength dropwrite none\n"
+           "                                     split garbage trailing wronglength dropwrite\n"
+           "                                     wrongfunction none\n"
            "                                     (dropwrite: writes, or those to R of V, are lost:\n"
-           "                                     neither applied nor answered)\n"
+           "                                     neither applied nor answered; with value V any\n"
+           "                                     fault hits only the writes of V)\n"
            "                                     (on the older line's frame: exception = negative\n"
            "                                     acknowledge, wronglength = length byte one too big)\n"
            "  clock [SECONDS|now]                running clock: holding 784 (high)/785 (low) seconds\n"

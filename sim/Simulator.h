@@ -39,8 +39,9 @@ struct RequestRecord {
 // DropWrite: a write (function 5, 6 or 16), or only the one to `reg` with `value`, is
 // lost on its way: not applied and not answered; other requests are served as usual.
 // WrongEcho: such a write is applied, but its echo carries the value plus one.
+// WrongFunction: the reply carries another function code (3, or 4 for a 3), its CRC right.
 enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Late, Split, Garbage, WrongLength, Trailing,
-                       DropWrite, WrongEcho };
+                       DropWrite, WrongEcho, WrongFunction };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
@@ -50,7 +51,7 @@ struct Fault {
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
     int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
     int reg = -1;                   // only requests to this register (1-based), -1 = any
-    int value = -1;                 // DropWrite, WrongEcho: only writes of this value, -1 = any
+    int value = -1;                 // only writes of this value (any kind), -1 = any request
 };
 
 enum class Table { Holding, Input };

@@ -2,6 +2,8 @@
 #include "tests/support/SimHarness.h"
 
 #include <QThread>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -116,6 +118,9 @@ TEST_F(ModbusSerial, SilentSlaveCountsMissingReplies)
 
 TEST_F(ModbusSerial, RepliesAreCheckedBeforeUse)
 {
+    // A reply window of 100 ms for these reads (the split reply's gap is 20 ms):
+    // each unusable reply is followed by a wait for a quiet line that long.
+    Timings::Current().SerialReplyUnitMs = 10;
     UseLine();
     struct Case {
         const char* what;
@@ -174,16 +179,16 @@ TEST_F(ModbusSerial, TenUnusableRepliesMarkShownValuesLost)
         display.Panels[0] = "ID: 1";
         display.RecolourCalls = 0;
         UseLine();
+        // Short windows: each unusable reply is followed by a wait for a quiet line.
+        ReplyWindowFor(false);
         for (K fault : c.run) {
             bus.SetFault(1, sim::Fault{fault, 1});
-            ReplyWindowFor(fault != K::Silent);
             RequestTimes(1);
         }
         EXPECT_EQ(display.RecolourCalls, 0) << c.what;
         EXPECT_EQ(display.Labels[0].text, "230.5 V") << c.what;
 
         bus.SetFault(1, sim::Fault{c.tenth, 1});
-        ReplyWindowFor(c.tenth != K::Silent);
         RequestTimes(1);
         EXPECT_EQ(master->FailStreak, c.failStreak) << c.what;
         EXPECT_EQ(display.Labels[0].text, "??") << c.what;
@@ -324,6 +329,99 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
     }
     EXPECT_LE(unusable, 1);
     EXPECT_GT(master->StaleByteCount, 0);
+}
+
+// Reads of one register each, every other one answered half a reply window
+// after the request gave up on it: the late reply is dropped while the next
+// request waits for the line to fall quiet, and never passes for its answer.
+TEST_F(ModbusSerial, ALateReplyIsNeverTakenForTheNextRequest)
+{
+    UseLine();
+    for (std::uint16_t reg = 1; reg <= 6; ++reg)
+        bus.SetHolding(1, reg, static_cast<std::uint16_t>(0x1100 + reg));
+    const int lateMs = Tcomm::ReplyWindowMs(7) * 3 / 2;
+    for (std::uint16_t reg = 1; reg <= 6; ++reg) {
+        const bool late = reg % 2 == 1;
+        if (late)
+            bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, lateMs});
+        ASSERT_EQ(master->Request(reg, 1, 3), 0) << reg;
+        if (late) {
+            EXPECT_EQ(master->ReplyLength, 0) << reg;
+        } else {
+            ASSERT_TRUE(master->ReplyOk(3)) << reg;
+            EXPECT_EQ(master->ReplyWord(0), 0x1100 + reg) << reg;
+        }
+    }
+    EXPECT_EQ(master->StaleByteCount, 3 * 7);
+    EXPECT_EQ(master->NoReplyCount, 3);
+    EXPECT_EQ(master->CrcErrorCount, 0);
+}
+
+// A reply that is not the answer to its request (another inverter's, another
+// function's, another byte count, a write echo naming another value or count)
+// is refused; the request after it gets its own reply.
+TEST_F(ModbusSerial, AReplyThatDoesNotMatchItsRequestIsRefused)
+{
+    // The short reply window also shortens the wait for a quiet line after each refused reply.
+    ReplyWindowFor(false);
+    UseLine();
+    using K = sim::FaultKind;
+    const struct Case {
+        const char* what;
+        K fault;
+        std::uint8_t function;
+        std::function<int(Modbus&)> request;
+    } cases[] = {
+        {"another inverter's", K::WrongId, 3, [](Modbus& m) { return m.Request(1, 2, 3); }},
+        {"another function's", K::WrongFunction, 3, [](Modbus& m) { return m.Request(1, 2, 3); }},
+        {"another byte count", K::WrongLength, 3, [](Modbus& m) { return m.Request(1, 2, 3); }},
+        {"the echo of another value", K::WrongEcho, 6, [](Modbus& m) { return m.Request(33577, 10, 6); }},
+        {"the echo of another count", K::WrongEcho, 16, [](Modbus& m) { return m.WriteDoubleRegister(801, 0x10002); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.SetFault(1, sim::Fault{c.fault, 1});
+        ASSERT_EQ(c.request(*master), 0);
+        EXPECT_GT(master->ReplyLength, 0);
+        EXPECT_EQ(master->ReplyValid, 0);
+        EXPECT_FALSE(master->ReplyOk(c.function));
+        ASSERT_EQ(master->Request(2, 1, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3));
+        EXPECT_EQ(master->ReplyWord(0), 0x5678);
+    }
+    EXPECT_EQ(master->CrcErrorCount, 5);
+}
+
+// The wait for a quiet line holds the line and handles the window's messages:
+// a request a handler makes meanwhile is refused, and a stop ends the wait
+// with nothing sent.
+TEST_F(ModbusSerial, TheWaitForAQuietLineHoldsTheLineAndEndsOnAStop)
+{
+    // Looks at the line long enough apart for the window's messages to be handled between them.
+    Timings::Current().SerialPollMs = 10;
+    UseLine();
+    Silent(1);
+    ASSERT_EQ(master->Request(1, 1, 3), 0);
+    ASSERT_EQ(master->ReplyLength, 0);
+    int looks = 0;
+    pty->SetLookHook([&looks] { ++looks; });
+    int nested = -1;
+    int looksAtStop = -1;
+    QTimer::singleShot(0, [&] {
+        nested = master->Request(2, 1, 3);
+        master->Halt(true);
+        looksAtStop = looks;
+    });
+    EXPECT_EQ(master->Request(1, 1, 3), 1);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(master->RefusedCount, 1);
+    EXPECT_EQ(bus.Requests().size(), 1u);
+    // Stopped: the line is not looked at again.
+    EXPECT_EQ(looks, looksAtStop);
+    pty->SetLookHook({});
+    master->Halt(false);
+    ASSERT_EQ(master->Request(2, 1, 3), 0);
+    EXPECT_TRUE(master->ReplyOk(3));
 }
 
 TEST_F(ModbusSerial, RequestMadeDuringAWaitIsRefusedAndTheFirstCompletes)

@@ -88,6 +88,28 @@ TEST_F(ModbusTcp, RepliesAreTakenWhenWholeAndCheckedHereToo)
     EXPECT_EQ(ErrorLines("Error - Receive"), 0);
 }
 
+// A gateway fronts several inverters: a reply under another ID is not this
+// one's. The access point and the bridge front one inverter, which may answer
+// under another ID than the one asked.
+TEST_F(ModbusTcp, OnlyTheGatewayRefusesAReplyFromAnotherId)
+{
+    for (const NetworkTransport& c : NetworkTransports) {
+        SCOPED_TRACE(c.what);
+        ConnectTcp(c.mode, c.id);
+        const int corruptBefore = master->CrcErrorCount;
+        bus.SetFault(1, sim::Fault{sim::FaultKind::WrongId, 1});
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        EXPECT_EQ(master->ReplyLength, 9);
+        EXPECT_NE(master->ReplyBuffer[0], c.id);
+        const bool refused = c.mode == TransportPlcNet;
+        EXPECT_EQ(master->ReplyOk(3), !refused);
+        EXPECT_EQ(master->CrcErrorCount, corruptBefore + (refused ? 1 : 0));
+        ASSERT_EQ(master->Request(1, 2, 3), 0);
+        EXPECT_TRUE(master->ReplyOk(3));
+        EXPECT_EQ(master->ReplyWord(0), 0x1101);
+    }
+}
+
 TEST_F(ModbusTcp, ConnectionNotAcceptedFailsTheSendAndTheNextRequestConnectsAgain)
 {
     tcp->SetRefuse(true);

@@ -340,6 +340,65 @@ TEST_F(GridSettingsTest, AnInverterWithoutAValidReplyStopsTheFileWithoutDone)
     EXPECT_EQ(RequestsTo(33021, FcReadHolding), 0);
 }
 
+// A write the inverter refuses, garbles or leaves unanswered is its doing, not
+// the file's: the apply ends there, naming the inverter, the register and what
+// it answered, whether the line is read back or not ("*"), over the serial line
+// and the access point; never "Done", and the rest of the file is not applied.
+TEST_F(GridSettingsTest, AWriteTheInverterDoesNotTakeEndsTheApplyAndSaysWhatItAnswered)
+{
+    using K = sim::FaultKind;
+    const struct Case {
+        const char* what;
+        K kind;
+        const char* answer;
+    } cases[] = {
+        {"refused", K::Exception, "exception 04"},
+        {"garbled", K::Garbage, "a reply that is corrupt or not the answer to the request"},
+        {"unanswered", K::Silent, "no reply"},
+    };
+    const struct Route {
+        const char* what;
+        QRadioButton* radio;
+        int id;  // the inverter the apply addresses
+    } links[] = {{"serial line", nullptr, 1}, {"access point", window->Radio_ComWifi, 255}};
+    // Short reply windows: the silent inverter costs one on each link.
+    Timings::Current().SerialReplyUnitMs = 10;
+    for (const Route& l : links) {
+        SCOPED_TRACE(l.what);
+        if (l.radio) {
+            bus.AliasId(255, 1, "tcp");
+            ServeTcp();
+            Timings::Current().WifiReceiveTimeoutMs = 100;
+            ChooseTransport(l.radio);
+        }
+        for (const char* name : {"*Fast", "Checked"}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(name) + ", " + c.what);
+                bus.SetHolding(1, 33011, 0);
+                sim::Fault fault{c.kind};
+                fault.exceptionCode = 4;
+                fault.reg = 33011;
+                fault.value = 7;
+                bus.SetFault(1, fault);
+                dialogs.Messages.clear();
+                Upload(QByteArray(name) + ",33011,7\r\nLater,33012,1\r\n");
+                bus.ClearRequests();
+                RunCommand(ActOpenGridSettings);
+                bus.SetFault(1, {});
+                ASSERT_EQ(dialogs.Messages.size(), 1);
+                const QString message = dialogs.Messages[0];
+                EXPECT_EQ(message,
+                          QStringLiteral("Error - Inverter ID %1 did not take the write of register 33011 (line 1, "
+                                         "\"%2\"): %3; the rest of the file is not applied.")
+                              .arg(l.id)
+                              .arg(QLatin1String(name), QLatin1String(c.answer)));
+                EXPECT_EQ(RequestsTo(33011, FcWriteRegister), 1);
+                EXPECT_EQ(RequestsTo(33012, FcReadHolding), 0);
+            }
+        }
+    }
+}
+
 // A save killed at any step of writing its file leaves the files of earlier
 // saves, and of the lines it wrote, whole.
 TEST(GridSettingsSave, ASaveKilledWhileWritingLeavesEveryEarlierFileWhole)

@@ -32,6 +32,7 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         {"before a serial request", &Timings::SerialTurnWaitMs, 30},
         {"between looks for a serial reply", &Timings::SerialPollMs, 40},
         {"a unit of the serial reply time-out", &Timings::SerialReplyUnitMs, 40},
+        {"the quiet that ends a late serial reply", &Timings::SerialFrameGapMs, 40},
         {"before an ID scan frame", &Timings::ScanTurnWaitMs, 50},
         {"ID scan answer window", &Timings::ScanAnswerWaitMs, 200},
         {"after an error counter is chosen", &Timings::ErrorPageWaitMs, 200},

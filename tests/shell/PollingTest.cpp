@@ -216,6 +216,35 @@ TEST_F(Polling, NoQueuedWriteWhileNoInverterIsSelectedOnASerialLine)
     EXPECT_EQ(dialogs.Messages.size(), 1);
 }
 
+// On a serial line ID 0 reaches every inverter and none answers it: until an
+// inverter is chosen the loop polls no one and the status says why; the
+// inverter the scan finds is polled from the next cycle.
+TEST_F(Polling, NoOneIsPolledOnASerialLineUntilAnInverterIsChosen)
+{
+    Timings::Current().ScanTurnWaitMs = 0;
+    Timings::Current().ScanAnswerWaitMs = 20;
+    for (QRadioButton* radio : {window->Radio_ComRS485, window->Radio_PLC_SelectCOM}) {
+        SCOPED_TRACE(radio->objectName().toStdString());
+        Found({});
+        Link().ScanFoundIds[1] = 0;
+        window->Edit_StartID->setText("1");
+        window->Edit_EndID->setText("1");
+        ChooseSerial(radio);
+        bus.ClearRequests();
+        QStringList status;
+        Connect(3, [&](int cycle) {
+            status << window->StatusBar->Panel(2);
+            if (cycle == 2)
+                window->Btn_ScanID->click();
+        });
+        for (const auto& r : bus.Requests())
+            EXPECT_NE(r.id, 0) << "function " << int(r.function) << ", register " << r.address + 1;
+        EXPECT_EQ(status, QStringList({"No inverter selected", "No inverter selected", "Group_TestShown..."}));
+        EXPECT_EQ(Link().SlaveId, 1);
+        EXPECT_EQ(RequestsTo(100, 3), 1);
+    }
+}
+
 TEST_F(Polling, HandOverEndsTheLoopWithThePortOpen)
 {
     ChooseSerial(window->Radio_ComRS485);
