@@ -75,7 +75,8 @@ public:
     int ResetUpgradePage();
     // Load the file named in Edit_HEXPath: 0 loaded, 1 not (the reason is in the
     // upgrade log or a message box). A failed load leaves the image
-    // description and the table as they were.
+    // description as it was; the page then shows no image: an empty table, no
+    // meta fields and no path.
     int LoadHexImage();
     int LoadBinImage();
 

@@ -253,6 +253,15 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
     QByteArray middle = HexFile(Meta(0x1000, 0x1400), 0x400);
     middle.insert(middle.indexOf(":10120000"), HexWriter().End().Text());
     const QByteArray after = HexFile(Meta(0x1000, 0x1400), 0x400) + HexWriter().Data(0x2000, Pattern(16)).Text();
+    // Lines that are no whole record: one ":" made ";" (its 16 bytes would
+    // become the fill value), characters after a checksum, a record type that
+    // no image holds.
+    QByteArray semicolon = HexFile(Meta(0x1000, 0x1400), 0x400);
+    semicolon.replace("\n:10104000", "\n;10104000");
+    QByteArray trailing = HexFile(Meta(0x1000, 0x1400), 0x400);
+    trailing.insert(trailing.indexOf("\r\n:10106000"), "00");
+    QByteArray unknownType = HexFile(Meta(0x1000, 0x1400), 0x400);
+    unknownType.insert(unknownType.indexOf(":10106000"), HexWriter().Record(6, 0, Bytes(4, 0)).Text());
     struct Case {
         const char* what;
         QString path;
@@ -260,7 +269,7 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         const char* logStart;  // the last line of the upgrade log, nullptr for none
     };
     const Case cases[] = {
-        {"a wrong checksum", File("bad.hex", badLine), {"Error - Load Hex File"}, "CheckSUM Error: 1020"},
+        {"a wrong checksum", File("bad.hex", badLine), {"Error - Load Hex File"}, "CheckSUM Error: 1020, line 3"},
         {"no meta block",
          File("none.hex", HexWriter().Image(0x1000, Pattern(0x200)).End().Text()),
          {"No Meta Block", "Error - Load Hex File"},
@@ -297,6 +306,18 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
          File("stop.hex", HexFile(Meta(0x1000, 0), 0x400)),
          {"Error - Load Hex File"},
          "Image Error: "},
+        {"a line that begins with \";\"",
+         File("semicolon.hex", semicolon),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 5 does not begin with \":\""},
+        {"characters after a checksum",
+         File("trailing.hex", trailing),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 6 holds characters after its checksum"},
+        {"record type 06",
+         File("type6.hex", unknownType),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 7 has record type 06, which no image holds"},
     };
     for (const Case& c : cases) {
         dialogs.Messages.clear();
@@ -320,6 +341,12 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         EXPECT_EQ(Tool().LoadedKind, ImageKind::None) << c.what;
         EXPECT_EQ(Tool().ImageInfo.MetaStopAddress, before.MetaStopAddress) << c.what;
         EXPECT_EQ(Tool().ImageInfo.ImageSumCmd10, before.ImageSumCmd10) << c.what;
+        // The page names and describes no image, also where the meta block was read.
+        EXPECT_EQ(window->Edit_HEXPath->text(), QString()) << c.what;
+        for (const char* field : {"L_PRODUCTID", "L_PROCESSOR", "L_STARTADDR", "L_STOPADDR", "L_SVERSION"})
+            EXPECT_EQ(TextOf(QString::fromLatin1(field)), QString()) << c.what << " " << field;
+        EXPECT_EQ(DelayText(), QString()) << c.what;
+        EXPECT_FALSE(Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled()) << c.what;
     }
 }
 
