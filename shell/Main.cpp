@@ -164,15 +164,15 @@ void TForm_Main::FormShow()
     keep(Image_QuarterLog, QuarterLogImagePixels);
 }
 
-void TForm_Main::OnDropFiles(const QStringList& paths)
+bool TForm_Main::OnDropFiles(const QStringList& paths)
 {
     if (paths.isEmpty())
-        return;
+        return false;
     const QString& first = paths.front();
     if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
-        return;
+        return false;
     // The module that takes the file decides whether it is loaded, and its path box with it.
-    Wires.FileDropped(first);
+    return Wires.FileDropped(first);
 }
 
 void TForm_Main::Image_FirmwareClick()
@@ -208,20 +208,48 @@ void TForm_Main::ShowHandOverPage()
     Combo_SelectMode->setCurrentIndex(-1);
 }
 
+namespace {
+
+// The window only reads a dropped file: a drag of files it takes is always a
+// copy, whatever the source proposes, so that no source deletes the user's
+// file as it would after a move. False (the drag refused) when the source
+// offers no copy.
+bool TakeAsCopy(QDropEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
 void TForm_Main::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    TakeAsCopy(event);
+}
+
+void TForm_Main::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeAsCopy(event);
 }
 
 void TForm_Main::dropEvent(QDropEvent* event)
 {
+    if (!TakeAsCopy(event))
+        return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
-    event->acceptProposedAction();
-    OnDropFiles(paths);
+    // Refused where nothing took the file.
+    if (!OnDropFiles(paths)) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
 }
 
 void TForm_Main::resizeEvent(QResizeEvent* event)

@@ -86,6 +86,31 @@ protected:
         QCoreApplication::sendEvent(window.get(), &drop);
     }
 
+    // What the window made of each event of a drag of `path` that offers
+    // `offered`, with `modifiers` held.
+    struct DragSeen {
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        bool accepted[3] = {};
+        Qt::DropAction action[3] = {};  // enter, move, drop
+    };
+    DragSeen Drag(const QString& path, Qt::DropActions offered, Qt::KeyboardModifiers modifiers)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        DragSeen seen;
+        QDragEnterEvent enter(QPoint(50, 50), offered, &data, Qt::LeftButton, modifiers);
+        seen.proposed = enter.proposedAction();
+        QDragMoveEvent move(QPoint(60, 60), offered, &data, Qt::LeftButton, modifiers);
+        QDropEvent drop(QPointF(60, 60), offered, &data, Qt::LeftButton, modifiers);
+        QDropEvent* events[3] = {&enter, &move, &drop};
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendEvent(window.get(), events[i]);
+            seen.accepted[i] = events[i]->isAccepted();
+            seen.action[i] = events[i]->dropAction();
+        }
+        return seen;
+    }
+
     UpgradeTool& Tool()
     {
         for (const auto& module : modules)
@@ -348,6 +373,41 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         EXPECT_EQ(DelayText(), QString()) << c.what;
         EXPECT_FALSE(Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled()) << c.what;
     }
+}
+
+// The window only reads a dropped file: a drag is taken as a copy whatever the
+// source proposes (a move, with Shift held), so the source never deletes the
+// user's file; where nothing is loaded the drop is refused.
+TEST_F(UpgradePage, ADropIsTakenAsACopyNeverAsAMove)
+{
+    const QString path = File("fw.hex", HexFile(Meta(0x1000, 0x1400), 0x400));
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+
+    // Not connected: nothing is loaded, the drop is refused.
+    DragSeen seen = Drag(path, both, Qt::ShiftModifier);
+    ASSERT_EQ(seen.proposed, Qt::MoveAction);
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Please Connect to Inverters first..")});
+    EXPECT_FALSE(seen.accepted[2]);
+    EXPECT_NE(seen.action[2], Qt::MoveAction);
+    EXPECT_EQ(Tool().LoadedKind, ImageKind::None);
+
+    HandOver();
+    seen = Drag(path, both, Qt::ShiftModifier);
+    ASSERT_EQ(seen.proposed, Qt::MoveAction);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(seen.accepted[i]) << i;
+        EXPECT_EQ(seen.action[i], Qt::CopyAction) << i;
+    }
+    EXPECT_EQ(Tool().LoadedKind, ImageKind::Hex);
+    EXPECT_EQ(window->Edit_HEXPath->text(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    // A source that offers only a move is refused at once, and nothing loads.
+    const QString other = File("other.hex", HexFile(Meta(0x2000, 0x2100), 0x100));
+    seen = Drag(other, Qt::MoveAction, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(seen.accepted[i]) << i;
+    EXPECT_EQ(window->Edit_HEXPath->text(), path);
 }
 
 TEST_F(UpgradePage, TheOpenDialogStartsBesideTheProgramWithTheDemoImageThenAtTheLastImage)
