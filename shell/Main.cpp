@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/PageControl.h"
 #include "platform/StatusPanels.h"
+#include "shell/Modes.h"
 #include "shell/SerialPorts.h"
 
 #include <QComboBox>
@@ -25,6 +26,27 @@
 #include <QUrl>
 #include <exception>
 #include <utility>
+
+namespace {
+
+// The folders the program writes files in: its own folder with its log and
+// profile folders, and the base folder with its profile and mode folders.
+QStringList WrittenFolders(const QString& program, const QString& base)
+{
+    const QDir programDir(program);
+    const QDir baseDir(base);
+    QStringList folders = {programDir.absolutePath(), baseDir.absolutePath()};
+    for (const char* folder : {"DataLog", "ConfigLog", "UpgradeLog", "profile"})
+        folders << programDir.absoluteFilePath(QLatin1String(folder));
+    folders << baseDir.absoluteFilePath(QStringLiteral("profile"));
+    for (const QString& mode : ListModeFolders(base, ModeSlotCount))
+        if (!mode.isEmpty())
+            folders << QDir::cleanPath(baseDir.absoluteFilePath(mode));
+    folders.removeDuplicates();
+    return folders;
+}
+
+}  // namespace
 
 TForm_Main* Form_Main = nullptr;
 TForm_wait* Form_wait = nullptr;
@@ -129,10 +151,9 @@ void TForm_Main::FormShow()
     Wires.ResetPageScroll();
     if (!ReadStartSettings())
         return;
-    // Temporaries of saves that were killed, in the folders the program writes.
-    for (const char* folder : {"DataLog", "ConfigLog", "UpgradeLog", "profile"})
-        RemoveStaleTemporariesIn(QDir(ProgramFolder()).filePath(QLatin1String(folder)));
-    RemoveStaleTemporariesIn(QDir(BaseFolder).filePath(QStringLiteral("profile")));
+    // Temporaries of saves that were killed, in every folder the program writes.
+    for (const QString& folder : WrittenFolders(ProgramFolder(), BaseFolder))
+        RemoveStaleTemporariesIn(folder);
     ApplyLanguage();
 
     if (!IdTreeRoot) {
