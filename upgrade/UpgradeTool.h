@@ -223,9 +223,12 @@ private:
     // The line is the upgrade's own from a frame it wrote until a read takes
     // what came (a stream of packets holds it throughout): a request anything
     // else makes meanwhile is refused. A write finds it taken: 1.
+    // A serial port that fails to write or read says so in red in the
+    // upgrade log, naming the port.
     int LineWrite();
     int LineRead();
     int LineWaiting();
+    void SerialPortFailed(const char* doing, int error);
 
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
