@@ -4,6 +4,7 @@
 
 #include "core/Modbus.h"
 #include "core/Registers.h"
+#include "platform/Files.h"
 #include "shell/Modes.h"
 #include "shell/Readers.h"
 #include "shell/Station.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <utility>
 #include <vector>
 
@@ -48,10 +48,7 @@ bool ReadTextLines(const QString& path, int maxLines, QStringList& lines)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
+    QString text = DecodeText(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     qsizetype start = 0;

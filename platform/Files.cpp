@@ -481,7 +481,9 @@ bool IsUtf8Text(const QByteArray& data)
         ascii &= static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return true;
-    QStringDecoder probe(QStringDecoder::Utf8);
+    // Stateless: a sequence left unfinished at the end is an error too, not
+    // bytes kept for a next piece of text that never comes.
+    QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)probe.decode(data).operator QString();
     return !probe.hasError();
 }

@@ -67,7 +67,8 @@ enum class AppendResult { Written, NoFile, Failed };
 enum class AppendStep { Opened, EndedLine, Wrote, Synced };
 void SetAppendObserver(std::function<void(AppendStep, const QString& path)> observer);
 
-// True when the bytes are UTF-8 text (plain ASCII included).
+// True when the bytes are UTF-8 text (plain ASCII included); a sequence cut
+// off at their end is no UTF-8.
 bool IsUtf8Text(const QByteArray& data);
 // Text read from a file: UTF-8 when the bytes are, else Latin-1 (files made on Windows).
 QString DecodeText(const QByteArray& bytes);

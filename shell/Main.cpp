@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/PageControl.h"
 #include "platform/StatusPanels.h"
+#include "shell/Modes.h"
 #include "shell/SerialPorts.h"
 
 #include <QComboBox>
@@ -25,6 +26,27 @@
 #include <QUrl>
 #include <exception>
 #include <utility>
+
+namespace {
+
+// The folders the program writes files in: its own folder with its log and
+// profile folders, and the base folder with its profile and mode folders.
+QStringList WrittenFolders(const QString& program, const QString& base)
+{
+    const QDir programDir(program);
+    const QDir baseDir(base);
+    QStringList folders = {programDir.absolutePath(), baseDir.absolutePath()};
+    for (const char* folder : {"DataLog", "ConfigLog", "UpgradeLog", "profile"})
+        folders << programDir.absoluteFilePath(QLatin1String(folder));
+    folders << baseDir.absoluteFilePath(QStringLiteral("profile"));
+    for (const QString& mode : ListModeFolders(base, ModeSlotCount))
+        if (!mode.isEmpty())
+            folders << QDir::cleanPath(baseDir.absoluteFilePath(mode));
+    folders.removeDuplicates();
+    return folders;
+}
+
+}  // namespace
 
 TForm_Main* Form_Main = nullptr;
 TForm_wait* Form_wait = nullptr;
@@ -129,10 +151,9 @@ void TForm_Main::FormShow()
     Wires.ResetPageScroll();
     if (!ReadStartSettings())
         return;
-    // Temporaries of saves that were killed, in the folders the program writes.
-    for (const char* folder : {"DataLog", "ConfigLog", "UpgradeLog", "profile"})
-        RemoveStaleTemporariesIn(QDir(ProgramFolder()).filePath(QLatin1String(folder)));
-    RemoveStaleTemporariesIn(QDir(BaseFolder).filePath(QStringLiteral("profile")));
+    // Temporaries of saves that were killed, in every folder the program writes.
+    for (const QString& folder : WrittenFolders(ProgramFolder(), BaseFolder))
+        RemoveStaleTemporariesIn(folder);
     ApplyLanguage();
 
     if (!IdTreeRoot) {
@@ -164,15 +185,15 @@ void TForm_Main::FormShow()
     keep(Image_QuarterLog, QuarterLogImagePixels);
 }
 
-void TForm_Main::OnDropFiles(const QStringList& paths)
+bool TForm_Main::OnDropFiles(const QStringList& paths)
 {
     if (paths.isEmpty())
-        return;
+        return false;
     const QString& first = paths.front();
     if (!first.endsWith(QStringLiteral("hex"), Qt::CaseInsensitive))
-        return;
+        return false;
     // The module that takes the file decides whether it is loaded, and its path box with it.
-    Wires.FileDropped(first);
+    return Wires.FileDropped(first);
 }
 
 void TForm_Main::Image_FirmwareClick()
@@ -208,20 +229,48 @@ void TForm_Main::ShowHandOverPage()
     Combo_SelectMode->setCurrentIndex(-1);
 }
 
+namespace {
+
+// The window only reads a dropped file: a drag of files it takes is always a
+// copy, whatever the source proposes, so that no source deletes the user's
+// file as it would after a move. False (the drag refused) when the source
+// offers no copy.
+bool TakeAsCopy(QDropEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
 void TForm_Main::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    TakeAsCopy(event);
+}
+
+void TForm_Main::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeAsCopy(event);
 }
 
 void TForm_Main::dropEvent(QDropEvent* event)
 {
+    if (!TakeAsCopy(event))
+        return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
-    event->acceptProposedAction();
-    OnDropFiles(paths);
+    // Refused where nothing took the file.
+    if (!OnDropFiles(paths)) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
 }
 
 void TForm_Main::resizeEvent(QResizeEvent* event)

@@ -55,8 +55,9 @@ public:
     // the tree's root made, the pictures decorated and kept.
     void FormShow();
     // The dropped-files message: the first file, when its name ends in "hex"
-    // (any case), goes to the modules that take dropped files.
-    void OnDropFiles(const QStringList& paths);
+    // (any case), goes to the modules that take dropped files. True when one
+    // took it.
+    bool OnDropFiles(const QStringList& paths);
     // The firmware image: ends polling with the link open, for the upgrade page.
     void Image_FirmwareClick();
     void Timer_RecordTimer() {}
@@ -227,6 +228,7 @@ protected:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -81,15 +81,17 @@ void Wiring::LinkClosed() const
         run();
 }
 
-void Wiring::OnFileDropped(std::function<void(const QString& path)> run)
+void Wiring::OnFileDropped(std::function<bool(const QString& path)> run)
 {
     dropped_.push_back(std::move(run));
 }
 
-void Wiring::FileDropped(const QString& path) const
+bool Wiring::FileDropped(const QString& path) const
 {
+    bool taken = false;
     for (const auto& run : dropped_)
-        run(path);
+        taken = run(path) || taken;
+    return taken;
 }
 
 Binder Wiring::Bind(const QObject* root, const QString& owner)

@@ -67,9 +67,10 @@ public:
     void LinkClosed() const;
     std::size_t LinkClosedCount() const { return closed_.size(); }
 
-    // What modules do with a file dropped on the window.
-    void OnFileDropped(std::function<void(const QString& path)> run);
-    void FileDropped(const QString& path) const;
+    // What modules do with a file dropped on the window: true when one takes
+    // it (it reads the file, which stays where it is).
+    void OnFileDropped(std::function<bool(const QString& path)> run);
+    [[nodiscard]] bool FileDropped(const QString& path) const;
     std::size_t FileDroppedCount() const { return dropped_.size(); }
 
     // The data log's row at the end of each completed polling cycle while
@@ -143,7 +144,7 @@ private:
     std::multimap<std::int32_t, QString> queued_;
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;
-    std::vector<std::function<void(const QString&)>> dropped_;
+    std::vector<std::function<bool(const QString&)>> dropped_;
     std::function<bool()> cycleRow_;
     std::vector<std::function<void()>> cycleEnd_;
     QStringList unresolved_;

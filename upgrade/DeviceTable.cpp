@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QTableWidget>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace serviceframes;
 
@@ -49,8 +51,13 @@ int UpgradeTool::LineWrite()
             return 1;
         }
     }
-    if (TransportMode() != TransportPlcNet)
-        return port->Write(TxLength);
+    if (TransportMode() != TransportPlcNet) {
+        errno = 0;
+        if (port->Write(TxLength) == 0)
+            return 0;
+        SerialPortFailed("written to", errno);
+        return 1;
+    }
     LmfClient& client = UpgradeLink->SocketClient;
     if (!client.HasSocket(kGatewaySlot)) {
         if (client.Connect(kGatewaySlot, UpgradeLink->GatewayHost(),
@@ -68,8 +75,13 @@ int UpgradeTool::LineRead()
         return 1;
     // What came is taken: the exchange is over.
     ReleaseLine();
-    if (TransportMode() != TransportPlcNet)
-        return port->ReadAvailable();
+    if (TransportMode() != TransportPlcNet) {
+        errno = 0;
+        if (port->ReadAvailable() == 0)
+            return 0;
+        SerialPortFailed("read", errno);
+        return 1;
+    }
     LmfClient& client = UpgradeLink->SocketClient;
     port->RxCount = 0;
     // Before the first frame there is no link yet, and nothing to read.
@@ -81,6 +93,21 @@ int UpgradeTool::LineRead()
     port->RxCount = client.SocketRxCount;
     port->RxBuffer[port->RxCount] = 0;
     return 0;
+}
+
+void UpgradeTool::SerialPortFailed(const char* doing, int error)
+{
+    const Tcomm* port = Port();
+    // A run being stopped writes nothing on purpose, and a port that is open
+    // and reported no error of the system's (a reply too long for the buffer,
+    // which has its own message) has not failed.
+    if (!port || port->Halted || (port->IsOpen() && error == 0))
+        return;
+    const QString why =
+        port->IsOpen() ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the port is closed");
+    LogLine(QStringLiteral("Serial Port Error: %1 cannot be %2 (%3)")
+                .arg(UpgradeLink->ComPortName, QLatin1String(doing), why),
+            true);
 }
 
 int UpgradeTool::LineWaiting()

@@ -359,15 +359,57 @@ int CheckHexLineSum(const char* line, int length)
     return last == (256 - sum % 256) % 256 ? 0 : 1;
 }
 
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Why a line that is no blank line is no well-formed record; empty when it is
+// one. Its byte count and type are then in `count` and `type`.
+QString RecordFault(const char* line, int length, int& count, int& type)
+{
+    if (line[0] != ':')
+        return QStringLiteral("does not begin with \":\"");
+    // The line's checksum as the bytes it holds give it, whatever its form.
+    if (CheckHexLineSum(line, length) != 0)
+        return QStringLiteral("CheckSUM Error: ") + FourCharText(line, length);
+    count = length >= 3 ? HexPairValue(line[1], line[2]) : 0;
+    const int fields = 11 + 2 * count;
+    if (!AllHexDigits(line + 1, std::min(length, fields) - 1))
+        return QStringLiteral("holds characters that are no hexadecimal digits");
+    if (length < fields)
+        return QStringLiteral("is shorter than its byte count of %1 needs").arg(count);
+    if (length > fields)
+        return QStringLiteral("holds characters after its checksum");
+    type = HexPairValue(line[7], line[8]);
+    if (type > 5)
+        return QStringLiteral("has record type %1, which no image holds").arg(HexText(type, 2).mid(2));
+    if ((type == 2 || type == 4) && count != 2)
+        return QStringLiteral("is an extended address record with %1 data bytes, not 2").arg(count);
+    if (type == 1 && count != 0)
+        return QStringLiteral("is an end-of-file record with %1 data bytes, not 0").arg(count);
+    return {};
+}
+
+}  // namespace
+
 int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<ImageLogLine>& log)
 {
     records = {};
+    const auto refuse = [&](const QString& message) {
+        records = {};
+        log.push_back(Red(message));
+        return 1;
+    };
     std::uint32_t extended = 0;
     const char* data = text.constData();
     const qsizetype size = text.size();
-    qsizetype pos = 0;
+    // A byte-order mark before the first line is no part of it.
+    qsizetype pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     int number = 0;
-    // After the first end-of-file record only blank lines and further end records may follow.
+    // After the first end-of-file record no data record may follow.
     bool ended = false;
     while (pos < size) {
         qsizetype end = text.indexOf('\n', pos);
@@ -377,39 +419,36 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
         int length = static_cast<int>(end - pos);
         pos = end + 1;
         ++number;
-        if (length > 0 && line[length - 1] == '\r')
+        // Blanks around a record are no part of it; a blank line is skipped.
+        while (length > 0 && IsBlank(line[length - 1]))
             --length;
-        if (length == 0 || line[0] != ':')
+        while (length > 0 && IsBlank(line[0])) {
+            ++line;
+            --length;
+        }
+        if (length == 0)
             continue;
+
+        // Any other line is a whole record, or the file is refused before a
+        // byte of it is sent.
+        int count = 0;
+        int type = 0;
+        const QString fault = RecordFault(line, length, count, type);
+        if (!fault.isEmpty())
+            return refuse(fault.startsWith(QLatin1String("CheckSUM Error: "))
+                              ? QStringLiteral("%1, line %2").arg(fault).arg(number)
+                              : QStringLiteral("Hex Line Error: line %1 %2").arg(number).arg(fault));
         if (ended) {
             // Data past the end would never be flashed: the file is refused whole.
-            if (length >= 9 && AllHexDigits(line + 7, 2) && HexPairValue(line[7], line[8]) == 0) {
-                records = {};
-                log.push_back(Red(QStringLiteral("Hex Error: data record after the end-of-file record, line %1")
-                                      .arg(number)));
-                return 1;
-            }
+            if (type == 0)
+                return refuse(QStringLiteral("Hex Error: data record after the end-of-file record, line %1")
+                                  .arg(number));
             continue;
         }
 
-        if (CheckHexLineSum(line, length) != 0) {
-            records = {};
-            log.push_back(Red(QStringLiteral("CheckSUM Error: ") + FourCharText(line, length)));
-            return 1;
-        }
-        // The fields: byte count, address, type, data and checksum, all hexadecimal.
-        const int count = length >= 3 ? HexPairValue(line[1], line[2]) : 0;
-        const int fields = 11 + 2 * count;
-        if (length < fields || !AllHexDigits(line + 1, fields - 1)) {
-            records = {};
-            log.push_back(Red(QStringLiteral("Hex Line Error: ") + FourCharText(line, length)));
-            return 1;
-        }
         const std::uint32_t offset =
             static_cast<std::uint32_t>(HexPairValue(line[3], line[4]) << 8 | HexPairValue(line[5], line[6]));
-        const int type = HexPairValue(line[7], line[8]);
         const char* bytes = line + 9;
-
         if (type == 0) {
             HexStruct record;
             record.RecordAddress = extended + offset;
@@ -421,18 +460,16 @@ int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<Imag
         } else if (type == 1) {
             ended = true;
         } else if (type == 2 || type == 4) {
-            std::uint32_t value = 0;
-            for (int i = 0; i < count; ++i)
-                value = value << 8 | static_cast<std::uint32_t>(HexPairValue(bytes[2 * i], bytes[2 * i + 1]));
+            const std::uint32_t value =
+                static_cast<std::uint32_t>(HexPairValue(bytes[0], bytes[1]) << 8 | HexPairValue(bytes[2], bytes[3]));
             extended = value << (type == 2 ? 4 : 16);
         }
+        // Types 3 and 5 (start addresses) tell nothing the image needs.
     }
     if (ended)
         return 0;
     // A file cut short would be programmed short.
-    records = {};
-    log.push_back(Red(QStringLiteral("Hex Error: the file ends without its end-of-file record")));
-    return 1;
+    return refuse(QStringLiteral("Hex Error: the file ends without its end-of-file record"));
 }
 
 ImageLoad ParseHexImage(const QByteArray& text, const ImageMarkers& markers)

@@ -66,8 +66,13 @@ struct ImageLoad {
 constexpr std::size_t MaxImageBytes = std::size_t{64} << 20;
 constexpr qint64 MaxImageFileBytes = qint64{256} << 20;
 
-// Intel HEX text: the line check, record types 0, 1, 2 and 4.
-// 0 when read; 1 with the reason in `log`.
+// Intel HEX text: record types 0, 1, 2 and 4 (3 and 5 are read and ignored).
+// Blank lines, blanks around a line and a UTF-8 byte-order mark before the
+// first line are skipped; every other line must be one whole record (":",
+// hexadecimal pairs as many as its byte count says, a good checksum, nothing
+// after it) of a known type, an extended address with 2 data bytes, an end
+// record with none. 0 when read; 1 with the reason and the line's number in
+// `log`, and no records.
 int ReadHexRecords(const QByteArray& text, HexRecords& records, std::vector<ImageLogLine>& log);
 // The line's checksum: 1 when it is wrong.
 int CheckHexLineSum(const char* line, int length);

@@ -75,7 +75,7 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     // After the hand-over: over the access point there is no device grid.
     if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
         QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
-    wiring.OnFileDropped([this](const QString& path) { LoadFile(path); });
+    wiring.OnFileDropped([this](const QString& path) { return LoadFile(path); });
 }
 
 void UpgradeModule::BindPage(Binder& bind)
@@ -191,15 +191,16 @@ bool UpgradeModule::CanLoad()
     return form_->HandOver == 1 && !form_->Polling();
 }
 
-void UpgradeModule::LoadFile(const QString& path)
+bool UpgradeModule::LoadFile(const QString& path)
 {
     MakePage();
     // The path box names the image loaded: it changes only with a load.
     if (!CanLoad())
-        return;
+        return false;
     if (path_)
         path_->setText(path);
     LoadFirmwareFile();
+    return true;
 }
 
 void UpgradeModule::LoadFirmwareFile()

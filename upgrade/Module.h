@@ -30,8 +30,9 @@ public:
     void LoadFirmwareFile();
     // A file chosen in the open dialog or dropped on the window: it goes into
     // Edit_HEXPath and is loaded when the page holds the line, else nothing
-    // changes.
-    void LoadFile(const QString& path);
+    // changes. True when it was loaded (or refused as no image), false when
+    // the page may not load now.
+    bool LoadFile(const QString& path);
     // The load button: the open dialog, then the load; a cancelled dialog
     // disables the start button.
     void Btn_LoadHEXClick();

@@ -147,8 +147,13 @@ int UpgradeTool::Load(ImageKind kind)
         LogTo(c_.upgradeLog, line.Text, line.Red);
     if (!load.Box.isEmpty())
         Dialogs::Current().Message(load.Box);
-    if (load.Result != 0)
+    if (load.Result != 0) {
+        // No image is loaded: the page names none and describes none.
+        ResetUpgradePage();
+        if (c_.path)
+            c_.path->clear();
         return 1;
+    }
 
     // The description and the table change together, so they never describe two images.
     HexInfo info = ImageInfo;

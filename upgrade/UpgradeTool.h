@@ -75,7 +75,8 @@ public:
     int ResetUpgradePage();
     // Load the file named in Edit_HEXPath: 0 loaded, 1 not (the reason is in the
     // upgrade log or a message box). A failed load leaves the image
-    // description and the table as they were.
+    // description as it was; the page then shows no image: an empty table, no
+    // meta fields and no path.
     int LoadHexImage();
     int LoadBinImage();
 
@@ -222,9 +223,12 @@ private:
     // The line is the upgrade's own from a frame it wrote until a read takes
     // what came (a stream of packets holds it throughout): a request anything
     // else makes meanwhile is refused. A write finds it taken: 1.
+    // A serial port that fails to write or read says so in red in the
+    // upgrade log, naming the port.
     int LineWrite();
     int LineRead();
     int LineWaiting();
+    void SerialPortFailed(const char* doing, int error);
 
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,

@@ -99,3 +99,49 @@ TEST_F(AppendTest, AWriteThatRunsOutOfRoomIsTakenBack)
 }
 
 }  // namespace
+
+// Text a user hands in: a Windows-1252 byte at the end of the file or before a
+// bare line feed is the start of no UTF-8 sequence; the file is read in the
+// code page (a note names the line), or refused when it carries the UTF-8 mark.
+TEST(HandedInText, AByteLeftUnfinishedAtTheEndOfALineOrFileIsNoUtf8)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QString cafe = QString::fromUtf8("Caf\xC3\xA9");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* text;  // nullptr: refused
+        const char* message;  // the note, or why it was refused; "" for none
+    } cases[] = {
+        {"at the end of the file", "Name,Value\r\nCaf\xE9", "Name,Value\r\nCaf\xC3\xA9",
+         "line 2 is no UTF-8 text: the file is read as Windows-1252"},
+        {"before a bare line feed", "Caf\xE9\nTea,1\n", "Caf\xC3\xA9\nTea,1\n",
+         "line 1 is no UTF-8 text: the file is read as Windows-1252"},
+        {"the lead of a four-byte sequence", "x\r\n\xF0\x9F\x98", "x\r\n\xC3\xB0\xC5\xB8\xCB\x9C",
+         "line 2 is no UTF-8 text: the file is read as Windows-1252"},
+        {"at the end, with the mark", mark + "Name,Value\r\nCaf\xE9", nullptr,
+         "line 2 is no UTF-8 text, though the file begins with the UTF-8 byte-order mark"},
+        {"before a bare line feed, with the mark", mark + "Caf\xE9\nTea,1\n", nullptr,
+         "line 1 is no UTF-8 text, though the file begins with the UTF-8 byte-order mark"},
+        {"UTF-8 to the end", "Tea,1\nCaf\xC3\xA9", "Tea,1\nCaf\xC3\xA9", ""},
+        {"UTF-8 to the end, with the mark", mark + "Caf\xC3\xA9\n", "Caf\xC3\xA9\n", ""},
+    };
+    for (const auto& c : cases) {
+        QString text = QStringLiteral("untouched");
+        QString why;
+        QString note;
+        const bool read = DecodeHandedInText(c.bytes, &text, &why, &note);
+        EXPECT_EQ(read, c.text != nullptr) << c.what;
+        if (c.text) {
+            EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.what;
+            EXPECT_EQ(note, QString::fromUtf8(c.message)) << c.what;
+        } else {
+            EXPECT_EQ(why, QString::fromUtf8(c.message)) << c.what;
+        }
+        EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << c.what;
+    }
+    // The program's own text files fall back to their 8-bit code page the same way.
+    EXPECT_FALSE(IsUtf8Text("Caf\xE9"));
+    EXPECT_EQ(DecodeText("Site,Caf\xE9"), QStringLiteral("Site,") + cafe);
+    EXPECT_EQ(DecodeText("Site,Caf\xC3\xA9"), QStringLiteral("Site,") + cafe);
+}

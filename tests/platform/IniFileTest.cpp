@@ -117,6 +117,26 @@ TEST_F(IniFileTest, AFileWeCannotReadIsReportedAndNeverWritten)
     EXPECT_EQ(Get("sub/new.ini"), "[S]\r\nK=v\r\n");
 }
 
+// A file saved in the Windows code page whose last byte, or the byte before a
+// bare line feed, is a letter of it is read in the code page (no U+FFFD), and
+// a save keeps its bytes.
+TEST_F(IniFileTest, AnAnsiLetterAtTheEndOfALineOrOfTheFileIsReadAsItself)
+{
+    const QString cafe = QString::fromUtf8("Caf\xC3\xA9");
+    for (const QByteArray& bytes : {QByteArray("[Site]\r\nName=Caf\xE9"), QByteArray("[Site]\nName=Caf\xE9\nId=1\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        Put("site.ini", bytes);
+        IniFile ini(Path("site.ini"));
+        EXPECT_TRUE(ini.Readable());
+        EXPECT_EQ(ini.ReadString("Site", "Name"), cafe);
+        ini.WriteString("Site", "Owner", cafe);
+        ASSERT_TRUE(ini.Save());
+        const QByteArray saved = Get("site.ini");
+        EXPECT_TRUE(saved.startsWith(bytes.left(bytes.indexOf('\xE9') + 1))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("Owner=Caf\xE9")) << saved.toStdString();
+    }
+}
+
 TEST_F(IniFileTest, AFailedReplacementLeavesTheFileAndNoTemporary)
 {
     Put("f.ini", "[S]\r\nK=1\r\n");

@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 
+#include <unistd.h>
+
 namespace {
 
 class ShowClose : public ProfileWindowFixture {
@@ -65,6 +67,30 @@ TEST_F(ShowClose, FilesThatDoNotExistAreNeverCreated)
     EXPECT_FALSE(folder.Exists("Service3P/MonitorSet.MMS"));
     EXPECT_FALSE(folder.Exists("profile/PreviousSet.MMS"));
     EXPECT_EQ(dialogs.Messages, QStringList{"No found Setting File"});
+}
+
+// Saves killed before their rename leave temporaries beside their files; the
+// start removes them from every folder the program writes, the mode folders
+// and the program's own folder included.
+TEST_F(ShowClose, TheStartRemovesTheTemporariesOfKilledSavesFromEveryFolderItWrites)
+{
+    window.reset();
+    const QString pid = QString::number(::getpid());
+    const QStringList stale = {
+        "Service3P/.MonitorSet2.MMS." + pid + "-7.saving",
+        "MegaPilot/.MonitorSet.MMS." + pid + "-8.saving",
+        ".LMF_Guide.pdf." + pid + "-9.saving",
+        "profile/.PreviousSet.MMS." + pid + "-10.saving",
+        "UpgradeLog/.Log20260101_1.txt." + pid + "-11.saving",
+    };
+    for (const QString& name : stale)
+        folder.Write(name, "cut short");
+    folder.Write("Service3P/notes.saving", "the user's");
+    Start();
+    for (const QString& name : stale)
+        EXPECT_FALSE(folder.Exists(name)) << name.toStdString();
+    EXPECT_TRUE(folder.Exists("Service3P/notes.saving"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("|").toStdString();
 }
 
 TEST_F(ShowClose, TheProgramsSettingsThatCannotBeReadAreReportedAtStart)

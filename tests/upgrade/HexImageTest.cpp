@@ -39,17 +39,13 @@ TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
               std::vector<std::uint32_t>{0x81000});
     EXPECT_EQ(RecordAddresses(HexWriter().Segment(0x1200).Data(0x0010, four).End().Text()),
               std::vector<std::uint32_t>{0x12010});
-    // Start addresses (3, 5) and unknown types are ignored; comments and empty
-    // lines skipped; an extended address holds until the next one; the last
-    // line counts without its line end.
+    // Start addresses (3, 5) are ignored; an extended address holds until the
+    // next one; the last line counts without its line end.
     const QByteArray text = HexWriter()
-                                .Line("; a comment")
-                                .Line("")
                                 .Record(3, 0, {0, 0, 0x12, 0x34})
                                 .Linear(0x0002)
                                 .Record(5, 0, {0, 0, 0x12, 0x34})
                                 .Data(0x0010, four)
-                                .Record(9, 0x0020, four)
                                 .Data(0x0020, four)
                                 .Linear(0)
                                 .Text() +
@@ -57,43 +53,127 @@ TEST(HexRecords, ExtendedAddressesAndTheRecordTypesThatCount)
     EXPECT_EQ(RecordAddresses(text), (std::vector<std::uint32_t>{0x20010, 0x20020, 0x30}));
 }
 
-TEST(HexRecords, LineChecks)
+namespace {
+
+// The records of a load: each one's address and bytes.
+std::vector<std::pair<std::uint32_t, Bytes>> Records(const HexRecords& records)
 {
-    struct Case {
+    std::vector<std::pair<std::uint32_t, Bytes>> out;
+    for (const HexStruct& r : records.List)
+        out.emplace_back(r.RecordAddress, Bytes(records.Data(r), records.Data(r) + r.RecordLength));
+    return out;
+}
+
+// A small clean file: an extended address, three data records, the end.
+const HexWriter& CleanFile()
+{
+    static const HexWriter file =
+        HexWriter().Linear(0x0001).Data(0x0010, Pattern(4, 1)).Data(0x0014, Pattern(4, 2)).Data(0x0018, Pattern(4, 3)).End();
+    return file;
+}
+
+// The clean file with its line `number` (from 1) replaced by `line`, or with
+// `line` put before it when `insert`.
+QByteArray WithLine(int number, const QByteArray& line, bool insert = false)
+{
+    QList<QByteArray> lines = CleanFile().Text().split('\n');
+    if (insert)
+        lines.insert(number - 1, line + "\r");
+    else
+        lines[number - 1] = line + "\r";
+    return lines.join('\n');
+}
+
+}  // namespace
+
+// Blanks around a line, blank lines and a byte-order mark before the first
+// line change nothing: exactly the records of the clean file.
+TEST(HexRecords, BlanksAndAByteOrderMarkGiveTheRecordsOfTheCleanFile)
+{
+    HexRecords clean;
+    std::vector<ImageLogLine> log;
+    ASSERT_EQ(ReadHexRecords(CleanFile().Text(), clean, log), 0);
+    ASSERT_EQ(clean.List.size(), 3u);
+    const QList<QByteArray> lines = CleanFile().Text().split('\n');
+    const struct {
+        const char* what;
         QByteArray text;
-        const char* error;  // nullptr: read
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + CleanFile().Text()},
+        {"an indented line", WithLine(3, " \t" + lines[2].trimmed())},
+        {"blanks after the checksum", WithLine(3, lines[2].trimmed() + "  \t")},
+        {"an empty line", WithLine(3, "", true)},
+        {"a line of blanks", WithLine(5, " \t ", true)},
+        {"bare line feeds and blank lines at the end", QByteArray(CleanFile().Text()).replace("\r\n", "\n") + "\n\n  \n"},
     };
-    const QByteArray good = ":0400100011111111A8";
-    const Case cases[] = {
-        {good, nullptr},
-        // Blanks after the checksum are pairs of value 0 and do not spoil it.
-        {good + "    ", nullptr},
-        {good + "00", nullptr},
-        {good + "12", "CheckSUM Error: 0010"},
-        {":0400100011111111A9", "CheckSUM Error: 0010"},
-        {":", "CheckSUM Error: "},
-        // A good checksum over fields that are no hexadecimal number, or too few of them.
-        {":04001G0011111111B8", "Hex Line Error: 001G"},
-        {":0000", "Hex Line Error: 00"},
-        {":04001000111111B9", "Hex Line Error: 0010"},
-        // After the end of the file only blank lines, further end records and
-        // lines that are no data record may follow; any data record, even a
-        // damaged one, refuses the file.
-        {HexWriter().End().Text() + "\r\n" + HexWriter().End().Text() + ":zz", nullptr},
-        {HexWriter().End().Text() + ":04001000111111FF", "Hex Error: data record after the end-of-file record, line 2"},
+    for (const auto& c : cases) {
+        HexRecords records;
+        std::vector<ImageLogLine> caseLog;
+        EXPECT_EQ(ReadHexRecords(c.text, records, caseLog), 0) << c.what;
+        EXPECT_TRUE(caseLog.empty()) << c.what;
+        EXPECT_EQ(Records(records), Records(clean)) << c.what;
+    }
+}
+
+// Every other line must be one whole record of a known kind: a line that is
+// not refuses the file with its number, before any record is used.
+TEST(HexRecords, ALineThatIsNoWellFormedRecordIsRefusedWithItsNumber)
+{
+    const QByteArray data = CleanFile().Text().split('\n')[2].trimmed();  // line 3, ":04001400..."
+    QByteArray semicolon = data;
+    semicolon[0] = ';';
+    const QByteArray goodSum = ":0400100011111111A8";
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* error;
+    } cases[] = {
+        {"\";\" for \":\"", WithLine(3, semicolon), "Hex Line Error: line 3 does not begin with \":\""},
+        {"a comment", WithLine(2, "// built 2024", true), "Hex Line Error: line 2 does not begin with \":\""},
+        {"a mark before a later line", WithLine(3, "\xEF\xBB\xBF" + data),
+         "Hex Line Error: line 3 does not begin with \":\""},
+        {"characters after the checksum", WithLine(3, data + "x"), "Hex Line Error: line 3 holds characters after its checksum"},
+        {"a comment after the checksum", WithLine(3, data + " ; x"),
+         "Hex Line Error: line 3 holds characters after its checksum"},
+        // Two more digits that keep the sum: another checksum would spoil it.
+        {"a pair after the checksum", WithLine(3, goodSum + "00"), "Hex Line Error: line 3 holds characters after its checksum"},
+        {"a pair that spoils the checksum", WithLine(3, goodSum + "12"), "CheckSUM Error: 0010, line 3"},
+        {"a wrong checksum", WithLine(4, ":0400100011111111A9"), "CheckSUM Error: 0010, line 4"},
+        {"a lone colon", WithLine(3, ":"), "CheckSUM Error: , line 3"},
+        {"a digit that is none", WithLine(3, ":04001G0011111111B8"),
+         "Hex Line Error: line 3 holds characters that are no hexadecimal digits"},
+        {"fewer bytes than counted", WithLine(3, ":04001000111111B9"),
+         "Hex Line Error: line 3 is shorter than its byte count of 4 needs"},
+        {"record type 06", WithLine(3, HexWriter().Record(6, 0x0010, Bytes(4, 0x11)).Text().trimmed()),
+         "Hex Line Error: line 3 has record type 06, which no image holds"},
+        {"record type FF", WithLine(3, HexWriter().Record(0xFF, 0, {}).Text().trimmed()),
+         "Hex Line Error: line 3 has record type FF, which no image holds"},
+        {"a type-04 record of 3 bytes", WithLine(1, HexWriter().Record(4, 0, {0, 1, 0}).Text().trimmed()),
+         "Hex Line Error: line 1 is an extended address record with 3 data bytes, not 2"},
+        {"a type-02 record of 1 byte", WithLine(1, HexWriter().Record(2, 0, {0x10}).Text().trimmed()),
+         "Hex Line Error: line 1 is an extended address record with 1 data bytes, not 2"},
+        {"an end record with data", WithLine(5, HexWriter().Record(1, 0, {0x12, 0x34}).Text().trimmed()),
+         "Hex Line Error: line 5 is an end-of-file record with 2 data bytes, not 0"},
+        // After the end of the file too.
+        {"garbage after the end", CleanFile().Text() + ":zz", "Hex Line Error: line 6 holds characters that are no hexadecimal digits"},
+        {"data after the end", CleanFile().Text() + HexWriter().Data(0x0010, Bytes(4, 0x11)).Text(),
+         "Hex Error: data record after the end-of-file record, line 6"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         HexRecords records;
         std::vector<ImageLogLine> log;
-        const int result = ReadHexRecords(c.text + "\r\n" + HexWriter().End().Text(), records, log);
-        EXPECT_EQ(result, c.error ? 1 : 0) << c.text.constData();
-        if (c.error) {
-            ASSERT_EQ(log.size(), 1u) << c.text.constData();
-            EXPECT_EQ(log[0].Text, QString::fromLatin1(c.error));
-            EXPECT_TRUE(log[0].Red);
-            EXPECT_TRUE(records.List.empty());
-        }
+        EXPECT_EQ(ReadHexRecords(c.text, records, log), 1) << c.what;
+        ASSERT_EQ(log.size(), 1u) << c.what;
+        EXPECT_EQ(log[0].Text, QString::fromLatin1(c.error)) << c.what;
+        EXPECT_TRUE(log[0].Red) << c.what;
+        EXPECT_TRUE(records.List.empty()) << c.what;
+        EXPECT_TRUE(records.Bytes.empty()) << c.what;
     }
+    // Further end records after the end are whole records, and change nothing.
+    HexRecords records;
+    std::vector<ImageLogLine> log;
+    EXPECT_EQ(ReadHexRecords(CleanFile().Text() + "\r\n" + HexWriter().End().Text(), records, log), 0);
+    EXPECT_EQ(records.List.size(), 3u);
 }
 
 TEST(HexRecords, AnEndOfFileRecordBeforeTheLastDataIsRefusedWithItsLine)

@@ -1,9 +1,12 @@
 // Faults of a serial upgrade against the simulated bootloaders: retry requests,
 // a wrong checksum, a silent inverter, a version that does not follow, a
 // hardware mismatch, a bad line and a second master.
+#include "tests/support/SimulatedLine.h"
 #include "tests/upgrade/SerialFixture.h"
+#include "upgrade/RtfLog.h"
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -252,6 +255,73 @@ TEST_F(SerialFault, ASecondMasterHeardTwiceOnTheLineDisablesStart)
                   QStringList{QStringLiteral("Please disconnect them to continue the FW upgrade process.")});
         EXPECT_FALSE(StartButton()->isEnabled());
     }
+}
+
+// The simulated line of the window's port, which can be pulled out as a USB
+// adapter can: from then on every write and look fails as the system's does.
+class PluggedLine : public SimulatedLineDevice {
+public:
+    static inline std::atomic<bool> pulled{false};
+    int Queued() override { return pulled ? Fail() : SimulatedLineDevice::Queued(); }
+    int Read(std::uint8_t* buffer, int count) override
+    {
+        return pulled ? Fail() : SimulatedLineDevice::Read(buffer, count);
+    }
+    int Write(const std::uint8_t* data, int count) override
+    {
+        return pulled ? Fail() : SimulatedLineDevice::Write(data, count);
+    }
+
+private:
+    static int Fail()
+    {
+        errno = EIO;
+        return -1;
+    }
+};
+
+// The window's port is made with the window: the maker is in place first.
+struct PluggedLineMaker {
+    PluggedLineMaker()
+    {
+        PluggedLine::pulled = false;
+        SetSerialDeviceMaker([] { return std::make_unique<PluggedLine>(); });
+    }
+    ~PluggedLineMaker() { SetSerialDeviceMaker([] { return std::make_unique<SimulatedLineDevice>(); }); }
+};
+
+class PulledPort : private PluggedLineMaker, public SerialUpgradeFixture {};
+
+// A port that fails while the image is sent ends the run with a red line that
+// names it, in the view and in the upgrade log file.
+TEST_F(PulledPort, APortThatFailsMidUpgradeIsNamedInRedInTheUpgradeLog)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    Load(TestMeta());
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // Pulled once the first image packet has reached the inverter.
+    bus.SetRequestObserver([](const sim::RequestRecord& r) {
+        if (r.raw.size() > 5 && r.raw[2] == 0xFF && (r.raw[5] == 0x10 || r.raw[5] == 0x20))
+            PluggedLine::pulled = true;
+    });
+    Start();
+    bus.SetRequestObserver({});
+    ASSERT_TRUE(PluggedLine::pulled);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    const QString port = window->Combo_COM->currentText();
+    const QString expected = QStringLiteral("Serial Port Error: %1 cannot be written to (%2)")
+                                 .arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+    const std::vector<ColouredLine> lines = LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent")));
+    const auto failure =
+        std::find_if(lines.begin(), lines.end(), [&](const ColouredLine& l) { return l.text == expected; });
+    ASSERT_NE(failure, lines.end()) << Lines("List_UpgradeEvent").join('|').toStdString();
+    EXPECT_TRUE(failure->red);
+    // It comes before the run's own stop, and the file keeps it in red.
+    EXPECT_TRUE(std::any_of(failure, lines.end(), [](const ColouredLine& l) { return l.text == "Procedure Stop"; }));
+    QFile file(Upgrade().LastLogFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << Upgrade().LastLogFile.toStdString();
+    EXPECT_TRUE(file.readAll().contains("\\cf2 " + expected.toUtf8() + "\\par"));
 }
 
 }  // namespace

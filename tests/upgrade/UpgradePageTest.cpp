@@ -86,6 +86,31 @@ protected:
         QCoreApplication::sendEvent(window.get(), &drop);
     }
 
+    // What the window made of each event of a drag of `path` that offers
+    // `offered`, with `modifiers` held.
+    struct DragSeen {
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        bool accepted[3] = {};
+        Qt::DropAction action[3] = {};  // enter, move, drop
+    };
+    DragSeen Drag(const QString& path, Qt::DropActions offered, Qt::KeyboardModifiers modifiers)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        DragSeen seen;
+        QDragEnterEvent enter(QPoint(50, 50), offered, &data, Qt::LeftButton, modifiers);
+        seen.proposed = enter.proposedAction();
+        QDragMoveEvent move(QPoint(60, 60), offered, &data, Qt::LeftButton, modifiers);
+        QDropEvent drop(QPointF(60, 60), offered, &data, Qt::LeftButton, modifiers);
+        QDropEvent* events[3] = {&enter, &move, &drop};
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendEvent(window.get(), events[i]);
+            seen.accepted[i] = events[i]->isAccepted();
+            seen.action[i] = events[i]->dropAction();
+        }
+        return seen;
+    }
+
     UpgradeTool& Tool()
     {
         for (const auto& module : modules)
@@ -253,6 +278,15 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
     QByteArray middle = HexFile(Meta(0x1000, 0x1400), 0x400);
     middle.insert(middle.indexOf(":10120000"), HexWriter().End().Text());
     const QByteArray after = HexFile(Meta(0x1000, 0x1400), 0x400) + HexWriter().Data(0x2000, Pattern(16)).Text();
+    // Lines that are no whole record: one ":" made ";" (its 16 bytes would
+    // become the fill value), characters after a checksum, a record type that
+    // no image holds.
+    QByteArray semicolon = HexFile(Meta(0x1000, 0x1400), 0x400);
+    semicolon.replace("\n:10104000", "\n;10104000");
+    QByteArray trailing = HexFile(Meta(0x1000, 0x1400), 0x400);
+    trailing.insert(trailing.indexOf("\r\n:10106000"), "00");
+    QByteArray unknownType = HexFile(Meta(0x1000, 0x1400), 0x400);
+    unknownType.insert(unknownType.indexOf(":10106000"), HexWriter().Record(6, 0, Bytes(4, 0)).Text());
     struct Case {
         const char* what;
         QString path;
@@ -260,7 +294,7 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         const char* logStart;  // the last line of the upgrade log, nullptr for none
     };
     const Case cases[] = {
-        {"a wrong checksum", File("bad.hex", badLine), {"Error - Load Hex File"}, "CheckSUM Error: 1020"},
+        {"a wrong checksum", File("bad.hex", badLine), {"Error - Load Hex File"}, "CheckSUM Error: 1020, line 3"},
         {"no meta block",
          File("none.hex", HexWriter().Image(0x1000, Pattern(0x200)).End().Text()),
          {"No Meta Block", "Error - Load Hex File"},
@@ -297,6 +331,18 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
          File("stop.hex", HexFile(Meta(0x1000, 0), 0x400)),
          {"Error - Load Hex File"},
          "Image Error: "},
+        {"a line that begins with \";\"",
+         File("semicolon.hex", semicolon),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 5 does not begin with \":\""},
+        {"characters after a checksum",
+         File("trailing.hex", trailing),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 6 holds characters after its checksum"},
+        {"record type 06",
+         File("type6.hex", unknownType),
+         {"Error - Load Hex File"},
+         "Hex Line Error: line 7 has record type 06, which no image holds"},
     };
     for (const Case& c : cases) {
         dialogs.Messages.clear();
@@ -320,7 +366,48 @@ TEST_F(UpgradePage, ABrokenFileIsRefusedAndLeavesNoHalfLoadedImage)
         EXPECT_EQ(Tool().LoadedKind, ImageKind::None) << c.what;
         EXPECT_EQ(Tool().ImageInfo.MetaStopAddress, before.MetaStopAddress) << c.what;
         EXPECT_EQ(Tool().ImageInfo.ImageSumCmd10, before.ImageSumCmd10) << c.what;
+        // The page names and describes no image, also where the meta block was read.
+        EXPECT_EQ(window->Edit_HEXPath->text(), QString()) << c.what;
+        for (const char* field : {"L_PRODUCTID", "L_PROCESSOR", "L_STARTADDR", "L_STOPADDR", "L_SVERSION"})
+            EXPECT_EQ(TextOf(QString::fromLatin1(field)), QString()) << c.what << " " << field;
+        EXPECT_EQ(DelayText(), QString()) << c.what;
+        EXPECT_FALSE(Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled()) << c.what;
     }
+}
+
+// The window only reads a dropped file: a drag is taken as a copy whatever the
+// source proposes (a move, with Shift held), so the source never deletes the
+// user's file; where nothing is loaded the drop is refused.
+TEST_F(UpgradePage, ADropIsTakenAsACopyNeverAsAMove)
+{
+    const QString path = File("fw.hex", HexFile(Meta(0x1000, 0x1400), 0x400));
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+
+    // Not connected: nothing is loaded, the drop is refused.
+    DragSeen seen = Drag(path, both, Qt::ShiftModifier);
+    ASSERT_EQ(seen.proposed, Qt::MoveAction);
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Please Connect to Inverters first..")});
+    EXPECT_FALSE(seen.accepted[2]);
+    EXPECT_NE(seen.action[2], Qt::MoveAction);
+    EXPECT_EQ(Tool().LoadedKind, ImageKind::None);
+
+    HandOver();
+    seen = Drag(path, both, Qt::ShiftModifier);
+    ASSERT_EQ(seen.proposed, Qt::MoveAction);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(seen.accepted[i]) << i;
+        EXPECT_EQ(seen.action[i], Qt::CopyAction) << i;
+    }
+    EXPECT_EQ(Tool().LoadedKind, ImageKind::Hex);
+    EXPECT_EQ(window->Edit_HEXPath->text(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    // A source that offers only a move is refused at once, and nothing loads.
+    const QString other = File("other.hex", HexFile(Meta(0x2000, 0x2100), 0x100));
+    seen = Drag(other, Qt::MoveAction, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(seen.accepted[i]) << i;
+    EXPECT_EQ(window->Edit_HEXPath->text(), path);
 }
 
 TEST_F(UpgradePage, TheOpenDialogStartsBesideTheProgramWithTheDemoImageThenAtTheLastImage)
