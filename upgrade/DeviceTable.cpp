@@ -49,8 +49,18 @@ int UpgradeTool::LineWrite()
             return 1;
         }
     }
+    // A frame that did not go out awaits no reply: the line is free again.
+    if (WriteHeld(*port) != 0) {
+        ReleaseLine();
+        return 1;
+    }
+    return 0;
+}
+
+int UpgradeTool::WriteHeld(Tcomm& port)
+{
     if (TransportMode() != TransportPlcNet)
-        return port->Write(TxLength);
+        return port.Write(TxLength);
     LmfClient& client = UpgradeLink->SocketClient;
     if (!client.HasSocket(kGatewaySlot)) {
         if (client.Connect(kGatewaySlot, UpgradeLink->GatewayHost(),
@@ -58,7 +68,7 @@ int UpgradeTool::LineWrite()
             return 1;
         DelayWithMessages(kGatewayConnectMs);
     }
-    return client.Send(kGatewaySlot, port->TxBuffer, TxLength);
+    return client.Send(kGatewaySlot, port.TxBuffer, TxLength);
 }
 
 int UpgradeTool::LineRead()

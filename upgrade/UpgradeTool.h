@@ -221,8 +221,11 @@ private:
     // into the receive buffer (RxCount), both 0 or 1 on a failure.
     // The line is the upgrade's own from a frame it wrote until a read takes
     // what came (a stream of packets holds it throughout): a request anything
-    // else makes meanwhile is refused. A write finds it taken: 1.
+    // else makes meanwhile is refused. A write finds it taken: 1. A write that
+    // fails (the port, the connection or the send) lets it go.
     int LineWrite();
+    // The write itself, the line held.
+    int WriteHeld(Tcomm& port);
     int LineRead();
     int LineWaiting();
 
