@@ -94,7 +94,7 @@ TEST_F(LineKept, AnAdapterPulledMidRunFailsTheRunAndTheNextPortPolls)
     EXPECT_FALSE(window->Wires.Runs().Held());
     EXPECT_TRUE(window->Btn_LoadHEX->isEnabled());
 
-    // Back to the pages: polling on the pulled adapter fails, and the link closes.
+    // Back to the pages: a polling cycle on the pulled adapter, then the link closed.
     window->CycleEndHook = [this](int) { window->ClosePortClick(); };
     ChooseMode(QStringLiteral("Test"));
     ASSERT_TRUE(window->OpenPort->isEnabled());
