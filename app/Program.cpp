@@ -42,3 +42,9 @@ std::vector<std::unique_ptr<Module>> WireProgram(TForm_Main& form)
         module->Register(form.Wires, form);
     return modules;
 }
+
+void EndProgram(std::vector<std::unique_ptr<Module>>& modules, std::unique_ptr<TForm_Main>& window)
+{
+    modules.clear();
+    window.reset();
+}

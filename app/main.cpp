@@ -42,18 +42,20 @@ int main(int argc, char** argv)
     UsePanelFrameEverywhere();
     int result = 0;
     std::vector<std::unique_ptr<Module>> modules;
+    std::unique_ptr<TForm_Main> window;
     const bool ran = RunShowingExceptions([&] {
-        new TForm_Main;
+        window = std::make_unique<TForm_Main>();
         modules = WireProgram(*Form_Main);
         new TForm_Message;
         new TForm_wait;
-        Form_Main->setAttribute(Qt::WA_DeleteOnClose);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             Form_Main->setGeometry(screen->availableGeometry());
         Form_Main->showMaximized();
         Form_Main->FormShow();
         result = app.exec();
     });
+    // The window closed hides; it goes once the event loop has ended, after the modules.
+    EndProgram(modules, window);
     delete Form_wait;
     delete Form_Message;
     return ran ? result : 1;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -37,11 +38,27 @@ bool ModemCallFailed()
 bool TermiosDevice::Open(const std::string& path)
 {
     Close();
+    inUse_ = false;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A terminal kept for exclusive use by another program.
+        inUse_ = errno == EBUSY;
         return false;
+    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ioctl(fd, TIOCEXCL) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // One master per port: the exclusive-use flag below does not stop root,
+    // the lock does (every copy of the program takes it, whoever runs it). It
+    // goes with the descriptor.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        inUse_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return false;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return false;
     }
@@ -196,8 +213,14 @@ int Tcomm::Open(const QString& name)
     Close();
     ++useCount_;
     const std::string path = DevicePath(name);
-    if (path.empty() || path.find('\0') != std::string::npos || !device_->Open(path)) {
-        Dialogs::Current().Message(QStringLiteral("COM Can't Open"));
+    const bool named = !path.empty() && path.find('\0') == std::string::npos;
+    if (!named || !device_->Open(path)) {
+        // A port that another program (another copy of this one) has open is
+        // named, so that the user knows which one to free.
+        Dialogs::Current().Message(named && device_->InUse()
+                                       ? QStringLiteral("COM Can't Open: %1 is in use by another program")
+                                             .arg(QString::fromLocal8Bit(path.c_str()))
+                                       : QStringLiteral("COM Can't Open"));
         return 1;
     }
     PortHandle = device_.get();

@@ -26,6 +26,8 @@ public:
     virtual int Read(std::uint8_t* buffer, int count) = 0;
     virtual int Write(const std::uint8_t* data, int count) = 0;
     virtual void Close() = 0;
+    // The last Open failed because another program holds the device.
+    virtual bool InUse() const { return false; }
 };
 
 class TermiosDevice : public SerialDevice {
@@ -39,11 +41,13 @@ public:
     int Read(std::uint8_t* buffer, int count) override;
     int Write(const std::uint8_t* data, int count) override;
     void Close() override;
+    bool InUse() const override { return inUse_; }
     // The open descriptor, -1 when closed.
     int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;
+    bool inUse_ = false;
 };
 
 // Makes the device of every serial port made from now on (the termios device

@@ -51,9 +51,19 @@ int UpgradeTool::LineWrite()
             return 1;
         }
     }
+    // A frame that did not go out awaits no reply: the line is free again.
+    if (WriteHeld(*port) != 0) {
+        ReleaseLine();
+        return 1;
+    }
+    return 0;
+}
+
+int UpgradeTool::WriteHeld(Tcomm& port)
+{
     if (TransportMode() != TransportPlcNet) {
         errno = 0;
-        if (port->Write(TxLength) == 0)
+        if (port.Write(TxLength) == 0)
             return 0;
         SerialPortFailed("written to", errno);
         return 1;
@@ -65,7 +75,7 @@ int UpgradeTool::LineWrite()
             return 1;
         DelayWithMessages(kGatewayConnectMs);
     }
-    return client.Send(kGatewaySlot, port->TxBuffer, TxLength);
+    return client.Send(kGatewaySlot, port.TxBuffer, TxLength);
 }
 
 int UpgradeTool::LineRead()

@@ -130,6 +130,16 @@ void UpgradeModule::SetBusy(bool busy)
     SetEnabled(load_, !busy);
 }
 
+UpgradeModule::Busy::Busy(UpgradeModule& module) : module_(module)
+{
+    module_.SetBusy(true);
+}
+
+UpgradeModule::Busy::~Busy()
+{
+    module_.SetBusy(false);
+}
+
 bool UpgradeModule::StopAsked() const
 {
     return form_->Wires.Runs().Stopping();
@@ -212,7 +222,7 @@ void UpgradeModule::LoadFirmwareFile()
     if (!CanLoad())
         return;
     const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
-    SetBusy(true);
+    const Busy busy(*this);
     SetEnabled(start_, false);
     TakeLink();
     tool_.ResetUpgradePage();
@@ -228,15 +238,11 @@ void UpgradeModule::LoadFirmwareFile()
             Dialogs::Current().Message(QStringLiteral("Error - Load BIN File"));
         else
             SetEnabled(start_, true);
-        SetBusy(false);
         return;
     }
     Modbus& link = form_->ModbusLink;
     const int mode = link.TransportMode;
-    auto failed = [this] {
-        Dialogs::Current().Message(QStringLiteral("Error - Load Hex File"));
-        SetBusy(false);
-    };
+    auto failed = [] { Dialogs::Current().Message(QStringLiteral("Error - Load Hex File")); };
     auto readDevices = [this] {
         tool_.ReadDeviceInfo(tool_.Log());
         tool_.ShowDeviceGrid();
@@ -283,7 +289,6 @@ void UpgradeModule::LoadFirmwareFile()
     }
     SetEnabled(start_, true);
     CheckLine();
-    SetBusy(false);
 }
 
 void UpgradeModule::ScanThroughGateway()
@@ -341,7 +346,7 @@ void UpgradeModule::Btn_UpgradeStartClick()
     const RunGuard::Hold run = form_->Wires.Runs().Take(RunName());
     // The button is disabled by the run once its own checks have passed: a
     // refused start can be pressed again.
-    SetBusy(true);
+    const Busy busy(*this);
     TakeLink();
     tool_.ImageInfo.MetaDelay = delay_ ? TextToInt(delay_->currentText()) : 0;
     const int mode = form_->ModbusLink.TransportMode;
@@ -360,7 +365,6 @@ void UpgradeModule::Btn_UpgradeStartClick()
         // With nothing more to upgrade the BIN run gets its own result.
         if (!selected) {
             Closing(result == 0 ? SerialCompleted : SerialFailed, SecondsOfDay(now), true);
-            SetBusy(false);
             return;
         }
     }
@@ -372,7 +376,6 @@ void UpgradeModule::Btn_UpgradeStartClick()
     } else if (mode == TransportWifi || mode == TransportBle) {
         RunNetUpgrade(mode == TransportBle);
     }
-    SetBusy(false);
 }
 
 void UpgradeModule::RunNetUpgrade(bool bridge)

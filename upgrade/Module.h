@@ -72,6 +72,19 @@ private:
     // reports 100 %; false when one does not answer.
     bool WaitForInternalProcess();
     void SetBusy(bool busy);
+    // A load or run under way: the load button is off until it ends, and the
+    // line its frames hold is let go then, whichever way it ends (a return, a
+    // failure, an exception).
+    class Busy {
+    public:
+        explicit Busy(UpgradeModule& module);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        UpgradeModule& module_;
+    };
     // The window is closing and the user asked to stop the run.
     bool StopAsked() const;
     static QString RunName() { return QStringLiteral("the firmware upgrade"); }

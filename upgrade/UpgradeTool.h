@@ -222,10 +222,13 @@ private:
     // into the receive buffer (RxCount), both 0 or 1 on a failure.
     // The line is the upgrade's own from a frame it wrote until a read takes
     // what came (a stream of packets holds it throughout): a request anything
-    // else makes meanwhile is refused. A write finds it taken: 1.
-    // A serial port that fails to write or read says so in red in the
-    // upgrade log, naming the port.
+    // else makes meanwhile is refused. A write finds it taken: 1. A write that
+    // fails (the port, the connection or the send) lets it go. A serial port
+    // that fails to write or read says so in red in the upgrade log, naming
+    // the port.
     int LineWrite();
+    // The write itself, the line held.
+    int WriteHeld(Tcomm& port);
     int LineRead();
     int LineWaiting();
     void SerialPortFailed(const char* doing, int error);

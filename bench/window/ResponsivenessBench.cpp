@@ -97,7 +97,7 @@ struct Station {
     }
     ~Station()
     {
-        window.reset();
+        EndProgram(modules, window);
         Dialogs::Install(nullptr);
     }
 

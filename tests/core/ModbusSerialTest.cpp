@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <sys/ioctl.h>
 #include <vector>
 
 namespace {
@@ -437,4 +438,30 @@ TEST_F(ModbusSerial, RequestMadeDuringAWaitIsRefusedAndTheFirstCompletes)
     ASSERT_EQ(master->Request(40963, 1, 4), 0);
     ASSERT_TRUE(master->ReplyOk(4));
     EXPECT_EQ(master->ReplyWord(0), 0x0102);
+}
+
+TEST_F(ModbusSerial, ASecondMasterOnTheSamePortIsRefusedByNameUntilTheFirstLetsItGo)
+{
+    UseLine();
+    // The second master gets past the exclusive-use flag, as root does,
+    // whoever runs the test: only the lock stands in its way.
+    auto* first = dynamic_cast<TermiosDevice*>(master->SerialPort.PortHandle);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(::ioctl(first->Descriptor(), TIOCNXCL), 0);
+    const QString path = QString::fromStdString(pty->SlavePath());
+
+    Modbus second;
+    EXPECT_EQ(second.OpenSerialPort(path), 1);
+    EXPECT_FALSE(second.SerialPort.IsOpen());
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("COM Can't Open: %1 is in use by another program").arg(path)});
+    // The first master keeps its line, and nothing else went out on it.
+    ASSERT_EQ(master->Request(1, 2, 3), 0);
+    EXPECT_EQ(master->ReplyWord(0), 0x1234);
+    EXPECT_EQ(bus.Requests().size(), 1u);
+
+    // Closed, the port is free for the next one.
+    master->SerialPort.Close();
+    dialogs.Messages.clear();
+    EXPECT_EQ(second.OpenSerialPort(path), 0);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 }

@@ -24,7 +24,7 @@ protected:
     }
     ~GridConfigPage() override
     {
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }

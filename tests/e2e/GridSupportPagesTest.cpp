@@ -31,7 +31,7 @@ protected:
     }
     ~GridSupportPages() override
     {
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }

@@ -294,7 +294,7 @@ protected:
 
     void StartIn(int language)
     {
-        window.reset();
+        EndProgram(modules, window);
         folder.Write("profile/PreviousSet.MMS", "[Language]\r\nSet=" + QByteArray::number(language) + "\r\n");
         Start();
     }

@@ -110,7 +110,7 @@ protected:
     ~ProfileWindowFixture() override
     {
         DropPendingWindowEvents();
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }

@@ -26,7 +26,7 @@ protected:
     }
     ~StorageConfigPage() override
     {
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }

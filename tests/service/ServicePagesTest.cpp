@@ -28,7 +28,7 @@ protected:
     }
     ~ServicePages() override
     {
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }

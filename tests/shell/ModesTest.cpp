@@ -231,7 +231,7 @@ TEST_F(Modes, TheInitialLayoutEntryLoadsOntoTheCurrentPageAndSelectsThePrivilege
 {
     folder.Write("SuperUser-Init/MonitorSet.MMS", "");
     folder.Write("SuperUser/Init/MonitorSet0.MMS", LayoutText({{"Status", 192, 55, 66}}));
-    window.reset();
+    EndProgram(modules, window);
     Start();
     status = Group("Group_Status", 192);
     dialogs.InputAnswers.push_back(QStringLiteral("3333"));

@@ -98,7 +98,7 @@ TEST_F(PreviousSet, WritingKeepsOtherLinesAndSavesEveryIdUpTo254)
     EXPECT_FALSE(after.contains("ID255"));
 
     // Read back by a new start, ID 254 included.
-    window.reset();
+    EndProgram(modules, window);
     Start();
     EXPECT_EQ(TreeNodes(), (QStringList{"ID:009", "ID:200", "ID:254"}));
     EXPECT_EQ(window->LanguageIndex, 2);

@@ -43,7 +43,7 @@ TEST_F(ShowClose, TheModeSettingsAreRewrittenOnlyInDesignMode)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(folder.Read("Service3P/MonitorSet.MMS"), before);
 
-    window.reset();
+    EndProgram(modules, window);
     Start();
     dialogs.InputAnswers.push_back(QStringLiteral("3333"));
     ChooseMode("MegaPilot");
@@ -95,7 +95,7 @@ TEST_F(ShowClose, TheStartRemovesTheTemporariesOfKilledSavesFromEveryFolderItWri
 
 TEST_F(ShowClose, TheProgramsSettingsThatCannotBeReadAreReportedAtStart)
 {
-    window.reset();
+    EndProgram(modules, window);
     folder.Write("profile/Settings.MMS", QByteArray("\xFF\xFE[\0N\0]\0", 8));
     Start();
     ASSERT_EQ(dialogs.Messages.size(), 1);

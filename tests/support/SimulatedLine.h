@@ -4,6 +4,7 @@
 #include "core/Rs232.h"
 #include "sim/Simulator.h"
 
+#include <functional>
 #include <string>
 
 // The serial device of the tests: the termios device, which on a simulator's
@@ -25,11 +26,18 @@ public:
     }
     int Write(const std::uint8_t* data, int count) override
     {
+        // A test's fault of the adapter: the write fails or throws before a byte goes out.
+        if (BeforeWrite && BeforeWrite(data, count) != 0)
+            return -1;
         const int written = TermiosDevice::Write(data, count);
         if (written > 0)
             sim::PtyEndpoint::ClientWrote(path_, static_cast<std::size_t>(written));
         return written;
     }
+
+    // Looks at each frame before it is written: non-zero fails the write as a
+    // pulled adapter does; it may also throw.
+    std::function<int(const std::uint8_t* data, int count)> BeforeWrite;
 
 private:
     std::string path_;

@@ -49,7 +49,7 @@ protected:
     ~WindowFixture() override
     {
         DropPendingWindowEvents();
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Network = savedNetwork;
         Timings::Current() = savedTimings;
     }

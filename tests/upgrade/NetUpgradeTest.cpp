@@ -6,6 +6,7 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QProcess>
+#include <atomic>
 #include <QWindow>
 #include <QRegularExpression>
 
@@ -142,6 +143,73 @@ TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
     EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
     EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+}
+
+// A handler makes a request while a frame of the upgrade awaits its reply:
+// it is refused and counted, and no frame goes out beside the upgrade's.
+class RequestDuringAnUpgradeFrame : public NetUpgrade {
+protected:
+    void RunAndRequest(QRadioButton* transport, sim::BootSetup::Ack ack, const char* title)
+    {
+        // Once the run holds the line the simulator holds each reply back for
+        // kLate ms by its own clock, until the request was made while one was
+        // held back; the reply windows are far longer, so every frame is answered.
+        constexpr int kLate = 100;
+        constexpr int kAskedRegister = 4242;  // read by nothing else in these runs
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = t.NetProcessorReplyMs = t.NetProgressReplyMs = 20 * kLate;
+        std::atomic<bool> lateOn{false};
+        std::atomic<std::int64_t> heldBackSince{-1};
+        bus.SetRequestObserver([&](const sim::RequestRecord& r) {
+            if (lateOn && r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[3] == 0xFF)
+                heldBackSince = sim::SteadyNowMs();
+        });
+        bool acted = false;
+        int nested = 0;
+        int refused = 0;
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (acted || !window->Wires.Runs().Held())
+                return;
+            if (!lateOn) {
+                bus.SetFault(1, sim::Fault{sim::FaultKind::Late, -1, kLate});
+                lateOn = true;
+            }
+            const std::int64_t since = heldBackSince;
+            if (since < 0 || sim::SteadyNowMs() >= since + kLate)
+                return;
+            // A frame of the upgrade is out and its reply has not been sent yet.
+            acted = true;
+            const int before = Link().RefusedCount;
+            nested = Link().Request(kAskedRegister, 1, 3);
+            refused = Link().RefusedCount - before;
+            lateOn = false;
+            bus.SetFault(1, sim::Fault{});
+        });
+        poke.start(1);
+        Run(transport, ack);
+        poke.stop();
+        bus.SetRequestObserver({});
+
+        ASSERT_TRUE(acted) << "no frame of the upgrade was seen awaiting its reply";
+        EXPECT_EQ(nested, 1);
+        EXPECT_EQ(refused, 1);
+        for (const auto& r : bus.Requests())
+            EXPECT_FALSE(r.function == 3 && r.address + 1 == kAskedRegister);
+        EXPECT_EQ(bus.Overlaps(), 0);
+        EXPECT_EQ(resultTitle, QString::fromLatin1(title));
+        EXPECT_FALSE(Link().LineBusy());
+    }
+};
+
+TEST_F(RequestDuringAnUpgradeFrame, OverTheAccessPoint)
+{
+    RunAndRequest(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint, "FIRMWARE UPGRADE");
+}
+
+TEST_F(RequestDuringAnUpgradeFrame, OverTheBridge)
+{
+    RunAndRequest(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge, "Uncertain Results");
 }
 
 TEST_F(NetUpgrade, RepliesInTwoPiecesAreReadWhole)

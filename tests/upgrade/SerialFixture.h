@@ -150,6 +150,24 @@ protected:
         emit Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->clicked();
     }
 
+    // Chooses the mode again, as the user does to go back to the pages: the
+    // Modbus reads the simulator got in one polling cycle on the link.
+    int PollAgain()
+    {
+        bus.ClearRequests();
+        window->CycleEndHook = [this](int cycle) {
+            if (cycle >= 1)
+                window->ClosePortClick();
+        };
+        window->Combo_SelectMode->setCurrentIndex(0);
+        emit window->Combo_SelectMode->activated(0);
+        window->CycleEndHook = nullptr;
+        int reads = 0;
+        for (const auto& r : bus.Requests())
+            reads += r.function == 3 || r.function == 4;
+        return reads;
+    }
+
     UpgradeModule& Upgrade()
     {
         for (const auto& module : modules)

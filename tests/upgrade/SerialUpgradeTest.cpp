@@ -89,17 +89,7 @@ TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPoll
         EXPECT_TRUE(rtf.contains(text)) << text;
 
     // Choosing a mode polls again on the same open port.
-    bus.ClearRequests();
-    window->CycleEndHook = [this](int cycle) {
-        if (cycle >= 1)
-            window->ClosePortClick();
-    };
-    window->Combo_SelectMode->setCurrentIndex(0);
-    emit window->Combo_SelectMode->activated(0);
-    int modbus = 0;
-    for (const auto& r : bus.Requests())
-        modbus += r.function == 3 || r.function == 4;
-    EXPECT_GT(modbus, 0);
+    EXPECT_GT(PollAgain(), 0);
 }
 
 TEST_F(SerialUpgrade, TheCompatibilityTableIsReadAtEachLoadAndItsLackReported)

@@ -110,7 +110,7 @@ protected:
     }
     ~Writers() override
     {
-        window.reset();
+        EndProgram(modules, window);
         AppSettings::Current().Access = savedAccess;
         AppSettings::Current().Access.ForgetLastCode();
     }
