@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/PageControl.h"
 #include "platform/StatusPanels.h"
+#include "shell/Formwait.h"
 #include "shell/SerialPorts.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     ModbusLink.SetDisplay(this);
     RunGuard& runs = Wires.Runs();
     runs.Watch(this);
+    runs.LetThrough(ClosePort);
     runs.OnHaltLine([this](bool on) { ModbusLink.Halt(on); });
     runs.OnReleased([this] { FinishPendingClose(); });
     ConnectFrame();
@@ -62,6 +64,9 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
 
 TForm_Main::~TForm_Main()
 {
+    // Boxes diverted while the window closed go nowhere once it is gone.
+    if (ClosePending)
+        Dialogs::DivertTo({});
     ModbusLink.SetDisplay(nullptr);
     if (Form_Main == this) {
         Form_Main = nullptr;
@@ -193,6 +198,9 @@ void TForm_Main::HandOverTo(int page)
     Deferred.HandOverTo(page);
     if (!Polling())
         ShowHandOverPage();
+    else if (Form_wait)
+        // The page shows once the exchange under way is over: the wait says so meanwhile.
+        Form_wait->show();
 }
 
 void TForm_Main::ShowHandOverPage()
@@ -200,6 +208,8 @@ void TForm_Main::ShowHandOverPage()
     const int page = Deferred.TakeHandOverPage();
     if (page < 0)
         return;
+    if (Form_wait)
+        Form_wait->hide();
     for (int i = 0; i < PageControl->PageCount(); ++i)
         PageControl->SetPageShown(i, i == page);
     PageControl->SetActivePage(page);

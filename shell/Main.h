@@ -106,7 +106,8 @@ public:
     // The cycles of the polling loop.
     int PollCycles();
     // The mode, the tree's inverter and a page taking the line over, chosen
-    // while a loop runs: the loop takes them at the end of its cycle.
+    // while a loop runs: the loop ends its cycle after the exchange under way
+    // and takes them.
     LoopChoices Deferred;
     // Takes the choices that waited for the end of a cycle (or of the loop).
     void ApplyDeferredChoices();
@@ -116,8 +117,11 @@ public:
     void HandOverTo(int page);
     void ShowHandOverPage();
     void CloseConnection();
-    // The readers of one cycle in their order; 1 ends the loop.
+    // The readers of one cycle in their order; 1 ends the loop. A stop, a
+    // choice or a hand-over made meanwhile ends the cycle after the exchange
+    // under way (a choice lets the loop go on).
     [[nodiscard]] int RunReaders();
+    [[nodiscard]] int RunReaderSteps();
     [[nodiscard]] int RunPowerMeterDetour();
     [[nodiscard]] int ExecutePendingCommand();
     // Status panel 8: power-factor sign and resolution, lock state.

@@ -40,6 +40,7 @@ protected:
     void ConnectAndActWhileAwaiting(std::deque<std::function<void()>> actions)
     {
         pending = std::move(actions);
+        base = bus.RequestCount();
         nextAt = bus.RequestCount() + 4;
         cycleEnds.clear();
         actedAt.clear();
@@ -52,8 +53,10 @@ protected:
     void Poke()
     {
         const int cycle = static_cast<int>(cycleEnds.size());
-        // A line that never shows an exchange under way does not keep the test waiting.
-        const bool awaiting = Link().LineBusy() || bus.RequestCount() >= nextAt + 40;
+        // An exchange awaits its reply once its frame is in the simulator's log;
+        // a line that never shows one does not keep the test waiting.
+        const bool inFlight = Link().LineBusy() && bus.RequestCount() - base == static_cast<std::size_t>(Link().TxCount);
+        const bool awaiting = inFlight || bus.RequestCount() >= nextAt + 40;
         if (pending.empty() || !awaiting || bus.RequestCount() < nextAt || cycle == actedInCycle)
             return;
         const auto act = std::move(pending.front());
@@ -101,6 +104,7 @@ protected:
 
     QTimer poke;
     std::deque<std::function<void()>> pending;
+    std::size_t base = 0;
     std::size_t nextAt = 0;
     std::vector<std::size_t> actedAt;
     int actedInCycle = -1;
@@ -128,7 +132,7 @@ TEST_F(OneMaster, OverWifiEveryChangeWaitsForTheExchangeAndOneConnectionServesEa
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
-TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
+TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheNextExchange)
 {
     Found({{1, 1}, {2, 1}});
     window->BuildIdTree();
@@ -139,17 +143,11 @@ TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
     ASSERT_EQ(actedAt.size(), 4u);
 
     const auto log = bus.Requests();
-    // The inverter chosen mid-cycle is polled from the next cycle on, none of
-    // its requests before the cycle's end.
-    std::size_t changedAt = log.size();
-    for (std::size_t end : cycleEnds)
-        if (end > actedAt[1]) {
-            changedAt = end;
-            break;
-        }
-    ASSERT_LT(changedAt, log.size());
+    // The inverter chosen while a request awaited its reply is polled from the
+    // next request on: the one under way was the last to the other.
+    ASSERT_LT(actedAt[1], log.size());
     for (std::size_t i = 0; i < log.size(); ++i)
-        EXPECT_EQ(log[i].id, i < changedAt ? 1 : 2) << "request " << i;
+        EXPECT_EQ(log[i].id, i < actedAt[1] ? 1 : 2) << "request " << i;
     EXPECT_EQ(Link().SlaveId, 2);
     EXPECT_EQ(window->Combo_SelectMode->currentText(), QStringLiteral("Service1P"));
 
