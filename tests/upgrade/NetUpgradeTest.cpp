@@ -269,13 +269,15 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         bus.ClearRequests();
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
         dialogs.YesNoAnswers = {true};
+        resultTitle.clear();
         if (c.stop)
             closer.start(2);
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
         EXPECT_EQ(TransferSwitch(), c.switches);
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
                   static_cast<qsizetype>(c.switches.size() / 2));
-        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+        // After the close no result window waits: the result ends the upgrade log.
+        EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle, QStringLiteral("Failed"));
     }
     EXPECT_TRUE(window->CloseFilesWritten);
 }
