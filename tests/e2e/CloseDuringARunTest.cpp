@@ -27,6 +27,9 @@ namespace {
 // 5 March 2024, 09:05:07 UTC: the day the meter's file is named after.
 constexpr std::time_t Today = 1709629507;
 constexpr std::uint8_t Meter = 252;
+// Beyond the bounds the tests check: a run still going then is ended, so that
+// a run that does not stop fails without walking on for minutes.
+constexpr qint64 RescueAfterMs = 3000;
 
 class CloseDuringARun;
 
@@ -138,6 +141,9 @@ public:
         lookedAt = armedAt;
         ownSinceArm = 0;
         QObject::connect(&poke, &QTimer::timeout, [this] {
+            // A run that goes on long after the stop fails the test; it is ended then.
+            if (stopped.isValid() && stopped.elapsed() > RescueAfterMs)
+                window->Wires.Runs().RequestStop();
             if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
                 return;
             // The frames already sent are all in the simulator's log before the stop.

@@ -6,6 +6,8 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <QRegularExpression>
 
@@ -280,6 +282,33 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle, QStringLiteral("Failed"));
     }
     EXPECT_TRUE(window->CloseFilesWritten);
+}
+
+// Stopped while an unanswered progress query awaits its reply (each such
+// failure connects again): the run connects and sends no more, and fails.
+TEST_F(NetUpgrade, AStoppedRunConnectsAndSendsNoMore)
+{
+    setup.silent = {0x90};
+    UpgradeTimings::Current().NetReconnectWaitMs = 1000;
+    std::size_t framesAtStop = 0;
+    int connectionsAtStop = -1;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (connectionsAtStop >= 0 || !window->Wires.Runs().Held() ||
+            std::find(sent.begin(), sent.end(), 0x90) == sent.end())
+            return;
+        framesAtStop = bus.RequestCount();
+        connectionsAtStop = tcp->AcceptedCount();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start(2);
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+
+    ASSERT_GE(connectionsAtStop, 0);
+    EXPECT_EQ(tcp->AcceptedCount(), connectionsAtStop);
+    EXPECT_EQ(bus.RequestCount(), framesAtStop);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
 TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
