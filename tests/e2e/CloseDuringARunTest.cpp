@@ -82,6 +82,7 @@ public:
     using SerialUpgradeFixture::AddInverter;
     using SerialUpgradeFixture::HandOver;
     using SerialUpgradeFixture::Load;
+    using SerialUpgradeFixture::ShortenNetWaits;
     using SerialUpgradeFixture::Start;
     using SerialUpgradeFixture::TestMeta;
     using SerialUpgradeFixture::Upgrade;
@@ -662,13 +663,7 @@ std::vector<RunKind> RunKinds()
     // One inverter over its access point, stopped while the image's packets go out.
     RunKind wifiUpgrade{"WifiUpgrade", upgradeQuestion,
                         [](T& t) {
-                            UpgradeTimings& u = UpgradeTimings::Current();
-                            u.NetReplyMs = 150;
-                            u.NetProcessorReplyMs = 150;
-                            u.NetProgressReplyMs = 150;
-                            u.NetEntryWaitWifiMs = 10;
-                            u.NetRoundMs = 10;
-                            u.NetBankRounds = 5;
+                            T::ShortenNetWaits();
                             t.bus.AddInverter(1, 9600);
                             t.bus.SetProductId(1, 0x0001E240);
                             t.bus.AliasId(255, 1);

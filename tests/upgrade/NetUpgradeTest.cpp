@@ -19,20 +19,7 @@ protected:
     {
         SerialUpgradeFixture::SetUp();
         savedNetwork = AppSettings::Current().Network;
-        UpgradeTimings& t = UpgradeTimings::Current();
-        t.NetReplyMs = 150;
-        t.NetProcessorReplyMs = 150;
-        t.NetProgressReplyMs = 150;
-        t.NetEntryWaitWifiMs = 10;
-        t.NetRoundMs = 10;
-        t.NetResendWaitMs = 10;
-        t.NetSwitchWaitMs = 10;
-        t.NetRestartWaitMs = 10;
-        t.NetReconnectWaitMs = 10;
-        t.NetResendReconnectMs = 10;
-        t.NetBridgePacePercent = 10;
-        t.NetBankRounds = 5;
-        t.NetInternalRounds = 5;
+        ShortenNetWaits();
         bus.AddInverter(1, 9600);
         bus.SetProductId(1, 0x0001E240);
         // The polling loop asks ID 255, the inverter behind the link; the
