@@ -98,6 +98,8 @@ public:
 
     // --- Connection, polling loop and pending commands (shell/Polling.cpp, shell/Processor.cpp) ---
     void OpenPortClick();
+    // Stop: polling ends after the exchange under way, and a run that holds
+    // the line is stopped (it ends through its failure path).
     void ClosePortClick();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the
@@ -121,7 +123,6 @@ public:
     // choice or a hand-over made meanwhile ends the cycle after the exchange
     // under way (a choice lets the loop go on).
     [[nodiscard]] int RunReaders();
-    [[nodiscard]] int RunReaderSteps();
     [[nodiscard]] int RunPowerMeterDetour();
     [[nodiscard]] int ExecutePendingCommand();
     // Status panel 8: power-factor sign and resolution, lock state.
@@ -236,6 +237,8 @@ protected:
 
 private:
     void ConnectFrame();
+    // The steps of RunReaders, the readers of the cycle in their order.
+    [[nodiscard]] int RunReaderSteps();
 };
 
 // Runs `work`; an exception escaping it is shown in a message box (an object
