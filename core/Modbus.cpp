@@ -296,6 +296,11 @@ void Modbus::ClearReply()
 
 Modbus::LineExchange::LineExchange(Modbus& link) : link_(link), held_(!link.lineBusy_)
 {
+    // The cycle that asks is being ended: nothing is sent, and nothing is wrong.
+    if (held_ && link.cycleBreak_ && link.cycleBreak_()) {
+        held_ = false;
+        return;
+    }
     if (held_) {
         link_.lineBusy_ = true;
         return;

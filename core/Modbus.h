@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 // Transport modes of a connection.
 enum TransportModes : std::int32_t {
@@ -112,6 +114,11 @@ public:
         bool held_;
     };
     [[nodiscard]] bool LineBusy() const { return lineBusy_; }
+    // The polling loop ends its cycle between two exchanges when the user
+    // stops, chooses or hands the line over: while `due` says so, a request is
+    // not sent and fails at once, so that the reader asking ends. Empty: every
+    // request goes out. Returns what was set before.
+    std::function<bool()> BreakCycleWhen(std::function<bool()> due) { return std::exchange(cycleBreak_, std::move(due)); }
     // Requests refused because another one awaited its reply.
     std::int32_t RefusedCount = 0;
     // Throws away what waits on the serial port before a frame is written (counted
@@ -189,4 +196,5 @@ private:
     NullDisplay nullDisplay_;
     LinkDisplay* display_ = &nullDisplay_;
     bool lineBusy_ = false;
+    std::function<bool()> cycleBreak_;
 };

@@ -11,10 +11,17 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 Dialogs* installed = nullptr;
+
+std::function<void(const QString&)>& Diversion()
+{
+    static std::function<void(const QString&)> note;
+    return note;
+}
 
 std::vector<QPointer<QWidget>>& AsideWindows()
 {
@@ -96,20 +103,38 @@ void Dialogs::StepAsideForDialogs(QWidget* window)
     windows.emplace_back(window);
 }
 
+std::function<void(const QString&)> Dialogs::DivertTo(std::function<void(const QString&)> note)
+{
+    return std::exchange(Diversion(), std::move(note));
+}
+
+bool Dialogs::Diverted()
+{
+    return static_cast<bool>(Diversion());
+}
+
 void Dialogs::Message(const QString& text)
 {
+    if (Diverted())
+        return Diversion()(text);
     const StepAside aside;
     ShowMessage(text);
 }
 
 void Dialogs::Warning(const QString& caption, const QString& text)
 {
+    if (Diverted())
+        return Diversion()(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
     const StepAside aside;
     ShowWarning(caption, text);
 }
 
 bool Dialogs::AskYesNo(const QString& text, const QString& caption)
 {
+    if (Diverted()) {
+        Diversion()(text);
+        return false;
+    }
     const StepAside aside;
     return Ask(text, caption);
 }
@@ -117,18 +142,24 @@ bool Dialogs::AskYesNo(const QString& text, const QString& caption)
 std::optional<QString> Dialogs::InputText(const QString& title, const QString& prompt, const QString& preset,
                                           bool masked)
 {
+    if (Diverted())
+        return std::nullopt;
     const StepAside aside;
     return AskText(title, prompt, preset, masked);
 }
 
 QString Dialogs::OpenFile(const QString& title, const QString& filter, const QString& folder)
 {
+    if (Diverted())
+        return {};
     const StepAside aside;
     return folder.isEmpty() ? AskOpenFile(title, filter) : AskOpenFileIn(title, filter, folder);
 }
 
 QString Dialogs::ChooseFolder(const QString& caption)
 {
+    if (Diverted())
+        return {};
     const StepAside aside;
     return AskFolder(caption);
 }
@@ -189,20 +220,35 @@ QString QtDialogs::AskFolder(const QString& caption)
     return QFileDialog::getExistingDirectory(ActiveWindow(), caption);
 }
 
+bool ScriptedDialogs::Refused(const QString& text)
+{
+    if (!refusing_)
+        return false;
+    AfterYes.push_back(text);
+    if (OnAfterYes)
+        OnAfterYes(text);
+    return true;
+}
+
 bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
 {
+    if (Refused(text))
+        return false;
     Questions.push_back(text);
     YesNoCaptions.push_back(caption);
     if (YesNoAnswers.empty())
         return false;
     const bool answer = YesNoAnswers.front();
     YesNoAnswers.pop_front();
+    refusing_ = answer && RefuseAfterYes;
     return answer;
 }
 
 std::optional<QString> ScriptedDialogs::AskText(const QString&, const QString& prompt,
                                                   const QString&, bool)
 {
+    if (Refused(prompt))
+        return std::nullopt;
     Questions.push_back(prompt);
     if (InputAnswers.empty())
         return std::nullopt;
@@ -216,6 +262,8 @@ std::optional<QString> ScriptedDialogs::AskText(const QString&, const QString& p
 
 QString ScriptedDialogs::AskOpenFile(const QString& title, const QString&)
 {
+    if (Refused(title))
+        return {};
     Questions.push_back(title);
     if (FileAnswers.empty())
         return {};
@@ -226,6 +274,8 @@ QString ScriptedDialogs::AskOpenFile(const QString& title, const QString&)
 
 QString ScriptedDialogs::AskFolder(const QString& caption)
 {
+    if (Refused(caption))
+        return {};
     Questions.push_back(caption);
     if (FolderAnswers.empty())
         return {};

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -36,6 +37,12 @@ public:
     static Dialogs& Current();
     // Installs d (not owned); nullptr goes back to the Qt dialogs.
     static void Install(Dialogs* d);
+    // The program is closing: no box may wait for a click any more. Messages,
+    // warnings and questions go to `note` as their texts, questions are
+    // answered no, input and file choices cancelled. An empty `note` shows
+    // boxes again. Returns what was set before.
+    static std::function<void(const QString&)> DivertTo(std::function<void(const QString&)> note);
+    static bool Diverted();
     // `window` is hidden while any dialog shows (never covering one).
     static void StepAsideForDialogs(QWidget* window);
 
@@ -74,6 +81,12 @@ protected:
 // "no", "cancel" or an empty path.
 class ScriptedDialogs : public Dialogs {
 public:
+    // Set, the first "yes" answered (the one that lets the program close) is
+    // the last answer: every box asked for after it is refused (answered no or
+    // cancel), its text kept in AfterYes and passed to OnAfterYes.
+    bool RefuseAfterYes = false;
+    QStringList AfterYes;
+    std::function<void(const QString&)> OnAfterYes;
 
     QStringList Messages;   // message boxes, in order
     QStringList WarningCaptions;  // the caption of each warning box, in order
@@ -86,9 +99,15 @@ public:
     QStringList OpenFolders;  // the folder each open dialog started in, in order
 
 protected:
-    void ShowMessage(const QString& text) override { Messages.push_back(text); }
+    void ShowMessage(const QString& text) override
+    {
+        if (!Refused(text))
+            Messages.push_back(text);
+    }
     void ShowWarning(const QString& caption, const QString& text) override
     {
+        if (Refused(text))
+            return;
         WarningCaptions.push_back(caption);
         Messages.push_back(text);
     }
@@ -102,6 +121,11 @@ protected:
         return AskOpenFile(title, filter);
     }
     QString AskFolder(const QString& caption) override;
+
+private:
+    // True when boxes are refused now (the text is kept then).
+    bool Refused(const QString& text);
+    bool refusing_ = false;
 };
 
 // Installs a ScriptedDialogs for the life of the object.

@@ -143,7 +143,7 @@ void TForm_Main::TreeViewDblClick()
     MarkSelectedNode(IdTreeRoot, node, ImageList);
     const int k = IdTreeRoot->indexOfChild(node);
     // While a loop polls, the inverter and the line speed change once the
-    // exchange under way and the rest of its cycle are done.
+    // exchange under way is done: the loop ends its cycle there.
     if (Polling()) {
         Deferred.ChooseTreeInverter(k);
         return;

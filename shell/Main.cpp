@@ -10,6 +10,7 @@
 #include "platform/PageControl.h"
 #include "platform/StatusPanels.h"
 #include "shell/Modes.h"
+#include "shell/Formwait.h"
 #include "shell/SerialPorts.h"
 
 #include <QComboBox>
@@ -74,6 +75,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     ModbusLink.SetDisplay(this);
     RunGuard& runs = Wires.Runs();
     runs.Watch(this);
+    runs.LetThrough(ClosePort);
     runs.OnHaltLine([this](bool on) { ModbusLink.Halt(on); });
     runs.OnReleased([this] { FinishPendingClose(); });
     ConnectFrame();
@@ -84,6 +86,9 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
 
 TForm_Main::~TForm_Main()
 {
+    // Boxes diverted while the window closed go nowhere once it is gone.
+    if (ClosePending)
+        Dialogs::DivertTo({});
     ModbusLink.SetDisplay(nullptr);
     if (Form_Main == this) {
         Form_Main = nullptr;
@@ -214,6 +219,9 @@ void TForm_Main::HandOverTo(int page)
     Deferred.HandOverTo(page);
     if (!Polling())
         ShowHandOverPage();
+    else if (Form_wait)
+        // The page shows once the exchange under way is over: the wait says so meanwhile.
+        Form_wait->show();
 }
 
 void TForm_Main::ShowHandOverPage()
@@ -221,6 +229,8 @@ void TForm_Main::ShowHandOverPage()
     const int page = Deferred.TakeHandOverPage();
     if (page < 0)
         return;
+    if (Form_wait)
+        Form_wait->hide();
     for (int i = 0; i < PageControl->PageCount(); ++i)
         PageControl->SetPageShown(i, i == page);
     PageControl->SetActivePage(page);

@@ -99,6 +99,8 @@ public:
 
     // --- Connection, polling loop and pending commands (shell/Polling.cpp, shell/Processor.cpp) ---
     void OpenPortClick();
+    // Stop: polling ends after the exchange under way, and a run that holds
+    // the line is stopped (it ends through its failure path).
     void ClosePortClick();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the
@@ -107,7 +109,8 @@ public:
     // The cycles of the polling loop.
     int PollCycles();
     // The mode, the tree's inverter and a page taking the line over, chosen
-    // while a loop runs: the loop takes them at the end of its cycle.
+    // while a loop runs: the loop ends its cycle after the exchange under way
+    // and takes them.
     LoopChoices Deferred;
     // Takes the choices that waited for the end of a cycle (or of the loop).
     void ApplyDeferredChoices();
@@ -117,7 +120,9 @@ public:
     void HandOverTo(int page);
     void ShowHandOverPage();
     void CloseConnection();
-    // The readers of one cycle in their order; 1 ends the loop.
+    // The readers of one cycle in their order; 1 ends the loop. A stop, a
+    // choice or a hand-over made meanwhile ends the cycle after the exchange
+    // under way (a choice lets the loop go on).
     [[nodiscard]] int RunReaders();
     [[nodiscard]] int RunPowerMeterDetour();
     [[nodiscard]] int ExecutePendingCommand();
@@ -234,6 +239,8 @@ protected:
 
 private:
     void ConnectFrame();
+    // The steps of RunReaders, the readers of the cycle in their order.
+    [[nodiscard]] int RunReaderSteps();
 };
 
 // Runs `work`; an exception escaping it is shown in a message box (an object

@@ -142,8 +142,8 @@ void TForm_Main::Combo_SelectModeChange()
         return;
     }
 
-    // While a loop polls, the mode changes once the exchange under way and the
-    // rest of its cycle are done: the loop then polls on with it.
+    // While a loop polls, the mode changes once the exchange under way is
+    // done: the loop ends its cycle there and polls on with it.
     if (Polling()) {
         Deferred.ChooseMode(index);
         return;

@@ -38,6 +38,31 @@ struct DepthGuard {
     int& depth_;
 };
 
+// While the readers of a cycle run: once `due` says so (a stop, a choice or a
+// page taking the line over waits), the next request is not sent and the
+// reader asking ends, so that the cycle ends after the exchange under way.
+class CycleBreak {
+public:
+    CycleBreak(Modbus& link, std::function<bool()> due)
+        : link_(link), before_(link.BreakCycleWhen([this, due = std::move(due)] {
+              if (!due())
+                  return false;
+              cut_ = true;
+              return true;
+          }))
+    {}
+    ~CycleBreak() { link_.BreakCycleWhen(std::move(before_)); }
+    CycleBreak(const CycleBreak&) = delete;
+    CycleBreak& operator=(const CycleBreak&) = delete;
+    // A request was held back.
+    bool Cut() const { return cut_; }
+
+private:
+    Modbus& link_;
+    std::function<bool()> before_;
+    bool cut_ = false;
+};
+
 constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
 constexpr std::uint16_t BridgeRelayOn = 2;
@@ -107,6 +132,13 @@ bool TForm_Main::StartBridgeProgram()
 void TForm_Main::ClosePortClick()
 {
     StopPolling = 1;
+    // Stop is also the stop of a run that holds the line: the run ends through
+    // its failure path, and polling ends after it.
+    Wires.Runs().RequestStop();
+    // Stopped: the link closes after the exchange under way (OpenPort comes
+    // back when it has closed); a page taking the line over keeps it open.
+    if (Polling() && HandOver != 1)
+        ClosePort->setEnabled(false);
 }
 
 void TForm_Main::OpenPortClick()
@@ -174,7 +206,7 @@ void TForm_Main::WriteStatusPanel8()
 int TForm_Main::PollingLoop()
 {
     // One master on the line: a loop asked for while one runs is that loop,
-    // which takes the new choices at the end of its cycle; none starts inside
+    // which takes the new choices after the exchange under way; none starts inside
     // a run that holds the line or a wait for a reply.
     if (Polling() || Wires.Runs().Held() || ModbusLink.LineBusy())
         return 0;
@@ -269,6 +301,15 @@ int TForm_Main::RunReaders()
         SetStatusPanel(2, NoInverterSelectedText);
         return 0;
     }
+    const CycleBreak gate(ModbusLink, [this] { return StopPolling == 1 || Deferred.Waiting(); });
+    // Cut short for a choice, the cycle goes on to its end, where the choice is
+    // taken; for a stop or a hand-over the loop ends.
+    const int result = RunReaderSteps();
+    return result != 0 && (StopPolling == 1 || !gate.Cut()) ? 1 : 0;
+}
+
+int TForm_Main::RunReaderSteps()
+{
     ReaderContext context{ModbusLink, *this, StopPolling};
     auto run = [&](const std::string& name) {
         const Reader* reader = Wires.FindReader(name);

@@ -160,6 +160,9 @@ bool RunGuard::eventFilter(QObject* watched, QEvent* event)
         // tool windows) is guarded.
         if (OfTheRunsDialog(widget))
             return false;
+        // The stop button stops the run.
+        if (stop_ && (widget == stop_ || stop_->isAncestorOf(widget)))
+            return false;
         if (kind == Input::Wheel ? WheelOnlyScrolls(widget) : InScrollBar(widget))
             return false;
     }

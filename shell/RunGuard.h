@@ -14,9 +14,10 @@ class QWidget;
 // program (the main window, drop-down lists, menus, popups, tool windows and
 // dialogs that are not modal); everything else is refused with a short note
 // at the pointer. A list or menu open when the run starts is closed. Modal
-// dialogs (the run's own questions and messages) work as usual. The guard also
-// knows how to stop the run: the line then refuses to send, so the run ends
-// the way a broken line ends it.
+// dialogs (the run's own questions and messages) work as usual, and so does
+// the stop button: it is the run's own stop. The guard also knows how to stop
+// the run: the line then refuses to send, so the run ends the way a broken
+// line ends it.
 class RunGuard final : public QObject {
 public:
     // Held for the life of one run; holds taken inside a run belong to it.
@@ -36,6 +37,8 @@ public:
 
     // The window the guard's notes are shown over.
     void Watch(QWidget* window) { window_ = window; }
+    // The stop button: its clicks and keys reach it during a run.
+    void LetThrough(QWidget* stop) { stop_ = stop; }
     // What stops the line (on) and frees it again (off) when a stopped run ended.
     void OnHaltLine(std::function<void(bool on)> halt) { halt_ = std::move(halt); }
     // Called after the outermost hold ended.
@@ -62,6 +65,7 @@ private:
     static void CloseOpenPopups();
 
     QPointer<QWidget> window_;
+    QPointer<QWidget> stop_;
     std::function<void(bool)> halt_;
     std::vector<std::function<void()>> released_;
     QString name_;

@@ -70,9 +70,12 @@ bool TForm_Main::FormClose()
     Wires.ResetPageScroll();
     StopPolling = 1;
     ClosePortClick();
-    // A running loop or run ends first; the window closes after it.
+    // A running loop or run ends first; the window closes after it. Nothing
+    // may hold the program open meanwhile: what the run would show in a box
+    // goes to the event log.
     if (Polling() || runs.Held()) {
         ClosePending = true;
+        Dialogs::DivertTo([this](const QString& text) { AppendLog(Log::Event, text); });
         return false;
     }
     if (Combo_SelectMode->currentIndex() >= 0) {

@@ -130,6 +130,15 @@ int UpgradeTool::LineWaiting()
     return UpgradeLink->SocketClient.Waiting(kGatewaySlot);
 }
 
+bool UpgradeTool::Pause(int ms)
+{
+    if (UpgradeLink)
+        UpgradeLink->LineWait(ms);
+    else
+        DelayWithMessages(ms);
+    return !Stopped();
+}
+
 UpgradeTool::Version UpgradeTool::HwVersion(int id) const
 {
     const auto it = DevHwVersions[id].find(ImageInfo.MetaProcessor);
@@ -228,7 +237,8 @@ int UpgradeTool::ScanIds(int first, int last)
     }
     const int tries = TryCount;
     const int failures = FailCount;
-    for (int id = std::max(first, 1); id <= std::min(last, IdCount - 1); ++id) {
+    // A stopped run stops walking at once.
+    for (int id = std::max(first, 1); id <= std::min(last, IdCount - 1) && !Stopped(); ++id) {
         if (StatusPanel)
             StatusPanel(0, QStringLiteral("ID: %1").arg(id));
         // The product-ID request of the ID scan; only the ID's own answer counts.
@@ -428,7 +438,8 @@ int UpgradeTool::ProbeLine(int reads, int waitMs, QPlainTextEdit* log)
             LogRxBytes(log, port->RxBuffer, port->RxCount);
         if (port->RxCount > 0)
             ++ProbeHits;
-        DelayWithMessages(waitMs);
+        if (!Pause(waitMs))
+            return 1;
     }
     return 0;
 }

@@ -260,6 +260,9 @@ void UpgradeModule::LoadFirmwareFile()
             form_->Btn_ScanIDClick();
         else
             ScanThroughGateway();
+        // A stopped load goes no further.
+        if (StopAsked())
+            return failed();
         tool_.ResetDeviceTable();
         tool_.ReadBootVersions(tool_.Log());
         PumpMessages();
@@ -287,8 +290,14 @@ void UpgradeModule::LoadFirmwareFile()
             return failed();
         PumpMessages();
     }
+    if (StopAsked())
+        return failed();
     SetEnabled(start_, true);
     CheckLine();
+    if (StopAsked()) {
+        SetEnabled(start_, false);
+        return failed();
+    }
 }
 
 void UpgradeModule::ScanThroughGateway()
@@ -326,7 +335,8 @@ void UpgradeModule::CheckLine()
     tool_.ProbeLine(form_->DesignMode ? t.ProbeReadsDesign : t.ProbeReads, t.ProbeWaitMs, tool_.EventLog());
     if (Form_wait)
         Form_wait->hide();
-    if (tool_.ProbeHits >= 2) {
+    // A probe cut short by a stop tells nothing of the line.
+    if (!StopAsked() && tool_.ProbeHits >= 2) {
         Dialogs::Current().Warning(QStringLiteral("The other monitoring device is detected(RS485)"),
                                    QStringLiteral("Please disconnect them to continue the FW upgrade process."));
         SetEnabled(start_, false);
@@ -391,7 +401,7 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
         if (outcome == 0 || outcome == 10 || StopAsked())
             break;
         AppendLogLine(tool_.Log(), QStringLiteral("Retry..."));
-        DelayWithMessages(UpgradeTimings::Current().TcpRetryWaitMs);
+        tool_.Pause(UpgradeTimings::Current().TcpRetryWaitMs);
     }
     if (StopAsked())
         outcome = 1;
@@ -402,8 +412,12 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
 void UpgradeModule::RunVersionCheck(int& outcome)
 {
     const UpgradeTimings& t = UpgradeTimings::Current();
-    for (int i = 0; i < 3; ++i)
-        DelayWithMessages(t.VersionWaitMs);
+    for (int i = 0; i < 3; ++i) {
+        if (!tool_.Pause(t.VersionWaitMs)) {
+            outcome = SerialFailed;
+            return;
+        }
+    }
     const int expected = tool_.ImageInfo.MetaSwMajor * 100 + tool_.ImageInfo.MetaSwMinor;
     for (int id = 1; id < UpgradeTool::IdCount; ++id) {
         if (tool_.DevDone[id] != 1)
@@ -440,8 +454,8 @@ bool UpgradeModule::WaitForInternalProcess()
         if (tool_.Progress)
             tool_.Progress->setValue(least);
         form_->SetStatusPanel(8, QStringLiteral("Processing: %1%").arg(least));
-        if (!waiting.empty())
-            DelayWithMessages(t.ProgressRoundMs);
+        if (!waiting.empty() && !tool_.Pause(t.ProgressRoundMs))
+            return false;
     }
     return true;
 }
@@ -478,7 +492,7 @@ void UpgradeModule::RunSerialUpgrade()
             phaseOk = true;
         } else {
             AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Fail"));
-            DelayWithMessages(t.BootAttemptFailMs);
+            tool_.Pause(t.BootAttemptFailMs);
         }
     }
     if (!phaseOk)
@@ -572,6 +586,8 @@ void UpgradeModule::RunSubAddressUpgrade()
         outcome = SerialFailed;
     if (outcome != SerialFailed)
         RunVersionCheck(outcome);
+    if (StopAsked())
+        outcome = SerialFailed;
     Closing(outcome, start, false);
 }
 
@@ -582,12 +598,25 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     AppendLogLine(tool_.Log(), QStringLiteral("Total Time: %1 S").arg(TotalSeconds(start, SecondsOfDay(end))));
     // The run is over: its log is kept before the result waits for the user,
     // and the last packet's address leaves the status bar.
+    // While the program closes no window may wait for a click: the result is
+    // the last line of the upgrade log instead.
+    const bool closing = Dialogs::Diverted();
+    TForm_Message& window = ResultWindow();
+    SetResult(window, outcome);
+    if (closing) {
+        const QString result = (window.Label1->text() + QLatin1Char(' ') + window.Label2->text()).trimmed();
+        if (outcome == SerialCompleted)
+            AppendLogLine(tool_.Log(), result);
+        else
+            AppendLogLineRed(tool_.Log(), result);
+    }
     WriteUpgradeLog();
     form_->SetStatusPanel(9, QString());
     SetEnabled(start_, false);
     if (serial && tool_.DevGrid)
         tool_.DevGrid->viewport()->update();
-    ShowResult(outcome);
+    if (!closing)
+        window.exec();
 }
 
 TForm_Message& UpgradeModule::ResultWindow()
@@ -599,9 +628,8 @@ TForm_Message& UpgradeModule::ResultWindow()
     return *ownResult_;
 }
 
-void UpgradeModule::ShowResult(int outcome)
+void UpgradeModule::SetResult(TForm_Message& window, int outcome)
 {
-    TForm_Message& window = ResultWindow();
     QFont second = window.Label2->font();
     if (outcome == SerialCompleted) {
         SetLabelText(window.Label1, QStringLiteral("FIRMWARE UPGRADE"), ColourValue{0x008000});
@@ -618,7 +646,6 @@ void UpgradeModule::ShowResult(int outcome)
         SetLabelText(window.Label1, QStringLiteral("Failed"), ColourValue{0x0000B4});
         SetLabelText(window.Label2, QString(), ColourValue{0x0000B4});
     }
-    window.exec();
 }
 
 void UpgradeModule::WriteUpgradeLog()

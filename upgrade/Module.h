@@ -65,7 +65,8 @@ private:
     void ScanThroughGateway();
     int StartTime();
     void Closing(int outcome, int start, bool serial);
-    void ShowResult(int outcome);
+    // The result window's texts and colours for the outcome.
+    static void SetResult(TForm_Message& window, int outcome);
     void WriteUpgradeLog();
     void RunVersionCheck(int& outcome);
     // Queries every inverter programmed in the run until its internal process

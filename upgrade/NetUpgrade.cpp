@@ -40,11 +40,6 @@ std::vector<std::uint8_t> NetFrame(int id, std::uint8_t command, const std::vect
     return Request(static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), command, payload);
 }
 
-void Wait(int ms)
-{
-    DelayWithMessages(ms);
-}
-
 }  // namespace
 
 void UpgradeTool::NetLog(const QString& text, bool red)
@@ -76,8 +71,11 @@ void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
         AppendLogLineCapped(Log(), text);
 }
 
-bool UpgradeTool::NetReconnect()
+bool UpgradeTool::NetReconnect(bool evenStopped)
 {
+    // A stopped run connects no more, but to switch the bridge's transfer off.
+    if (Stopped() && !evenStopped)
+        return false;
     if (NetConnect() != 0) {
         NetFailure(EventLog(), QStringLiteral("Error - Could not connect"));
         return false;
@@ -300,7 +298,7 @@ int UpgradeTool::NetSwitchTransfer(int value)
     const int result = [&] {
         // A dropped link is opened again for the switch.
         if (!client.HasSocket(kSlot))
-            NetReconnect();
+            NetReconnect(value == 0);
         const Modbus::LineExchange line(*UpgradeLink);
         if (!line)
             return 1;
@@ -335,12 +333,11 @@ int UpgradeTool::NetProgramWifi(int id)
                 at + size < row.RowLength ? address + static_cast<std::uint32_t>(size) : row.NextAddress;
             int sends = 0;
             while (NetSendPacket(id, address, next, row.RowData.data() + at, size) != 0) {
-                if (++sends >= 5)
+                if (++sends >= 5 || !Pause(t.NetResendWaitMs))
                     return 1;
-                PumpMessages();
-                Wait(t.NetResendWaitMs);
-                NetReconnect();
-                Wait(t.NetResendReconnectMs);
+                if (!NetReconnect() && Stopped())
+                    return 1;
+                Pause(t.NetResendReconnectMs);
             }
             PumpMessages();
             SentBytes += size;
@@ -379,7 +376,7 @@ int UpgradeTool::NetProgramBle(int id)
     const std::uint32_t end = Number(ImageInfo.MetaStopAddress);
     bool restarted = false;
     NetSwitchTransfer(1);
-    Wait(t.NetSwitchWaitMs);
+    Pause(t.NetSwitchWaitMs);
     // Every way out switches the transfer off again.
     auto leave = [this](int result) {
         NetSwitchTransfer(0);
@@ -402,7 +399,7 @@ int UpgradeTool::NetProgramBle(int id)
             if (sent == 1 && !restarted) {
                 restarted = true;
                 restart = true;
-                Wait(t.NetRestartWaitMs);
+                Pause(t.NetRestartWaitMs);
                 break;
             }
             PumpMessages();
@@ -473,13 +470,15 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         NetLog(QStringLiteral("2. Enter Bootloader Mode2 - Error"));
         return 1;
     }
-    Wait(bridge ? t.StepGapMs : t.NetEntryWaitWifiMs);
+    if (!Pause(bridge ? t.StepGapMs : t.NetEntryWaitWifiMs))
+        return 1;
     NetLog(QStringLiteral("3. Processor Select"));
     if (NetSelectProcessor(id, ImageInfo.MetaProcessor) != 0) {
         NetLog(QStringLiteral("3. Processor Select - Error"));
         return 1;
     }
-    Wait(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     NetLog(QStringLiteral("4. Bank Select"));
     for (int tries = 0;; ++tries) {
         if (NetSelectBank(id, Number(ImageInfo.MetaStartAddress)) == 0)
@@ -490,21 +489,23 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             return 1;
         if (EventLog())
             AppendLogLineCapped(EventLog(), QStringLiteral("connect OK"));
-        Wait(t.NetReconnectWaitMs);
+        Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("4. Bank Select - Error"));
             return 1;
         }
     }
     if (bridge) {
-        Wait(t.StepGapMs);
+        if (!Pause(t.StepGapMs))
+            return 1;
     } else {
         int failures = 0;
         for (int round = 0; round < t.NetBankRounds; ++round) {
             int progress = 0;
             if (NetQueryProgress(id, progress) != 0) {
-                NetReconnect();
-                Wait(t.NetReconnectWaitMs);
+                if (!NetReconnect() && Stopped())
+                    return 1;
+                Pause(t.NetReconnectWaitMs);
                 if (++failures > 10) {
                     NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                     return 1;
@@ -515,7 +516,8 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
                     break;
             }
             PumpMessages();
-            Wait(t.NetRoundMs);
+            if (!Pause(t.NetRoundMs))
+                return 1;
         }
     }
     NetLog(QStringLiteral("5. Programming Data"));
@@ -523,28 +525,29 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
         NetLog(QStringLiteral("5. Programming Data - Error"));
         return 1;
     }
-    if (bridge)
-        Wait(t.StepGapMs);
+    if (bridge && !Pause(t.StepGapMs))
+        return 1;
     NetLog(QStringLiteral("6. Bank Close"));
     for (int tries = 0;; ++tries) {
         if (NetCloseBank(id) == 0)
             break;
         if (!NetReconnect())
             return 1;
-        Wait(t.NetReconnectWaitMs);
+        Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("6. Bank Close - Error"));
             return 1;
         }
     }
-    if (bridge)
-        Wait(t.StepGapMs);
+    if (bridge && !Pause(t.StepGapMs))
+        return 1;
     NetLog(QStringLiteral("7. Done"));
     for (int tries = 0;; ++tries) {
         if (NetFinish(id) == 0)
             break;
-        NetReconnect();
-        Wait(t.NetReconnectWaitMs);
+        if (!NetReconnect() && Stopped())
+            return 1;
+        Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
             NetLog(QStringLiteral("7. Done - Error"));
             return 1;
@@ -557,8 +560,9 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
     for (int round = 0; round < t.NetInternalRounds; ++round) {
         int progress = 0;
         if (NetQueryProgress(id, progress) != 0) {
-            NetReconnect();
-            Wait(t.NetReconnectWaitMs);
+            if (!NetReconnect() && Stopped())
+                return 1;
+            Pause(t.NetReconnectWaitMs);
             if (++failures > 10) {
                 NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
                 return 10;
@@ -575,7 +579,8 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
             failures = 0;
         }
         PumpMessages();
-        Wait(t.NetRoundMs);
+        if (!Pause(t.NetRoundMs))
+            return 1;
     }
     return 10;
 }

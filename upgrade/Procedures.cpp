@@ -1,5 +1,4 @@
 // The upgrade procedures that chain the seven steps on a serial or PLC line.
-#include "core/Delay.h"
 #include "core/Modbus.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -14,11 +13,6 @@ std::uint32_t StartAddress(const QString& text)
     return ok ? value : 0;
 }
 
-void Gap(int ms)
-{
-    DelayWithMessages(ms);
-}
-
 }  // namespace
 
 int UpgradeTool::UpgradeOneId(int id)
@@ -31,24 +25,29 @@ int UpgradeTool::UpgradeOneId(int id)
     LogLine(QStringLiteral("Step2 - Enter bootloader mode"));
     if (EnterBootloader(id) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     SetProgrammingSpeed();
     LogLine(QStringLiteral("Step3 - Select Processor"));
     if (SelectProcessor(id, ImageInfo.MetaProcessor) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step4 - Select Bank"));
     if (SelectBank(id, StartAddress(ImageInfo.MetaStartAddress)) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step5 - Programming"));
     if (Program(1) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step6 - Bank Close"));
     if (CloseBank(id) != 0)
         return 1;
-    Gap(t.BeforeDoneMs);
+    if (!Pause(t.BeforeDoneMs))
+        return 1;
     LogLine(QStringLiteral("Step7 - Done"));
     return FinishUpgrade(id);
 }
@@ -93,24 +92,29 @@ int UpgradeTool::RunV03Procedure()
     LogLine(QStringLiteral("Step2 - Enter bootloader mode"));
     if (EnterBootloaderAll() != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     SetProgrammingSpeed();
     LogLine(QStringLiteral("Step3 - Select Processor"));
     if (SelectProcessorAll(ImageInfo.MetaProcessor) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step4 - Select Bank"));
     if (SelectBankAll(StartAddress(ImageInfo.MetaStartAddress)) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step5 - Programming"));
     if (Program(0) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step6 - Bank Close"));
     if (CloseBankAll() != 0)
         return 1;
-    Gap(t.BeforeDoneMs);
+    if (!Pause(t.BeforeDoneMs))
+        return 1;
     LogLine(QStringLiteral("Step7 - Done"));
     return FinishUpgradeAll();
 }
@@ -135,25 +139,30 @@ int UpgradeTool::RunBinProcedure()
     LogLine(QStringLiteral("Step2 - Enter bootloader mode"));
     if (EnterBootloaderAll() != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     if (UpgradeLink)
         UpgradeLink->SetBaudCode(2);
     LogLine(QStringLiteral("Step3 - Select Processor"));
     if (SelectProcessorAll(9) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step4 - Select Bank"));
     if (SelectBankAll(0x80000000u) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step5 - Programming"));
     if (Program(0) != 0)
         return 1;
-    Gap(t.StepGapMs);
+    if (!Pause(t.StepGapMs))
+        return 1;
     LogLine(QStringLiteral("Step6 - Bank Close"));
     if (CloseBankAll() != 0)
         return 1;
-    Gap(t.BeforeDoneMs);
+    if (!Pause(t.BeforeDoneMs))
+        return 1;
     LogLine(QStringLiteral("Step7 - Done"));
     return FinishUpgradeAll();
 }

@@ -62,12 +62,13 @@ int UpgradeTool::SendAndRead(int waitMs)
     if (!port || LineWrite() != 0)
         return 1;
     LogTxBytes(Log(), port->TxBuffer, TxLength);
-    ResponsiveWait(UpgradeTimings::Current().ReplyWindow(waitMs));
+    Pause(UpgradeTimings::Current().ReplyWindow(waitMs));
     if (LineRead() != 0)
         return 1;
     if (Log())
         LogRxBytes(Log(), port->RxBuffer, port->RxCount);
-    return 0;
+    // Stopped while the reply was awaited: the exchange failed, whatever came.
+    return Stopped() ? 1 : 0;
 }
 
 int UpgradeTool::PacketSize() const
@@ -177,7 +178,8 @@ int UpgradeTool::EnterBootloader(int id)
             DevOk[id] = 1;
             return 0;
         }
-        DelayWithMessages(UpgradeTimings::Current().ModeTwoFailMs);
+        if (!Pause(UpgradeTimings::Current().ModeTwoFailMs))
+            return 1;
     }
     return 1;
 }
@@ -189,6 +191,8 @@ int UpgradeTool::EnterBootloaderAll()
     for (int id = 1; id < IdCount; ++id) {
         if (DevSelected[id] != 1 || !Found(id) || DevBootVersions[id] < 3)
             continue;
+        if (Stopped())
+            return 1;
         PumpMessages();
         for (int k = 0; k < 5; ++k) {
             UpgradeLink->SetBaudCode(k % 2 == 0 ? DevBaudCodes[id] : 1);
@@ -199,7 +203,8 @@ int UpgradeTool::EnterBootloaderAll()
                 DevOk[id] = 1;
                 break;
             }
-            DelayWithMessages(UpgradeTimings::Current().ModeTwoFailMs);
+            if (!Pause(UpgradeTimings::Current().ModeTwoFailMs))
+                return 1;
         }
     }
     return 0;
@@ -246,7 +251,8 @@ int UpgradeTool::SelectProcessor(int id, int processor)
         }
         LogLine(QStringLiteral("   ID:%1 Select Processor %2 Error").arg(id).arg(processor), true);
         DevOk[id] = 0;
-        DelayWithMessages(UpgradeTimings::Current().ProcessorFailMs);
+        if (!Pause(UpgradeTimings::Current().ProcessorFailMs))
+            return 1;
     }
     return 1;
 }
@@ -259,9 +265,12 @@ int UpgradeTool::SelectProcessorAll(int processor)
     for (int id = 1; id < IdCount; ++id) {
         if (!Qualifies(id))
             continue;
+        if (Stopped())
+            return 1;
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x11, {static_cast<std::uint8_t>(processor)});
         for (int t = 0; t < 5; ++t) {
-            DelayWithMessages(timings.ProcessorPollMs);
+            if (!Pause(timings.ProcessorPollMs))
+                return 1;
             Tcomm* port = Port();
             if (TransportMode() == TransportPlcNet) {
                 Exchange(1, 2000, Log());
@@ -271,8 +280,8 @@ int UpgradeTool::SelectProcessorAll(int processor)
                 LogTxBytes(Log(), port->TxBuffer, TxLength);
                 std::vector<std::uint8_t> got;
                 for (int r = 0; r < timings.ProcessorPolls && static_cast<int>(got.size()) < 6; ++r) {
-                    DelayWithMessages(timings.ProcessorPollMs);
-                    if (LineRead() != 0)
+                    const bool stopped = !Pause(timings.ProcessorPollMs);
+                    if (LineRead() != 0 || stopped)
                         return 1;
                     got.insert(got.end(), port->RxBuffer, port->RxBuffer + port->RxCount);
                 }
@@ -291,7 +300,8 @@ int UpgradeTool::SelectProcessorAll(int processor)
             }
             LogLine(QStringLiteral("   ID:%1 Select Processor %2 Error").arg(id).arg(processor), true);
             DevOk[id] = 0;
-            DelayWithMessages(timings.ProcessorFailMs);
+            if (!Pause(timings.ProcessorFailMs))
+                return 1;
         }
     }
     return 0;
@@ -331,7 +341,8 @@ int UpgradeTool::SelectBank(int id, std::uint32_t start)
         }
         LogLine(Id(id) + QStringLiteral("Bank select Error"), true);
         DevOk[id] = 0;
-        DelayWithMessages(timings.BankFailMs);
+        if (!Pause(timings.BankFailMs))
+            return 1;
     }
     return 1;
 }
@@ -344,6 +355,8 @@ int UpgradeTool::SelectBankAll(std::uint32_t start)
     for (int id = 1; id < IdCount; ++id) {
         if (!Qualifies(id))
             continue;
+        if (Stopped())
+            return 1;
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x12, BankPayload(start));
         for (int t = 0; t < 5; ++t) {
             if (TransportMode() == TransportPlcNet)
@@ -361,7 +374,8 @@ int UpgradeTool::SelectBankAll(std::uint32_t start)
             }
             LogLine(Id(id) + QStringLiteral("Bank select Error"), true);
             DevOk[id] = 0;
-            DelayWithMessages(timings.BankFailMs);
+            if (!Pause(timings.BankFailMs))
+                return 1;
         }
     }
     return 0;
@@ -459,7 +473,8 @@ int UpgradeTool::Program(int family)
             return -1;
         }
         if (row > 0) {
-            DelayWithMessages(UpgradeTimings::Current().RetryRewindMs);
+            if (!Pause(UpgradeTimings::Current().RetryRewindMs))
+                return -2;
             r = row;
             j = 0;
         }
@@ -475,7 +490,8 @@ int UpgradeTool::Program(int family)
             r = nextRow(r);
         }
         if (r > rows) {
-            DelayWithMessages(UpgradeTimings::Current().EndOfTableMs);
+            if (!Pause(UpgradeTimings::Current().EndOfTableMs))
+                return 1;
             if (LineWaiting() < 12)
                 break;
             if (LineRead() != 0)
@@ -483,7 +499,8 @@ int UpgradeTool::Program(int family)
             const int row = TakeRetryAddress(family);
             if (row < 1)
                 break;
-            DelayWithMessages(UpgradeTimings::Current().RetryRewindMs);
+            if (!Pause(UpgradeTimings::Current().RetryRewindMs))
+                return 1;
             r = nextRow(row);
             j = 0;
             continue;
@@ -599,6 +616,8 @@ int UpgradeTool::CloseBankAll()
     for (int id = 1; id < IdCount; ++id) {
         if (!Qualifies(id))
             continue;
+        if (Stopped())
+            return 1;
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x13, ClosePayload(SentBytes));
         for (int t = 0; t < 5; ++t) {
             if (TransportMode() == TransportPlcNet) {
@@ -670,6 +689,8 @@ int UpgradeTool::FinishUpgradeAll()
     for (int id = 1; id < IdCount; ++id) {
         if (!Qualifies(id))
             continue;
+        if (Stopped())
+            return 1;
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x14, {0});
         for (int t = 0; t < 5; ++t) {
             if (TransportMode() == TransportPlcNet) {
@@ -770,7 +791,8 @@ int UpgradeTool::CheckSoftwareVersion(int id, int expected, int processor)
             DevSwVersions[id][processor] = {b[8], b[7]};
             return 0;
         }
-        DelayWithMessages(timings.VersionRetryWaitMs);
+        if (!Pause(timings.VersionRetryWaitMs))
+            return 1;
     }
     LogLine(Id(id) + QStringLiteral("Check SV Error"), true);
     return 1;

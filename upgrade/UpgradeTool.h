@@ -105,6 +105,12 @@ public:
     // Lets the line go that the upgrade's own frames hold (a load or run that
     // ends, a link taken anew).
     void ReleaseLine() { heldLine_.reset(); }
+    // The run was stopped: its line is halted, and every step fails at once.
+    bool Stopped() const { return UpgradeLink && UpgradeLink->IsHalted(); }
+    // A wait of the upgrade (a gap, a retry pause, a reply window): the
+    // window's messages are handled meanwhile, and it ends as soon as the run
+    // is stopped. False when it was.
+    bool Pause(int ms);
 
     std::uint8_t DevIds[IdCount] = {};
     int DevGridRows[IdCount] = {};
@@ -202,7 +208,9 @@ private:
     int NetEnterBootMode(int id, int mode);
     int RunNetUpgrade(bool bridge);
     int NetConnect();
-    bool NetReconnect();
+    // Connects again; false when it cannot, or when the run was stopped
+    // (unless `evenStopped`).
+    bool NetReconnect(bool evenStopped = false);
     // Sends the request and waits for its reply; 1 on a send or receive failure.
     int NetExchange(const std::vector<std::uint8_t>& frame, int replyMs, QPlainTextEdit* log, const char* receiveError);
     // The reply is a whole service frame of ID `id` (16-bit), LEN `len`, command `command`, with a right CRC.

@@ -1,14 +1,15 @@
-// Closing the window in the middle of each kind of run, answered "Yes": the
-// question names the run, the run stops at once and ends through its failure
-// path (no success message), nothing more reaches the inverters, the files it
-// writes stay whole, the run has ended within a second and the program has
-// closed within 2 s.
+// Closing the window in the middle of each kind of run, answered "Yes", and
+// pressing the stop button in the middle of a run: the run stops at once and
+// ends through its failure path (no success message), nothing more reaches
+// the inverters, and the files it writes stay whole. A close names the run in
+// its question, shows no box after "Yes" (the failure goes to the event log or
+// the upgrade log) and ends the program within 2 s; a stop shows the failure.
 #include "core/Clock.h"
 #include "core/Registers.h"
 #include "logging/MeterExport.h"
 #include "platform/Captions.h"
 #include "platform/ImageControl.h"
-#include "tests/support/LoopHarness.h"
+#include "tests/upgrade/SerialFixture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <thread>
@@ -25,6 +27,9 @@ namespace {
 // 5 March 2024, 09:05:07 UTC: the day the meter's file is named after.
 constexpr std::time_t Today = 1709629507;
 constexpr std::uint8_t Meter = 252;
+// Beyond the bounds the tests check: a run still going then is ended, so that
+// a run that does not stop fails without walking on for minutes.
+constexpr qint64 RescueAfterMs = 3000;
 
 class CloseDuringARun;
 
@@ -40,13 +45,17 @@ struct RunKind {
     // The run's own frames; the window is closed once `before` of them went out.
     std::function<bool(const sim::RequestRecord&)> own;
     int before;
-    // How the failure shows at the end: a message, or the text of a status
-    // label, starting so; empty for a run that ends without one.
+    // How the failure shows at the end: a message (after "Yes": a line of the
+    // event log or the upgrade log), the result window's title, or the text
+    // of a status label, starting so; empty for a run that ends without one.
     QString failure;
     const char* statusLabel;
     // What the run leaves behind is whole.
     std::function<void(CloseDuringARun&)> leaves;
     int language = 0;
+    // Done at the stop: the waits that follow it get their shipped lengths,
+    // so that a wait the stop does not end keeps the run going for seconds.
+    std::function<void(CloseDuringARun&)> atStop = {};
 };
 
 void PrintTo(const RunKind& run, std::ostream* os)
@@ -62,7 +71,7 @@ bool SaysSuccess(const QString& message)
            message.startsWith(QStringLiteral("Completed"));
 }
 
-class CloseDuringARun : public LoopFixture, public ::testing::WithParamInterface<RunKind> {
+class CloseDuringARun : public SerialUpgradeFixture, public ::testing::WithParamInterface<RunKind> {
 public:
     // What the rows of the table use to set their runs up.
     using LoopFixture::ChooseSerial;
@@ -70,16 +79,29 @@ public:
     using LoopFixture::Connect;
     using LoopFixture::Found;
     using LoopFixture::Queue;
+    using SerialUpgradeFixture::AddInverter;
+    using SerialUpgradeFixture::HandOver;
+    using SerialUpgradeFixture::Load;
+    using SerialUpgradeFixture::ShortenNetWaits;
+    using SerialUpgradeFixture::Start;
+    using SerialUpgradeFixture::TestMeta;
+    using SerialUpgradeFixture::Upgrade;
+    using SerialUpgradeFixture::resultTitle;
     using WindowFixture::bus;
     using WindowFixture::dialogs;
     using WindowFixture::LoadSimFixture;
     using WindowFixture::Named;
     using WindowFixture::ServeTcp;
+    using WindowFixture::tcp;
     using WindowFixture::window;
 
-    CloseDuringARun()
+    // How the user ends the run.
+    enum class Act { Close, Stop };
+
+    void SetUp() override
     {
-        EXPECT_TRUE(folder.isValid());
+        SerialUpgradeFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
         window->ProgramFolderOverride = folder.path();
         window->BaseFolder = folder.path() + QLatin1Char('/');
         // The settings a close writes back.
@@ -88,39 +110,66 @@ public:
               "[Write]\r\nPermission=0\r\n");
         SetClockSource([] { return Today; });
         // Realistic turns of the serial line: a run that walks on after the
-        // stop pays them for every frame it tries.
+        // stop pays them for every frame it tries. The ID scan keeps its own
+        // turn and answer window.
         Timings& t = Timings::Current();
+        const Timings shipped;
         t.SerialTurnWaitMs = 30;
         t.CommandWaitMs = 500;
+        t.ScanTurnWaitMs = shipped.ScanTurnWaitMs;
+        t.ScanAnswerWaitMs = shipped.ScanAnswerWaitMs;
         DropWiredReaders();
         window->Wires.Runs().OnReleased([this] {
             if (stopped.isValid() && runEndedMs < 0)
                 runEndedMs = stopped.elapsed();
         });
     }
-    ~CloseDuringARun() override
+    void TearDown() override
     {
+        if (divertedBefore)
+            Dialogs::DivertTo({});
         SetClockSource({});
         CaptionLanguage::Reset();
         window->LanguageIndex = 0;
+        SerialUpgradeFixture::TearDown();
     }
 
-    // From here the run's frames are counted, and the window is closed once
-    // enough of them went out.
+    // From here the run's frames are counted, and the user acts once enough
+    // of them went out.
     void Arm()
     {
         armedAt = bus.RequestCount();
         lookedAt = armedAt;
         ownSinceArm = 0;
         QObject::connect(&poke, &QTimer::timeout, [this] {
+            // A run that goes on long after the stop fails the test; it is ended then.
+            if (stopped.isValid() && stopped.elapsed() > RescueAfterMs)
+                window->Wires.Runs().RequestStop();
             if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
                 return;
             // The frames already sent are all in the simulator's log before the stop.
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             framesAtStop = bus.RequestCount();
             questionsAtStop = dialogs.Questions.size();
+            connectionsAtStop = tcp ? tcp->AcceptedCount() : 0;
+            pollingAtStop = window->Polling();
+            if (GetParam().atStop)
+                GetParam().atStop(*this);
             stopped.start();
-            window->windowHandle()->close();
+            if (act == Act::Close) {
+                window->windowHandle()->close();
+                // What the program no longer shows in boxes is kept here too.
+                divertedBefore = Dialogs::DivertTo({});
+                if (divertedBefore)
+                    Dialogs::DivertTo([this](const QString& text) {
+                        diverted << text;
+                        divertedBefore(text);
+                    });
+            } else {
+                // The user's click on the stop button, through the window's event path.
+                QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+                stopEnabledAfterClick = window->ClosePort->isEnabled();
+            }
         });
         poke.start(2);
     }
@@ -197,7 +246,34 @@ public:
                 return m;
         return {};
     }
+    // The text from the first line of the log starting so, to the log's end.
+    QString LogFrom(const char* log, const QString& start) const
+    {
+        const auto* view = Named<QPlainTextEdit>(QString::fromLatin1(log));
+        const QStringList lines = view ? view->toPlainText().split(QLatin1Char('\n')) : QStringList();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return lines.mid(i).join(QLatin1Char('\n'));
+        return {};
+    }
+    // Where the run said how it ended: after a stop in a box or the upgrade's
+    // result window, after "Yes" in the event log or the upgrade log.
+    QString Reported(const QString& start) const
+    {
+        QString said;
+        if (act == Act::Stop) {
+            said = MessageStartingWith(start);
+            if (said.isEmpty() && resultTitle.startsWith(start))
+                said = resultTitle;
+        } else {
+            said = LogFrom("List_Event", start);
+            if (said.isEmpty())
+                said = LogFrom("List_UpgradeEvent", start);
+        }
+        return said;
+    }
 
+    Act act = Act::Close;
     QTemporaryDir folder;
     QTimer poke;
     std::size_t armedAt = 0;
@@ -207,8 +283,17 @@ public:
     qsizetype questionsAtStop = 0;
     QElapsedTimer stopped;
     qint64 runEndedMs = -1;
+    int connectionsAtStop = 0;
+    bool pollingAtStop = false;
+    bool stopEnabledAfterClick = true;
+    // The texts that would have been boxes after "Yes".
+    QStringList diverted;
+    std::function<void(const QString&)> divertedBefore;
     QByteArray previous = "a file of an earlier run\r\n";
 };
+
+// The stop button pressed in the middle of a run.
+class StopDuringARun : public CloseDuringARun {};
 
 QString MeterFile(CloseDuringARun& t, MeterSide side)
 {
@@ -500,7 +585,7 @@ std::vector<RunKind> RunKinds()
                 [](T& t) { t.QueueInFirstCycle(ActExportQuarterLog); },
                 [](const R& r) { return r.id == 1; }, 6, QStringLiteral("Pdm export stopped"), inMessages,
                 [](T& t) {
-                    EXPECT_TRUE(t.MessageStartingWith(QStringLiteral("Pdm export stopped")).contains("ID 3 not read"))
+                    EXPECT_TRUE(t.Reported(QStringLiteral("Pdm export stopped")).contains("ID 3 not read"))
                         << t.dialogs.Messages.join('|').toStdString();
                     const QStringList files = QDir(t.InFolder(QStringLiteral("DataLog")))
                                                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -514,8 +599,117 @@ std::vector<RunKind> RunKinds()
     german.question = QStringLiteral("Die Gerätesequenz läuft auf der Leitung.\nAnhalten und schließen?");
     german.language = 1;
 
+    // The firmware upgrade on the serial bus: two inverters with bootloader 3,
+    // the page handed over, the image loaded. The stop comes once both took
+    // the bootloader entry, in the gap before the processor selection.
+    const QString upgradeQuestion = QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?");
+    const auto shippedUpgradeWaits = [](T&) { UpgradeTimings::Current() = UpgradeTimings(); };
+    const auto service = [](std::uint8_t command) {
+        return [command](const R& r) {
+            return r.raw.size() >= 8 && r.raw[2] == 0xFF && r.raw[3] == 0xFF && r.raw[5] == command;
+        };
+    };
+    const auto upgradeLog = [](T& t) {
+        ASSERT_FALSE(t.Upgrade().LastLogFile.isEmpty());
+        const QByteArray log = t.Read(t.Upgrade().LastLogFile);
+        EXPECT_TRUE(log.startsWith("{\\rtf") && log.endsWith("}\r\n")) << log.right(80).toStdString();
+        EXPECT_TRUE(log.contains("Procedure Stop") || log.contains("Programming Data - Error")) << log.toStdString();
+    };
+    RunKind serialUpgrade{"SerialUpgrade", upgradeQuestion,
+                          [](T& t) {
+                              t.AddInverter(1, 3);
+                              t.AddInverter(2, 3);
+                              t.HandOver(2);
+                              if (t.HasFatalFailure())
+                                  return;
+                              // The load's ID scan is the setup here.
+                              Timings::Current().ScanTurnWaitMs = 1;
+                              Timings::Current().ScanAnswerWaitMs = 10;
+                              t.Load(T::TestMeta());
+                              ASSERT_TRUE(t.Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled());
+                          },
+                          [](T& t) {
+                              t.Arm();
+                              UpgradeTimings::Current().StepGapMs = UpgradeTimings().StepGapMs;
+                              t.Start();
+                          },
+                          service(0x06), 4, QStringLiteral("Failed"), inMessages,
+                          [upgradeLog](T& t) {
+                              EXPECT_FALSE(t.bus.BootState(1).done);
+                              EXPECT_FALSE(t.bus.BootState(2).done);
+                              upgradeLog(t);
+                          },
+                          0, shippedUpgradeWaits};
+
+    // The load of an image on the serial bus: stopped in its ID scan, before
+    // the device reading and the line probe.
+    RunKind imageLoad{"ImageLoad", upgradeQuestion,
+                      [](T& t) {
+                          t.AddInverter(1, 3);
+                          t.AddInverter(2, 3);
+                          t.HandOver(2);
+                      },
+                      [](T& t) {
+                          t.Arm();
+                          t.Load(T::TestMeta());
+                      },
+                      [](const R& r) { return r.function == 0 && !r.productLine; }, 1,
+                      QStringLiteral("Error - Load Hex File"), inMessages,
+                      [](T& t) {
+                          EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled());
+                      },
+                      0, shippedUpgradeWaits};
+
+    // One inverter over its access point, stopped while the image's packets go out.
+    RunKind wifiUpgrade{"WifiUpgrade", upgradeQuestion,
+                        [](T& t) {
+                            T::ShortenNetWaits();
+                            t.bus.AddInverter(1, 9600);
+                            t.bus.SetProductId(1, 0x0001E240);
+                            t.bus.AliasId(255, 1);
+                            sim::BootSetup setup;
+                            setup.packetAck = sim::BootSetup::Ack::AccessPoint;
+                            setup.hw[9] = {3, 10};
+                            setup.sw[9] = {1, 0};
+                            t.bus.SetBoot(1, setup);
+                            t.ServeTcp();
+                            t.ChooseTransport(t.window->Radio_ComWifi);
+                            t.Connect(2, [&t](int cycle) {
+                                if (cycle == 1)
+                                    emit t.window->Image_Firmware->clicked();
+                            });
+                            ASSERT_EQ(t.window->HandOver, 1);
+                            t.Load(T::TestMeta());
+                            ASSERT_TRUE(t.Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled());
+                        },
+                        [](T& t) {
+                            t.Arm();
+                            t.Start();
+                        },
+                        service(0x20), 3, QStringLiteral("Failed"), inMessages,
+                        [upgradeLog](T& t) {
+                            // A stopped upgrade connects no more.
+                            EXPECT_EQ(t.tcp->AcceptedCount(), t.connectionsAtStop);
+                            EXPECT_FALSE(t.bus.BootState(1).done);
+                            upgradeLog(t);
+                        },
+                        0, shippedUpgradeWaits};
+
     return {scan,  meter, grid,    energy, autoIdScan, autoIdSetId, autoId,       autoIdRating, broadcast,
-            cloud, flags, strings, gains,  iv,         pdm,         temperatures, clock,        german};
+            cloud, flags, strings, gains,  iv,         pdm,         temperatures, clock,        german,
+            serialUpgrade, imageLoad, wifiUpgrade};
+}
+
+// The runs the stop button is pressed in.
+std::vector<RunKind> StoppedKinds()
+{
+    std::vector<RunKind> kinds;
+    for (RunKind& kind : RunKinds())
+        for (const char* name : {"IdScanOf1To254", "SyncClockOverWifi", "SerialUpgrade", "WifiUpgrade", "ImageLoad",
+                                 "PdmExport", "EnergyCopy"})
+            if (std::string(kind.name) == name)
+                kinds.push_back(kind);
+    return kinds;
 }
 
 TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
@@ -533,6 +727,9 @@ TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
     if (HasFatalFailure())
         return;
     dialogs.YesNoAnswers = {true};
+    // No box is answered after "Yes": one asked for fails the test.
+    dialogs.RefuseAfterYes = true;
+    dialogs.OnAfterYes = [](const QString& text) { ADD_FAILURE() << "a box after \"Yes\": " << text.toStdString(); };
     run.start(*this);
     const qint64 closedMs = stopped.isValid() ? stopped.elapsed() : -1;
     poke.stop();
@@ -551,18 +748,58 @@ TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
     EXPECT_FALSE(window->Wires.Runs().Held());
     const QByteArray settings = Read(InFolder(QStringLiteral("profile/PreviousSet.MMS")));
     EXPECT_TRUE(settings.contains("EndID=") && settings.endsWith("\r\n")) << settings.toStdString();
+    // No window waited for a click; the failure went to the logs, never a success.
+    EXPECT_TRUE(resultTitle.isEmpty()) << resultTitle.toStdString();
+    for (const QString& message : dialogs.Messages + diverted)
+        EXPECT_FALSE(SaysSuccess(message)) << message.toStdString();
+    if (!run.failure.isEmpty()) {
+        const QString shown = run.statusLabel ? Status(run.statusLabel) : Reported(run.failure);
+        EXPECT_TRUE(shown.startsWith(run.failure)) << shown.toStdString() << " | " << diverted.join('|').toStdString();
+    }
+    run.leaves(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, CloseDuringARun, ::testing::ValuesIn(RunKinds()),
+                         [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.name); });
+
+TEST_P(StopDuringARun, TheStopButtonEndsTheRunAsFailedAfterTheExchangeUnderWay)
+{
+    const RunKind& run = GetParam();
+    act = Act::Stop;
+    run.prepare(*this);
+    if (HasFatalFailure())
+        return;
+    run.start(*this);
+    poke.stop();
+
+    ASSERT_TRUE(stopped.isValid()) << "the run ended before the stop";
+    // Nothing was sent after the stop, and nothing asked.
+    EXPECT_EQ(bus.RequestCount(), framesAtStop);
+    EXPECT_EQ(dialogs.Questions.size(), questionsAtStop) << dialogs.Questions.join('|').toStdString();
+    EXPECT_GE(runEndedMs, 0);
+    EXPECT_LT(runEndedMs, 1000);
+    EXPECT_FALSE(window->Wires.Runs().Held());
+    EXPECT_FALSE(Link().IsHalted());
+    // Stopped while polling: the button shows it at once, and the link has closed.
+    if (pollingAtStop) {
+        EXPECT_FALSE(stopEnabledAfterClick);
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(window->Polling());
+    }
+    EXPECT_TRUE(window->isVisible());
     // Its failure shows, never a success.
     for (const QString& message : dialogs.Messages)
         EXPECT_FALSE(SaysSuccess(message)) << message.toStdString();
+    EXPECT_NE(resultText, QStringLiteral("COMPLETED"));
     if (!run.failure.isEmpty()) {
-        const QString shown = run.statusLabel ? Status(run.statusLabel) : MessageStartingWith(run.failure);
+        const QString shown = run.statusLabel ? Status(run.statusLabel) : Reported(run.failure);
         EXPECT_TRUE(shown.startsWith(run.failure)) << shown.toStdString() << " | "
                                                    << dialogs.Messages.join('|').toStdString();
     }
     run.leaves(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKind, CloseDuringARun, ::testing::ValuesIn(RunKinds()),
+INSTANTIATE_TEST_SUITE_P(EachKind, StopDuringARun, ::testing::ValuesIn(StoppedKinds()),
                          [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.name); });
 
 }  // namespace

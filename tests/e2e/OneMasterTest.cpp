@@ -3,9 +3,14 @@
 // user chooses the mode again, double-clicks another inverter, changes the ID
 // range and presses stop in the middle of exchanges. The simulator sees no
 // request before the previous reply went out, one connection at a time, and
-// every selector write followed by its read.
+// every selector write followed by its read. What the user did acts once the
+// exchange under way is over, never at the end of the cycle: also against an
+// access point that answers in 2 s.
 #include "core/Registers.h"
+#include "forms/MainFrame.h"
+#include "platform/ImageControl.h"
 #include "platform/PageControl.h"
+#include "shell/Formwait.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QAbstractItemView>
@@ -14,10 +19,14 @@
 #include <QTest>
 #include <QTimer>
 #include <deque>
+#include <map>
 
 namespace {
 
 constexpr int ReplyDelayMs = 4;
+// The access point's 2 s at a twentieth: on the serial line too a slow reply,
+// well inside its time-out.
+constexpr int SlowReplyMs = 100;
 
 class OneMaster : public LoopFixture {
 protected:
@@ -29,10 +38,23 @@ protected:
         // The harness's own mode stands aside: the shipped modes are chosen here.
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
         ChooseMode(QStringLiteral("Service3P"));
-        for (std::uint8_t id : bus.Ids())
-            bus.SetFault(id, sim::Fault{sim::FaultKind::Late, -1, ReplyDelayMs});
+        SlowDown(ReplyDelayMs);
         QObject::connect(&poke, &QTimer::timeout, [this] { Poke(); });
         poke.start(1);
+    }
+
+    void SlowDown(int ms)
+    {
+        for (std::uint8_t id : bus.Ids())
+            bus.SetFault(id, sim::Fault{sim::FaultKind::Late, -1, ms});
+    }
+    // The inverter behind its access point on 127.0.0.1.
+    void OverWifi()
+    {
+        bus.AliasId(255, 1, "tcp");
+        ServeTcp();
+        Timings::Current().NetExchangeWaitMs = 1;
+        ChooseTransport(window->Radio_ComWifi);
     }
 
     // Runs the actions in turn, one a cycle, each once an exchange of the cycle
@@ -40,11 +62,18 @@ protected:
     void ConnectAndActWhileAwaiting(std::deque<std::function<void()>> actions)
     {
         pending = std::move(actions);
+        base = bus.RequestCount();
         nextAt = bus.RequestCount() + 4;
         cycleEnds.clear();
         actedAt.clear();
+        next.clear();
         actedInCycle = -1;
-        window->CycleEndHook = [this](int) { cycleEnds.push_back(bus.RequestCount()); };
+        window->CycleEndHook = [this](int) {
+            cycleEnds.push_back(bus.RequestCount());
+            // A stop that never acts does not keep the test polling.
+            if (cycleEnds.size() > 30)
+                window->ClosePortClick();
+        };
         window->OpenPortClick();
         EXPECT_TRUE(pending.empty()) << pending.size() << " actions left";
     }
@@ -52,8 +81,13 @@ protected:
     void Poke()
     {
         const int cycle = static_cast<int>(cycleEnds.size());
-        // A line that never shows an exchange under way does not keep the test waiting.
-        const bool awaiting = Link().LineBusy() || bus.RequestCount() >= nextAt + 40;
+        // An exchange awaits its reply once its frame is in the simulator's log;
+        // a line that never shows one does not keep the test waiting.
+        const bool inFlight = Link().LineBusy() && bus.RequestCount() - base == static_cast<std::size_t>(Link().TxCount);
+        if (inFlight && !actedAt.empty() && !next.count(actedAt.size() - 1) && bus.RequestCount() > actedAt.back())
+            next[actedAt.size() - 1] = {bus.Requests()[actedAt.back()].id, window->SelectedModeIndex,
+                                        window->PageControl->ActivePage()};
+        const bool awaiting = inFlight || bus.RequestCount() >= nextAt + 40;
         if (pending.empty() || !awaiting || bus.RequestCount() < nextAt || cycle == actedInCycle)
             return;
         const auto act = std::move(pending.front());
@@ -83,7 +117,8 @@ protected:
         QTest::mouseClick(window->TreeView->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(window->TreeView->viewport(), Qt::LeftButton, {}, at);
     }
-    void PressStop() { window->ClosePort->click(); }
+    void PressStop() { QTest::mouseClick(window->ClosePort, Qt::LeftButton); }
+    int ModeIndex(const char* name) const { return window->Combo_SelectMode->findText(QString::fromLatin1(name)); }
 
     // Every write but the access point's guard word is followed by a read of the same inverter.
     void ExpectEveryWriteReadBack() const
@@ -101,18 +136,24 @@ protected:
 
     QTimer poke;
     std::deque<std::function<void()>> pending;
+    std::size_t base = 0;
     std::size_t nextAt = 0;
     std::vector<std::size_t> actedAt;
+    // What the first request after an act found, by the act's number: the
+    // inverter it went to, the mode in force and the page on the screen.
+    struct Seen {
+        int id;
+        int mode;
+        int page;
+    };
+    std::map<std::size_t, Seen> next;
     int actedInCycle = -1;
     std::vector<std::size_t> cycleEnds;
 };
 
 TEST_F(OneMaster, OverWifiEveryChangeWaitsForTheExchangeAndOneConnectionServesEachLink)
 {
-    bus.AliasId(255, 1, "tcp");
-    ServeTcp();
-    Timings::Current().NetExchangeWaitMs = 1;
-    ChooseTransport(window->Radio_ComWifi);
+    OverWifi();
     constexpr int Rounds = 3;
     for (int round = 0; round < Rounds; ++round) {
         ConnectAndActWhileAwaiting({[this] { ChooseMode(QStringLiteral("Service3P")); },
@@ -128,7 +169,7 @@ TEST_F(OneMaster, OverWifiEveryChangeWaitsForTheExchangeAndOneConnectionServesEa
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
-TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
+TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheNextExchange)
 {
     Found({{1, 1}, {2, 1}});
     window->BuildIdTree();
@@ -139,17 +180,11 @@ TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
     ASSERT_EQ(actedAt.size(), 4u);
 
     const auto log = bus.Requests();
-    // The inverter chosen mid-cycle is polled from the next cycle on, none of
-    // its requests before the cycle's end.
-    std::size_t changedAt = log.size();
-    for (std::size_t end : cycleEnds)
-        if (end > actedAt[1]) {
-            changedAt = end;
-            break;
-        }
-    ASSERT_LT(changedAt, log.size());
+    // The inverter chosen while a request awaited its reply is polled from the
+    // next request on: the one under way was the last to the other.
+    ASSERT_LT(actedAt[1], log.size());
     for (std::size_t i = 0; i < log.size(); ++i)
-        EXPECT_EQ(log[i].id, i < changedAt ? 1 : 2) << "request " << i;
+        EXPECT_EQ(log[i].id, i < actedAt[1] ? 1 : 2) << "request " << i;
     EXPECT_EQ(Link().SlaveId, 2);
     EXPECT_EQ(window->Combo_SelectMode->currentText(), QStringLiteral("Service1P"));
 
@@ -157,6 +192,91 @@ TEST_F(OneMaster, OnASerialLineTheInverterAndTheModeChangeAtTheEndOfTheCycle)
     EXPECT_EQ(Link().RefusedCount, 0);
     ExpectEveryWriteReadBack();
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+TEST_F(OneMaster, AtRepliesOfTwoSecondsStopClosesTheLinkAfterTheExchangeUnderWayAndShowsAtOnce)
+{
+    OverWifi();
+    SlowDown(SlowReplyMs);
+    bool stopStillEnabled = true;
+    ConnectAndActWhileAwaiting({[this, &stopStillEnabled] {
+        PressStop();
+        stopStillEnabled = window->ClosePort->isEnabled();
+    }});
+
+    ASSERT_EQ(actedAt.size(), 1u);
+    EXPECT_FALSE(stopStillEnabled);
+    // The request under way was the last.
+    EXPECT_EQ(bus.RequestCount(), actedAt[0]);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->Polling());
+}
+
+TEST_F(OneMaster, AtSlowRepliesAnInverterOrAModeChosenMidCycleIsInUseByTheNextRequest)
+{
+    SlowDown(SlowReplyMs);
+    Found({{1, 1}, {2, 1}});
+    window->BuildIdTree();
+    ChooseSerial(window->Radio_ComRS485);
+    ConnectAndActWhileAwaiting({[this] { DoubleClickInverter(1); },
+                                [this] { ChooseMode(QStringLiteral("Service1P")); }, [this] { PressStop(); }});
+
+    ASSERT_EQ(actedAt.size(), 3u);
+    ASSERT_EQ(next.size(), 2u);
+    // The inverter double-clicked: the next request goes to it.
+    EXPECT_EQ(next.at(0).id, 2);
+    // The mode chosen: in force at the next request, which goes to the first
+    // found inverter as a mode change selects it.
+    EXPECT_EQ(next.at(1).mode, ModeIndex("Service1P"));
+    EXPECT_EQ(next.at(1).id, 1);
+    EXPECT_EQ(bus.RequestCount(), actedAt[2]);
+    EXPECT_EQ(bus.Overlaps(), 0);
+    EXPECT_EQ(Link().RefusedCount, 0);
+}
+
+TEST_F(OneMaster, AtRepliesOfTwoSecondsAPageThatTakesTheLineOverAndTheWayBackShowWithNoFurtherRequest)
+{
+    TForm_wait wait;
+    OverWifi();
+    SlowDown(SlowReplyMs);
+    struct Page {
+        const char* what;
+        ImageControl* image;
+        int index;
+    };
+    for (const Page& page : {Page{"upgrade", window->Image_Firmware, forms::FirmwarePageIndex},
+                             Page{"Auto ID", window->Image_AutoID, forms::AutoIdPageIndex}}) {
+        bool waitShown = false;
+        bool pageAtOnce = true;
+        ConnectAndActWhileAwaiting({[&] {
+            emit page.image->clicked();
+            waitShown = wait.isVisible();
+            pageAtOnce = window->PageControl->ActivePage() == page.index;
+        }});
+        ASSERT_EQ(actedAt.size(), 1u) << page.what;
+        // Asked for while a request awaited its reply: the wait shows, and the
+        // page once that request is over, with no request after it.
+        EXPECT_TRUE(waitShown) << page.what;
+        EXPECT_FALSE(pageAtOnce) << page.what;
+        EXPECT_EQ(window->HandOver, 1) << page.what;
+        EXPECT_EQ(window->PageControl->ActivePage(), page.index) << page.what;
+        EXPECT_FALSE(wait.isVisible()) << page.what;
+        EXPECT_EQ(bus.RequestCount(), actedAt[0]) << page.what;
+
+        // The way back: the mode chosen again shows its pages before its first request.
+        ASSERT_TRUE(next.empty()) << page.what;
+        actedAt.push_back(bus.RequestCount());
+        pending = {[this] { PressStop(); }};
+        nextAt = bus.RequestCount() + 4;
+        actedInCycle = -1;
+        ChooseMode(QStringLiteral("Service3P"));
+        ASSERT_EQ(next.count(1), 1u) << page.what;
+        EXPECT_EQ(next.at(1).page, 0) << page.what;
+        EXPECT_EQ(next.at(1).mode, ModeIndex("Service3P")) << page.what;
+        EXPECT_TRUE(pending.empty()) << page.what;
+        EXPECT_TRUE(window->OpenPort->isEnabled()) << page.what;
+    }
+    EXPECT_EQ(bus.Overlaps(), 0);
 }
 
 // The upgrade page asked for while an exchange awaits its reply opens once the
@@ -202,10 +322,7 @@ TEST_F(OneMaster, TheUpgradePageOpensOnceThePollingLoopHasLetTheLineGo)
 // it would have.
 TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
 {
-    bus.AliasId(255, 1, "tcp");
-    ServeTcp();
-    Timings::Current().NetExchangeWaitMs = 1;
-    ChooseTransport(window->Radio_ComWifi);
+    OverWifi();
     QComboBox* modes = window->Combo_SelectMode;
     QMenu* menu = window->ScrollPopMenu;
     int triggered = 0;

@@ -1,7 +1,10 @@
 // The upgrade through the power-line gateway: on a serial port (mode 5) and
 // over TCP (mode 7), against the simulated bootloaders behind it.
+#include "platform/StatusPanels.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
+
+#include <QTest>
 
 namespace {
 
@@ -153,4 +156,39 @@ TEST_F(Gateway, OverTcpTheLoadScansAnEmptyFoundListAndTheRunCompletes)
     EXPECT_TRUE(HasLine(QStringLiteral("Waiting for Internal Process")));
     for (const auto& r : bus.Requests())
         EXPECT_EQ(r.transport, "tcp");
+}
+
+TEST_F(Gateway, OverTcpAStopEndsTheLoadsScanAtTheIdItReached)
+{
+    // Nothing answers: the scan of 1 to 254 through the gateway walks on
+    // until the stop button is pressed.
+    ServeTcp();
+    ChooseGatewayOverNetwork();
+    window->Edit_StartID->setText(QStringLiteral("1"));
+    window->Edit_EndID->setText(QStringLiteral("254"));
+    Connect(2, [this](int cycle) {
+        if (cycle == 1)
+            window->Image_FirmwareClick();
+    });
+    ASSERT_EQ(window->HandOver, 1);
+    bus.ClearRequests();
+    std::size_t framesAtStop = 0;
+    QString reached;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!reached.isEmpty() || !window->Wires.Runs().Held() || bus.RequestCount() < 3)
+            return;
+        framesAtStop = bus.RequestCount();
+        reached = window->StatusBar->Panel(0);
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start(2);
+    Load(TestMeta());
+
+    ASSERT_FALSE(reached.isEmpty());
+    EXPECT_EQ(bus.RequestCount(), framesAtStop);
+    // No further ID was tried, and the load failed.
+    EXPECT_EQ(window->StatusBar->Panel(0), reached);
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Hex File")});
+    EXPECT_FALSE(StartButton()->isEnabled());
 }

@@ -6,6 +6,8 @@
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <QWindow>
 #include <QRegularExpression>
@@ -18,20 +20,7 @@ protected:
     {
         SerialUpgradeFixture::SetUp();
         savedNetwork = AppSettings::Current().Network;
-        UpgradeTimings& t = UpgradeTimings::Current();
-        t.NetReplyMs = 150;
-        t.NetProcessorReplyMs = 150;
-        t.NetProgressReplyMs = 150;
-        t.NetEntryWaitWifiMs = 10;
-        t.NetRoundMs = 10;
-        t.NetResendWaitMs = 10;
-        t.NetSwitchWaitMs = 10;
-        t.NetRestartWaitMs = 10;
-        t.NetReconnectWaitMs = 10;
-        t.NetResendReconnectMs = 10;
-        t.NetBridgePacePercent = 10;
-        t.NetBankRounds = 5;
-        t.NetInternalRounds = 5;
+        ShortenNetWaits();
         bus.AddInverter(1, 9600);
         bus.SetProductId(1, 0x0001E240);
         // The polling loop asks ID 255, the inverter behind the link; the
@@ -337,15 +326,44 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         bus.ClearRequests();
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
         dialogs.YesNoAnswers = {true};
+        resultTitle.clear();
         if (c.stop)
             closer.start(2);
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
         EXPECT_EQ(TransferSwitch(), c.switches);
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
                   static_cast<qsizetype>(c.switches.size() / 2));
-        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+        // After the close no result window waits: the result ends the upgrade log.
+        EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle, QStringLiteral("Failed"));
     }
     EXPECT_TRUE(window->CloseFilesWritten);
+}
+
+// Stopped while an unanswered progress query awaits its reply (each such
+// failure connects again): the run connects and sends no more, and fails.
+TEST_F(NetUpgrade, AStoppedRunConnectsAndSendsNoMore)
+{
+    setup.silent = {0x90};
+    UpgradeTimings::Current().NetReconnectWaitMs = 1000;
+    std::size_t framesAtStop = 0;
+    int connectionsAtStop = -1;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (connectionsAtStop >= 0 || !window->Wires.Runs().Held() ||
+            std::find(sent.begin(), sent.end(), 0x90) == sent.end())
+            return;
+        framesAtStop = bus.RequestCount();
+        connectionsAtStop = tcp->AcceptedCount();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start(2);
+    Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
+
+    ASSERT_GE(connectionsAtStop, 0);
+    EXPECT_EQ(tcp->AcceptedCount(), connectionsAtStop);
+    EXPECT_EQ(bus.RequestCount(), framesAtStop);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
 TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)

@@ -41,12 +41,13 @@ protected:
     }
 
     // The user clicks, double-clicks and presses Enter on every control of the
-    // window that shows and is enabled.
+    // window that shows and is enabled, but the stop button (the run's own stop).
     int ClickEverything()
     {
         int clicked = 0;
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !w->isEnabled() || qobject_cast<QScrollBar*>(w) || w->width() <= 0)
+            if (!w->isVisible() || !w->isEnabled() || qobject_cast<QScrollBar*>(w) || w->width() <= 0 ||
+                w == window->ClosePort)
                 continue;
             const QPoint centre = w->rect().center();
             QTest::mouseClick(w, Qt::LeftButton, {}, centre);
@@ -93,7 +94,8 @@ protected:
             }
         };
         for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollBar*>(w))
+            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollBar*>(w) &&
+                w != window->ClosePort)
                 press(w);
         auto* delay = Named<QComboBox>(QStringLiteral("Combo_Delay"));
         delay->showPopup();
@@ -268,7 +270,9 @@ TEST_F(RunOwnsTheLine, ClosingAsksAndStopEndsTheRunAsFailedThenTheProgram)
 
     ASSERT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
     EXPECT_EQ(dialogs.Questions[0], QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?"));
-    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    // No result window waits for a click: the result ends the upgrade log.
+    EXPECT_TRUE(resultTitle.isEmpty());
+    EXPECT_EQ(Lines("List_UpgradeEvent").last(), QStringLiteral("Failed"));
     EXPECT_FALSE(bus.BootState(1).done);
     EXPECT_TRUE(Lines("List_UpgradeEvent").contains(QStringLiteral("Procedure Stop")));
     EXPECT_FALSE(Upgrade().LastLogFile.isEmpty());

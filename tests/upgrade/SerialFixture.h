@@ -66,6 +66,25 @@ protected:
         UpgradeTimings::Current() = savedTimings;
     }
 
+    // The waits of an upgrade over TCP (access point, bridge), short.
+    static void ShortenNetWaits()
+    {
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = 150;
+        t.NetProcessorReplyMs = 150;
+        t.NetProgressReplyMs = 150;
+        t.NetEntryWaitWifiMs = 10;
+        t.NetRoundMs = 10;
+        t.NetResendWaitMs = 10;
+        t.NetSwitchWaitMs = 10;
+        t.NetRestartWaitMs = 10;
+        t.NetReconnectWaitMs = 10;
+        t.NetResendReconnectMs = 10;
+        t.NetBridgePacePercent = 10;
+        t.NetBankRounds = 5;
+        t.NetInternalRounds = 5;
+    }
+
     // The image of the tests: 1 KiB from 0x1000 in 8 rows of 128 bytes,
     // version 2.00 for processor `processor`, no pacing delay.
     static MetaFields TestMeta(int processor = 9)
