@@ -1,5 +1,6 @@
 #include "logging/AutoIdPage.h"
 
+#include "core/Clock.h"
 #include "core/Delay.h"
 #include "core/LogViews.h"
 #include "core/Modbus.h"
@@ -212,12 +213,12 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
 }
 
 // Clock, model word, country write and read-back, and the log row of one slot.
-int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country)
+int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country, std::vector<int>& clockFailed)
 {
     Modbus& link = form_.ModbusLink;
     link.SlaveId = static_cast<std::uint8_t>(Slots.AutoIdAssignedIds[slot]);
     if (link.SyncInverterClock() == 1)
-        Dialogs::Current().Message(QStringLiteral("Sync Clock Fail"));
+        clockFailed.push_back(link.SlaveId);
 
     link.Request(RegModelWord, 1, FcReadHolding);
     const std::uint16_t model = UsableReply(link, FcReadHolding) ? link.ReplyWord(0) : 0;
@@ -270,9 +271,13 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
     const QString country = country_->currentText();
 
     // A stopped step ends at the inverter it reached, and is not completed.
+    // The inverters whose clocks were not set are named once, after the walk.
+    std::vector<int> clockFailed;
     for (int i = 0; i < AutoIdTable::AutoIdSlots && !link.IsHalted(); ++i)
         if (InRange(Slots.AutoIdAssignedIds[i]))
-            AutoIdSlotResults[i] = SetCountryOf(i, code, country);
+            AutoIdSlotResults[i] = SetCountryOf(i, code, country, clockFailed);
+    if (!clockFailed.empty())
+        Dialogs::Current().Message(SyncClockFailText(clockFailed));
 
     bool failed = link.IsHalted();
     for (int i = 0; i < forms::AutoIdRows; ++i) {

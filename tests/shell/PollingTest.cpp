@@ -335,13 +335,16 @@ TEST_F(Polling, ClockSettingWalksTheFoundInvertersAndComesBack)
 
 TEST_F(Polling, ClockSettingIsDoneOnlyWhenEveryInverterTookItsClock)
 {
-    // The second inverter of the line refuses every write.
-    bus.AddInverter(3, 19200);
-    bus.SetFault(3, sim::Fault{sim::FaultKind::Exception, -1});
-    Found({{1, 1}, {3, 2}});
+    // The second and third inverters of the line refuse every write: one
+    // message names both.
+    for (std::uint8_t id : {3, 5}) {
+        bus.AddInverter(id, 19200);
+        bus.SetFault(id, sim::Fault{sim::FaultKind::Exception, -1});
+    }
+    Found({{1, 1}, {3, 2}, {5, 2}});
     ChooseSerial(window->Radio_ComRS485);
     RunCommand(ActSyncClock);
-    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail: ID 3, ID 5"});
     EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
 }
 
@@ -353,7 +356,7 @@ TEST_F(Polling, ClockSettingOverTheAccessPointFailsWhenNoWriteIsAcknowledged)
     Timings::Current().WifiReceiveTimeoutMs = 100;
     ChooseTransport(window->Radio_ComWifi);
     Connect(1, [&](int) { Queue(ActSyncClock); });
-    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail: ID 255"});
     EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
 }
 
