@@ -8,6 +8,7 @@
 #include "core/Registers.h"
 #include "forms/AutoIdPage.h"
 #include "logging/Reports.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
@@ -81,7 +82,7 @@ AutoIdPage::AutoIdPage(TForm_Main& form, Binder& bind, CountryLoader loadCountri
 
 void AutoIdPage::Status(const QString& text, bool error)
 {
-    Show(status_, text, error ? ColourRed : ColourBlue);
+    Show(status_, CaptionLanguage::Text(text), error ? ColourRed : ColourBlue);
 }
 
 void AutoIdPage::Log(const QString& line)
@@ -208,7 +209,7 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
         if (Slots.AutoIdSetOk[i] == 1)
             SetLabelText(checkLabels_[i], QStringLiteral("OK"), ColourBlue);
         else
-            SetLabelText(checkLabels_[i], QStringLiteral("Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
     }
 }
 
@@ -284,11 +285,11 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
         switch (AutoIdSlotResults[i]) {
         case 1: SetLabelText(checkLabels_[i], country, ColourBlue); break;
         case 2:
-            SetLabelText(checkLabels_[i], QStringLiteral("Country Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Country Error")), ColourRed);
             failed = true;
             break;
         case 3:
-            SetLabelText(checkLabels_[i], QStringLiteral("Report Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Report Error")), ColourRed);
             failed = true;
             break;
         default: break;
@@ -352,7 +353,7 @@ void AutoIdPage::Btn_AutoID_MaxApparentPowClick()
         if (AutoIdSlotResults[i] == 1) {
             SetLabelText(checkLabels_[i], rating_->currentText(), ColourBlue);
         } else if (AutoIdSlotResults[i] == 2) {
-            SetLabelText(checkLabels_[i], QStringLiteral("Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
             failed = true;
         }
     }

@@ -68,7 +68,7 @@ namespace {
 bool IsCaption(const QLabel* label)
 {
     return !label->isHidden() && !label->text().trimmed().isEmpty() &&
-           (Tag(label) == 1 || LabelColour(label) == ColourBlack);
+        (Tag(label) == 1 || LabelColour(label) == ColourBlack);
 }
 
 // A button's text as it shows: "&&" is one "&", a lone "&" marks the key.

@@ -99,6 +99,10 @@ public:
     // --- Connection, polling loop and pending commands (shell/Polling.cpp, shell/Processor.cpp) ---
     void OpenPortClick();
     void ClosePortClick();
+    // The values the pages show belong to the link, mode or inverter before:
+    // every value label of the pages shows its empty mark ("??" in blue) until
+    // the next reply fills it.
+    void BlankPageValues();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the
     // line or an exchange awaits its reply, it returns 0 at once.

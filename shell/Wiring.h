@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/Binder.h"
-#include "shell/Commands.h"
 #include "shell/CommandSource.h"
+#include "shell/Commands.h"
 #include "shell/Readers.h"
 #include "shell/RunGuard.h"
 

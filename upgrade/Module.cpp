@@ -4,6 +4,7 @@
 #include "core/LogViews.h"
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "platform/Captions.h"
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -76,6 +77,8 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
         QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
     wiring.OnFileDropped([this](const QString& path) { LoadFile(path); });
+    // The grid and the bar tell of the link that closed: the next one starts blank.
+    wiring.OnLinkClosed([this] { tool_.ClearDeviceGrid(); });
 }
 
 void UpgradeModule::BindPage(Binder& bind)
@@ -215,6 +218,8 @@ void UpgradeModule::LoadFirmwareFile()
     SetEnabled(start_, false);
     TakeLink();
     tool_.ResetUpgradePage();
+    // Nothing of an earlier load, or of another link, stays in the grid.
+    tool_.ClearDeviceGrid();
     ReadCompatibilityTable();
     PumpMessages();
     // The quality test counts this load's exchanges only.
@@ -600,18 +605,20 @@ void UpgradeModule::ShowResult(int outcome)
     TForm_Message& window = ResultWindow();
     QFont second = window.Label2->font();
     if (outcome == SerialCompleted) {
-        SetLabelText(window.Label1, QStringLiteral("FIRMWARE UPGRADE"), ColourValue{0x008000});
-        SetLabelText(window.Label2, QStringLiteral("COMPLETED"), ColourValue{0x008000});
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("FIRMWARE UPGRADE")), ColourValue{0x008000});
+        SetLabelText(window.Label2, CaptionLanguage::Text(QStringLiteral("COMPLETED")), ColourValue{0x008000});
         second.setPointSize(28);
         window.Label2->setFont(second);
     } else if (outcome == SerialUncertain) {
-        SetLabelText(window.Label1, QStringLiteral("Uncertain Results"), ColourBlack);
-        SetLabelText(window.Label2, QStringLiteral("(Please confirm the selected version has been correctly updated?)"),
-                     ColourBlack);
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Uncertain Results")), ColourBlack);
+        SetLabelText(
+            window.Label2,
+            CaptionLanguage::Text(QStringLiteral("(Please confirm the selected version has been correctly updated?)")),
+            ColourBlack);
         second.setPointSize(10);
         window.Label2->setFont(second);
     } else {
-        SetLabelText(window.Label1, QStringLiteral("Failed"), ColourValue{0x0000B4});
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4});
         SetLabelText(window.Label2, QString(), ColourValue{0x0000B4});
     }
     window.exec();
