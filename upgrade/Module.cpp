@@ -77,8 +77,6 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     if (auto* firmware = bind.Get<ImageControl>("Image_Firmware"))
         QObject::connect(firmware, &ImageControl::clicked, firmware, [this] { ArrangePage(); });
     wiring.OnFileDropped([this](const QString& path) { LoadFile(path); });
-    // The grid and the bar tell of the link that closed: the next one starts blank.
-    wiring.OnLinkClosed([this] { tool_.ClearDeviceGrid(); });
 }
 
 void UpgradeModule::BindPage(Binder& bind)
@@ -218,8 +216,6 @@ void UpgradeModule::LoadFirmwareFile()
     SetEnabled(start_, false);
     TakeLink();
     tool_.ResetUpgradePage();
-    // Nothing of an earlier load, or of another link, stays in the grid.
-    tool_.ClearDeviceGrid();
     ReadCompatibilityTable();
     PumpMessages();
     // The quality test counts this load's exchanges only.
@@ -235,6 +231,9 @@ void UpgradeModule::LoadFirmwareFile()
         SetBusy(false);
         return;
     }
+    // A HEX load starts from a blank grid and bar: nothing of an earlier load,
+    // or of another link, stays (a BIN load keeps the selection it works on).
+    tool_.ClearDeviceGrid();
     Modbus& link = form_->ModbusLink;
     const int mode = link.TransportMode;
     auto failed = [this] {

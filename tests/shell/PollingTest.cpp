@@ -29,6 +29,38 @@ TEST_F(Polling, NothingHappensWithoutAMode)
     EXPECT_FALSE(Link().SerialPort.IsOpen());
 }
 
+TEST_F(Polling, ANewLinkShowsTheEmptyMarksUntilItsRepliesCome)
+{
+    // The access point and the bridge reach the same simulator; the bridge is ready at once.
+    bus.AliasId(255, 1, "tcp");
+    bus.SetHolding(1, 102, 1);
+    ServeTcp();
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(1);
+    ASSERT_EQ(TextOf("Label_TestShown"), "1234");
+
+    // What the value label shows when the first reader of each cycle starts.
+    QStringList before;
+    QLabel* value = Named<QLabel>("Label_TestShown");
+    window->Wires.AddReader({"ReadGroup_Version",
+                             {Named("Group_TestShown")},
+                             QStringLiteral("Group_TestShown..."),
+                             [&before, value](ReaderContext& c) {
+                                 before << value->text();
+                                 if (c.link.Request(100, 1, 3) != 0)
+                                     return 1;
+                                 if (UsableReply(c.link, 3))
+                                     SetLabelText(value, QString::number(c.link.ReplyWord(0)), ColourBlue);
+                                 return 0;
+                             }});
+    bus.SetHolding(1, 100, 4321);
+    ChooseTransport(window->Radio_ComBLE);
+    Connect(2);
+    EXPECT_EQ(before, QStringList({"??", "4321"}));
+    EXPECT_EQ(TextOf("Label_TestShown"), "4321");
+    EXPECT_EQ(ColourOf("Label_TestShown"), ColourBlue);
+}
+
 TEST_F(Polling, OnlyShownGroupsAreReadEachCycle)
 {
     ChooseSerial(window->Radio_ComRS485);
