@@ -100,8 +100,9 @@ public:
     void OpenPortClick();
     void ClosePortClick();
     // The values the pages show belong to the link, mode or inverter before:
-    // every value label of the pages shows its empty mark ("??" in blue) until
-    // the next reply fills it.
+    // every value label of the pages shows its empty mark (as the window
+    // defines it, "??" for most) until the next reply fills it, and every
+    // label of a pending write a blue "??".
     void BlankPageValues();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the

@@ -170,6 +170,10 @@ void TForm_Main::ApplyModeChange(int index)
     const QString mode = Combo_SelectMode->itemText(index);
     const AccessSettings& access = AppSettings::Current().Access;
     const bool privileged = mode == access.PrivilegedFolder;
+    // A command still waiting is named as the window shows it now, before
+    // the new mode changes the pages.
+    PendingCommandRecord& waiting = ModbusLink.PendingCommand;
+    const QString unsent = waiting.PendingAction > 0 ? UnsentCommandName(Wires, waiting.PendingAction) : QString();
 
     // Leaving design mode keeps the edits of the page shown last.
     if (DesignMode == 1 && !privileged)
@@ -221,10 +225,9 @@ void TForm_Main::ApplyModeChange(int index)
         ExeSelectInv(0);
     // A command still waiting was meant for the pages and the inverter of the
     // previous mode: it is not sent, and the user is told so.
-    PendingCommandRecord& waiting = ModbusLink.PendingCommand;
     if (waiting.PendingAction > 0) {
         const QString note = CaptionLanguage::Text(QStringLiteral("The monitor mode changed: %1 was not sent."))
-                                 .arg(UnsentCommandName(Wires, waiting.PendingAction));
+                                 .arg(unsent.isEmpty() ? UnsentCommandName(Wires, waiting.PendingAction) : unsent);
         ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, note);
         Dialogs::Current().Message(note);
     }

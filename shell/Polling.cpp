@@ -116,8 +116,9 @@ void TForm_Main::BlankPageValues()
                             Scroll_Page7}) {
         if (!page)
             continue;
+        ShowEmptyMarksUnder(page);
+        // Writes left pending are no longer known.
         RecolourLabelsUnder(page, ColourRed, ColourBlue, QStringLiteral("??"));
-        RecolourLabelsUnder(page, ColourBlue, ColourBlue, QStringLiteral("??"));
     }
 }
 
