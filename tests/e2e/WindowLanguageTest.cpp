@@ -71,7 +71,7 @@ TEST_P(WindowLanguage, TheCloseQuestionAsksWithTheLanguagesButtons)
     EXPECT_EQ(dialogs.YesNoButtons, QStringList{QString::fromUtf8(GetParam().buttons)});
 }
 
-TEST_P(WindowLanguage, SyncClockNamesTheInverterThatFailedOnce)
+TEST_P(WindowLanguage, SyncClockNamesTheInvertersThatFailedInOneMessage)
 {
     // Inverters 3 and 4 refuse every write.
     for (std::uint8_t id : {3, 4}) {
@@ -83,6 +83,14 @@ TEST_P(WindowLanguage, SyncClockNamesTheInverterThatFailedOnce)
     ChooseSerial(window->Radio_ComRS485);
     RunCommand(ActSyncClock);
     EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("Sync Clock Fail: %1")).arg("ID 3, ID 4")});
+
+    // Once every inverter takes its clock the message, passed as the program
+    // says it, shows in the window's language.
+    dialogs.Messages.clear();
+    bus.SetFault(3, sim::Fault{});
+    bus.SetFault(4, sim::Fault{});
+    RunCommand(ActSyncClock);
+    EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("Sync Clock Done"))});
 }
 
 TEST_P(WindowLanguage, ACommandLeftUnsentByAModeChangeIsNamedAsTheWindowShowsIt)
