@@ -29,16 +29,12 @@ TEST_F(Polling, NothingHappensWithoutAMode)
     EXPECT_FALSE(Link().SerialPort.IsOpen());
 }
 
-TEST_F(Polling, ANewLinkShowsTheEmptyMarksUntilItsRepliesCome)
+TEST_F(Polling, ANewLinkOrModeShowsTheEmptyMarksUntilItsRepliesCome)
 {
     // The access point and the bridge reach the same simulator; the bridge is ready at once.
     bus.AliasId(255, 1, "tcp");
     bus.SetHolding(1, 102, 1);
     ServeTcp();
-    ChooseTransport(window->Radio_ComWifi);
-    Connect(1);
-    ASSERT_EQ(TextOf("Label_TestShown"), "1234");
-
     // What the value label shows when the first reader of each cycle starts.
     QStringList before;
     QLabel* value = Named<QLabel>("Label_TestShown");
@@ -53,6 +49,19 @@ TEST_F(Polling, ANewLinkShowsTheEmptyMarksUntilItsRepliesCome)
                                      SetLabelText(value, QString::number(c.link.ReplyWord(0)), ColourBlue);
                                  return 0;
                              }});
+
+    // Over the access point the mode is chosen again after the first cycle:
+    // the second starts from the empty mark.
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(2, [this](int cycle) {
+        if (cycle == 1)
+            ChooseMode(window->Combo_SelectMode->currentText());
+    });
+    EXPECT_EQ(before, QStringList({"??", "??"}));
+    ASSERT_EQ(TextOf("Label_TestShown"), "1234");
+
+    // The bridge: the first cycle of the new link starts from the empty mark.
+    before.clear();
     bus.SetHolding(1, 100, 4321);
     ChooseTransport(window->Radio_ComBLE);
     Connect(2);
