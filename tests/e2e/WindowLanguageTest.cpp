@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -96,13 +97,30 @@ TEST_P(WindowLanguage, SyncClockNamesTheInvertersThatFailedInOneMessage)
 TEST_P(WindowLanguage, ACommandLeftUnsentByAModeChangeIsNamedAsTheWindowShowsIt)
 {
     ChooseModeNamed("Service3P");
-    // The toolbar's picture queues the clock setting; no link sends it.
-    QTest::mouseClick(window->Image_SyncClock, Qt::LeftButton);
-    ASSERT_EQ(Link().PendingCommand.PendingAction, ActSyncClock);
-    ChooseModeNamed("Service1P");
-    const QString named = Cell(QStringLiteral("the command \"%1\"")).arg(Cell(QStringLiteral("Sync Clock")));
-    EXPECT_EQ(dialogs.Messages,
-              QStringList{Cell(QStringLiteral("The monitor mode changed: %1 was not sent.")).arg(named)});
+    ShowOnly({"Group_ActivePower"});
+    auto* slope = Named<QLineEdit>(QStringLiteral("Edit_ActiveSlope"));
+    ASSERT_NE(slope, nullptr);
+    // No link sends what the user queues: the toolbar's picture queues the
+    // clock setting (its caption under it), Enter in a row's edit a write
+    // (its caption left of it).
+    const std::pair<std::function<void()>, const char*> controls[] = {
+        {[this] { QTest::mouseClick(window->Image_SyncClock, Qt::LeftButton); }, "Sync Clock"},
+        {[slope] {
+             slope->setText(QStringLiteral("10"));
+             QTest::keyClick(slope, Qt::Key_Return);
+         },
+         "Active Power Slope"},
+    };
+    for (const auto& [act, caption] : controls) {
+        SCOPED_TRACE(caption);
+        dialogs.Messages.clear();
+        act();
+        ASSERT_GT(Link().PendingCommand.PendingAction, 0);
+        ChooseModeNamed("Service3P");
+        const QString named = Cell(QStringLiteral("the command \"%1\"")).arg(Cell(QLatin1String(caption)));
+        EXPECT_EQ(dialogs.Messages.join('|').toStdString(),
+                  Cell(QStringLiteral("The monitor mode changed: %1 was not sent.")).arg(named).toStdString());
+    }
 }
 
 TEST_P(WindowLanguage, AStoppedRunSaysSoInTheWindowsLanguage)
