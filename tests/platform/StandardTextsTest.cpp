@@ -19,6 +19,11 @@ struct StandardTextsCase {
     const char* buttons;
 };
 
+void PrintTo(const StandardTextsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StandardTexts : public ::testing::TestWithParam<StandardTextsCase> {
 protected:
     void TearDown() override { UseStandardTexts(0); }
