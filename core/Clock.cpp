@@ -1,5 +1,9 @@
 #include "core/Clock.h"
 
+#include "platform/Captions.h"
+
+#include <QStringList>
+
 namespace {
 std::function<std::time_t()>& Source()
 {
@@ -16,4 +20,14 @@ std::time_t ClockNow()
 void SetClockSource(std::function<std::time_t()> source)
 {
     Source() = std::move(source);
+}
+
+QString SyncClockFailText(const std::vector<int>& ids)
+{
+    if (ids.empty())
+        return CaptionLanguage::Text(QStringLiteral("Sync Clock Fail"));
+    QStringList named;
+    for (int id : ids)
+        named << QStringLiteral("ID %1").arg(id);
+    return CaptionLanguage::Text(QStringLiteral("Sync Clock Fail: %1")).arg(named.join(QStringLiteral(", ")));
 }

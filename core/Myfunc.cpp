@@ -464,9 +464,13 @@ int LogGridRows(const QTableWidget* grid, QPlainTextEdit* log)
         return 0;
     for (int row = 1; row < grid->rowCount(); ++row) {
         QString line;
-        for (int column = 2; column <= 8; ++column)
+        for (int column = 2; column <= 8; ++column) {
+            // A column the grid keeps hidden is no field of the line.
+            if (column < grid->columnCount() && grid->isColumnHidden(column))
+                continue;
             line += GridCell(grid, 0, column) + QLatin1Char(':') + GridCell(grid, row, column)
                   + QStringLiteral(", ");
+        }
         AppendLogLine(log, line);
     }
     return 0;

@@ -99,7 +99,8 @@ int CommonPrefixLengthAfterFirst(std::span<const char> a, std::span<const char> 
 
 // First row from 1 whose column-0 cell equals the text exactly; 0 if none.
 int FindGridRow(const QString& text, const QTableWidget* grid);
-// One log line per row from 1: for columns 2..8 "header:cell, ". Returns 0.
+// One log line per row from 1: for columns 2..8 "header:cell, " (a column the
+// grid hides left out). Returns 0.
 int LogGridRows(const QTableWidget* grid, QPlainTextEdit* log);
 
 // --- Folders -------------------------------------------------------------------

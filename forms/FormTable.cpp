@@ -105,6 +105,8 @@ QWidget* Make(const Control& c, const QString& name, const QString& caption, QWi
     case Kind::Value: {
         auto* label = new ::Label(caption, parent);
         SetLabelColour(label, c.colour);
+        if (c.kind == Kind::Value)
+            SetEmptyMark(label, caption);
         if (c.flags & Bold)
             SetLabelBold(label, true);
         if (c.flags & Centre)

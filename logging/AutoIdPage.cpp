@@ -1,5 +1,6 @@
 #include "logging/AutoIdPage.h"
 
+#include "core/Clock.h"
 #include "core/Delay.h"
 #include "core/LogViews.h"
 #include "core/Modbus.h"
@@ -7,6 +8,7 @@
 #include "core/Registers.h"
 #include "forms/AutoIdPage.h"
 #include "logging/Reports.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
@@ -80,7 +82,7 @@ AutoIdPage::AutoIdPage(TForm_Main& form, Binder& bind, CountryLoader loadCountri
 
 void AutoIdPage::Status(const QString& text, bool error)
 {
-    Show(status_, text, error ? ColourRed : ColourBlue);
+    Show(status_, CaptionLanguage::Text(text), error ? ColourRed : ColourBlue);
 }
 
 void AutoIdPage::Log(const QString& line)
@@ -207,17 +209,17 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
         if (Slots.AutoIdSetOk[i] == 1)
             SetLabelText(checkLabels_[i], QStringLiteral("OK"), ColourBlue);
         else
-            SetLabelText(checkLabels_[i], QStringLiteral("Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
     }
 }
 
 // Clock, model word, country write and read-back, and the log row of one slot.
-int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country)
+int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country, std::vector<int>& clockFailed)
 {
     Modbus& link = form_.ModbusLink;
     link.SlaveId = static_cast<std::uint8_t>(Slots.AutoIdAssignedIds[slot]);
     if (link.SyncInverterClock() == 1)
-        Dialogs::Current().Message(QStringLiteral("Sync Clock Fail"));
+        clockFailed.push_back(link.SlaveId);
 
     link.Request(RegModelWord, 1, FcReadHolding);
     const std::uint16_t model = UsableReply(link, FcReadHolding) ? link.ReplyWord(0) : 0;
@@ -270,20 +272,24 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
     const QString country = country_->currentText();
 
     // A stopped step ends at the inverter it reached, and is not completed.
+    // The inverters whose clocks were not set are named once, after the walk.
+    std::vector<int> clockFailed;
     for (int i = 0; i < AutoIdTable::AutoIdSlots && !link.IsHalted(); ++i)
         if (InRange(Slots.AutoIdAssignedIds[i]))
-            AutoIdSlotResults[i] = SetCountryOf(i, code, country);
+            AutoIdSlotResults[i] = SetCountryOf(i, code, country, clockFailed);
+    if (!clockFailed.empty())
+        Dialogs::Current().Message(SyncClockFailText(clockFailed));
 
     bool failed = link.IsHalted();
     for (int i = 0; i < forms::AutoIdRows; ++i) {
         switch (AutoIdSlotResults[i]) {
         case 1: SetLabelText(checkLabels_[i], country, ColourBlue); break;
         case 2:
-            SetLabelText(checkLabels_[i], QStringLiteral("Country Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Country Error")), ColourRed);
             failed = true;
             break;
         case 3:
-            SetLabelText(checkLabels_[i], QStringLiteral("Report Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Report Error")), ColourRed);
             failed = true;
             break;
         default: break;
@@ -347,7 +353,7 @@ void AutoIdPage::Btn_AutoID_MaxApparentPowClick()
         if (AutoIdSlotResults[i] == 1) {
             SetLabelText(checkLabels_[i], rating_->currentText(), ColourBlue);
         } else if (AutoIdSlotResults[i] == 2) {
-            SetLabelText(checkLabels_[i], QStringLiteral("Error"), ColourRed);
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
             failed = true;
         }
     }

@@ -53,7 +53,8 @@ private:
     void ShowRows(int count);
     void Status(const QString& text, bool error);
     void Log(const QString& line);
-    int SetCountryOf(int slot, std::int32_t code, const QString& country);
+    // An inverter whose clock was not set is added to `clockFailed`.
+    int SetCountryOf(int slot, std::int32_t code, const QString& country, std::vector<int>& clockFailed);
     int SetRatingOf(std::int32_t option);
 
     TForm_Main& form_;

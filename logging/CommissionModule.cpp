@@ -8,6 +8,7 @@
 #include "logging/IvCurve.h"
 #include "logging/MeterExport.h"
 #include "logging/QuarterExport.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/ImageControl.h"
 #include "platform/ScrollBox.h"
@@ -54,7 +55,8 @@ public:
             const bool walked = c.ForEachFoundInverter([&] {
                 QString where;
                 if (ExportQuarterLogToExcel(book, c.link, k++, &where) != 0)
-                    stopped << QStringLiteral("ID %1 stopped in %2").arg(c.link.SlaveId).arg(where);
+                    stopped
+                        << CaptionLanguage::Text(QStringLiteral("ID %1 stopped in %2")).arg(c.link.SlaveId).arg(where);
             });
             c.RestoreCurrentInverter(current);
             if (!walked)
@@ -66,11 +68,12 @@ public:
             // Stopped by the user: what was read is kept, under the stop and
             // the inverters it left out.
             for (std::size_t i = static_cast<std::size_t>(k); i < c.targets.size(); ++i)
-                stopped << QStringLiteral("ID %1 not read").arg(c.targets[i].id);
+                stopped << CaptionLanguage::Text(QStringLiteral("ID %1 not read")).arg(c.targets[i].id);
             SaveAndOpen(book, QStringLiteral("PdmLog"), false, stopped);
             Dialogs::Current().Message(
-                QStringLiteral("Pdm export stopped: the workbook holds only what was read before the stop.\n") +
-                stopped.join(QLatin1Char('\n')));
+                CaptionLanguage::Text(
+                    QStringLiteral("Pdm export stopped: the workbook holds only what was read before the stop.")) +
+                QLatin1Char('\n') + stopped.join(QLatin1Char('\n')));
             return 0;
         });
     }
@@ -147,18 +150,20 @@ private:
         const QString path = MakeWorkbookFileName(form_.ProgramFolder(), kind);
         QString why;
         if (!book.Save(path, &why)) {
-            Dialogs::Current().Message(QStringLiteral("Error - The workbook is not saved: ") + why);
+            Dialogs::Current().Message(
+                CaptionLanguage::Text(QStringLiteral("Error - The workbook is not saved: %1")).arg(why));
             return;
         }
         LinkDisplay& display = form_.ModbusLink.Display();
         display.AppendLog(LinkDisplay::Log::Event, QStringLiteral("Saved as ") + path);
         for (const QString& line : stopped)
             display.AppendLog(LinkDisplay::Log::Event, line);
-        QString message = QStringLiteral("Saved as ") + path;
+        QString message = CaptionLanguage::Text(QStringLiteral("Saved as %1")).arg(path);
         if (!stopped.isEmpty())
-            message += QStringLiteral("\nIncomplete: the columns of these inverters hold only what was read before "
-                                      "their export stopped:\n") +
-                       stopped.join(QLatin1Char('\n'));
+            message += QLatin1Char('\n') +
+                CaptionLanguage::Text(QStringLiteral("Incomplete: the columns of these inverters hold only what "
+                                                     "was read before their export stopped:")) +
+                QLatin1Char('\n') + stopped.join(QLatin1Char('\n'));
         if (announce)
             Dialogs::Current().Message(message);
         Shell::Current().OpenDocument(path);

@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "logging/LogFiles.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Timings.h"
@@ -62,11 +63,11 @@ QString NotWhole(const QString& what, const QString& text)
 QString Answered(const Modbus& link, std::uint8_t function)
 {
     if (link.ReplyLength == 0)
-        return QStringLiteral("no reply");
+        return CaptionLanguage::Text(QStringLiteral("no reply"));
     if (link.ReplyValid == 1 && link.ReplyFunctionCode() == (function | 0x80))
-        return QStringLiteral("exception ") +
-               QString::number(link.ReplyBuffer[2], 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    return QStringLiteral("a reply that is corrupt or not the answer to the request");
+        return CaptionLanguage::Text(QStringLiteral("exception %1"))
+            .arg(QString::number(link.ReplyBuffer[2], 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    return CaptionLanguage::Text(QStringLiteral("a reply that is corrupt or not the answer to the request"));
 }
 
 // One line of an uploaded file, as applied to every inverter.
@@ -196,8 +197,10 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
     QByteArray text = CsvLine(QStringLiteral("ID,SN,Name,Address,Value"));
     QString why;
     const auto notWritten = [&] {
-        return GridSettingsResult{1, QStringLiteral("Error - The grid settings are not saved: %1 cannot be written (%2).")
-                                         .arg(path, why)};
+        return GridSettingsResult{
+            1,
+            CaptionLanguage::Text(QStringLiteral("Error - The grid settings are not saved: %1 cannot be written (%2)."))
+                .arg(path, why)};
     };
     if (!ReplaceFile(path, text, &why))
         return notWritten();
@@ -205,10 +208,12 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
     const auto stopped = [&](std::uint8_t id) {
         if (!ReplaceFile(path, text, &why))
             return notWritten();
-        return GridSettingsResult{1, QStringLiteral("Error - The grid settings save stopped: inverter ID %1 does not "
-                                                    "answer. %2 holds the lines read before.")
-                                         .arg(id)
-                                         .arg(path)};
+        return GridSettingsResult{
+            1,
+            CaptionLanguage::Text(
+                QStringLiteral("Error - The grid settings save stopped: inverter ID %1 does not answer. %2 "
+                               "holds the lines read before."))
+                .arg(QString::number(id), path)};
     };
     const int pauseMs = Timings::Current().GridSettingPauseMs;
     // A register without a valid reply (said at once) keeps the save from being done.
@@ -262,14 +267,17 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {1, QStringLiteral("Error - %1 cannot be read (%2): nothing is applied.").arg(path, file.errorString())};
+        return {1,
+                CaptionLanguage::Text(QStringLiteral("Error - %1 cannot be read (%2): nothing is applied."))
+                    .arg(path, file.errorString())};
     const QByteArray bytes = file.readAll();
     file.close();
     QString text;
     QString why;
     QString note;
     if (!DecodeHandedInText(bytes, &text, &why, &note))
-        return {1, QStringLiteral("Error - %1 is not read: %2. Nothing is applied.").arg(path, why)};
+        return {
+            1, CaptionLanguage::Text(QStringLiteral("Error - %1 is not read: %2. Nothing is applied.")).arg(path, why)};
     const auto log = [&link](const QString& line) { link.Display().AppendLog(LinkDisplay::Log::Event, line); };
     if (!note.isEmpty())
         log(path + QStringLiteral(": ") + note);
@@ -286,7 +294,8 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
         if (parsed.setting) {
             settings.emplace_back(static_cast<int>(n + 1), *parsed.setting);
         } else if (!parsed.refused.isEmpty()) {
-            refused << QStringLiteral("line %1 (%2)").arg(n + 1).arg(parsed.refused);
+            refused
+                << CaptionLanguage::Text(QStringLiteral("line %1 (%2)")).arg(QString::number(n + 1), parsed.refused);
             log(QStringLiteral("%1 line %2 refused: %3").arg(path).arg(n + 1).arg(parsed.refused));
         }
     }
@@ -295,11 +304,14 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
         constexpr int Named = 10;
         QString named = refused.mid(0, Named).join(QStringLiteral(", "));
         if (refused.size() > Named)
-            named += QStringLiteral(" and %1 more (see the event log)").arg(refused.size() - Named);
+            named += QLatin1Char(' ') +
+                CaptionLanguage::Text(QStringLiteral("and %1 more (see the event log)")).arg(refused.size() - Named);
         return named;
     };
     if (found.empty())
-        return {1, QStringLiteral("Error - No inverter to apply %1 to: nothing is applied.").arg(path)};
+        return {
+            1,
+            CaptionLanguage::Text(QStringLiteral("Error - No inverter to apply %1 to: nothing is applied.")).arg(path)};
 
     const Timings& timings = Timings::Current();
     int applied = 0;
@@ -307,18 +319,17 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
         // Why the run stops at this line for inverter `id`: what it did with
         // which request, and what it answered.
         const auto stop = [&, line = line, &s = s](std::uint8_t id, const char* what, const QString& answer) {
-            QString message = QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): %6; "
-                                             "the rest of the file is not applied.")
-                                  .arg(id)
-                                  .arg(QLatin1String(what))
-                                  .arg(s.reg)
-                                  .arg(line)
-                                  .arg(s.name, answer);
+            QString message =
+                CaptionLanguage::Text(QStringLiteral("Error - Inverter ID %1 %2 register %3 (line %4, \"%5\"): %6; "
+                                                     "the rest of the file is not applied."))
+                    .arg(QString::number(id), CaptionLanguage::Text(QLatin1String(what)), QString::number(s.reg),
+                         QString::number(line), s.name, answer);
             if (!refused.isEmpty())
-                message += QStringLiteral(" Refused before: ") + refusedText() + QLatin1Char('.');
+                message +=
+                    QLatin1Char(' ') + CaptionLanguage::Text(QStringLiteral("Refused before: %1.")).arg(refusedText());
             return GridSettingsResult{1, message};
         };
-        const QString lineFailed = QStringLiteral("the connection failed");
+        const QString lineFailed = CaptionLanguage::Text(QStringLiteral("the connection failed"));
         for (const FoundTarget& target : found) {
             const std::uint8_t id = target.id;
             AddressTarget(link, target);
@@ -347,11 +358,14 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
             if (!link.ReplyOk(FcReadHolding))
                 return stop(id, "gives no valid reply to the read-back of", Answered(link, FcReadHolding));
             if (!s.Holds(link.ReplyWord(0))) {
-                QString message = QStringLiteral("Value of \u201C") + s.name +
-                                  QStringLiteral("\u201D is illegal , Please check upload excel file at \u201C") + path +
-                                  QStringLiteral("\u201D, follow the setting range to correct the value.");
+                QString message =
+                    CaptionLanguage::Text(QStringLiteral("Value of \u201C%1\u201D is illegal , Please check "
+                                                         "upload excel file at \u201C%2\u201D, follow the "
+                                                         "setting range to correct the value."))
+                        .arg(s.name, path);
                 if (!refused.isEmpty())
-                    message += QStringLiteral(" Refused before: ") + refusedText() + QLatin1Char('.');
+                    message += QLatin1Char(' ') +
+                        CaptionLanguage::Text(QStringLiteral("Refused before: %1.")).arg(refusedText());
                 return {1, message};
             }
         }
@@ -359,11 +373,9 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
     }
     if (refused.isEmpty())
         return {0, QString()};
-    return {1, QStringLiteral("Error - %1 of %2 lines of %3 applied, %4 refused: %5. Nothing was written for the "
-                              "refused lines.")
-                   .arg(applied)
-                   .arg(applied + refused.size())
-                   .arg(path)
-                   .arg(refused.size())
-                   .arg(refusedText())};
+    return {1,
+            CaptionLanguage::Text(QStringLiteral("Error - %1 of %2 lines of %3 applied, %4 refused: %5. Nothing was "
+                                                 "written for the refused lines."))
+                .arg(QString::number(applied), QString::number(applied + refused.size()), path,
+                     QString::number(refused.size()), refusedText())};
 }

@@ -3,6 +3,7 @@
 #include "core/Delay.h"
 #include "core/Modbus.h"
 #include "core/Registers.h"
+#include "platform/Captions.h"
 #include "platform/Label.h"
 #include "platform/Timings.h"
 #include "platform/Workbook.h"
@@ -31,11 +32,12 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
     IvCurveResult out;
     auto failed = [&] {
         out.result = 1;
-        out.error = QStringLiteral("Error - IV Curve: no connection");
+        out.error = CaptionLanguage::Text(QStringLiteral("Error - IV Curve: no connection"));
         return out;
     };
     auto unusable = [&](const QString& what) {
-        out.error = QStringLiteral("Error - IV Curve: no usable reply for ") + what;
+        out.error = CaptionLanguage::Text(QStringLiteral("Error - IV Curve: no usable reply for %1"))
+                        .arg(CaptionLanguage::Text(what));
         return out;
     };
 

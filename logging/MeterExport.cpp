@@ -6,6 +6,7 @@
 #include "core/Registers.h"
 #include "logging/LogFiles.h"
 #include "logging/QuarterExport.h"
+#include "platform/Captions.h"
 #include "platform/Files.h"
 #include "platform/Timings.h"
 
@@ -68,16 +69,19 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
     QString why;
     if (!FolderWritable(QFileInfo(path).absolutePath(), &why)) {
         out.result = 1;
-        out.error = QStringLiteral("Error - %1 cannot be written: %2. Nothing is read.").arg(path, why);
+        out.error =
+            CaptionLanguage::Text(QStringLiteral("Error - %1 cannot be written: %2. Nothing is read.")).arg(path, why);
         return out;
     }
     MeterReader meter(link);
     QByteArray text;
-    const QString meterName = QStringLiteral("the power meter at ID %1").arg(link.SlaveId);
+    const QString meterName = CaptionLanguage::Text(QStringLiteral("the power meter at ID %1")).arg(link.SlaveId);
     // The problems of this run, for the closing message; empty while it is whole.
     QStringList problems;
     auto dayName = [now](int d) {
-        return QStringLiteral("day %1 (%2)").arg(d + 1).arg(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
+        return CaptionLanguage::Text(QStringLiteral("day %1 (%2)"))
+            .arg(d + 1)
+            .arg(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
     };
 
     if (kind == MeterLogKind::Quarter) {
@@ -87,8 +91,8 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
         for (int d = 0; d < QuarterDays; ++d) {
             text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
             const auto stopped = [&] {
-                problems << QStringLiteral("the export stopped at %1: %2 cannot be reached; the file holds the days "
-                                           "before it")
+                problems << CaptionLanguage::Text(QStringLiteral("the export stopped at %1: %2 cannot be reached; "
+                                                                 "the file holds the days before it"))
                                 .arg(dayName(d), meterName);
             };
             const int selected = meter.Until(selector, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries);
@@ -129,16 +133,18 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
             text += CsvLine(QString());
         }
         if (!missing.isEmpty())
-            problems.prepend(QStringLiteral("%1 gave no usable reply for %2; those days hold only their date line")
+            problems.prepend(CaptionLanguage::Text(
+                                 QStringLiteral("%1 gave no usable reply for %2; those days hold only their date line"))
                                  .arg(meterName, missing.join(QStringLiteral(", "))));
     } else {
         const std::int32_t first = kind == MeterLogKind::Day ? (in ? RegMeterDaysIn : RegMeterDaysOut)
                                                              : (in ? RegMeterMonthsIn : RegMeterMonthsOut);
         const int read = meter.Until(first, Days, FcReadInput, SelectTries);
         if (read < 0)
-            problems << QStringLiteral("%1 cannot be reached; nothing was read").arg(meterName);
+            problems << CaptionLanguage::Text(QStringLiteral("%1 cannot be reached; nothing was read")).arg(meterName);
         else if (read == 0)
-            problems << QStringLiteral("%1 gives no usable reply; nothing was read").arg(meterName);
+            problems
+                << CaptionLanguage::Text(QStringLiteral("%1 gives no usable reply; nothing was read")).arg(meterName);
         else if (kind == MeterLogKind::Day) {
             for (int i = 0; i < Days; ++i)
                 text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * i) + QLatin1Char(',') +
@@ -164,15 +170,17 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
     // the same name is never left to look like it.
     if (!ReplaceFile(path, text, &why)) {
         out.result = 1;
-        out.error = QStringLiteral("Error - %1 cannot be written (%2).").arg(path, why);
+        out.error = CaptionLanguage::Text(QStringLiteral("Error - %1 cannot be written (%2).")).arg(path, why);
         if (!problems.isEmpty())
-            out.error += QStringLiteral(" Besides, ") + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+            out.error += QLatin1Char(' ') +
+                CaptionLanguage::Text(QStringLiteral("Besides, %1.")).arg(problems.join(QStringLiteral("; ")));
         return out;
     }
     out.path = path;
     if (!problems.isEmpty()) {
         out.result = 1;
-        out.error = QStringLiteral("COMM Error - %1: ").arg(path) + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+        out.error = CaptionLanguage::Text(QStringLiteral("COMM Error - %1: %2."))
+                        .arg(path, problems.join(QStringLiteral("; ")));
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "logging/GridSettings.h"
 #include "logging/Reports.h"
 #include "logging/TemperatureLog.h"
+#include "platform/Captions.h"
 #include "platform/Colours.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -95,9 +96,11 @@ public:
         QString why;
         const int written = AppendOnSiteRepairReport(**repairLabels_, c.station.PhaseCount, c.link, path, &why);
         c.cmd.PendingAction = ActNone;
-        Dialogs::Current().Message(written == 0 ? QStringLiteral("Done")
-                                                : QStringLiteral("Error - The on-site repair report is not written: ") +
-                                                      why + QLatin1Char('.'));
+        Dialogs::Current().Message(
+            written == 0
+                ? QStringLiteral("Done")
+                : CaptionLanguage::Text(QStringLiteral("Error - The on-site repair report is not written: %1."))
+                      .arg(why));
         return 0;
     }
 

@@ -6,6 +6,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "logging/LogFiles.h"
+#include "platform/Captions.h"
 #include "platform/Timings.h"
 #include "platform/Workbook.h"
 
@@ -65,7 +66,8 @@ private:
     // Ends this inverter's export: the sheet, the step within it and why.
     int Stop(const char* sheet, const QString& step, const char* why)
     {
-        stoppedAt_ = QStringLiteral("\"%1\" at %2 (%3)").arg(QLatin1String(sheet), step, QLatin1String(why));
+        stoppedAt_ = CaptionLanguage::Text(QStringLiteral("\"%1\" at %2 (%3)"))
+                         .arg(QLatin1String(sheet), step, CaptionLanguage::Text(QLatin1String(why)));
         return 1;
     }
 
@@ -85,7 +87,9 @@ private:
     {
         Head(SheetEvent, Col3(1));
         for (int p = 0; p < EventPages; ++p) {
-            const auto stop = [&] { return Stop("Event", QStringLiteral("event page %1").arg(p), NoAnswer); };
+            const auto stop = [&] {
+                return Stop("Event", CaptionLanguage::Text(QStringLiteral("event page %1")).arg(p), NoAnswer);
+            };
             if (link_.Request(RegEventPageSelect, static_cast<std::uint16_t>(p), FcWriteRegister) != 0)
                 return stop();
             if (link_.Request(RegEventCodeWindow, 1 + EventsPerPage, FcReadInput) != 0)
@@ -116,7 +120,7 @@ private:
     {
         Head(SheetQuarter, Col4(1));
         if (link_.Request(RegInverterClock, 3, FcReadInput) != 0)
-            return Stop("Quarter", QStringLiteral("the inverter's date"), NoAnswer);
+            return Stop("Quarter", CaptionLanguage::Text(QStringLiteral("the inverter's date")), NoAnswer);
         QDate start(2000, 1, 1);
         if (link_.ReplyOk(FcReadInput)) {
             const QDate clock(Word(0), Word(1), Word(2));
@@ -126,7 +130,11 @@ private:
         for (int d = 0; d < QuarterDays; ++d) {
             const QDate day = start.addDays(-d);
             const QString date = QStringLiteral("%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day());
-            const auto stop = [&] { return Stop("Quarter", QStringLiteral("day %1 (%2)").arg(d).arg(date), NoAnswer); };
+            const auto stop = [&] {
+                return Stop("Quarter",
+                            CaptionLanguage::Text(QStringLiteral("day %1 (%2)")).arg(QString::number(d), date),
+                            NoAnswer);
+            };
             if (Until(RegQuarterDaySelect, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries) < 0)
                 return stop();
             const int read = Until(RegQuarterWindow, Slots, FcReadInput, SelectTries);
@@ -148,10 +156,10 @@ private:
     {
         Head(SheetPdm, Col3(1));
         if (link_.Request(RegErrorCountIndex, 30, FcReadHolding) != 0)
-            return Stop("Pdm", QStringLiteral("the counter block"), NoAnswer);
+            return Stop("Pdm", CaptionLanguage::Text(QStringLiteral("the counter block")), NoAnswer);
         const int h = link_.ReplyOk(FcReadHolding) ? LongCounterDays : ShortCounterDays;
         for (int counter = 0; counter < Counters; ++counter) {
-            const QString at = QStringLiteral("counter %1").arg(counter);
+            const QString at = CaptionLanguage::Text(QStringLiteral("counter %1")).arg(counter);
             if (Until(RegErrorCountIndex, static_cast<std::uint16_t>(counter), FcWriteRegister, SelectTries) < 0)
                 return Stop("Pdm", at, NoAnswer);
             ResponsiveWait(Timings::Current().ExportSelectPauseMs);
@@ -183,8 +191,9 @@ private:
             const int index = RecordStep * r;
             const auto stop = [&](int page) {
                 return Stop("Error code",
-                            page < 0 ? QStringLiteral("record %1").arg(index)
-                                     : QStringLiteral("record %1, page %2").arg(index).arg(page),
+                            page < 0 ? CaptionLanguage::Text(QStringLiteral("record %1")).arg(index)
+                                     : CaptionLanguage::Text(QStringLiteral("record %1, page %2"))
+                                           .arg(QString::number(index), QString::number(page)),
                             NoUsableReply);
             };
             if (link_.RequestRetry(RegErrorRecordSelect, static_cast<std::uint16_t>(index), FcWriteRegister,

@@ -6,6 +6,7 @@
 #include "core/Registers.h"
 #include "core/Settings.h"
 #include "logging/LogFiles.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "shell/Commands.h"
@@ -210,7 +211,8 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
             return false;
         }
         if (problem.isEmpty() && AppendTempDiffLogRow(path, row, &why) != 0)
-            problem = QStringLiteral("rows could not be added to %1 (%2)").arg(path, why.isEmpty() ? QStringLiteral("the file is gone") : why);
+            problem = CaptionLanguage::Text(QStringLiteral("rows could not be added to %1 (%2)"))
+                          .arg(path, why.isEmpty() ? CaptionLanguage::Text(QStringLiteral("the file is gone")) : why);
         return true;
     });
     c.RestoreCurrentInverter(current);
@@ -218,11 +220,12 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     if (stopped)
         return 0;
     if (problem.isEmpty() && (!everyOne || link.IsHalted()))
-        problem = QStringLiteral("not every found inverter was read");
+        problem = CaptionLanguage::Text(QStringLiteral("not every found inverter was read"));
     if (problem.isEmpty())
         Dialogs::Current().Message(QStringLiteral("Done"));
     else
-        Dialogs::Current().Message(QStringLiteral("Error - The temperature check ran, but its log is not complete: ") +
-                                   problem + QLatin1Char('.'));
+        Dialogs::Current().Message(
+            CaptionLanguage::Text(QStringLiteral("Error - The temperature check ran, but its log is not complete: %1."))
+                .arg(problem));
     return 0;
 }

@@ -4,8 +4,13 @@
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QVariant>
+
+#include <memory>
 
 namespace {
 
@@ -22,18 +27,44 @@ Language& Current()
     return language;
 }
 
+std::unique_ptr<QTranslator>& StandardTexts()
+{
+    static std::unique_ptr<QTranslator> installed;
+    return installed;
+}
+
 }  // namespace
+
+bool UseStandardTexts(int column, const QString& folder)
+{
+    std::unique_ptr<QTranslator>& installed = StandardTexts();
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const char* name = column == 1 ? "qtbase_de" : column == 2 ? "qtbase_fr" : nullptr;
+    if (!name || !QCoreApplication::instance())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    if (!translator->load(QString::fromLatin1(name), from) || !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    installed = std::move(translator);
+    return true;
+}
 
 namespace CaptionLanguage {
 
 void Use(std::vector<QStringList> rows, int column)
 {
     Current() = {std::move(rows), column};
+    UseStandardTexts(column);
 }
 
 void Reset()
 {
     Current() = {};
+    UseStandardTexts(0);
 }
 
 QString Of(const QString& caption)
@@ -46,6 +77,12 @@ QString Of(const QString& caption)
         return caption;
     const QStringList& cells = language.rows[static_cast<std::size_t>(row)];
     return language.column < cells.size() ? cells.at(language.column) : QString();
+}
+
+QString Text(const QString& text)
+{
+    const QString shown = Of(text);
+    return shown.isEmpty() ? text : shown;
 }
 
 }  // namespace CaptionLanguage

@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Captions.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -57,7 +60,32 @@ QWidget* ActiveWindow()
 {
     return QApplication::activeWindow();
 }
+
+QString Shown(const QString& text)
+{
+    return CaptionLanguage::Text(text);
+}
+
+// The yes/no question's box as the program shows it.
+void SetUpQuestion(QMessageBox& box, const QString& text, const QString& caption)
+{
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+}
 }  // namespace
+
+QStringList QuestionButtonTexts()
+{
+    // Only a program with windows has Qt's standard buttons.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    QMessageBox box;
+    SetUpQuestion(box, QString(), QString());
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+}
 
 int DialogWidthForTitle(const QString& title)
 {
@@ -118,7 +146,7 @@ void Dialogs::Message(const QString& text)
     if (Diverted())
         return Diversion()(text);
     const StepAside aside;
-    ShowMessage(text);
+    ShowMessage(Shown(text));
 }
 
 void Dialogs::Warning(const QString& caption, const QString& text)
@@ -126,7 +154,7 @@ void Dialogs::Warning(const QString& caption, const QString& text)
     if (Diverted())
         return Diversion()(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
     const StepAside aside;
-    ShowWarning(caption, text);
+    ShowWarning(Shown(caption), Shown(text));
 }
 
 bool Dialogs::AskYesNo(const QString& text, const QString& caption)
@@ -136,7 +164,7 @@ bool Dialogs::AskYesNo(const QString& text, const QString& caption)
         return false;
     }
     const StepAside aside;
-    return Ask(text, caption);
+    return Ask(Shown(text), caption.isEmpty() ? caption : Shown(caption));
 }
 
 std::optional<QString> Dialogs::InputText(const QString& title, const QString& prompt, const QString& preset,
@@ -145,7 +173,7 @@ std::optional<QString> Dialogs::InputText(const QString& title, const QString& p
     if (Diverted())
         return std::nullopt;
     const StepAside aside;
-    return AskText(title, prompt, preset, masked);
+    return AskText(Shown(title), Shown(prompt), preset, masked);
 }
 
 QString Dialogs::OpenFile(const QString& title, const QString& filter, const QString& folder)
@@ -153,7 +181,7 @@ QString Dialogs::OpenFile(const QString& title, const QString& filter, const QSt
     if (Diverted())
         return {};
     const StepAside aside;
-    return folder.isEmpty() ? AskOpenFile(title, filter) : AskOpenFileIn(title, filter, folder);
+    return folder.isEmpty() ? AskOpenFile(Shown(title), filter) : AskOpenFileIn(Shown(title), filter, folder);
 }
 
 QString Dialogs::ChooseFolder(const QString& caption)
@@ -161,7 +189,7 @@ QString Dialogs::ChooseFolder(const QString& caption)
     if (Diverted())
         return {};
     const StepAside aside;
-    return AskFolder(caption);
+    return AskFolder(Shown(caption));
 }
 
 void QtDialogs::ShowWarning(const QString& caption, const QString& text)
@@ -183,10 +211,8 @@ void QtDialogs::ShowMessage(const QString& text)
 
 bool QtDialogs::Ask(const QString& text, const QString& caption)
 {
-    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
-    QMessageBox box(QMessageBox::Question, title, text,
-                    QMessageBox::Yes | QMessageBox::No, ActiveWindow());
-    box.setTextFormat(Qt::PlainText);
+    QMessageBox box(ActiveWindow());
+    SetUpQuestion(box, text, caption);
     FitDialogToTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
@@ -236,6 +262,7 @@ bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
         return false;
     Questions.push_back(text);
     YesNoCaptions.push_back(caption);
+    YesNoButtons.push_back(QuestionButtonTexts().join(QLatin1Char('|')));
     if (YesNoAnswers.empty())
         return false;
     const bool answer = YesNoAnswers.front();

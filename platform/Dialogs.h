@@ -15,10 +15,16 @@ class QWidget;
 int DialogWidthForTitle(const QString& title);
 void FitDialogToTitle(QDialog& dialog);
 
+// The texts of the Yes and No buttons of a yes/no question, as its box shows
+// them (in the language of Qt's own texts, see UseStandardTexts).
+QStringList QuestionButtonTexts();
+
 // Message boxes, questions, input boxes and file choices. The program shows
 // them through Dialogs::Current(); tests install a ScriptedDialogs. While a
 // dialog shows, the windows that asked to step aside for dialogs (the wait
-// window) are hidden, and shown again after it.
+// window) are hidden, and shown again after it. Texts and captions show in the
+// window's language where the language table has them (CaptionLanguage::Text);
+// a text made of parts is put together from parts already translated.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -92,6 +98,7 @@ public:
     QStringList WarningCaptions;  // the caption of each warning box, in order
     QStringList Questions;  // yes/no questions and input prompts, in order
     QStringList YesNoCaptions;  // the caption of each yes/no question, in order
+    QStringList YesNoButtons;   // the Yes and No buttons of each question, as "Yes|No"
     std::deque<bool> YesNoAnswers;
     std::deque<std::optional<QString>> InputAnswers;
     std::deque<QString> FileAnswers;

@@ -14,6 +14,7 @@
 namespace {
 constexpr const char* ColourProperty = "fontColour";
 constexpr const char* WidestProperty = "widestText";
+constexpr const char* EmptyMarkProperty = "emptyMark";
 
 // The advance of a text in a font. The window's labels hold few texts in few
 // fonts ("??" and the units most of all): each is measured once.
@@ -134,6 +135,32 @@ void SetWidestText(QLabel* label, const QString& text)
 QString WidestText(const QLabel* label)
 {
     return label ? label->property(WidestProperty).toString() : QString();
+}
+
+void SetEmptyMark(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setProperty(EmptyMarkProperty, text);
+}
+
+QString EmptyMark(const QLabel* label)
+{
+    const QVariant mark = label ? label->property(EmptyMarkProperty) : QVariant();
+    return mark.isValid() ? mark.toString() : QStringLiteral("??");
+}
+
+int ShowEmptyMarksUnder(QWidget* root)
+{
+    if (!root)
+        return 0;
+    int changed = 0;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (LabelColour(label) != ColourBlue)
+            continue;
+        SetLabelText(label, EmptyMark(label), ColourBlue);
+        ++changed;
+    }
+    return changed;
 }
 
 int LabelWidthFor(const QLabel* label, const QString& text)

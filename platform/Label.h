@@ -50,3 +50,11 @@ void GrowToHoldText(QWidget* control);
 // Every label under root whose font colour is exactly `from` gets `text` and the
 // colour `to`; returns how many changed.
 int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text);
+
+// What a value label shows before its first value (its empty mark), kept with
+// the label; "??" when none was given.
+void SetEmptyMark(QLabel* label, const QString& text);
+QString EmptyMark(const QLabel* label);
+// Every value label under root (blue) shows its empty mark; returns how many
+// changed.
+int ShowEmptyMarksUnder(QWidget* root);

@@ -4,7 +4,7 @@
 # is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev libgl-dev libxcb1-dev libxlsxwriter-dev libminizip-dev
+      qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libxlsxwriter-dev libminizip-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-vlgothic fonts-wqy-microhei
       xvfb xauth xdotool imagemagick socat

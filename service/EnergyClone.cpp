@@ -6,6 +6,7 @@
 #include "core/Modbus.h"
 #include "core/Registers.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
 #include "shell/Binder.h"
@@ -130,9 +131,9 @@ EnergyClone::Step EnergyClone::ReadBlock(CommandContext& c, std::int32_t reg, st
             return Step::Done;
         }
     }
-    Say(QStringLiteral("COMM Error - %1 (register %2) could not be read: the record is not complete")
-            .arg(what)
-            .arg(reg));
+    Say(CaptionLanguage::Text(
+            QStringLiteral("COMM Error - %1 (register %2) could not be read: the record is not complete"))
+            .arg(CaptionLanguage::Text(what), QString::number(reg)));
     return Step::Stopped;
 }
 
@@ -147,10 +148,9 @@ EnergyClone::Step EnergyClone::SelectPage(CommandContext& c, std::int32_t select
         if (WriteEchoed(c.link, selector, page))
             return Step::Done;
     }
-    Say(QStringLiteral("COMM Error - %1 (register %2 := %3) was not taken: the record is not complete")
-            .arg(what)
-            .arg(selector)
-            .arg(page));
+    Say(CaptionLanguage::Text(
+            QStringLiteral("COMM Error - %1 (register %2 := %3) was not taken: the record is not complete"))
+            .arg(CaptionLanguage::Text(what), QString::number(selector), QString::number(page)));
     return Step::Stopped;
 }
 
@@ -208,8 +208,8 @@ EnergyClone::Step EnergyClone::WriteWord(CommandContext& c, std::int32_t reg, st
         return Step::Transport;
     if (WriteEchoed(link, reg, value))
         return Step::Done;
-    Say(QStringLiteral("Write failed at register %1: the write-back stopped there, and what was written before it "
-                       "stays in the inverter")
+    Say(CaptionLanguage::Text(QStringLiteral("Write failed at register %1: the write-back stopped there, and what was "
+                                             "written before it stays in the inverter"))
             .arg(reg));
     return Step::Stopped;
 }

@@ -129,7 +129,9 @@ void TForm_Main::ExeSelectInv(int index)
     ModbusLink.SlaveId = static_cast<std::uint8_t>(FoundIds[at] & 0xFF);
     if (ModbusLink.TransportMode == TransportRs485 || ModbusLink.TransportMode == TransportPlcSerial)
         ModbusLink.SetBaudCode(FoundIdBaudCodes[at]);
-    // Writes left pending on the previous inverter are no longer known.
+    // The values the previous inverter showed are not its, nor are writes left
+    // pending on it known.
+    BlankPageValues();
     RecolourLabelsUnder(this, ColourRed, ColourBlue, QStringLiteral("??"));
 }
 

@@ -102,6 +102,11 @@ public:
     // Stop: polling ends after the exchange under way, and a run that holds
     // the line is stopped (it ends through its failure path).
     void ClosePortClick();
+    // The values the pages show belong to the link, mode or inverter before:
+    // every value label of the pages shows its empty mark (as the window
+    // defines it, "??" for most) until the next reply fills it, and every
+    // label of a pending write a blue "??".
+    void BlankPageValues();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the
     // line or an exchange awaits its reply, it returns 0 at once.

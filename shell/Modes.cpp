@@ -1,6 +1,7 @@
 #include "shell/Modes.h"
 
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -33,6 +34,16 @@ constexpr int LastShownStep = 16;
 QString ModeSettingsFile()
 {
     return QStringLiteral("MonitorSet.MMS");
+}
+
+// The command waiting, named as the window shows it: the caption of the
+// control that queued it, else the run it starts, else "a command".
+QString UnsentCommandName(Wiring& wiring, std::int32_t code)
+{
+    const QString caption = ShownCaption(wiring.Sources().ControlFor(code));
+    if (!caption.isEmpty())
+        return CaptionLanguage::Text(QStringLiteral("the command \"%1\"")).arg(CaptionLanguage::Text(caption));
+    return CaptionLanguage::Text(wiring.IsRun(code) ? RunNameOf(code) : QStringLiteral("a command"));
 }
 
 // Asks for an access code with the masked input box; a cancelled box enters
@@ -159,6 +170,10 @@ void TForm_Main::ApplyModeChange(int index)
     const QString mode = Combo_SelectMode->itemText(index);
     const AccessSettings& access = AppSettings::Current().Access;
     const bool privileged = mode == access.PrivilegedFolder;
+    // A command still waiting is named as the window shows it now, before
+    // the new mode changes the pages.
+    PendingCommandRecord& waiting = ModbusLink.PendingCommand;
+    const QString unsent = waiting.PendingAction > 0 ? UnsentCommandName(Wires, waiting.PendingAction) : QString();
 
     // Leaving design mode keeps the edits of the page shown last.
     if (DesignMode == 1 && !privileged)
@@ -204,14 +219,15 @@ void TForm_Main::ApplyModeChange(int index)
     // keeps its fixed address; on a serial line the first found inverter is polled.
     const bool connected = !OpenPort->isEnabled();
     const std::int32_t transport = ModbusLink.TransportMode;
+    // The pages of the mode chosen show nothing of the one before.
+    BlankPageValues();
     if (!connected || (transport != TransportWifi && transport != TransportBle && transport != TransportPlcNet))
         ExeSelectInv(0);
     // A command still waiting was meant for the pages and the inverter of the
     // previous mode: it is not sent, and the user is told so.
-    PendingCommandRecord& waiting = ModbusLink.PendingCommand;
     if (waiting.PendingAction > 0) {
-        const QString note = QStringLiteral("The monitor mode changed: the command waiting to be sent (%1) was not sent.")
-                                 .arg(waiting.PendingAction);
+        const QString note = CaptionLanguage::Text(QStringLiteral("The monitor mode changed: %1 was not sent."))
+                                 .arg(unsent.isEmpty() ? UnsentCommandName(Wires, waiting.PendingAction) : unsent);
         ModbusLink.Display().AppendLog(LinkDisplay::Log::Event, note);
         Dialogs::Current().Message(note);
     }

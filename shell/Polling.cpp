@@ -6,9 +6,11 @@
 #include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Controls.h"
-#include "platform/GroupPanel.h"
 #include "platform/Dialogs.h"
+#include "platform/GroupPanel.h"
+#include "platform/Label.h"
 #include "platform/Pump.h"
+#include "platform/ScrollBox.h"
 #include "platform/Shell.h"
 #include "platform/Timings.h"
 #include "shell/Bridge.h"
@@ -141,6 +143,18 @@ void TForm_Main::ClosePortClick()
         ClosePort->setEnabled(false);
 }
 
+void TForm_Main::BlankPageValues()
+{
+    for (ScrollBox* page : {Scroll_Page1, Scroll_Page2, Scroll_Page3, Scroll_Page4, Scroll_Page5, Scroll_Page6,
+                            Scroll_Page7}) {
+        if (!page)
+            continue;
+        ShowEmptyMarksUnder(page);
+        // Writes left pending are no longer known.
+        RecolourLabelsUnder(page, ColourRed, ColourBlue, QStringLiteral("??"));
+    }
+}
+
 void TForm_Main::OpenPortClick()
 {
     if (Combo_SelectMode->currentIndex() < 0 || Combo_SelectMode->currentText().isEmpty()) {
@@ -151,6 +165,8 @@ void TForm_Main::OpenPortClick()
     ClosePort->setEnabled(true);
     for (int panel = 0; panel <= 3; ++panel)
         SetStatusPanel(panel, QString());
+    // A new link: nothing it has not read yet is shown.
+    BlankPageValues();
     Modbus& link = ModbusLink;
     link.ResetLink();
     LogicIdCount = 0;

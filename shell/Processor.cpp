@@ -4,6 +4,7 @@
 #include "shell/Main.h"
 #include "shell/PendingActions.h"
 
+#include "core/Clock.h"
 #include "core/Delay.h"
 #include "core/Myfunc.h"
 #include "core/Registers.h"
@@ -188,19 +189,17 @@ public:
     int SyncClock(CommandContext& c)
     {
         Modbus& link = c.link;
-        const auto fail = [] { Dialogs::Current().Message(QStringLiteral("Sync Clock Fail")); };
-        // Done only when every inverter took its clock.
-        bool failed = false;
+        // Done only when every inverter took its clock; those that did not
+        // are named together once the walk is over.
+        std::vector<int> failed;
         switch (link.TransportMode) {
         case TransportRs485:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
             const bool walked = c.ForEachFoundInverter([&] {
-                if (link.SyncInverterClock() != 0) {
-                    failed = true;
-                    fail();
-                }
+                if (link.SyncInverterClock() != 0)
+                    failed.push_back(link.SlaveId);
             });
             c.RestoreCurrentInverter(current);
             if (!walked) {
@@ -210,19 +209,20 @@ public:
             break;
         }
         case TransportWifi:
-            failed = link.SyncInverterClock() != 0;
-            if (failed)
-                fail();
+            if (link.SyncInverterClock() != 0)
+                failed.push_back(link.SlaveId);
             break;
         default:
             // Over the bridge no clock is set: say so rather than claim it was.
             c.cmd.PendingAction = ActNone;
-            fail();
+            Dialogs::Current().Message(SyncClockFailText({}));
             return 0;
         }
         c.cmd.PendingAction = ActNone;
-        if (!failed)
+        if (failed.empty())
             ClockDone();
+        else
+            Dialogs::Current().Message(SyncClockFailText(failed));
         return 0;
     }
 

@@ -20,6 +20,8 @@ public:
         wiring.Queues(QStringLiteral("Image_SyncClock"), {ActSyncClock});
         wiring.Queues(QStringLiteral("Image_MirvoSun"), {ActProtocolToSunSpec});
         wiring.Queues(QStringLiteral("Image_SunMirvo"), {ActProtocolToNative});
+        // A command left unsent is named after the control that queued it.
+        wiring.Sources().Watch();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Binder.h"
+#include "shell/CommandSource.h"
 #include "shell/Commands.h"
 #include "shell/Readers.h"
 #include "shell/RunGuard.h"
@@ -53,6 +54,8 @@ public:
     // The codes a control's handler queues, with the control's name.
     void Queues(const QString& control, std::initializer_list<std::int32_t> codes);
     const std::multimap<std::int32_t, QString>& QueuedCodes() const { return queued_; }
+    // Which of those controls the user acted on last.
+    CommandSource& Sources() { return sources_; }
 
     // Steps of a mode change, numbered as the mode change counts them: steps 5
     // to 13 apply the mode's options after its settings are read; step 14 runs
@@ -142,6 +145,7 @@ private:
     std::set<std::int32_t> singleWrites_;
     RunGuard runs_;
     std::multimap<std::int32_t, QString> queued_;
+    CommandSource sources_{queued_};
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;
     std::vector<std::function<bool(const QString&)>> dropped_;

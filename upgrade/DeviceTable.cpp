@@ -33,6 +33,19 @@ int UpgradeTool::TransportMode() const
 
 namespace {
 
+// The model name an inverter sends fills its 16 characters; a shorter one
+// ends at a zero byte or in blanks.
+QString ModelNameOf(const std::uint8_t* bytes)
+{
+    QString name = QString::fromLatin1(reinterpret_cast<const char*>(bytes), UpgradeTool::ModelNameLength);
+    const qsizetype end = name.indexOf(QChar(0));
+    if (end >= 0)
+        name.truncate(end);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}
+
 // The gateway line's socket, beside the polling loop's.
 constexpr int kGatewaySlot = 0;
 constexpr int kGatewayConnectMs = 50;
@@ -183,7 +196,7 @@ int UpgradeTool::ResetDeviceTable()
         DevOk[id] = 1;
         DevBootVersions[id] = 2;
         DevSerialNumbers[id].truncate(16);
-        DevModelNames[id].truncate(10);
+        DevModelNames[id].truncate(ModelNameLength);
     }
     return 0;
 }
@@ -258,12 +271,17 @@ int UpgradeTool::ScanIds(int first, int last)
     return 0;
 }
 
-int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
+void UpgradeTool::ClearDeviceGrid()
 {
     if (DevGrid)
         DevGrid->setRowCount(1);
     if (Progress)
         Progress->setValue(0);
+}
+
+int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
+{
+    ClearDeviceGrid();
     PumpMessages();
     if (!UpgradeLink)
         return 1;
@@ -293,10 +311,7 @@ int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
 
 int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
 {
-    if (DevGrid)
-        DevGrid->setRowCount(1);
-    if (Progress)
-        Progress->setValue(0);
+    ClearDeviceGrid();
     PumpMessages();
     TryCount = 0;
     FailCount = 0;
@@ -333,7 +348,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
         if (Exchange(5, 200, log) != 0)
             return 1;
         if (b[4] == 17 && b[5] == 0x02)
-            DevModelNames[id] = QString::fromLatin1(reinterpret_cast<const char*>(b + 6), 10);
+            DevModelNames[id] = ModelNameOf(b + 6);
         else if (b[4] == 1 && b[5] == 0x82)
             DevModelNames[id] = QString(10, QLatin1Char('x'));
 
@@ -365,6 +380,8 @@ int UpgradeTool::ShowDeviceGrid()
                                           "Product ID", "Boot SW", "HW", "SW"};
     static const int widths[] = {30, 30, 30, 30, 50, 90, 105, 70, 45, 40, 40};
     grid->setColumnCount(11);
+    // The column between the ID and the mode has neither a title nor a value.
+    grid->setColumnHidden(EmptyColumn, true);
     if (grid->rowCount() < 1)
         grid->setRowCount(1);
     for (int c = 0; c < 11; ++c) {

@@ -4,6 +4,7 @@
 #include "core/LogViews.h"
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
+#include "platform/Captions.h"
 #include "platform/Colours.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -240,6 +241,9 @@ void UpgradeModule::LoadFirmwareFile()
             SetEnabled(start_, true);
         return;
     }
+    // A HEX load starts from a blank grid and bar: nothing of an earlier load,
+    // or of another link, stays (a BIN load keeps the selection it works on).
+    tool_.ClearDeviceGrid();
     Modbus& link = form_->ModbusLink;
     const int mode = link.TransportMode;
     auto failed = [] { Dialogs::Current().Message(QStringLiteral("Error - Load Hex File")); };
@@ -632,18 +636,20 @@ void UpgradeModule::SetResult(TForm_Message& window, int outcome)
 {
     QFont second = window.Label2->font();
     if (outcome == SerialCompleted) {
-        SetLabelText(window.Label1, QStringLiteral("FIRMWARE UPGRADE"), ColourValue{0x008000});
-        SetLabelText(window.Label2, QStringLiteral("COMPLETED"), ColourValue{0x008000});
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("FIRMWARE UPGRADE")), ColourValue{0x008000});
+        SetLabelText(window.Label2, CaptionLanguage::Text(QStringLiteral("COMPLETED")), ColourValue{0x008000});
         second.setPointSize(28);
         window.Label2->setFont(second);
     } else if (outcome == SerialUncertain) {
-        SetLabelText(window.Label1, QStringLiteral("Uncertain Results"), ColourBlack);
-        SetLabelText(window.Label2, QStringLiteral("(Please confirm the selected version has been correctly updated?)"),
-                     ColourBlack);
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Uncertain Results")), ColourBlack);
+        SetLabelText(
+            window.Label2,
+            CaptionLanguage::Text(QStringLiteral("(Please confirm the selected version has been correctly updated?)")),
+            ColourBlack);
         second.setPointSize(10);
         window.Label2->setFont(second);
     } else {
-        SetLabelText(window.Label1, QStringLiteral("Failed"), ColourValue{0x0000B4});
+        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4});
         SetLabelText(window.Label2, QString(), ColourValue{0x0000B4});
     }
 }

@@ -91,6 +91,10 @@ private:
 public:
     // ---- the service side: device table, exchanges and the upgrade steps ----
     static constexpr int IdCount = 254;
+    // The characters of a model name as the inverter sends it (command 0x02).
+    static constexpr int ModelNameLength = 16;
+    // The device grid's column that shows nothing, kept hidden.
+    static constexpr int EmptyColumn = 3;
     using Version = std::pair<int, int>;  // major, minor
 
     // Where the service side logs and shows its work; set by the page.
@@ -148,6 +152,8 @@ public:
     int ScanIds(int first, int last);
     int ResetDeviceTable();
     int Exchange(int tries, int waitMs, QPlainTextEdit* log);
+    // The device grid down to its header row, the progress bar at 0.
+    void ClearDeviceGrid();
     int ReadBootVersions(QPlainTextEdit* log);
     int ReadDeviceInfo(QPlainTextEdit* log);
     int ShowDeviceGrid();

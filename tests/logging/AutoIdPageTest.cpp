@@ -245,7 +245,7 @@ TEST_F(AutoIdPageTest, HandOverThenIdsCountriesAndTheirLog)
     dialogs.Messages.clear();
     Link().SerialPort.Close();
     Click("Btn_AutoID_SetCountry");
-    EXPECT_EQ(dialogs.Messages, QStringList({QStringLiteral("Sync Clock Fail"), QStringLiteral("Sync Clock Fail")}));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Sync Clock Fail: ID 1, ID 9")});
     EXPECT_EQ(Check(1), QStringLiteral("Country Error"));
     EXPECT_EQ(Check(2), QStringLiteral("Country Error"));
     EXPECT_EQ(Status(), QStringLiteral("Fail - Set Country"));

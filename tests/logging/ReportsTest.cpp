@@ -31,14 +31,20 @@ TEST_F(ReportsTest, TheRepairReportAddsALineWithTheInstallDateUnderOneHeader)
     bus.SetInput(1, RegInstallDate + 1, 3);
     bus.SetInput(1, RegInstallDate + 2, 5);
     window->PhaseCount = 3;
-    Named<QLabel>("Label_MirvoSN")->setText("SN0001");
-    Named<QLabel>("Label_Event0")->setText("F12 Grid, lost");
-    Named<QLabel>("Label_TotalWh")->setText("123.4 KWh");
+    // The values the pages show on the link, the command queued after them.
+    const auto report = [this] {
+        Connect(1, [this](int) {
+            Named<QLabel>("Label_MirvoSN")->setText("SN0001");
+            Named<QLabel>("Label_Event0")->setText("F12 Grid, lost");
+            Named<QLabel>("Label_TotalWh")->setText("123.4 KWh");
+            Queue(ActOnSiteRepairReport);
+        });
+    };
 
-    RunCommand(ActOnSiteRepairReport);
+    report();
     bus.SetInput(1, RegInstallDate, 1970);
     window->PhaseCount = 1;
-    RunCommand(ActOnSiteRepairReport);
+    report();
 
     const QByteArray line = "3P,SN0001,\"F12 Grid, lost\",??,??,??,??, ,2019/3/5, , , , , , , ,V xx.xx,V xx.xx,"
                             "V xx.xx, ,123.4 KWh,??\r\n";

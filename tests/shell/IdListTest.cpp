@@ -76,6 +76,8 @@ TEST_F(IdList, ListAndTreeFollowTheScanTables)
     EXPECT_EQ(window->FoundIdBaudCodes[1], 1);
 
     SetLabelText(ValueLabel(), QStringLiteral("5000 W"), ColourRed);  // a write left pending
+    // A value of the inverter polled before the scan.
+    SetLabelText(Named<::Label>(QStringLiteral("Label_TotalWh")), QStringLiteral("123.4 KWh"), ColourBlue);
     window->BuildIdTree();
     EXPECT_EQ(Nodes(), QStringList({"ID:003", "ID:017"}));
     EXPECT_EQ(Images(), std::vector<int>({2, 1}));
@@ -84,6 +86,7 @@ TEST_F(IdList, ListAndTreeFollowTheScanTables)
     EXPECT_EQ(Link().SerialPort.BaudRate, 19200);
     EXPECT_EQ(TextOf("Label_Display_Rev"), "??");
     EXPECT_EQ(ColourOf("Label_Display_Rev"), ColourBlue);
+    EXPECT_EQ(TextOf("Label_TotalWh"), "??");
 }
 
 TEST_F(IdList, SelectingWithAnEmptyListChangesNothing)

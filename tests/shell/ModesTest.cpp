@@ -422,11 +422,15 @@ TEST_F(ModeChangeWhileConnected, ACommandQueuedBeforeTheModeChangeRunsInThatCycl
 
 TEST_F(ModeChangeWhileConnected, ACommandStillWaitingWhenTheModeChangesIsNamedNotDropped)
 {
+    // Queued by no control the user acted on: the run it starts names it, a
+    // single write is "a command"; never its code.
     Queue(ActSyncClock);
     ChooseMode("Single");
     EXPECT_EQ(Link().PendingCommand.PendingAction, 0);
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(dialogs.Messages[0].contains("was not sent")) << dialogs.Messages[0].toStdString();
+    Queue(ActWriteCoil, 33010, 1);
+    ChooseMode("Single");
+    EXPECT_EQ(dialogs.Messages, QStringList({"The monitor mode changed: Sync Clock was not sent.",
+                                             "The monitor mode changed: a command was not sent."}));
 }
 
 TEST_F(ModeChangeWhileConnected, AnAccessPointLinkKeepsItsAddress)

@@ -29,6 +29,47 @@ TEST_F(Polling, NothingHappensWithoutAMode)
     EXPECT_FALSE(Link().SerialPort.IsOpen());
 }
 
+TEST_F(Polling, ANewLinkOrModeShowsTheEmptyMarksUntilItsRepliesCome)
+{
+    // The access point and the bridge reach the same simulator; the bridge is ready at once.
+    bus.AliasId(255, 1, "tcp");
+    bus.SetHolding(1, 102, 1);
+    ServeTcp();
+    // What the value label shows when the first reader of each cycle starts.
+    QStringList before;
+    QLabel* value = Named<QLabel>("Label_TestShown");
+    window->Wires.AddReader({"ReadGroup_Version",
+                             {Named("Group_TestShown")},
+                             QStringLiteral("Group_TestShown..."),
+                             [&before, value](ReaderContext& c) {
+                                 before << value->text();
+                                 if (c.link.Request(100, 1, 3) != 0)
+                                     return 1;
+                                 if (UsableReply(c.link, 3))
+                                     SetLabelText(value, QString::number(c.link.ReplyWord(0)), ColourBlue);
+                                 return 0;
+                             }});
+
+    // Over the access point the mode is chosen again after the first cycle:
+    // the second starts from the empty mark.
+    ChooseTransport(window->Radio_ComWifi);
+    Connect(2, [this](int cycle) {
+        if (cycle == 1)
+            ChooseMode(window->Combo_SelectMode->currentText());
+    });
+    EXPECT_EQ(before, QStringList({"??", "??"}));
+    ASSERT_EQ(TextOf("Label_TestShown"), "1234");
+
+    // The bridge: the first cycle of the new link starts from the empty mark.
+    before.clear();
+    bus.SetHolding(1, 100, 4321);
+    ChooseTransport(window->Radio_ComBLE);
+    Connect(2);
+    EXPECT_EQ(before, QStringList({"??", "4321"}));
+    EXPECT_EQ(TextOf("Label_TestShown"), "4321");
+    EXPECT_EQ(ColourOf("Label_TestShown"), ColourBlue);
+}
+
 TEST_F(Polling, OnlyShownGroupsAreReadEachCycle)
 {
     ChooseSerial(window->Radio_ComRS485);
@@ -364,13 +405,16 @@ TEST_F(Polling, ClockSettingWalksTheFoundInvertersAndComesBack)
 
 TEST_F(Polling, ClockSettingIsDoneOnlyWhenEveryInverterTookItsClock)
 {
-    // The second inverter of the line refuses every write.
-    bus.AddInverter(3, 19200);
-    bus.SetFault(3, sim::Fault{sim::FaultKind::Exception, -1});
-    Found({{1, 1}, {3, 2}});
+    // The second and third inverters of the line refuse every write: one
+    // message names both.
+    for (std::uint8_t id : {3, 5}) {
+        bus.AddInverter(id, 19200);
+        bus.SetFault(id, sim::Fault{sim::FaultKind::Exception, -1});
+    }
+    Found({{1, 1}, {3, 2}, {5, 2}});
     ChooseSerial(window->Radio_ComRS485);
     RunCommand(ActSyncClock);
-    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail: ID 3, ID 5"});
     EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
 }
 
@@ -382,7 +426,7 @@ TEST_F(Polling, ClockSettingOverTheAccessPointFailsWhenNoWriteIsAcknowledged)
     Timings::Current().WifiReceiveTimeoutMs = 100;
     ChooseTransport(window->Radio_ComWifi);
     Connect(1, [&](int) { Queue(ActSyncClock); });
-    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail"});
+    EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Fail: ID 255"});
     EXPECT_NE(ColourOf("Label_SyncClock"), ColourGreen);
 }
 

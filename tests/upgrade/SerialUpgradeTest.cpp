@@ -29,7 +29,10 @@ protected:
 TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPollingResumes)
 {
     AddInverter(1, 2);
-    AddInverter(2, 3);
+    // A model name shorter than its 16 characters comes padded with blanks.
+    sim::BootSetup shortName = AddInverter(2, 3);
+    shortName.model = "LF-3K";
+    bus.SetBoot(2, shortName);
     AddInverter(3, 3);
     HandOver(3);
     const MetaFields m = TestMeta();
@@ -37,15 +40,25 @@ TEST_F(SerialUpgrade, OneVersionTwoAndTwoVersionThreeInvertersAreUpgradedAndPoll
     ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     ASSERT_TRUE(StartButton()->isEnabled());
 
-    // The grid: header, one row per inverter, all three selected.
+    // The grid: header, one row per inverter, all three selected. Every column
+    // shown from the ID on has its title; the one without is hidden.
     ASSERT_EQ(DevGrid()->rowCount(), 4);
     const QStringList header = {"ID", "", "Mode", "Model Name", "Serial Number", "Product ID", "Boot SW", "HW", "SW"};
-    for (int c = 2; c <= 10; ++c)
+    for (int c = 2; c <= 10; ++c) {
         EXPECT_EQ(DevCell(c, 0), header[c - 2]) << c;
+        EXPECT_EQ(DevGrid()->isColumnHidden(c), header[c - 2].isEmpty()) << c;
+    }
+    const QString models[] = {QStringLiteral("LF-5000TL-EU-SIM"), QStringLiteral("LF-3K"),
+                              QStringLiteral("LF-5000TL-EU-SIM")};
     for (int id = 1; id <= 3; ++id) {
         EXPECT_EQ(DevCell(2, id), QStringLiteral(" %1").arg(id));
         EXPECT_EQ(DevCell(4, id), QStringLiteral("Normal"));
-        EXPECT_EQ(DevCell(5, id), QStringLiteral("LF-5000TL-"));
+        // The whole name the inverter sends, and the log line of its row.
+        EXPECT_EQ(DevCell(5, id), models[id - 1]);
+        EXPECT_TRUE(HasLine(QStringLiteral("ID: %1, Mode:Normal, Model Name:%2, Serial Number:SN-SIM-00000000%1, "
+                                           "Product ID:123456, Boot SW:%3, ")
+                                .arg(QString::number(id), models[id - 1], id == 1 ? "V02" : "V03")))
+            << Lines("List_UpgradeEvent").join('\n').toStdString();
         EXPECT_EQ(DevCell(6, id), QStringLiteral("SN-SIM-00000000%1").arg(id));
         EXPECT_EQ(DevCell(7, id), QStringLiteral("123456"));
         EXPECT_EQ(DevCell(8, id), id == 1 ? QStringLiteral("V02") : QStringLiteral("V03"));

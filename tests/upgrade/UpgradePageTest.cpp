@@ -1,5 +1,6 @@
 // The image side of the upgrade page in the wired window: the open dialog and
 // a dropped file load an image into the meta-block panel, the grid and the logs.
+#include "core/Registers.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/LoopHarness.h"
 #include "upgrade/Module.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -215,6 +218,35 @@ TEST_F(UpgradePage, TheOpenDialogLoadsAHexImageIntoThePanelTheGridAndTheLogs)
     EXPECT_EQ(info.ImageLengthCmd10, 1024);
     EXPECT_EQ(info.ImageSumCmd20, ModbusCrc(image));
     EXPECT_EQ(Tool().LoadedKind, ImageKind::Hex);
+}
+
+TEST_F(UpgradePage, AHexLoadOverTheBridgeStartsFromABlankDeviceGridAndBar)
+{
+    // What a run on the bus left: its inverters in the grid and a full bar.
+    QTableWidget* devices = Named<QTableWidget>(QStringLiteral("Grid_Dev"));
+    ASSERT_NE(devices, nullptr);
+    Tool();
+    devices->setColumnCount(11);
+    devices->setRowCount(4);
+    devices->setItem(1, 2, new QTableWidgetItem(QStringLiteral(" 1")));
+    auto* bar = Named<QProgressBar>(QStringLiteral("ProgressBar"));
+    bar->setValue(100);
+
+    // The bridge on the simulator, ready at once.
+    bus.AliasId(255, 1);
+    bus.SetHolding(1, RegBridgeReady, 1);
+    ServeTcp();
+    ChooseTransport(window->Radio_ComBLE);
+    Connect(2, [this](int cycle) {
+        if (cycle == 1)
+            window->Image_FirmwareClick();
+    });
+    ASSERT_EQ(window->HandOver, 1);
+    dialogs.Messages.clear();
+    LoadByDialog(File("fw.hex", HexFile(Meta(0x1000, 0x1400), 0x400)));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(devices->rowCount(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(UpgradePage, ALaterSmallerImageLeavesNothingOfTheFirst)
