@@ -2,6 +2,7 @@
 #include "tests/support/SimHarness.h"
 
 #include <fcntl.h>
+#include <pty.h>
 
 using namespace bridge_test;
 
@@ -112,6 +113,42 @@ protected:
     ManualTarget target;
     RunningBridge bridge {Relaying(target)};
 };
+
+// A programming packet to inverter 1: address, next address, 32 bytes.
+Bytes Packet(std::uint8_t at)
+{
+    Bytes b{1, 0, 0xFF, 0xFF, 41, 0x20, 0, at, 0, 0, 0, static_cast<std::uint8_t>(at + 0x20), 0, 0};
+    b.resize(b.size() + 32, at);
+    return WithCrc(b);
+}
+
+// Inverter 1 asks to resume from `at`.
+Bytes RetryRequest(std::uint8_t at)
+{
+    return WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0, at, 0, 0});
+}
+
+const Bytes Acknowledged{0x12, 0x34};
+
+Bytes Transfer(int on)
+{
+    return Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, on);
+}
+
+// Sends a frame to the bridge itself and expects its echo.
+void Written(const Socket& client, const Bytes& frame)
+{
+    ASSERT_TRUE(client.Send(frame));
+    ASSERT_EQ(client.Read(frame.size()), frame);
+}
+
+// Waits until `done` holds, at most a few seconds of the machine's time.
+bool Seen(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
 
 // Milliseconds from sending a readiness poll to its reply; the reply must be right.
 long long TimedReadyPoll(const Socket& client, bool ready)
@@ -274,49 +311,146 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAn
 {
     const Socket client = Socket::Dial(bridge->Port());
     Link(client);
-    // A programming packet to inverter 1: address, next address, 32 bytes.
-    const auto packet = [](std::uint8_t at) {
-        Bytes b{1, 0, 0xFF, 0xFF, 41, 0x20, 0, at, 0, 0, 0, static_cast<std::uint8_t>(at + 0x20), 0, 0};
-        b.resize(b.size() + 32, at);
-        return WithCrc(b);
-    };
-    const Bytes on = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 1);
-    ASSERT_TRUE(client.Send(on));
-    EXPECT_EQ(client.Read(8), on);
+    Written(client, Transfer(1));
     EXPECT_TRUE(bridge->Transferring());
 
     // A packet is acknowledged as soon as it is on the inverter's line: the
     // inverter, which answers a good packet with nothing, is not waited for.
-    ASSERT_TRUE(client.Send(packet(0x00)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x00));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
-    ASSERT_TRUE(client.Send(packet(0x20)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x00));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
     // The inverter asks for a packet again, after noise: its request comes back
     // whole as the answer to the next packet, which it would not take and so
     // never gets.
-    const Bytes retry = WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0x20, 0, 0, 0});
     Bytes noisy{0x00, 0xFF};
+    const Bytes retry = RetryRequest(0x20);
     noisy.insert(noisy.end(), retry.begin(), retry.end());
     ASSERT_TRUE(target.Conn().Send(noisy));
     EXPECT_TRUE(client.Read(1, 50).empty());
-    ASSERT_TRUE(client.Send(packet(0x40)));
+    ASSERT_TRUE(client.Send(Packet(0x40)));
     EXPECT_EQ(client.Read(retry.size()), retry);
     EXPECT_TRUE(target.Conn().Read(1, 50).empty());
     // The stream goes on from there.
-    ASSERT_TRUE(client.Send(packet(0x20)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+
+    // Two requests, the later one from an earlier address: that one is kept,
+    // and the packet it asks for goes out.
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x40)));
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x20)));
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+
+    // After the last packet the request answers a read of the transfer switch.
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x20)));
+    ASSERT_TRUE(client.Send(Request(BleBridge::BridgeId, 3, BleBridge::TransferRegister, 1)));
+    EXPECT_EQ(client.Read(12), RetryRequest(0x20));
+    ASSERT_TRUE(client.Send(Request(BleBridge::BridgeId, 3, BleBridge::TransferRegister, 1)));
+    EXPECT_EQ(client.Read(7), WordReply(BleBridge::BridgeId, 1));
 
     // Switched off, a packet waits for the inverter like any frame.
-    const Bytes off = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 0);
-    ASSERT_TRUE(client.Send(off));
-    EXPECT_EQ(client.Read(8), off);
+    Written(client, Transfer(0));
     EXPECT_FALSE(bridge->Transferring());
-    ASSERT_TRUE(client.Send(packet(0x40)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x40));
+    ASSERT_TRUE(client.Send(Packet(0x40)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x40));
     EXPECT_TRUE(client.Read(1, 400).empty());
+}
+
+TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNext)
+{
+    const struct {
+        const char* what;
+        std::function<void(Socket& client)> end;
+    } ends[] = {
+        {"switched off", [](Socket& client) { Written(client, Transfer(0)); }},
+        {"relay stopped",
+         [this](Socket& client) {
+             Written(client, Request(BleBridge::BridgeId, 6, BleBridge::StopRegister, 1));
+             Link(client);
+         }},
+        {"its client left",
+         [this](Socket& client) {
+             client = Socket();
+             client = Socket::Dial(bridge->Port());
+             ASSERT_TRUE(Seen([this] { return !bridge->Transferring(); }));
+         }},
+    };
+    Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        Written(client, Transfer(1));
+        ASSERT_TRUE(client.Send(Packet(0x00)));
+        ASSERT_EQ(target.Conn().Read(48), Packet(0x00));
+        ASSERT_EQ(client.Read(2), Acknowledged);
+        // The inverter asks for a packet; the transfer ends before the next one.
+        ASSERT_TRUE(target.Conn().Send(RetryRequest(0x00)));
+        e.end(client);
+        EXPECT_FALSE(bridge->Transferring());
+
+        // The next transfer: the inverter's requests before its first packet are not its own.
+        Written(client, Transfer(1));
+        ASSERT_TRUE(target.Conn().Send(RetryRequest(0x00)));
+        ASSERT_TRUE(client.Send(Packet(0x40)));
+        EXPECT_EQ(target.Conn().Read(48), Packet(0x40));
+        EXPECT_EQ(client.Read(2), Acknowledged);
+        Written(client, Transfer(0));
+    }
+}
+
+TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
+{
+    // A serial target whose line takes nothing more: the test fills the
+    // pseudo-terminal and never reads it.
+    const struct {
+        const char* what;
+        bool drop;  // the target's link ends; else the relay's time runs out
+    } cases[] = {{"the link drops", true}, {"its time passes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int master = -1;
+        int slave = -1;
+        char path[128] = {};
+        ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+        BridgeOptions options;
+        options.Target = path;
+        options.ReplyTimeoutMs = c.drop ? 60'000 : 200;
+        RunningBridge bridge(options);
+        const Socket client = Socket::Dial(bridge->Port());
+        LinkAndStart(client);
+        // The terminal moves what was written on in the background: it is full
+        // once a write after a pause still takes nothing.
+        ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
+        const std::uint8_t fill[256] = {};
+        bool full = false;
+        for (int round = 0; round < 100 && !full; ++round) {
+            full = true;
+            while (::write(slave, fill, sizeof fill) > 0)
+                full = false;
+            ASSERT_EQ(errno, EAGAIN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            full = full && ::write(slave, fill, 1) < 0;
+        }
+        ASSERT_TRUE(full);
+        Written(client, Transfer(1));
+
+        ASSERT_TRUE(client.Send(Packet(0x00)));
+        ASSERT_TRUE(Seen([&] { return bridge->Relayed() == 1; }));
+        if (c.drop)
+            ::close(master);
+        // Frames are answered in order: the readiness poll's answer comes first
+        // when the packet got none.
+        ASSERT_TRUE(client.Send(ReadyPoll()));
+        EXPECT_EQ(client.Read(7, 5000), ReadyReply(!c.drop));
+        if (!c.drop)
+            ::close(master);
+        ::close(slave);
+    }
 }
 
 TEST(BleBridge, BytesThatFormNoFrameWithinTheGapAreDropped)

@@ -26,6 +26,7 @@ protected:
         t.NetResendWaitMs = 10;
         t.NetSwitchWaitMs = 10;
         t.NetRestartWaitMs = 10;
+        t.NetEndOfTableMs = 10;
         t.NetReconnectWaitMs = 10;
         t.NetResendReconnectMs = 10;
         t.NetBridgePacePercent = 10;
@@ -105,6 +106,8 @@ protected:
         t.NetReplyMs = shipped.NetReplyMs;
         t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
         t.NetProgressReplyMs = shipped.NetProgressReplyMs;
+        // The inverter's answer to the last packet crosses two programs before the last retry check.
+        t.NetEndOfTableMs = 200;
     }
     void TearDown() override
     {
@@ -170,16 +173,20 @@ TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
     EXPECT_EQ(saved.readAll().count("     ... Error - Receive\\par"), 1);
 }
 
-TEST_F(NetUpgrade, ARetryRequestThroughTheBridgeStartsTheStreamAgainOnce)
+TEST_F(NetUpgrade, EachRetryRequestThroughTheBridgeSendsTheStreamBackToTheRowAsked)
 {
-    // After packet 3 the inverter asks for it again and stores nothing until it comes.
+    // After packet 3, and again after packet 6, the inverter asks for row 3
+    // (0x1100) again and stores nothing until it comes.
     setup.retryAfterPacket = 3;
     setup.retryAddress = 0x1100;
+    setup.retryTimes = 2;
     Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-    EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x00001100")));
-    EXPECT_EQ(bus.BootState(1).retries, 1);
-    EXPECT_EQ(bus.BootState(1).packets, 3 + 8);
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("   Retry Address: 0x00001100")), 2);
+    EXPECT_EQ(bus.BootState(1).retries, 2);
+    // Rows 1-3, rows 3-5, rows 3-8.
+    EXPECT_EQ(bus.BootState(1).packets, 3 + 3 + 6);
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
     EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
 }
 
@@ -318,45 +325,47 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
     }
 }
 
-TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesBack)
+TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameAttempt)
 {
-    // Plainly, and with the inverter asking after packet 3 for it again.
+    // The inverter repeats its retry request on every packet until the packet
+    // asked for comes. Packets are rows (eight of 0x80 bytes from 0x1000).
+    struct Case {
+        const char* what;
+        std::function<void(sim::BootSetup&)> fault;
+        std::uint32_t asked;  // 0: none
+    };
+    const Case cases[] = {
+        {"nothing lost", [](sim::BootSetup&) {}, 0},
+        {"odd row 3 lost", [](sim::BootSetup& s) { s.losePacket = 3; }, 0x1100},
+        {"even row 4 lost", [](sim::BootSetup& s) { s.losePacket = 4; }, 0x1180},
+        {"row 7 lost: asked for after the last packet", [](sim::BootSetup& s) { s.losePacket = 7; }, 0x1300},
+        {"the last packet damaged", [](sim::BootSetup& s) { s.damagePacket = 8; }, 0x1380},
+        {"after packet 5 row 3 asked for", [](sim::BootSetup& s) {
+             s.retryAfterPacket = 5;
+             s.retryAddress = 0x1100;
+         }, 0x1100},
+    };
     const sim::BootSetup plain = setup;
-    for (bool retry : {false, true}) {
-        SCOPED_TRACE(retry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         setup = plain;
-        if (retry) {
-            setup.retryAfterPacket = 3;
-            setup.retryAddress = 0x1100;
-        }
+        setup.repeatRetry = true;
+        c.fault(setup);
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
         bus.ClearRequests();
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
         const sim::BootStatus state = bus.BootState(1);
         EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
-        // The packets the inverter heard: every row; with the retry request,
-        // the first three rows (and a row more for each packet that reached
-        // the bridge before the request), then every row again.
-        std::vector<std::uint32_t> rows;
-        for (std::uint32_t address = 0x1000; address < 0x1400; address += 0x80)
-            rows.push_back(address);
-        std::vector<std::uint32_t> heard;
-        for (const auto& r : bus.Requests())
-            if (r.raw.size() > 10 && r.raw[2] == 0xFF && r.raw[5] == 0x20)
-                heard.push_back(r.raw[6] | r.raw[7] << 8 | r.raw[8] << 16 | static_cast<std::uint32_t>(r.raw[9]) << 24);
-        const std::size_t before = heard.size() - std::min(heard.size(), rows.size());
-        ASSERT_LT(before, rows.size());
-        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()), rows);
-        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before)),
-                  std::vector<std::uint32_t>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(before)));
-        if (retry)
-            EXPECT_GE(before, 3u);
-        else
-            EXPECT_EQ(before, 0u);
-        EXPECT_EQ(state.retries, retry ? 1 : 0);
-        EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
-        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
+        // One attempt, one bank close.
         EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        const std::vector<int> commands = ServiceCommands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x13), 1);
+        EXPECT_EQ(state.retries > 0, c.asked != 0);
+        if (c.asked != 0) {
+            const QString address = QStringLiteral("%1").arg(c.asked, 8, 16, QLatin1Char('0')).toUpper();
+            EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x") + address));
+        }
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
         EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
         // The transfer switch is the bridge's: the inverter never sees it.
         EXPECT_TRUE(TransferSwitch().empty());
