@@ -100,7 +100,7 @@ bool TForm_Main::StartBridgeProgram()
         Dialogs::Current().Message(QStringLiteral("Error - ") + name + QStringLiteral(" is not the expected program"));
         return false;
     }
-    return Shell::Current().StartProgram(path, {});
+    return Shell::Current().StartProgram(path, BridgeProgramArguments());
 }
 
 void TForm_Main::ClosePortClick()
@@ -195,7 +195,9 @@ int TForm_Main::PollCycles()
 
     if (link.TransportMode == TransportBle) {
         ResponsiveWait(timings.BridgeStartWaitMs);
-        while (true) {
+        // Only the bridge this program started is talked to.
+        const bool own = OwnBridgeAnswers(link, StopPolling);
+        while (own) {
             if (link.Request(RegBridgeReady, 1, FcReadHolding) != 0)
                 break;
             if (link.ReplyOk(FcReadHolding) && link.ReplyData()[1] == 1)
@@ -204,7 +206,10 @@ int TForm_Main::PollCycles()
                 break;
             ResponsiveWait(timings.BridgePollWaitMs);
         }
-        link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
+        if (own)
+            link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
+        else
+            StopPolling = 1;
     }
 
     int cycle = 0;
@@ -319,7 +324,7 @@ void TForm_Main::CloseConnection()
     DataLogOn = 0;
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
-    if (link.TransportMode == TransportBle)
+    if (link.TransportMode == TransportBle && OwnBridgeConfirmed())
         link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {

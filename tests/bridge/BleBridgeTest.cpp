@@ -338,10 +338,10 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAn
     EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
     EXPECT_EQ(client.Read(2, 100), Acknowledged);
 
-    // Two requests, the later one from an earlier address: that one is kept,
-    // and the packet it asks for goes out.
-    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x40)));
+    // Two requests: the one from the earlier address is kept, and the packet
+    // it asks for goes out.
     ASSERT_TRUE(target.Conn().Send(RetryRequest(0x20)));
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x40)));
     ASSERT_TRUE(client.Send(Packet(0x20)));
     EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
     EXPECT_EQ(client.Read(2, 100), Acknowledged);

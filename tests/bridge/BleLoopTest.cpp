@@ -34,6 +34,7 @@ protected:
         BridgeOptions options;
         options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
         options.ReplyTimeoutMs = 300;
+        options.OwnerPid = static_cast<int>(QCoreApplication::applicationPid());
         bridge = std::make_unique<bridge_test::RunningBridge>(options);
         AppSettings::Current().Network.BridgePort = (*bridge)->Port();
         SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));

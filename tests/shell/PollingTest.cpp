@@ -1,3 +1,4 @@
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
 namespace {
@@ -361,7 +362,7 @@ TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
 {
     // The simulator stands in for a bridge that is ready at once.
     bus.AliasId(255, 1, "tcp");
-    bus.SetHolding(1, 102, 1);
+    StandInForOwnBridge(bus, 1);
     ServeTcp();
     ChooseTransport(window->Radio_ComBLE);
     Connect(1, [&](int) { Queue(ActSyncClock); });

@@ -2,6 +2,7 @@
 // against the simulated bootloader on 127.0.0.1.
 #include "core/Registers.h"
 #include "platform/ImageControl.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
 
@@ -37,7 +38,7 @@ protected:
         // The polling loop asks ID 255, the inverter behind the link; the
         // bridge's registers are its.
         bus.AliasId(255, 1);
-        bus.SetHolding(1, RegBridgeReady, 1);
+        StandInForOwnBridge(bus, 1);
         setup.hw[9] = {3, 10};
         setup.sw[9] = {1, 0};
         ServeTcp();
@@ -88,17 +89,14 @@ protected:
     void SetUp() override
     {
         NetUpgrade::SetUp();
-        bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
-        bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
-                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port())});
-        bridge.start();
-        ASSERT_TRUE(bridge.waitForStarted(30000));
         QByteArray out;
-        while (!out.contains('\n') && bridge.waitForReadyRead(30000))
-            out += bridge.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.constData();
-        AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+        const int port = RunBridgeProgram(bridge, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                                          {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                           QStringLiteral("--target"), QStringLiteral("127.0.0.1:%1").arg(tcp->Port()),
+                                           QStringLiteral("--owner"), QString::number(QCoreApplication::applicationPid())},
+                                          &out);
+        ASSERT_NE(port, 0) << out.constData();
+        AppSettings::Current().Network.BridgePort = port;
         // Nothing goes unanswered in these runs: the replies, which pass
         // through another program, get the shipped windows.
         const UpgradeTimings shipped;
