@@ -1,4 +1,5 @@
 #include "tests/bridge/BridgeTestKit.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/SimHarness.h"
 
 #include <fcntl.h>
@@ -140,14 +141,6 @@ void Written(const Socket& client, const Bytes& frame)
 {
     ASSERT_TRUE(client.Send(frame));
     ASSERT_EQ(client.Read(frame.size()), frame);
-}
-
-// Waits until `done` holds, at most a few seconds of the machine's time.
-bool Seen(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
 }
 
 // Milliseconds from sending a readiness poll to its reply; the reply must be right.
@@ -377,7 +370,7 @@ TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNe
          [this](Socket& client) {
              client = Socket();
              client = Socket::Dial(bridge->Port());
-             ASSERT_TRUE(Seen([this] { return !bridge->Transferring(); }));
+             ASSERT_TRUE(Eventually([this] { return !bridge->Transferring(); }));
          }},
     };
     Socket client = Socket::Dial(bridge->Port());
@@ -440,7 +433,7 @@ TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
         Written(client, Transfer(1));
 
         ASSERT_TRUE(client.Send(Packet(0x00)));
-        ASSERT_TRUE(Seen([&] { return bridge->Relayed() == 1; }));
+        ASSERT_TRUE(Eventually([&] { return bridge->Relayed() == 1; }));
         if (c.drop)
             ::close(master);
         // Frames are answered in order: the readiness poll's answer comes first
@@ -516,4 +509,66 @@ TEST(BleBridge, ConnectionLimitHolds)
     const Socket next = Socket::Dial(bridge->Port());
     ASSERT_TRUE(next.Send(ReadyPoll()));
     EXPECT_EQ(next.Read(7), ReadyReply(false));
+}
+
+TEST(BridgeProgram, EndsWithTheProgramThatStartedIt)
+{
+    Sleeper owner;
+    QProcess bridge;
+    QByteArray out;
+    ASSERT_NE(RunBridgeProgram(bridge, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                               {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--owner"),
+                                QString::number(owner.Pid())},
+                               &out),
+              0)
+        << out.constData();
+    // The owner is killed: nothing of it is left to end the bridge.
+    const pid_t gone = owner.Pid();
+    owner.Kill();
+    ASSERT_TRUE(bridge.waitForFinished(10'000));
+    EXPECT_EQ(bridge.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge.exitCode(), 0);
+
+    // Named for a program that has ended, it does not start.
+    QProcess late;
+    EXPECT_EQ(RunBridgeProgram(late, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                               {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--owner"),
+                                QString::number(gone)},
+                               &out),
+              0);
+    ASSERT_TRUE(late.waitForFinished(10'000));
+    EXPECT_EQ(late.exitCode(), 1);
+    EXPECT_TRUE(out.contains("no longer running")) << out.constData();
+}
+
+TEST(BleBridge, EndsOnItsOwnersStopOrWithoutAClientForItsIdleTime)
+{
+    // The relay stopped: the bridge of a program ends, one started by hand serves on.
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned);
+        BridgeOptions options;
+        options.OwnerPid = owned ? static_cast<int>(::getpid()) : 0;
+        RunningBridge bridge(options);
+        const Socket client = Socket::Dial(bridge->Port());
+        const Bytes stop = Request(BleBridge::BridgeId, 6, BleBridge::StopRegister, 1);
+        ASSERT_TRUE(client.Send(stop));
+        ASSERT_EQ(client.Read(stop.size()), stop);
+        EXPECT_EQ(bridge->Ended(), owned);
+    }
+
+    // A client that talks keeps the bridge beyond its idle time; once none is left it ends.
+    BridgeOptions options;
+    options.IdleTimeoutMs = 200;
+    RunningBridge bridge(options);
+    {
+        const Socket client = Socket::Dial(bridge->Port());
+        const auto until = Clock::now() + std::chrono::milliseconds(2 * options.IdleTimeoutMs);
+        while (Clock::now() < until) {
+            ASSERT_TRUE(client.Send(ReadyPoll()));
+            ASSERT_EQ(client.Read(7), ReadyReply(false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(bridge->Ended());
+    }
+    EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));
 }
