@@ -129,7 +129,6 @@ void TForm_Main::OpenPortClick()
         link.SocketClient.Startup();
         PollingLoop();
     } else if (Radio_ComBLE->isChecked()) {
-        StartBridgeProgram();
         link.TransportMode = TransportBle;
         link.SlaveId = 255;
         link.SocketClient.Startup();
@@ -194,6 +193,9 @@ int TForm_Main::PollCycles()
     const Timings& timings = Timings::Current();
 
     if (link.TransportMode == TransportBle) {
+        // Started at every handshake: one the program started before and that
+        // still runs keeps the address, and the new one ends at once.
+        StartBridgeProgram();
         ResponsiveWait(timings.BridgeStartWaitMs);
         // Only the bridge this program started is talked to.
         const bool own = OwnBridgeAnswers(link, StopPolling);

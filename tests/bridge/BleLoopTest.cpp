@@ -155,6 +155,22 @@ TEST_F(ProgramBridge, ClosingTheProgramEndsItsBridge)
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
+TEST_F(ProgramBridge, EachConnectionHasABridgeThatEndsWithIt)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    std::vector<qint64> bridges;
+    for (int connection = 0; connection < 2; ++connection) {
+        SetLabelText(Named<QLabel>(QStringLiteral("Label_TestShown")), QStringLiteral("??"), ColourBlue);
+        Connect(1, [&](int) { bridges.push_back(BridgeProcess(port)); });
+        EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+        ASSERT_EQ(bridges.size(), static_cast<std::size_t>(connection + 1));
+        ASSERT_GT(bridges.back(), 0);
+        EXPECT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(bridges.back()); }));
+    }
+    EXPECT_NE(bridges[0], bridges[1]);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
 TEST_F(ProgramBridge, ABridgeThisProgramDidNotStartIsNeverTalkedTo)
 {
     // What holds the bridge's address when the user connects: an older
