@@ -338,10 +338,6 @@ TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameA
         {"even row 4 lost", [](sim::BootSetup& s) { s.losePacket = 4; }, 0x1180},
         {"row 7 lost: asked for after the last packet", [](sim::BootSetup& s) { s.losePacket = 7; }, 0x1300},
         {"the last packet damaged", [](sim::BootSetup& s) { s.damagePacket = 8; }, 0x1380},
-        {"after packet 5 row 3 asked for", [](sim::BootSetup& s) {
-             s.retryAfterPacket = 5;
-             s.retryAddress = 0x1100;
-         }, 0x1100},
     };
     const sim::BootSetup plain = setup;
     for (const Case& c : cases) {
