@@ -13,10 +13,12 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <csignal>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,9 +80,33 @@ bool IsPacket(const Bytes& f)
     return f.size() > 8 && f[2] == 0xFF && f[3] == 0xFF && (f[5] == 0x10 || f[5] == 0x20);
 }
 
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Whether a packet carries the byte at `address`: its address follows LEN and
+// the command; its data follows the address (command 0x10) or the address and
+// the next address (0x20).
+bool PacketHolds(const Bytes& f, std::uint32_t address)
+{
+    const std::size_t head = f[5] == 0x10 ? 4 : 8;
+    if (f.size() < 8 + head)
+        return false;
+    const std::uint32_t from = Le32(f.data() + 6);
+    const std::uint64_t length = f.size() - 8 - head;
+    return address >= from && address - from < length;
+}
+
 // The inverter's retry request during a transfer: FF FF, its ID, LEN 5,
 // command 0x90 or 0xA0, the address to resume from, CRC.
 constexpr std::size_t RetryRequestLength = 12;
+
+std::uint32_t RetryAddress(const Bytes& request)
+{
+    return Le32(request.data() + 6);
+}
 
 bool IsRetryRequest(const std::uint8_t* f)
 {
@@ -93,6 +119,23 @@ std::size_t GoodFrameAt(const std::uint8_t* data, std::size_t n)
 {
     const std::size_t length = RtuRequestLength(data, n);
     return length > 0 && length <= n && CrcOk(data, length) ? length : 0;
+}
+
+// A descriptor that becomes readable when process `pid` ends; -1 when the
+// system has none (the process is then looked for each round).
+int WatchProcess(int pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+bool ProcessRuns(int pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 int MsUntil(Clock::time_point when, Clock::time_point now)
@@ -160,6 +203,9 @@ struct BleBridge::Impl {
     std::atomic<bool> transfer {false};
     std::atomic<int> readyPolls {0};
     std::atomic<int> clientCount {0};
+    std::atomic<bool> ended {false};
+    int ownerWatch = -1;           // readable once the owner's process has ended
+    Clock::time_point lastClient;  // when a client was last served
 
     int listener = -1;
     int port = 0;
@@ -183,6 +229,10 @@ struct BleBridge::Impl {
     // retry request, and the request kept as the answer to the next packet.
     Bytes unasked;
     Bytes retryRequest;
+    std::uint64_t transferClient = 0;  // the client that switched the transfer on
+    // A packet of this transfer went to the inverter: only then may it ask for one again.
+    bool packetWritten = false;
+    std::atomic<int> relayed {0};
 
     ~Impl()
     {
@@ -192,6 +242,8 @@ struct BleBridge::Impl {
                 ::close(c.fd);
         if (listener >= 0)
             ::close(listener);
+        if (ownerWatch >= 0)
+            ::close(ownerWatch);
     }
 
     Client* Find(std::uint64_t id)
@@ -319,15 +371,18 @@ struct BleBridge::Impl {
 
     void CloseTarget()
     {
+        // A relayed frame in flight gets what came before the link ended; a
+        // packet is acknowledged only when it was written whole.
+        if (inFlight)
+            FinishRelay(Clock::now());
         if (targetFd >= 0 && !serialTarget)
             ::close(targetFd);
         targetFd = -1;
         serial.Close();
         link = Link::Down;
         targetOut.clear();
-        // A relayed frame in flight gets what came before the link ended.
-        if (inFlight)
-            FinishRelay(Clock::now());
+        // What the inverter asked on the link that ended answers nothing.
+        EndTransferState();
     }
 
     void CheckConnect()
@@ -394,22 +449,25 @@ struct BleBridge::Impl {
         if (inFlight && !inFlightPacket) {
             targetIn.insert(targetIn.end(), chunk, chunk + n);
             lastTargetByte = now;
-        } else if (transfer) {
+        } else if (transfer && packetWritten) {
             TakeRetryRequest(chunk, static_cast<std::size_t>(n));
         }
         // Other bytes that come while nothing is asked (a late reply) are dropped.
     }
 
     // A retry request among the bytes the inverter sent during a transfer is
-    // kept (the latest one) for the client's next packet.
+    // kept for the client's next packet; of several, the one asking from the
+    // lowest address, since going back there also brings the others.
     void TakeRetryRequest(const std::uint8_t* data, std::size_t n)
     {
         unasked.insert(unasked.end(), data, data + n);
         std::size_t at = 0;
         while (unasked.size() - at >= RetryRequestLength) {
             if (IsRetryRequest(unasked.data() + at)) {
-                retryRequest.assign(unasked.begin() + static_cast<std::ptrdiff_t>(at),
+                const Bytes request(unasked.begin() + static_cast<std::ptrdiff_t>(at),
                                     unasked.begin() + static_cast<std::ptrdiff_t>(at + RetryRequestLength));
+                if (retryRequest.empty() || RetryAddress(request) < RetryAddress(retryRequest))
+                    retryRequest = request;
                 at += RetryRequestLength;
             } else {
                 ++at;
@@ -422,6 +480,14 @@ struct BleBridge::Impl {
     {
         unasked.clear();
         retryRequest.clear();
+        packetWritten = false;
+    }
+
+    void EndTransfer()
+    {
+        transfer = false;
+        transferClient = 0;
+        EndTransferState();
     }
 
     void FinishRelay(Clock::time_point now)
@@ -432,10 +498,14 @@ struct BleBridge::Impl {
         const std::size_t known = RtuReplyLength(reply.data(), reply.size());
         if (known > 0 && reply.size() > known)
             reply.resize(known);
-        // A packet on the inverter's line is taken; the inverter's word on it
-        // comes, when at all, as the answer to the next one.
-        if (inFlightPacket)
-            reply.assign(std::begin(Acknowledge), std::end(Acknowledge));
+        // A packet written whole to the inverter's line is taken; the
+        // inverter's word on it comes, when at all, as the answer to the next
+        // one. One the target has not taken whole gets no answer.
+        if (inFlightPacket) {
+            reply.clear();
+            if (targetFd >= 0 && targetOut.empty())
+                reply.assign(std::begin(Acknowledge), std::end(Acknowledge));
+        }
         if (Client* c = Find(inFlightClient)) {
             c->waiting = false;
             c->lastActive = now;
@@ -474,14 +544,19 @@ struct BleBridge::Impl {
             if (!c)
                 continue;
             // The inverter asked for a packet again: this one is answered with
-            // its request and not sent, since the inverter would not take it.
+            // its request and not sent, since the inverter would not take it,
+            // unless it is the packet asked for.
             if (r.packet && !retryRequest.empty()) {
-                c->waiting = false;
-                c->lastActive = now;
-                Reply(*c, retryRequest);
+                const bool asked = PacketHolds(r.frame, RetryAddress(retryRequest));
+                if (!asked) {
+                    c->waiting = false;
+                    c->lastActive = now;
+                    Reply(*c, retryRequest);
+                    retryRequest.clear();
+                    released = true;
+                    continue;
+                }
                 retryRequest.clear();
-                released = true;
-                continue;
             }
             bool sent = false;
             if (relaying && link == Link::Up) {
@@ -491,6 +566,8 @@ struct BleBridge::Impl {
                     serial.Purge(true, false);
                 // Behind the rest of an earlier frame the target has not taken yet.
                 targetOut.insert(targetOut.end(), r.frame.begin(), r.frame.end());
+                ++relayed;
+                packetWritten = packetWritten || r.packet;
                 sent = FlushTarget();
                 if (!sent)
                     CloseTarget();
@@ -526,9 +603,24 @@ struct BleBridge::Impl {
                 ++readyPolls;
                 if (link == Link::Down && !options.Target.empty())
                     StartLink(now);
-                Bytes reply = {BridgeId, 3, 2, 0, static_cast<std::uint8_t>(link == Link::Up ? 1 : 0)};
-                AppendCrc(reply);
-                Reply(c, reply);
+                Reply(c, Words({static_cast<std::uint16_t>(link == Link::Up ? 1 : 0)}));
+                return;
+            }
+            // The transfer's state; a retry request kept after the last packet answers instead.
+            if (fc == 3 && reg == TransferRegister && value == 1) {
+                if (transfer && !retryRequest.empty()) {
+                    Reply(c, retryRequest);
+                    retryRequest.clear();
+                } else {
+                    Reply(c, Words({static_cast<std::uint16_t>(transfer ? 1 : 0)}));
+                }
+                return;
+            }
+            if (fc == 3 && reg >= RegBridgeOwner && value >= 1 &&
+                reg + value <= RegBridgeOwner + BridgeIdentityRegisters) {
+                const std::vector<std::uint16_t> identity = Identity();
+                const auto from = identity.begin() + (reg - RegBridgeOwner);
+                Reply(c, Words(std::vector<std::uint16_t>(from, from + value)));
                 return;
             }
             if (fc == 6 && (reg == StartRegister || reg == StopRegister || reg == TransferRegister)) {
@@ -536,14 +628,18 @@ struct BleBridge::Impl {
                     relaying = true;
                 if (reg == StopRegister && value == 1) {
                     relaying = false;
-                    transfer = false;
+                    EndTransfer();
                     CloseTarget();
+                    // The program that started the bridge has closed its link: the bridge's work is over.
+                    if (options.OwnerPid > 0)
+                        ended = true;
                 }
-                if (reg == TransferRegister)
-                    transfer = value == 1;
                 // A retry request of an earlier transfer answers no packet of this one.
-                if (reg == TransferRegister || reg == StopRegister)
-                    EndTransferState();
+                if (reg == TransferRegister) {
+                    EndTransfer();
+                    transfer = value == 1;
+                    transferClient = transfer ? c.id : 0;
+                }
                 Reply(c, frame);
                 return;
             }
@@ -552,6 +648,34 @@ struct BleBridge::Impl {
             return;
         relays.push_back({c.id, frame, transfer && IsPacket(frame)});
         c.waiting = true;
+    }
+
+    // A reply of the bridge to a read (function 3) of these words.
+    static Bytes Words(const std::vector<std::uint16_t>& words)
+    {
+        Bytes reply = {BridgeId, 3, static_cast<std::uint8_t>(2 * words.size())};
+        for (const std::uint16_t w : words) {
+            reply.push_back(static_cast<std::uint8_t>(w >> 8));
+            reply.push_back(static_cast<std::uint8_t>(w & 0xFF));
+        }
+        AppendCrc(reply);
+        return reply;
+    }
+
+    // Who the bridge is: its owner's process, its own, its target.
+    std::vector<std::uint16_t> Identity() const
+    {
+        const auto owner = static_cast<std::uint32_t>(options.OwnerPid);
+        const auto self = static_cast<std::uint32_t>(::getpid());
+        std::vector<std::uint16_t> words = {static_cast<std::uint16_t>(owner >> 16), static_cast<std::uint16_t>(owner),
+                                            static_cast<std::uint16_t>(self >> 16), static_cast<std::uint16_t>(self)};
+        const std::string& target = options.Target;
+        for (int i = 0; i < BridgeTargetRegisters; ++i) {
+            const auto at = static_cast<std::size_t>(2 * i);
+            const auto byte = [&](std::size_t k) { return k < target.size() ? static_cast<std::uint8_t>(target[k]) : 0; };
+            words.push_back(static_cast<std::uint16_t>(byte(at) << 8 | byte(at + 1)));
+        }
+        return words;
     }
 
     // Serves every client's queued frames in turn until nothing more can go.
@@ -604,9 +728,27 @@ int BleBridge::Clients() const
     return impl_->clientCount;
 }
 
+int BleBridge::Relayed() const
+{
+    return impl_->relayed;
+}
+
+bool BleBridge::Ended() const
+{
+    return impl_->ended;
+}
+
 bool BleBridge::Start(std::string* error)
 {
     const BridgeOptions& options = impl_->options;
+    if (options.OwnerPid > 0) {
+        impl_->ownerWatch = WatchProcess(options.OwnerPid);
+        if (!ProcessRuns(options.OwnerPid)) {
+            *error = "the program that started the bridge (process " + std::to_string(options.OwnerPid) +
+                ") is no longer running";
+            return false;
+        }
+    }
     if (!IsLoopback(options.ListenHost)) {
         *error = "the bridge listens on a loopback address only, not " + options.ListenHost;
         return false;
@@ -638,6 +780,7 @@ bool BleBridge::Start(std::string* error)
     impl_->port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                                     : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     impl_->listener = fd;
+    impl_->lastClient = Clock::now();
     return true;
 }
 
@@ -655,6 +798,8 @@ void BleBridge::RunOnce(int timeoutMs)
         if (!c.waiting)
             due(c.lastActive + milliseconds(d.options.IdleTimeoutMs));
     }
+    if (d.clients.empty())
+        due(d.lastClient + milliseconds(d.options.IdleTimeoutMs));
     if (d.link == Impl::Link::Connecting)
         due(d.connectDeadline);
     if (d.inFlight) {
@@ -663,13 +808,19 @@ void BleBridge::RunOnce(int timeoutMs)
             due(d.lastTargetByte + milliseconds(TargetGapMs));
     }
 
+    // A system without process descriptors looks for the owner each round.
+    if (d.options.OwnerPid > 0 && d.ownerWatch < 0)
+        wait = std::min(wait, 200);
+
     std::vector<pollfd> fds;
-    fds.reserve(d.clients.size() + 2);
+    fds.reserve(d.clients.size() + 3);
     fds.push_back({d.listener, POLLIN, 0});
     short targetEvents = POLLOUT;
     if (d.link == Impl::Link::Up)
         targetEvents = static_cast<short>(POLLIN | (d.targetOut.empty() ? 0 : POLLOUT));
     fds.push_back({d.targetFd, targetEvents, 0});
+    fds.push_back({d.ownerWatch, POLLIN, 0});
+    constexpr std::size_t firstClient = 3;
     for (const auto& c : d.clients)
         fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
     const std::size_t served = d.clients.size();
@@ -677,6 +828,9 @@ void BleBridge::RunOnce(int timeoutMs)
     if (::poll(fds.data(), fds.size(), wait) < 0)
         return;
     now = Clock::now();
+
+    if (d.options.OwnerPid > 0 && (d.ownerWatch >= 0 ? fds[2].revents != 0 : !ProcessRuns(d.options.OwnerPid)))
+        d.ended = true;
 
     const short target = fds[1].revents;
     if (target && d.targetFd >= 0) {
@@ -691,7 +845,7 @@ void BleBridge::RunOnce(int timeoutMs)
     }
     for (std::size_t i = 0; i < served; ++i) {
         Impl::Client& c = d.clients[i];
-        const short events = fds[i + 2].revents;
+        const short events = fds[i + firstClient].revents;
         if (c.fd >= 0 && (events & POLLOUT))
             Impl::Flush(c);
         if (c.fd >= 0 && (events & (POLLIN | POLLHUP | POLLERR)))
@@ -711,10 +865,18 @@ void BleBridge::RunOnce(int timeoutMs)
     d.CheckRelay(now);
     d.Pump(now);
 
+    // The transfer ends with the client that switched it on.
+    for (const auto& c : d.clients)
+        if (c.fd < 0 && c.id == d.transferClient)
+            d.EndTransfer();
     std::erase_if(d.clients, [](const Impl::Client& c) { return c.fd < 0; });
     if (fds[0].revents & POLLIN)
         d.Accept(now);
     d.clientCount = static_cast<int>(d.clients.size());
+    if (!d.clients.empty())
+        d.lastClient = now;
+    else if (now - d.lastClient >= milliseconds(d.options.IdleTimeoutMs))
+        d.ended = true;
 }
 
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath)

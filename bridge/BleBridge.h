@@ -1,21 +1,34 @@
 #pragma once
 
+#include "core/Registers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 // The local bridge of the BLE transport: serves RTU frames on a loopback TCP
-// port, answers its own start, stop, readiness and transfer registers as ID
-// 255, and relays every other frame to its target (a TCP address or a serial
-// device) while the relay is started.
+// port, answers its own start, stop, readiness, transfer and identity
+// registers as ID 255, and relays every other frame to its target (a TCP
+// address or a serial device) while the relay is started.
 //
 // While the transfer switch is on, a programming packet of a firmware upgrade
 // (service command 0x10 or 0x20) is answered by the bridge with the
-// acknowledge 0x12 0x34 as soon as it is written to the target, so that the
-// program's packet gap alone paces the stream. A retry request that the
-// inverter sends meanwhile is kept and answers the next packet instead, which
-// is then not sent.
+// acknowledge 0x12 0x34 as soon as it is written whole to the target, so that
+// the program's packet gap alone paces the stream; a packet not written whole
+// (the target's link ended, or its time passed) gets no answer. A retry
+// request that the inverter sends meanwhile is kept (the one asking from the
+// lowest address) and answers the next packet instead, which is then not
+// sent, unless that packet is the one asked for; a read of the transfer
+// register takes it too, so that one after the last packet is not lost. The
+// kept request goes when the transfer is switched, the relay stopped, the
+// target's link ends, or the client that switched the transfer on leaves
+// (which also switches the transfer off); and one that comes before a packet
+// of the transfer was written is none of its own.
+//
+// A bridge started by a program (its owner) ends with it: when the owner's
+// process ends, and when the owner stops the relay. Any bridge ends when it
+// has served no connection for its idle time.
 //
 // One thread serves every client through one poll() loop; no call in it blocks.
 // Each client has its own input and output buffer; its frames are answered in
@@ -31,18 +44,21 @@ struct BridgeOptions {
     int ReplyTimeoutMs = 2000;
     // Connections served at once; a further one is accepted and closed at once.
     int MaxClients = 64;
-    // A client that sends nothing for this long is closed.
+    // A client that sends nothing for this long is closed; with no client for
+    // this long the bridge ends.
     int IdleTimeoutMs = 300'000;
+    // The process of the program that started the bridge (0: none).
+    int OwnerPid = 0;
 };
 
 class BleBridge {
 public:
     static constexpr std::uint8_t BridgeId = 255;
-    static constexpr int StopRegister = 100;
-    static constexpr int StartRegister = 101;
-    static constexpr int ReadyRegister = 102;
+    static constexpr int StopRegister = RegBridgeStop;
+    static constexpr int StartRegister = RegBridgeStart;
+    static constexpr int ReadyRegister = RegBridgeReady;
     // 1: a firmware transfer runs (its packets are acknowledged), 0: it has ended.
-    static constexpr int TransferRegister = 103;
+    static constexpr int TransferRegister = RegBridgeTransfer;
     static constexpr std::uint8_t Acknowledge[2] = {0x12, 0x34};
     // Bytes of a client that form no whole frame within this silence are dropped.
     static constexpr int FrameGapMs = 30;
@@ -58,7 +74,8 @@ public:
     BleBridge(const BleBridge&) = delete;
     BleBridge& operator=(const BleBridge&) = delete;
 
-    // Binds and listens; false with a message when it cannot.
+    // Binds and listens; false with a message when it cannot (also when its
+    // owner is no longer running).
     bool Start(std::string* error);
     int Port() const;
     // Serves clients for up to timeoutMs (less when something is due sooner).
@@ -71,6 +88,11 @@ public:
     int ReadyPolls() const;
     // Connections being served.
     int Clients() const;
+    // Frames given to the target so far.
+    int Relayed() const;
+    // The bridge's work is over and its process ends: its owner ended or
+    // stopped the relay, or no client came for its idle time.
+    bool Ended() const;
 
 private:
     struct Impl;

@@ -26,17 +26,21 @@ void Usage()
 {
     std::printf(
         "Usage: lumenfold-ble-bridge [--listen HOST:PORT] [--target HOST:PORT | --target DEVICE] [--baud N]\n"
-        "                            [--max-clients N] [--idle-timeout SECONDS]\n"
+        "                            [--max-clients N] [--idle-timeout SECONDS] [--owner PID]\n"
         "Serves Modbus RTU frames on a loopback TCP port (default from profile/Settings.MMS beside\n"
         "the program: [Network] BridgeAddress and BridgePort, 127.0.0.1:5020) and relays them to\n"
         "the target ([Bridge] Target: a numeric HOST:PORT or a serial device path; [Bridge] TargetBaud).\n"
         "As ID 255 it answers register 102 (1 = target linked), 101 := 2 (start relaying),\n"
         "100 := 1 (stop) and 103 (1 = a firmware transfer runs, 0 = it has ended). While a\n"
         "transfer runs each programming packet is answered with the acknowledge 12 34 as\n"
-        "soon as it is written to the target; a retry request the inverter sends meanwhile\n"
-        "answers the next packet instead. Bluetooth LE itself is not reached.\n"
+        "soon as it is written whole to the target; a retry request the inverter sends\n"
+        "meanwhile answers the next packet (or a read of 103) instead. Registers 104-105 hold\n"
+        "the owner's process ID, 106-107 the bridge's, 108-139 its target (read only).\n"
+        "Bluetooth LE itself is not reached.\n"
         "At most [Bridge] MaxClients connections (64) are served; one that sends nothing for\n"
-        "[Bridge] IdleTimeout seconds (300) is closed.\n");
+        "[Bridge] IdleTimeout seconds (300) is closed, and with no connection for that long\n"
+        "the bridge ends. --owner names the program that started it: the bridge ends when\n"
+        "that process ends or writes 100 := 1.\n");
 }
 
 // A whole decimal number within [low, high], or false.
@@ -64,7 +68,7 @@ int main(int argc, char** argv)
             return 0;
         }
         const bool known = a == "--listen" || a == "--target" || a == "--baud" || a == "--max-clients" ||
-                           a == "--idle-timeout";
+                           a == "--idle-timeout" || a == "--owner";
         if (!known || i + 1 >= argc) {
             std::fprintf(stderr, known ? "%s wants a value\n" : "unknown argument %s\n", a.c_str());
             Usage();
@@ -83,6 +87,8 @@ int main(int argc, char** argv)
             ok = ParseNumber(v, 1, INT_MAX, &options.TargetBaud);
         } else if (a == "--max-clients") {
             ok = ParseNumber(v, 1, 1024, &options.MaxClients);
+        } else if (a == "--owner") {
+            ok = ParseNumber(v, 1, INT_MAX, &options.OwnerPid);
         } else {
             int seconds = 0;
             ok = ParseNumber(v, 1, 86'400, &seconds);
@@ -104,7 +110,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    while (!stopRequested)
+    while (!stopRequested && !bridge.Ended())
         bridge.RunOnce(200);
     return 0;
 }

@@ -107,6 +107,14 @@ inline constexpr std::int32_t RegWifiCycleGuard = 60515;  // written every cycle
 inline constexpr std::int32_t RegBridgeStop = 100;         // the bridge program's own registers
 inline constexpr std::int32_t RegBridgeStart = 101;
 inline constexpr std::int32_t RegBridgeReady = 102;
+inline constexpr std::int32_t RegBridgeTransfer = 103;  // 1 while a firmware transfer runs
+// Who the bridge is: the process that started it (0 none), its own process
+// (each two registers, high word first) and its target (text, NUL-padded).
+inline constexpr std::int32_t RegBridgeOwner = 104;
+inline constexpr std::int32_t RegBridgeProcess = 106;
+inline constexpr std::int32_t RegBridgeTarget = 108;
+inline constexpr int BridgeTargetRegisters = 32;
+inline constexpr int BridgeIdentityRegisters = RegBridgeTarget + BridgeTargetRegisters - RegBridgeOwner;
 
 // ---- Device setting sequences, hybrid and battery sequences ----
 inline constexpr std::int32_t RegConstVoltControl = 824;      // 0 off, 16 constant voltage, 32 fan test

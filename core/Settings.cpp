@@ -104,6 +104,9 @@ QString AppSettings::Load(const QString& path)
                         .arg(QLatin1String(AccessPointVariable), QString::fromLocal8Bit(override),
                              Network.AccessPointAddress)
                         .arg(Network.AccessPointPort);
+    const QByteArray target = qgetenv(BridgeTargetVariable).trimmed();
+    if (!target.isEmpty())
+        Network.BridgeTarget = QString::fromLocal8Bit(target);
     return problems.join(QLatin1Char('\n'));
 }
 
@@ -118,6 +121,7 @@ void AppSettings::ReadFile(const IniFile& ini)
     if (!bridgeProgram.isEmpty())
         Network.BridgeProgram = bridgeProgram;
     ReadText(ini, "Network", "BridgeSha256", Network.BridgeSha256);
+    Network.BridgeTarget = ini.ReadString(QStringLiteral("Bridge"), QStringLiteral("Target"), Network.BridgeTarget).trimmed();
     ReadWord(ini, "SaveConfirmWord", Device.SaveConfirmWord);
     ReadWord(ini, "KeySerialConfirmWord", Device.KeySerialConfirmWord);
     ReadWord(ini, "GridUnlockCode", Device.GridUnlockCode);

@@ -18,6 +18,9 @@ struct NetworkSettings {
     QString BridgeProgram = QStringLiteral("RIR_BLE.exe");
     // SHA-256 (hex) the bridge program must have; empty: the digest of the bridge built with the program.
     QString BridgeSha256;
+    // [Bridge] Target: what the bridge the program starts relays to (a numeric
+    // "HOST:PORT" or a serial device path); empty: the bridge's own setting.
+    QString BridgeTarget;
 };
 
 struct DeviceSettings {
@@ -107,10 +110,12 @@ struct AppSettings {
     // address, IPv6 in brackets) replaces [Network] AccessPointAddress and
     // AccessPointPort, whether the file is there or not. Returns what went
     // wrong, for a message (empty when nothing did): a file that is no text we
-    // read, an override that is no numeric address and port.
+    // read, an override that is no numeric address and port. The environment's
+    // LUMENFOLD_BRIDGE_TARGET, when set, replaces [Bridge] Target.
     QString Load(const QString& path);
 
     static constexpr const char* AccessPointVariable = "LUMENFOLD_ACCESS_POINT";
+    static constexpr const char* BridgeTargetVariable = "LUMENFOLD_BRIDGE_TARGET";
 
     static AppSettings& Current();
     static QString FileName() { return QStringLiteral("Settings.MMS"); }

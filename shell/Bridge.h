@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class Modbus;
 
 // The bridge program of the BLE transport lies in the program's folder; it is
 // started only from there, and only when its SHA-256 digest is the expected one.
@@ -11,3 +14,14 @@ void SetBuiltBridgeDigest(const QString& sha256Hex);
 // The digest the file at path must have: the setting, else the built one.
 QString ExpectedBridgeDigest();
 bool BridgeProgramVerified(const QString& path);
+
+// The arguments the bridge program is started with: this program as its owner
+// (the bridge ends with it), the [Network] address it listens on and, when
+// set, the [Bridge] target it relays to.
+QStringList BridgeProgramArguments();
+// Asks the bridge at the [Network] bridge address who started it, until
+// something answers or `stop` is set. True when this program did; otherwise
+// false, and a message says who holds the address (nothing more is sent there).
+bool OwnBridgeAnswers(Modbus& link, const int& stop);
+// The bridge on the line answered as this program's at its last asking.
+bool OwnBridgeConfirmed();

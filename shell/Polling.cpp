@@ -128,7 +128,7 @@ bool TForm_Main::StartBridgeProgram()
         Dialogs::Current().Message(QStringLiteral("Error - ") + name + QStringLiteral(" is not the expected program"));
         return false;
     }
-    return Shell::Current().StartProgram(path, {});
+    return Shell::Current().StartProgram(path, BridgeProgramArguments());
 }
 
 void TForm_Main::ClosePortClick()
@@ -178,7 +178,6 @@ void TForm_Main::OpenPortClick()
         link.SocketClient.Startup();
         PollingLoop();
     } else if (Radio_ComBLE->isChecked()) {
-        StartBridgeProgram();
         link.TransportMode = TransportBle;
         link.SlaveId = 255;
         link.SocketClient.Startup();
@@ -243,8 +242,13 @@ int TForm_Main::PollCycles()
     const Timings& timings = Timings::Current();
 
     if (link.TransportMode == TransportBle) {
+        // Started at every handshake: one the program started before and that
+        // still runs keeps the address, and the new one ends at once.
+        StartBridgeProgram();
         ResponsiveWait(timings.BridgeStartWaitMs);
-        while (true) {
+        // Only the bridge this program started is talked to.
+        const bool own = OwnBridgeAnswers(link, StopPolling);
+        while (own) {
             if (link.Request(RegBridgeReady, 1, FcReadHolding) != 0)
                 break;
             if (link.ReplyOk(FcReadHolding) && link.ReplyData()[1] == 1)
@@ -253,7 +257,10 @@ int TForm_Main::PollCycles()
                 break;
             ResponsiveWait(timings.BridgePollWaitMs);
         }
-        link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
+        if (own)
+            link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
+        else
+            StopPolling = 1;
     }
 
     int cycle = 0;
@@ -384,7 +391,7 @@ void TForm_Main::CloseConnection()
     DataLogOn = 0;
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
-    if (link.TransportMode == TransportBle)
+    if (link.TransportMode == TransportBle && OwnBridgeConfirmed())
         link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {

@@ -231,6 +231,11 @@ std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uin
         ++st.dropped;
         return {};
     }
+    if (set.damagePacket > 0 && st.packets == set.damagePacket) {
+        set.damagePacket = 0;
+        ++st.dropped;
+        return ask(address);
+    }
     if (st.lost) {
         st.lost = false;
         if (!Holds(address, length, st.lostAddress)) {
@@ -241,7 +246,7 @@ std::vector<std::uint8_t> TakePacket(Bootloader& boot, std::uint8_t id, std::uin
     if (st.waiting) {
         if (!Holds(address, length, st.waitFor)) {
             ++st.dropped;
-            return acknowledge();
+            return set.repeatRetry ? ask(st.waitFor) : acknowledge();
         }
         st.waiting = false;
     }

@@ -43,6 +43,12 @@ struct BootSetup {
     // Packet `losePacket` (counted from 1) is lost on the line: the next
     // packet that does not bring its address again asks to resume from it.
     int losePacket = 0;
+    // Packet `damagePacket` (counted from 1) comes damaged: the bootloader
+    // asks at once to resume from its address.
+    int damagePacket = 0;
+    // While a retry request is out, every packet that does not bring the
+    // address asked for is answered with the request again (false: asked once).
+    bool repeatRetry = false;
     // The speed of programming after the bootloader entry: the entry
     // commands are heard at the inverter's own speed, every other frame of
     // the bootloader only at this one (0: the speed of the entry).

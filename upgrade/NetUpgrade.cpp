@@ -4,6 +4,7 @@
 #include "core/Delay.h"
 #include "core/LogViews.h"
 #include "core/Modbus.h"
+#include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
 #include "upgrade/ServiceFrames.h"
@@ -38,6 +39,20 @@ std::uint32_t Number(const QString& text)
 std::vector<std::uint8_t> NetFrame(int id, std::uint8_t command, const std::vector<std::uint8_t>& payload)
 {
     return Request(static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), command, payload);
+}
+
+// A plain RTU frame to the bridge program itself (ID 255): a read (function 3)
+// or a write (function 6) of one of its registers.
+std::vector<std::uint8_t> BridgeFrame(std::uint8_t function, int reg, std::uint16_t value)
+{
+    const int wire = reg - 1;
+    std::vector<std::uint8_t> frame{0xFF, function, static_cast<std::uint8_t>(wire >> 8),
+                                    static_cast<std::uint8_t>(wire & 0xFF), static_cast<std::uint8_t>(value >> 8),
+                                    static_cast<std::uint8_t>(value & 0xFF)};
+    const std::uint16_t crc = Crc16(frame.data(), frame.size());
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return frame;
 }
 
 }  // namespace
@@ -226,13 +241,38 @@ int UpgradeTool::NetSendPacketBle(int id, std::uint32_t address, std::uint32_t n
     const std::uint8_t* b = client.SocketRxBuffer;
     if (client.SocketRxCount >= 2 && b[0] == 0x12 && b[1] == 0x34)
         return 0;
-    // The bridge passes the inverter's retry request on whole.
-    if (NetReplyIs(id, 5, 0xA0) || NetReplyIs(id, 5, 0x90)) {
-        NetLog(QStringLiteral("   Retry Address: 0x") + Hex(Le32(b + 6), 8));
+    // The bridge passes the inverter's retry request on whole, in place of this packet.
+    if (NetTakeRetryRequest(id))
         return 1;
-    }
     NetLog(QStringLiteral("  Programming Error"), true);
     return -1;
+}
+
+bool UpgradeTool::NetTakeRetryRequest(int id)
+{
+    if (!NetReplyIs(id, 5, 0xA0) && !NetReplyIs(id, 5, 0x90))
+        return false;
+    RetryAddress = Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6);
+    NetLog(QStringLiteral("   Retry Address: 0x") + Hex(RetryAddress, 8));
+    return true;
+}
+
+int UpgradeTool::NetLastRetryRequest(int id)
+{
+    // The bridge answers the read of its transfer register with the request
+    // it keeps; an answer that did not come leaves the bank close to judge.
+    if (NetExchange(BridgeFrame(3, RegBridgeTransfer, 1), UpgradeTimings::Current().NetReplyMs, EventLog(),
+                    "Error - Receive") != 0)
+        return 0;
+    return NetTakeRetryRequest(id) ? 1 : 0;
+}
+
+int UpgradeTool::NetRetryRow(int current) const
+{
+    const int row = Table().FindImageRow(RetryAddress);
+    if (row < 0)
+        return -1;
+    return std::min(std::max(row, 1), current);
 }
 
 int UpgradeTool::NetCloseBank(int id)
@@ -284,11 +324,7 @@ int UpgradeTool::NetQueryProgress(int id, int& progress)
 
 int UpgradeTool::NetSwitchTransfer(int value)
 {
-    // A plain function-6 frame: ID 255, register 103.
-    std::vector<std::uint8_t> frame{0xFF, 0x06, 0x00, 102, 0x00, static_cast<std::uint8_t>(value)};
-    const std::uint16_t crc = Crc16(frame.data(), frame.size());
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    const std::vector<std::uint8_t> frame = BridgeFrame(6, RegBridgeTransfer, static_cast<std::uint16_t>(value));
     LmfClient& client = UpgradeLink->SocketClient;
     // Switching the transfer off is the way out of the programming, also for
     // a run being stopped: it goes out on the halted line, which stays halted.
@@ -374,7 +410,6 @@ int UpgradeTool::NetProgramBle(int id)
     const int piece = PacketSize();
     const int rows = table.RowCount();
     const std::uint32_t end = Number(ImageInfo.MetaStopAddress);
-    bool restarted = false;
     NetSwitchTransfer(1);
     Pause(t.NetSwitchWaitMs);
     // Every way out switches the transfer off again.
@@ -382,13 +417,44 @@ int UpgradeTool::NetProgramBle(int id)
         NetSwitchTransfer(0);
         return result;
     };
+    auto nextRow = [&](int r) {
+        while (r <= rows && !table.Labelled(r))
+            ++r;
+        return r;
+    };
+    // A retry request sends the stream back to the row it asks from, as on a
+    // serial line; the packet it answered was not sent and is sent again.
+    int retries = 0;
+    auto goBack = [&](int& r) {
+        const int row = NetRetryRow(r);
+        if (row < 0) {
+            NetLog(QStringLiteral("Retry Address Error"), true);
+            return false;
+        }
+        if (++retries > RetryRequestLimit) {
+            NetFailure(EventLog(), QStringLiteral("Error - Retry too much"));
+            return false;
+        }
+        if (!Pause(t.NetRestartWaitMs))
+            return false;
+        r = nextRow(row);
+        return true;
+    };
     int r = 1;
-    while (r <= rows) {
+    while (true) {
         ImageRow row;
-        if (table.ReadImageRow(r, row, end) != 0)
-            break;
-        bool restart = false;
-        for (int at = 0; at < row.RowLength && !restart; at += piece) {
+        if (r > rows || table.ReadImageRow(r, row, end) != 0) {
+            // The inverter may ask for a packet after the last one: the bridge keeps its request.
+            if (!Pause(t.NetEndOfTableMs))
+                return leave(1);
+            if (NetLastRetryRequest(id) == 0)
+                break;
+            if (!goBack(r))
+                return leave(1);
+            continue;
+        }
+        bool back = false;
+        for (int at = 0; at < row.RowLength && !back; at += piece) {
             const int size = std::min(piece, row.RowLength - at);
             const std::uint32_t address = row.RowAddress + static_cast<std::uint32_t>(at);
             const std::uint32_t next =
@@ -396,10 +462,10 @@ int UpgradeTool::NetProgramBle(int id)
             const int sent = NetSendPacketBle(id, address, next, row.RowData.data() + at, size);
             if (sent < 0)
                 return leave(1);
-            if (sent == 1 && !restarted) {
-                restarted = true;
-                restart = true;
-                Pause(t.NetRestartWaitMs);
+            if (sent == 1) {
+                if (!goBack(r))
+                    return leave(1);
+                back = true;
                 break;
             }
             PumpMessages();
@@ -412,13 +478,8 @@ int UpgradeTool::NetProgramBle(int id)
                 Progress->setValue(std::min(100, (r * 100 + 100) / rows));
             ResponsiveWait(t.NetBridgeGap(size));
         }
-        if (restart) {
-            r = 1;
-            continue;
-        }
-        ++r;
-        while (r <= rows && !table.Labelled(r))
-            ++r;
+        if (!back)
+            r = nextRow(r + 1);
     }
     if (SentBytes < ImageInfo.ImageLengthCmd20) {
         LogLine(QStringLiteral("TX Total Length Error(0x20)"));

@@ -71,6 +71,9 @@ int ReplyLength::Needed(const std::uint8_t* b, int count) const
     }
     if (b[1] == 0x06)
         return 8;
+    // A read of the bridge's own registers.
+    if (b[1] == 0x03)
+        return count < 3 ? 3 : 5 + b[2];
     if (b[1] & 0x80)
         return 5;
     return count;

@@ -24,8 +24,8 @@ int FindReply(const std::uint8_t* bytes, int n, int id, int len, int command, bo
 
 // The length of a reply over TCP, told from its first bytes: a service frame
 // (0xFF in byte 1, LEN in byte 4; the progress reply 9 bytes), the bridge's
-// acknowledge 0x12 0x34, or the answer to a function-6 write (its echo, or an
-// exception). Anything else is taken as it comes.
+// acknowledge 0x12 0x34, the answer to a function-6 write (its echo, or an
+// exception) or to a function-3 read. Anything else is taken as it comes.
 class ReplyLength final : public FrameLength {
 public:
     int Needed(const std::uint8_t* bytes, int count) const override;

@@ -424,7 +424,7 @@ int UpgradeTool::TakeRetryAddress(int family)
             continue;
         RetryAddress = address;
         LogLine(QStringLiteral("   ID%1: Retry Address: 0x").arg(s) + Hex(address, 8));
-        if (++DevRetryCounts[s] > 20)
+        if (++DevRetryCounts[s] > RetryRequestLimit)
             return 0;
         return Table().FindImageRow(address);
     }

@@ -38,7 +38,8 @@ struct UpgradeTimings {
     int NetInternalRounds = 1200;     // progress queries of the internal procedure
     int NetResendWaitMs = 3000;       // before a packet is sent again
     int NetSwitchWaitMs = 2000;       // after the bridge's transfer switch is on
-    int NetRestartWaitMs = 1000;      // before the bridge's stream starts again
+    int NetRestartWaitMs = 1000;      // before the bridge's stream goes back to a row
+    int NetEndOfTableMs = 1000;       // after the last packet to the bridge, before the last retry check
     int NetReconnectWaitMs = 200;     // after a reconnect before the step is tried again
     int NetResendReconnectMs = 500;   // after a reconnect before a packet is sent again
     int NetBridgePacePercent = 100;   // the gap after each packet to the bridge, in per cent

@@ -131,6 +131,8 @@ public:
     int DevProductIds[IdCount] = {};
     int DevBaudCodes[IdCount] = {};
     int DevRetryCounts[IdCount] = {};
+    // Retry requests of one inverter that one programming pass follows.
+    static constexpr int RetryRequestLimit = 20;
 
     int CurrentId = 0;
     int FailCount = 0;
@@ -222,6 +224,15 @@ private:
     // The reply is a whole service frame of ID `id` (16-bit), LEN `len`, command `command`, with a right CRC.
     bool NetReplyIs(int id, int len, int command, bool checkId = true) const;
     int NetSwitchTransfer(int value);
+    // The reply is the inverter's retry request: its address into RetryAddress, logged.
+    bool NetTakeRetryRequest(int id);
+    // Asks the bridge for a retry request the inverter sent after the last
+    // packet: 1 when there was one (RetryAddress), else 0.
+    int NetLastRetryRequest(int id);
+    // The row a retry request for RetryAddress sends the stream back to: the
+    // row that holds it (the first for an address before the image), never
+    // past `current`; -1 when the address lies past the image.
+    int NetRetryRow(int current) const;
     void NetLog(const QString& text, bool red = false);
     // A failure line into `log` and into the upgrade log.
     void NetFailure(QPlainTextEdit* log, const QString& text);

@@ -1,7 +1,9 @@
 #include "tests/bridge/BridgeTestKit.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/SimHarness.h"
 
 #include <fcntl.h>
+#include <pty.h>
 
 using namespace bridge_test;
 
@@ -112,6 +114,34 @@ protected:
     ManualTarget target;
     RunningBridge bridge {Relaying(target)};
 };
+
+// A programming packet to inverter 1: address, next address, 32 bytes.
+Bytes Packet(std::uint8_t at)
+{
+    Bytes b{1, 0, 0xFF, 0xFF, 41, 0x20, 0, at, 0, 0, 0, static_cast<std::uint8_t>(at + 0x20), 0, 0};
+    b.resize(b.size() + 32, at);
+    return WithCrc(b);
+}
+
+// Inverter 1 asks to resume from `at`.
+Bytes RetryRequest(std::uint8_t at)
+{
+    return WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0, at, 0, 0});
+}
+
+const Bytes Acknowledged{0x12, 0x34};
+
+Bytes Transfer(int on)
+{
+    return Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, on);
+}
+
+// Sends a frame to the bridge itself and expects its echo.
+void Written(const Socket& client, const Bytes& frame)
+{
+    ASSERT_TRUE(client.Send(frame));
+    ASSERT_EQ(client.Read(frame.size()), frame);
+}
 
 // Milliseconds from sending a readiness poll to its reply; the reply must be right.
 long long TimedReadyPoll(const Socket& client, bool ready)
@@ -274,49 +304,146 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAn
 {
     const Socket client = Socket::Dial(bridge->Port());
     Link(client);
-    // A programming packet to inverter 1: address, next address, 32 bytes.
-    const auto packet = [](std::uint8_t at) {
-        Bytes b{1, 0, 0xFF, 0xFF, 41, 0x20, 0, at, 0, 0, 0, static_cast<std::uint8_t>(at + 0x20), 0, 0};
-        b.resize(b.size() + 32, at);
-        return WithCrc(b);
-    };
-    const Bytes on = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 1);
-    ASSERT_TRUE(client.Send(on));
-    EXPECT_EQ(client.Read(8), on);
+    Written(client, Transfer(1));
     EXPECT_TRUE(bridge->Transferring());
 
     // A packet is acknowledged as soon as it is on the inverter's line: the
     // inverter, which answers a good packet with nothing, is not waited for.
-    ASSERT_TRUE(client.Send(packet(0x00)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x00));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
-    ASSERT_TRUE(client.Send(packet(0x20)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x00));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
     // The inverter asks for a packet again, after noise: its request comes back
     // whole as the answer to the next packet, which it would not take and so
     // never gets.
-    const Bytes retry = WithCrc({0xFF, 0xFF, 1, 0, 5, 0xA0, 0x20, 0, 0, 0});
     Bytes noisy{0x00, 0xFF};
+    const Bytes retry = RetryRequest(0x20);
     noisy.insert(noisy.end(), retry.begin(), retry.end());
     ASSERT_TRUE(target.Conn().Send(noisy));
     EXPECT_TRUE(client.Read(1, 50).empty());
-    ASSERT_TRUE(client.Send(packet(0x40)));
+    ASSERT_TRUE(client.Send(Packet(0x40)));
     EXPECT_EQ(client.Read(retry.size()), retry);
     EXPECT_TRUE(target.Conn().Read(1, 50).empty());
     // The stream goes on from there.
-    ASSERT_TRUE(client.Send(packet(0x20)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x20));
-    EXPECT_EQ(client.Read(2, 100), (Bytes{0x12, 0x34}));
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+
+    // Two requests: the one from the earlier address is kept, and the packet
+    // it asks for goes out.
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x20)));
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x40)));
+    ASSERT_TRUE(client.Send(Packet(0x20)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x20));
+    EXPECT_EQ(client.Read(2, 100), Acknowledged);
+
+    // After the last packet the request answers a read of the transfer switch.
+    ASSERT_TRUE(target.Conn().Send(RetryRequest(0x20)));
+    ASSERT_TRUE(client.Send(Request(BleBridge::BridgeId, 3, BleBridge::TransferRegister, 1)));
+    EXPECT_EQ(client.Read(12), RetryRequest(0x20));
+    ASSERT_TRUE(client.Send(Request(BleBridge::BridgeId, 3, BleBridge::TransferRegister, 1)));
+    EXPECT_EQ(client.Read(7), WordReply(BleBridge::BridgeId, 1));
 
     // Switched off, a packet waits for the inverter like any frame.
-    const Bytes off = Request(BleBridge::BridgeId, 6, BleBridge::TransferRegister, 0);
-    ASSERT_TRUE(client.Send(off));
-    EXPECT_EQ(client.Read(8), off);
+    Written(client, Transfer(0));
     EXPECT_FALSE(bridge->Transferring());
-    ASSERT_TRUE(client.Send(packet(0x40)));
-    EXPECT_EQ(target.Conn().Read(48), packet(0x40));
+    ASSERT_TRUE(client.Send(Packet(0x40)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x40));
     EXPECT_TRUE(client.Read(1, 400).empty());
+}
+
+TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNext)
+{
+    const struct {
+        const char* what;
+        std::function<void(Socket& client)> end;
+    } ends[] = {
+        {"switched off", [](Socket& client) { Written(client, Transfer(0)); }},
+        {"relay stopped",
+         [this](Socket& client) {
+             Written(client, Request(BleBridge::BridgeId, 6, BleBridge::StopRegister, 1));
+             Link(client);
+         }},
+        {"its client left",
+         [this](Socket& client) {
+             client = Socket();
+             client = Socket::Dial(bridge->Port());
+             ASSERT_TRUE(Eventually([this] { return !bridge->Transferring(); }));
+         }},
+    };
+    Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        Written(client, Transfer(1));
+        ASSERT_TRUE(client.Send(Packet(0x00)));
+        ASSERT_EQ(target.Conn().Read(48), Packet(0x00));
+        ASSERT_EQ(client.Read(2), Acknowledged);
+        // The inverter asks for a packet; the transfer ends before the next one.
+        ASSERT_TRUE(target.Conn().Send(RetryRequest(0x00)));
+        e.end(client);
+        EXPECT_FALSE(bridge->Transferring());
+
+        // The next transfer: the inverter's requests before its first packet are not its own.
+        Written(client, Transfer(1));
+        ASSERT_TRUE(target.Conn().Send(RetryRequest(0x00)));
+        ASSERT_TRUE(client.Send(Packet(0x40)));
+        EXPECT_EQ(target.Conn().Read(48), Packet(0x40));
+        EXPECT_EQ(client.Read(2), Acknowledged);
+        Written(client, Transfer(0));
+    }
+}
+
+TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
+{
+    // A serial target whose line takes nothing more: the test fills the
+    // pseudo-terminal and never reads it.
+    const struct {
+        const char* what;
+        bool drop;  // the target's link ends; else the relay's time runs out
+    } cases[] = {{"the link drops", true}, {"its time passes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int master = -1;
+        int slave = -1;
+        char path[128] = {};
+        ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+        BridgeOptions options;
+        options.Target = path;
+        options.ReplyTimeoutMs = c.drop ? 60'000 : 200;
+        RunningBridge bridge(options);
+        const Socket client = Socket::Dial(bridge->Port());
+        LinkAndStart(client);
+        // The terminal moves what was written on in the background: it is full
+        // once a write after a pause still takes nothing.
+        ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
+        const std::uint8_t fill[256] = {};
+        bool full = false;
+        for (int round = 0; round < 100 && !full; ++round) {
+            full = true;
+            while (::write(slave, fill, sizeof fill) > 0)
+                full = false;
+            ASSERT_EQ(errno, EAGAIN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            full = full && ::write(slave, fill, 1) < 0;
+        }
+        ASSERT_TRUE(full);
+        Written(client, Transfer(1));
+
+        ASSERT_TRUE(client.Send(Packet(0x00)));
+        ASSERT_TRUE(Eventually([&] { return bridge->Relayed() == 1; }));
+        if (c.drop)
+            ::close(master);
+        // Frames are answered in order: the readiness poll's answer comes first
+        // when the packet got none.
+        ASSERT_TRUE(client.Send(ReadyPoll()));
+        EXPECT_EQ(client.Read(7, 5000), ReadyReply(!c.drop));
+        if (!c.drop)
+            ::close(master);
+        ::close(slave);
+    }
 }
 
 TEST(BleBridge, BytesThatFormNoFrameWithinTheGapAreDropped)
@@ -382,4 +509,66 @@ TEST(BleBridge, ConnectionLimitHolds)
     const Socket next = Socket::Dial(bridge->Port());
     ASSERT_TRUE(next.Send(ReadyPoll()));
     EXPECT_EQ(next.Read(7), ReadyReply(false));
+}
+
+TEST(BridgeProgram, EndsWithTheProgramThatStartedIt)
+{
+    Sleeper owner;
+    QProcess bridge;
+    QByteArray out;
+    ASSERT_NE(RunBridgeProgram(bridge, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                               {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--owner"),
+                                QString::number(owner.Pid())},
+                               &out),
+              0)
+        << out.constData();
+    // The owner is killed: nothing of it is left to end the bridge.
+    const pid_t gone = owner.Pid();
+    owner.Kill();
+    ASSERT_TRUE(bridge.waitForFinished(10'000));
+    EXPECT_EQ(bridge.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge.exitCode(), 0);
+
+    // Named for a program that has ended, it does not start.
+    QProcess late;
+    EXPECT_EQ(RunBridgeProgram(late, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                               {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--owner"),
+                                QString::number(gone)},
+                               &out),
+              0);
+    ASSERT_TRUE(late.waitForFinished(10'000));
+    EXPECT_EQ(late.exitCode(), 1);
+    EXPECT_TRUE(out.contains("no longer running")) << out.constData();
+}
+
+TEST(BleBridge, EndsOnItsOwnersStopOrWithoutAClientForItsIdleTime)
+{
+    // The relay stopped: the bridge of a program ends, one started by hand serves on.
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned);
+        BridgeOptions options;
+        options.OwnerPid = owned ? static_cast<int>(::getpid()) : 0;
+        RunningBridge bridge(options);
+        const Socket client = Socket::Dial(bridge->Port());
+        const Bytes stop = Request(BleBridge::BridgeId, 6, BleBridge::StopRegister, 1);
+        ASSERT_TRUE(client.Send(stop));
+        ASSERT_EQ(client.Read(stop.size()), stop);
+        EXPECT_EQ(bridge->Ended(), owned);
+    }
+
+    // A client that talks keeps the bridge beyond its idle time; once none is left it ends.
+    BridgeOptions options;
+    options.IdleTimeoutMs = 200;
+    RunningBridge bridge(options);
+    {
+        const Socket client = Socket::Dial(bridge->Port());
+        const auto until = Clock::now() + std::chrono::milliseconds(2 * options.IdleTimeoutMs);
+        while (Clock::now() < until) {
+            ASSERT_TRUE(client.Send(ReadyPoll()));
+            ASSERT_EQ(client.Read(7), ReadyReply(false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(bridge->Ended());
+    }
+    EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));
 }

@@ -1,5 +1,6 @@
 #include "tests/bridge/BridgeTestKit.h"
 #include "shell/Bridge.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QCryptographicHash>
@@ -19,8 +20,9 @@ QString DigestOf(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// A connection over the bridge program, the simulator behind it.
-class BleLoop : public LoopFixture {
+// The window over BLE to the simulator's inverter 1, which shows its
+// register 100; the bridge program's file is the expected one.
+class BridgeWindow : public LoopFixture {
 protected:
     void SetUp() override
     {
@@ -31,22 +33,59 @@ protected:
         ShowOnly({"Group_TestShown"});
         AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
         ServeTcp();
+        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
+        ChooseTransport(window->Radio_ComBLE);
+    }
+    void TearDown() override { SetBuiltBridgeDigest(QString()); }
+};
+
+// A connection over the bridge, serving in the test, the simulator behind it.
+class BleLoop : public BridgeWindow {
+protected:
+    void SetUp() override
+    {
+        BridgeWindow::SetUp();
         BridgeOptions options;
         options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
         options.ReplyTimeoutMs = 300;
+        options.OwnerPid = static_cast<int>(QCoreApplication::applicationPid());
         bridge = std::make_unique<bridge_test::RunningBridge>(options);
         AppSettings::Current().Network.BridgePort = (*bridge)->Port();
-        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
-        ChooseTransport(window->Radio_ComBLE);
     }
     void TearDown() override
     {
         bridge.reset();
-        SetBuiltBridgeDigest(QString());
+        BridgeWindow::TearDown();
     }
 
     std::unique_ptr<bridge_test::RunningBridge> bridge;
 };
+
+// The bridge program itself, started through the desktop as the program
+// does, relaying to the simulator.
+class ProgramBridge : public BridgeWindow {
+protected:
+    void SetUp() override
+    {
+        BridgeWindow::SetUp();
+        NetworkSettings& net = AppSettings::Current().Network;
+        net.BridgePort = bridge_test::FreePort();
+        ASSERT_NE(net.BridgePort, 0);
+        net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
+        Shell::Install(nullptr);
+    }
+};
+
+// The process ID a bridge names for itself.
+qint64 BridgeProcess(int port)
+{
+    using namespace bridge_test;
+    const Socket s = Socket::Dial(port);
+    if (s.fd() < 0 || !s.Send(Request(BleBridge::BridgeId, 3, RegBridgeProcess, 2)))
+        return 0;
+    const Bytes reply = s.Read(9);
+    return reply.size() == 9 ? qint64(reply[3]) << 24 | reply[4] << 16 | reply[5] << 8 | reply[6] : 0;
+}
 }
 
 TEST_F(BleLoop, HandshakePollsUntilReadyStartsTheRelayAndStopsItOnClose)
@@ -94,5 +133,111 @@ TEST_F(BleLoop, BridgeProgramOutsideTheProgramFolderIsRefused)
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages[0], QStringLiteral("Error - BridgeProgram \"%1\" is not a file name in the program's folder")
                                            .arg(QString::fromLatin1(name)));
+    }
+}
+
+TEST_F(ProgramBridge, ClosingTheProgramEndsItsBridge)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    // In the first cycle the bridge serves the program; in the second the user closes the window.
+    qint64 started = 0;
+    int cycles = 0;
+    EXPECT_EQ(ConnectAndClose(2, &cycles, [&](int cycle) {
+                  if (cycle == 1)
+                      started = BridgeProcess(port);
+              }),
+              0);
+    EXPECT_EQ(cycles, 2);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+    ASSERT_GT(started, 0);
+    EXPECT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(started); }));
+    EXPECT_LT(bridge_test::Socket::Dial(port).fd(), 0);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+TEST_F(ProgramBridge, EachConnectionHasABridgeThatEndsWithIt)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    std::vector<qint64> bridges;
+    for (int connection = 0; connection < 2; ++connection) {
+        SetLabelText(Named<QLabel>(QStringLiteral("Label_TestShown")), QStringLiteral("??"), ColourBlue);
+        Connect(1, [&](int) { bridges.push_back(BridgeProcess(port)); });
+        EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+        ASSERT_EQ(bridges.size(), static_cast<std::size_t>(connection + 1));
+        ASSERT_GT(bridges.back(), 0);
+        EXPECT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(bridges.back()); }));
+    }
+    EXPECT_NE(bridges[0], bridges[1]);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+TEST_F(ProgramBridge, ABridgeThisProgramDidNotStartIsNeverTalkedTo)
+{
+    // What holds the bridge's address when the user connects: an older
+    // bridge relaying to another inverter, or something else.
+    sim::Bus old;
+    old.AddInverter(1);
+    old.AliasId(255, 1, "tcp");
+    sim::TcpEndpoint oldTarget(old);
+    ASSERT_TRUE(oldTarget.Ok()) << oldTarget.Error();
+    const QString oldTargetAddress = QStringLiteral("127.0.0.1:%1").arg(oldTarget.Port());
+    const int port = AppSettings::Current().Network.BridgePort;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    bridge_test::Sleeper otherProgram;
+    struct Holder {
+        const char* what;
+        bool bridge;        // the bridge program; else the simulator
+        QStringList owner;  // the bridge's owner arguments
+        QString says;
+    };
+    const Holder holders[] = {
+        {"a bridge started by hand", true, {}, QStringLiteral("a bridge that this program did not start")},
+        {"the bridge of another program", true, {QStringLiteral("--owner"), QString::number(otherProgram.Pid())},
+         QStringLiteral("the bridge of another program (process %1;").arg(otherProgram.Pid())},
+        {"no bridge at all", false, {}, QStringLiteral("a program that does not answer as the bridge program")},
+    };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.what);
+        QProcess holder;
+        std::unique_ptr<sim::TcpEndpoint> stranger;
+        if (!h.bridge) {
+            // An inverter answering there, which knows none of the bridge's registers.
+            old.SetStrict(1, true);
+            stranger = std::make_unique<sim::TcpEndpoint>(old, port);
+            ASSERT_TRUE(stranger->Ok()) << stranger->Error();
+        } else {
+            QByteArray out;
+            ASSERT_EQ(RunBridgeProgram(holder, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                                       QStringList{QStringLiteral("--listen"), address, QStringLiteral("--target"),
+                                                   oldTargetAddress} +
+                                           h.owner,
+                                       &out),
+                      port)
+                << out.constData();
+        }
+        bus.ClearRequests();
+        old.ClearRequests();
+        dialogs.Messages.clear();
+        Connect(1);
+
+        ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+        const QString message = dialogs.Messages[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Error - ") + address + QStringLiteral(" is held by ") + h.says))
+            << message.toStdString();
+        if (stranger) {
+            // Asked who it is, and nothing more.
+            ASSERT_EQ(old.Requests().size(), 1u);
+            EXPECT_EQ(old.Requests()[0].address + 1, RegBridgeOwner);
+        } else {
+            EXPECT_TRUE(message.contains(QStringLiteral("target \"") + oldTargetAddress + QStringLiteral("\"")));
+            EXPECT_TRUE(old.Requests().empty());
+            EXPECT_EQ(holder.state(), QProcess::Running);
+        }
+        EXPECT_TRUE(bus.Requests().empty());
+        EXPECT_EQ(TextOf("Label_TestShown"), "??");
+        // The connection has ended: the user may connect again.
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        holder.terminate();
+        holder.waitForFinished(5000);
     }
 }

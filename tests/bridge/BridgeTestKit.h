@@ -9,10 +9,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +128,66 @@ public:
 private:
     int fd_;
 };
+
+// Waits until `done` holds, for at most a few seconds of the machine's time.
+inline bool Eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A loopback port nothing listens on now.
+inline int FreePort()
+{
+    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&sa), len) != 0)
+        return 0;
+    ::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&sa), &len);
+    return ntohs(sa.sin_port);
+}
+
+// A process that does nothing until it is killed (the program a bridge names
+// as its owner); the test reaps it.
+class Sleeper {
+public:
+    Sleeper() : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~Sleeper() { Kill(); }
+    Sleeper(const Sleeper&) = delete;
+    Sleeper& operator=(const Sleeper&) = delete;
+    pid_t Pid() const { return pid_; }
+    void Kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The process runs: it is not gone, nor a zombie that no one has reaped yet.
+inline bool ProcessRuns(long long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    const auto close = fields.rfind(')');
+    return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] != 'Z';
+}
 
 // The bridge serving in a thread of its own on an ephemeral loopback port.
 class RunningBridge {

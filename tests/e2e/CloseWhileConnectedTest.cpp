@@ -5,10 +5,7 @@
 #include "tests/layout/ProfileFixture.h"
 #include "tests/support/LoopHarness.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -39,22 +36,9 @@ TEST_F(CloseWhileConnected, TheProgramEndsAfterThePortClosesWithTheSettingsWritt
         if (step == ReplaceStep::Renamed)
             written.push_back({QFileInfo(path).fileName(), Link().SerialPort.IsOpen(), window->Polling()});
     });
+    // In the second cycle the user closes the window through the window system.
     int cycles = 0;
-    window->CycleEndHook = [&](int) {
-        // In the second cycle the user closes the window through the window system.
-        if (++cycles == 2)
-            window->windowHandle()->close();
-        if (cycles > 20)
-            window->ClosePortClick();
-    };
-    QTimer::singleShot(0, window->OpenPort, [this] { window->OpenPort->click(); });
-    // Only a program that never ends meets this guard.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(30'000);
-
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(ConnectAndClose(2, &cycles), 0);
     EXPECT_EQ(cycles, 2);
     EXPECT_FALSE(Link().SerialPort.IsOpen());
     ASSERT_EQ(written.size(), 1u);

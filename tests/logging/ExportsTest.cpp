@@ -4,6 +4,7 @@
 #include "platform/ImageControl.h"
 #include "platform/Workbook.h"
 #include "tests/logging/LoggingFixture.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/OpenPyxl.h"
 #include "tests/support/SourceTree.h"
 
@@ -31,7 +32,7 @@ protected:
         // The simulator stands in for a bridge that is ready at once and
         // relays to inverter 1; other IDs reach their own inverters.
         bus.AliasId(255, 1, "tcp");
-        bus.SetHolding(1, 102, 1);
+        StandInForOwnBridge(bus, 1);
         ServeTcp();
         ChooseTransport(window->Radio_ComBLE);
     }

@@ -1,3 +1,4 @@
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Polling, ANewLinkOrModeShowsTheEmptyMarksUntilItsRepliesCome)
 {
     // The access point and the bridge reach the same simulator; the bridge is ready at once.
     bus.AliasId(255, 1, "tcp");
-    bus.SetHolding(1, 102, 1);
+    StandInForOwnBridge(bus, 1);
     ServeTcp();
     // What the value label shows when the first reader of each cycle starts.
     QStringList before;
@@ -434,7 +435,7 @@ TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
 {
     // The simulator stands in for a bridge that is ready at once.
     bus.AliasId(255, 1, "tcp");
-    bus.SetHolding(1, 102, 1);
+    StandInForOwnBridge(bus, 1);
     ServeTcp();
     ChooseTransport(window->Radio_ComBLE);
     Connect(1, [&](int) { Queue(ActSyncClock); });

@@ -9,12 +9,15 @@
 #include "tests/support/Transport.h"
 #include "tests/support/WindowHarness.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 // The window ready to connect: a mode chosen, the processor's cases in place,
 // the long waits short; `Connect` runs the connection for a number of cycles.
@@ -43,6 +46,30 @@ protected:
                 window->ClosePortClick();
         };
         window->OpenPortClick();
+    }
+
+    // Presses the start button in the program's event loop and, in polling
+    // cycle `closeAt`, closes the window through the window system as a user
+    // does (`each` runs in every cycle before). The event loop's exit code
+    // (99: the program had not ended 30 s later); *cycles counts the cycles.
+    int ConnectAndClose(int closeAt, int* cycles, const std::function<void(int)>& each = {})
+    {
+        *cycles = 0;
+        window->CycleEndHook = [=, this](int) {
+            if (each)
+                each(*cycles + 1);
+            if (++*cycles == closeAt)
+                window->windowHandle()->close();
+            if (*cycles > closeAt + 20)
+                window->ClosePortClick();
+        };
+        QTimer::singleShot(0, window->OpenPort, [this] { window->OpenPort->click(); });
+        // Only a program that never ends meets this guard.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(30'000);
+        return QApplication::exec();
     }
 
     // The user's choice of a mode in the combo, by its name.

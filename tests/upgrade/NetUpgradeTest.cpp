@@ -2,6 +2,7 @@
 // against the simulated bootloader on 127.0.0.1.
 #include "core/Registers.h"
 #include "platform/ImageControl.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
 
@@ -26,7 +27,7 @@ protected:
         // The polling loop asks ID 255, the inverter behind the link; the
         // bridge's registers are its.
         bus.AliasId(255, 1);
-        bus.SetHolding(1, RegBridgeReady, 1);
+        StandInForOwnBridge(bus, 1);
         setup.hw[9] = {3, 10};
         setup.sw[9] = {1, 0};
         ServeTcp();
@@ -77,17 +78,14 @@ protected:
     void SetUp() override
     {
         NetUpgrade::SetUp();
-        bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
-        bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
-                             QStringLiteral("127.0.0.1:%1").arg(tcp->Port())});
-        bridge.start();
-        ASSERT_TRUE(bridge.waitForStarted(30000));
         QByteArray out;
-        while (!out.contains('\n') && bridge.waitForReadyRead(30000))
-            out += bridge.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("listening: 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
-        ASSERT_TRUE(match.hasMatch()) << out.constData();
-        AppSettings::Current().Network.BridgePort = match.captured(1).toInt();
+        const int port = RunBridgeProgram(bridge, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                                          {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                           QStringLiteral("--target"), QStringLiteral("127.0.0.1:%1").arg(tcp->Port()),
+                                           QStringLiteral("--owner"), QString::number(QCoreApplication::applicationPid())},
+                                          &out);
+        ASSERT_NE(port, 0) << out.constData();
+        AppSettings::Current().Network.BridgePort = port;
         // Nothing goes unanswered in these runs: the replies, which pass
         // through another program, get the shipped windows.
         const UpgradeTimings shipped;
@@ -95,6 +93,8 @@ protected:
         t.NetReplyMs = shipped.NetReplyMs;
         t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
         t.NetProgressReplyMs = shipped.NetProgressReplyMs;
+        // The inverter's answer to the last packet crosses two programs before the last retry check.
+        t.NetEndOfTableMs = 200;
     }
     void TearDown() override
     {
@@ -227,16 +227,20 @@ TEST_F(NetUpgrade, APacketThatTimedOutIsSentAgainAndLeavesItsLineInTheSavedLog)
     EXPECT_EQ(saved.readAll().count("     ... Error - Receive\\par"), 1);
 }
 
-TEST_F(NetUpgrade, ARetryRequestThroughTheBridgeStartsTheStreamAgainOnce)
+TEST_F(NetUpgrade, EachRetryRequestThroughTheBridgeSendsTheStreamBackToTheRowAsked)
 {
-    // After packet 3 the inverter asks for it again and stores nothing until it comes.
+    // After packet 3, and again after packet 6, the inverter asks for row 3
+    // (0x1100) again and stores nothing until it comes.
     setup.retryAfterPacket = 3;
     setup.retryAddress = 0x1100;
+    setup.retryTimes = 2;
     Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-    EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x00001100")));
-    EXPECT_EQ(bus.BootState(1).retries, 1);
-    EXPECT_EQ(bus.BootState(1).packets, 3 + 8);
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("   Retry Address: 0x00001100")), 2);
+    EXPECT_EQ(bus.BootState(1).retries, 2);
+    // Rows 1-3, rows 3-5, rows 3-8.
+    EXPECT_EQ(bus.BootState(1).packets, 3 + 3 + 6);
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
     EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
 }
 
@@ -404,45 +408,43 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
     }
 }
 
-TEST_F(ThroughBridgeProgram, AnUpgradeReachesTheInverterAndItsRetryRequestComesBack)
+TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameAttempt)
 {
-    // Plainly, and with the inverter asking after packet 3 for it again.
+    // The inverter repeats its retry request on every packet until the packet
+    // asked for comes. Packets are rows (eight of 0x80 bytes from 0x1000).
+    struct Case {
+        const char* what;
+        std::function<void(sim::BootSetup&)> fault;
+        std::uint32_t asked;  // 0: none
+    };
+    const Case cases[] = {
+        {"nothing lost", [](sim::BootSetup&) {}, 0},
+        {"odd row 3 lost", [](sim::BootSetup& s) { s.losePacket = 3; }, 0x1100},
+        {"even row 4 lost", [](sim::BootSetup& s) { s.losePacket = 4; }, 0x1180},
+        {"row 7 lost: asked for after the last packet", [](sim::BootSetup& s) { s.losePacket = 7; }, 0x1300},
+        {"the last packet damaged", [](sim::BootSetup& s) { s.damagePacket = 8; }, 0x1380},
+    };
     const sim::BootSetup plain = setup;
-    for (bool retry : {false, true}) {
-        SCOPED_TRACE(retry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         setup = plain;
-        if (retry) {
-            setup.retryAfterPacket = 3;
-            setup.retryAddress = 0x1100;
-        }
+        setup.repeatRetry = true;
+        c.fault(setup);
         Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
         bus.ClearRequests();
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::None);
         const sim::BootStatus state = bus.BootState(1);
         EXPECT_EQ(state.Flash(0x1000, 0x400), ImageBytes(TestMeta()));
-        // The packets the inverter heard: every row; with the retry request,
-        // the first three rows (and a row more for each packet that reached
-        // the bridge before the request), then every row again.
-        std::vector<std::uint32_t> rows;
-        for (std::uint32_t address = 0x1000; address < 0x1400; address += 0x80)
-            rows.push_back(address);
-        std::vector<std::uint32_t> heard;
-        for (const auto& r : bus.Requests())
-            if (r.raw.size() > 10 && r.raw[2] == 0xFF && r.raw[5] == 0x20)
-                heard.push_back(r.raw[6] | r.raw[7] << 8 | r.raw[8] << 16 | static_cast<std::uint32_t>(r.raw[9]) << 24);
-        const std::size_t before = heard.size() - std::min(heard.size(), rows.size());
-        ASSERT_LT(before, rows.size());
-        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()), rows);
-        EXPECT_EQ(std::vector<std::uint32_t>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before)),
-                  std::vector<std::uint32_t>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(before)));
-        if (retry)
-            EXPECT_GE(before, 3u);
-        else
-            EXPECT_EQ(before, 0u);
-        EXPECT_EQ(state.retries, retry ? 1 : 0);
-        EXPECT_EQ(HasLine(QStringLiteral("   Retry Address: 0x00001100")), retry);
-        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
+        // One attempt, one bank close.
         EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        const std::vector<int> commands = ServiceCommands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x13), 1);
+        EXPECT_EQ(state.retries > 0, c.asked != 0);
+        if (c.asked != 0) {
+            const QString address = QStringLiteral("%1").arg(c.asked, 8, 16, QLatin1Char('0')).toUpper();
+            EXPECT_TRUE(HasLine(QStringLiteral("   Retry Address: 0x") + address));
+        }
+        EXPECT_TRUE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
         EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
         // The transfer switch is the bridge's: the inverter never sees it.
         EXPECT_TRUE(TransferSwitch().empty());

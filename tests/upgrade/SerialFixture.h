@@ -78,6 +78,7 @@ protected:
         t.NetResendWaitMs = 10;
         t.NetSwitchWaitMs = 10;
         t.NetRestartWaitMs = 10;
+        t.NetEndOfTableMs = 10;
         t.NetReconnectWaitMs = 10;
         t.NetResendReconnectMs = 10;
         t.NetBridgePacePercent = 10;

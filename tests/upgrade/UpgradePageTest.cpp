@@ -1,6 +1,7 @@
 // The image side of the upgrade page in the wired window: the open dialog and
 // a dropped file load an image into the meta-block panel, the grid and the logs.
 #include "core/Registers.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/LoopHarness.h"
 #include "upgrade/Module.h"
@@ -234,7 +235,7 @@ TEST_F(UpgradePage, AHexLoadOverTheBridgeStartsFromABlankDeviceGridAndBar)
 
     // The bridge on the simulator, ready at once.
     bus.AliasId(255, 1);
-    bus.SetHolding(1, RegBridgeReady, 1);
+    StandInForOwnBridge(bus, 1);
     ServeTcp();
     ChooseTransport(window->Radio_ComBLE);
     Connect(2, [this](int cycle) {

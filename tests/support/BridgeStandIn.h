@@ -1,0 +1,42 @@
+#pragma once
+// The bridge program in tests: the simulator standing in for it, or the
+// program itself run as a process of its own.
+#include "core/Registers.h"
+#include "sim/Simulator.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdint>
+#include <unistd.h>
+
+// The simulator's inverter `id`, aliased as ID 255, answers as a bridge that
+// this program started and that is ready at once.
+inline void StandInForOwnBridge(sim::Bus& bus, std::uint8_t id)
+{
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    bus.SetHolding(id, RegBridgeReady, 1);
+    bus.SetHolding(id, RegBridgeOwner, static_cast<std::uint16_t>(pid >> 16));
+    bus.SetHolding(id, RegBridgeOwner + 1, static_cast<std::uint16_t>(pid & 0xFFFF));
+}
+
+// Starts the bridge program at `path` with `arguments` and waits for the line
+// that says where it listens: its port, or 0 (with the process's output in
+// *output) when it ended or said nothing of the kind.
+inline int RunBridgeProgram(QProcess& bridge, const QString& path, const QStringList& arguments,
+                            QByteArray* output = nullptr)
+{
+    bridge.setProgram(path);
+    bridge.setArguments(arguments);
+    bridge.setProcessChannelMode(QProcess::MergedChannels);
+    bridge.start();
+    QByteArray out;
+    if (bridge.waitForStarted(30'000))
+        while (!out.contains('\n') && bridge.waitForReadyRead(30'000))
+            out += bridge.readAll();
+    if (output)
+        *output = out;
+    const auto match = QRegularExpression(QStringLiteral("listening: [^\\n]*:(\\d+)")).match(QString::fromLatin1(out));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
