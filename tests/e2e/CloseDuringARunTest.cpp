@@ -3,12 +3,14 @@
 // ends through its failure path (no success message), nothing more reaches
 // the inverters, and the files it writes stay whole. A close names the run in
 // its question, shows no box after "Yes" (the failure goes to the event log or
-// the upgrade log) and ends the program within 2 s; a stop shows the failure.
+// the upgrade log) and ends the program before a pause of the run would have
+// run out; a stop shows the failure.
 #include "core/Clock.h"
 #include "core/Registers.h"
 #include "logging/MeterExport.h"
 #include "platform/Captions.h"
 #include "platform/ImageControl.h"
+#include "tests/support/SimulatorSeen.h"
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QAbstractButton>
@@ -20,16 +22,62 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <thread>
 
 namespace {
 
 // 5 March 2024, 09:05:07 UTC: the day the meter's file is named after.
 constexpr std::time_t Today = 1709629507;
 constexpr std::uint8_t Meter = 252;
+// From the stop on, the program's waits have their shipped lengths. A stopped
+// run may see the exchange under way to its end (its reply, or an answer
+// window of 200 ms), then ends. One that the stop does not end goes on to its
+// next steps, whose pauses, turns and exchanges take at least the half-second
+// pause of the command sequences in every run here: the run and the program
+// end before that.
+qint64 StoppedWithinMs()
+{
+    return Timings().CommandWaitMs;
+}
 // Beyond the bounds the tests check: a run still going then is ended, so that
 // a run that does not stop fails without walking on for minutes.
 constexpr qint64 RescueAfterMs = 3000;
+
+// Every wait the program takes from the timings made nothing, and the
+// upgrade's rounds one each.
+void NoWaits()
+{
+    Timings& t = Timings::Current();
+    for (int Timings::*wait :
+         {&Timings::WifiReceiveTimeoutMs, &Timings::BleReceiveTimeoutMs, &Timings::PlcReceiveTimeoutMs,
+          &Timings::ExceptionRetryWaitMs, &Timings::NetExchangeWaitMs, &Timings::RetryWaitMs,
+          &Timings::BridgeStartWaitMs, &Timings::BridgePollWaitMs, &Timings::CommandWaitMs, &Timings::AutoIdCollectMs,
+          &Timings::AutoIdRetryWaitMs, &Timings::AutoIdAckWaitMs, &Timings::StringEnableWaitMs,
+          &Timings::FileRetryWaitMs, &Timings::ReportRetryWaitMs, &Timings::GridSettingPauseMs,
+          &Timings::UncheckedWritePauseMs, &Timings::SerialTurnWaitMs, &Timings::SerialPollMs,
+          &Timings::SerialReplyUnitMs, &Timings::SerialFrameGapMs, &Timings::ScanTurnWaitMs,
+          &Timings::ScanAnswerWaitMs, &Timings::ErrorPageWaitMs, &Timings::AutoIdSetIdWaitMs,
+          &Timings::ExportSelectPauseMs, &Timings::ExportRetryWaitMs, &Timings::IvCurveStartWaitMs,
+          &Timings::IvCurvePollWaitMs, &Timings::MeterEchoWaitMs, &Timings::RatingStepWaitMs, &Timings::TestPageWaitMs})
+        t.*wait = 0;
+    UpgradeTimings& u = UpgradeTimings::Current();
+    for (int UpgradeTimings::*wait :
+         {&UpgradeTimings::StepGapMs, &UpgradeTimings::BeforeDoneMs, &UpgradeTimings::ModeTwoFailMs,
+          &UpgradeTimings::ProcessorFailMs, &UpgradeTimings::ProcessorPollMs, &UpgradeTimings::BankReplyMs,
+          &UpgradeTimings::BankFailMs, &UpgradeTimings::EndOfTableMs, &UpgradeTimings::RetryRewindMs,
+          &UpgradeTimings::BootAttemptFailMs, &UpgradeTimings::ProgressRoundMs, &UpgradeTimings::VersionWaitMs,
+          &UpgradeTimings::VersionRetryWaitMs, &UpgradeTimings::ProbeWaitMs, &UpgradeTimings::TcpRetryWaitMs,
+          &UpgradeTimings::NetReplyMs, &UpgradeTimings::NetProcessorReplyMs, &UpgradeTimings::NetProgressReplyMs,
+          &UpgradeTimings::NetEntryWaitWifiMs, &UpgradeTimings::NetRoundMs, &UpgradeTimings::NetResendWaitMs,
+          &UpgradeTimings::NetSwitchWaitMs, &UpgradeTimings::NetRestartWaitMs, &UpgradeTimings::NetEndOfTableMs,
+          &UpgradeTimings::NetReconnectWaitMs, &UpgradeTimings::NetResendReconnectMs})
+        u.*wait = 0;
+    for (int UpgradeTimings::*rounds :
+         {&UpgradeTimings::ProcessorPolls, &UpgradeTimings::ProgressRounds, &UpgradeTimings::VersionTries,
+          &UpgradeTimings::ProbeReads, &UpgradeTimings::ProbeReadsDesign, &UpgradeTimings::NetBankRounds,
+          &UpgradeTimings::NetInternalRounds})
+        u.*rounds = 1;
+    u.ReplyWindowPercent = 1;
+}
 
 class CloseDuringARun;
 
@@ -53,9 +101,6 @@ struct RunKind {
     // What the run leaves behind is whole.
     std::function<void(CloseDuringARun&)> leaves;
     int language = 0;
-    // Done at the stop: the waits that follow it get their shipped lengths,
-    // so that a wait the stop does not end keeps the run going for seconds.
-    std::function<void(CloseDuringARun&)> atStop = {};
 };
 
 void PrintTo(const RunKind& run, std::ostream* os)
@@ -135,43 +180,54 @@ public:
     }
 
     // From here the run's frames are counted, and the user acts once enough
-    // of them went out.
+    // of them reached the simulator, in a wait of the run.
     void Arm()
     {
         armedAt = bus.RequestCount();
         lookedAt = armedAt;
         ownSinceArm = 0;
-        QObject::connect(&poke, &QTimer::timeout, [this] {
-            // A run that goes on long after the stop fails the test; it is ended then.
-            if (stopped.isValid() && stopped.elapsed() > RescueAfterMs)
-                window->Wires.Runs().RequestStop();
-            if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
-                return;
-            // The frames already sent are all in the simulator's log before the stop.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            framesAtStop = bus.RequestCount();
-            questionsAtStop = dialogs.Questions.size();
-            connectionsAtStop = tcp ? tcp->AcceptedCount() : 0;
-            pollingAtStop = window->Polling();
-            if (GetParam().atStop)
-                GetParam().atStop(*this);
-            stopped.start();
-            if (act == Act::Close) {
-                window->windowHandle()->close();
-                // What the program no longer shows in boxes is kept here too.
-                divertedBefore = Dialogs::DivertTo({});
-                if (divertedBefore)
-                    Dialogs::DivertTo([this](const QString& text) {
-                        diverted << text;
-                        divertedBefore(text);
-                    });
-            } else {
-                // The user's click on the stop button, through the window's event path.
-                QTest::mouseClick(window->ClosePort, Qt::LeftButton);
-                stopEnabledAfterClick = window->ClosePort->isEnabled();
-            }
+        frames = std::make_unique<OnSimulatorFrames>(bus, [this] { Look(); });
+    }
+
+    void Look()
+    {
+        if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
+            return;
+        // Every frame sent so far is in the simulator's log before the stop.
+        SettleSimulatedLines(Link(), pty.get());
+        framesAtStop = bus.RequestCount();
+        questionsAtStop = dialogs.Questions.size();
+        connectionsAtStop = tcp ? tcp->AcceptedCount() : 0;
+        pollingAtStop = window->Polling();
+        // From the stop on every wait has its shipped length: a run the stop
+        // does not end runs one out.
+        Timings::Current() = Timings();
+        UpgradeTimings::Current() = UpgradeTimings();
+        stopped.start();
+        // A run still going long after the stop has failed the test: it is
+        // stopped again, its line halted and its waits made nothing, so that
+        // it ends soon.
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [this] {
+            NoWaits();
+            window->Wires.Runs().RequestStop();
+            Link().Halt(true);
         });
-        poke.start(2);
+        rescue.start(RescueAfterMs);
+        if (act == Act::Close) {
+            window->windowHandle()->close();
+            // What the program no longer shows in boxes is kept here too.
+            divertedBefore = Dialogs::DivertTo({});
+            if (divertedBefore)
+                Dialogs::DivertTo([this](const QString& text) {
+                    diverted << text;
+                    divertedBefore(text);
+                });
+        } else {
+            // The user's click on the stop button, through the window's event path.
+            QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+            stopEnabledAfterClick = window->ClosePort->isEnabled();
+        }
     }
 
     // Counted again only when frames came since the last look.
@@ -275,7 +331,8 @@ public:
 
     Act act = Act::Close;
     QTemporaryDir folder;
-    QTimer poke;
+    std::unique_ptr<OnSimulatorFrames> frames;
+    QTimer rescue;
     std::size_t armedAt = 0;
     std::size_t lookedAt = 0;
     int ownSinceArm = 0;
@@ -603,7 +660,6 @@ std::vector<RunKind> RunKinds()
     // the page handed over, the image loaded. The stop comes once both took
     // the bootloader entry, in the gap before the processor selection.
     const QString upgradeQuestion = QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?");
-    const auto shippedUpgradeWaits = [](T&) { UpgradeTimings::Current() = UpgradeTimings(); };
     const auto service = [](std::uint8_t command) {
         return [command](const R& r) {
             return r.raw.size() >= 8 && r.raw[2] == 0xFF && r.raw[3] == 0xFF && r.raw[5] == command;
@@ -638,8 +694,7 @@ std::vector<RunKind> RunKinds()
                               EXPECT_FALSE(t.bus.BootState(1).done);
                               EXPECT_FALSE(t.bus.BootState(2).done);
                               upgradeLog(t);
-                          },
-                          0, shippedUpgradeWaits};
+                          }};
 
     // The load of an image on the serial bus: stopped in its ID scan, before
     // the device reading and the line probe.
@@ -657,8 +712,7 @@ std::vector<RunKind> RunKinds()
                       QStringLiteral("Error - Load Hex File"), inMessages,
                       [](T& t) {
                           EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled());
-                      },
-                      0, shippedUpgradeWaits};
+                      }};
 
     // One inverter over its access point, stopped while the image's packets go out.
     RunKind wifiUpgrade{"WifiUpgrade", upgradeQuestion,
@@ -692,8 +746,7 @@ std::vector<RunKind> RunKinds()
                             EXPECT_EQ(t.tcp->AcceptedCount(), t.connectionsAtStop);
                             EXPECT_FALSE(t.bus.BootState(1).done);
                             upgradeLog(t);
-                        },
-                        0, shippedUpgradeWaits};
+                        }};
 
     return {scan,  meter, grid,    energy, autoIdScan, autoIdSetId, autoId,       autoIdRating, broadcast,
             cloud, flags, strings, gains,  iv,         pdm,         temperatures, clock,        german,
@@ -732,17 +785,18 @@ TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
     dialogs.OnAfterYes = [](const QString& text) { ADD_FAILURE() << "a box after \"Yes\": " << text.toStdString(); };
     run.start(*this);
     const qint64 closedMs = stopped.isValid() ? stopped.elapsed() : -1;
-    poke.stop();
+    frames.reset();
+    rescue.stop();
 
     ASSERT_TRUE(stopped.isValid()) << "the run ended before the window was closed";
     ASSERT_EQ(dialogs.Questions.size(), questionsAtStop + 1) << dialogs.Questions.join('|').toStdString();
     EXPECT_EQ(dialogs.Questions.back(), run.question);
     // Nothing was sent after the stop.
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
-    // The run and the program ended soon after the answer.
+    // The run and the program ended before a pause of the run would have run out.
     EXPECT_GE(runEndedMs, 0);
-    EXPECT_LT(runEndedMs, 1000);
-    EXPECT_LT(closedMs, 2000);
+    EXPECT_LT(runEndedMs, StoppedWithinMs());
+    EXPECT_LT(closedMs, StoppedWithinMs());
     EXPECT_TRUE(window->CloseFilesWritten);
     EXPECT_TRUE(window->isHidden());
     EXPECT_FALSE(window->Wires.Runs().Held());
@@ -770,14 +824,15 @@ TEST_P(StopDuringARun, TheStopButtonEndsTheRunAsFailedAfterTheExchangeUnderWay)
     if (HasFatalFailure())
         return;
     run.start(*this);
-    poke.stop();
+    frames.reset();
+    rescue.stop();
 
     ASSERT_TRUE(stopped.isValid()) << "the run ended before the stop";
     // Nothing was sent after the stop, and nothing asked.
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
     EXPECT_EQ(dialogs.Questions.size(), questionsAtStop) << dialogs.Questions.join('|').toStdString();
     EXPECT_GE(runEndedMs, 0);
-    EXPECT_LT(runEndedMs, 1000);
+    EXPECT_LT(runEndedMs, StoppedWithinMs());
     EXPECT_FALSE(window->Wires.Runs().Held());
     EXPECT_FALSE(Link().IsHalted());
     // Stopped while polling: the button shows it at once, and the link has closed.
