@@ -12,6 +12,7 @@
 #include "platform/PageControl.h"
 #include "shell/Formwait.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SimulatorSeen.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,8 +40,11 @@ protected:
         window->Combo_SelectMode->removeItem(window->Combo_SelectMode->findText(QStringLiteral("Test")));
         ChooseMode(QStringLiteral("Service3P"));
         SlowDown(ReplyDelayMs);
-        QObject::connect(&poke, &QTimer::timeout, [this] { Poke(); });
-        poke.start(1);
+        frames = std::make_unique<OnSimulatorFrames>(bus, [this] {
+            Poke();
+            if (onFrame)
+                onFrame();
+        });
     }
 
     void SlowDown(int ms)
@@ -58,37 +62,39 @@ protected:
     }
 
     // Runs the actions in turn, one a cycle, each once an exchange of the cycle
-    // awaits its reply; the last one stops.
+    // is seen awaiting its reply; the last one stops. An action that never
+    // meets such an exchange is not run: the loop stops after two cycles an
+    // action and two more, and the test fails.
     void ConnectAndActWhileAwaiting(std::deque<std::function<void()>> actions)
     {
         pending = std::move(actions);
+        const std::size_t lastCycle = 2 * pending.size() + 2;
         base = bus.RequestCount();
         nextAt = bus.RequestCount() + 4;
         cycleEnds.clear();
         actedAt.clear();
         next.clear();
         actedInCycle = -1;
-        window->CycleEndHook = [this](int) {
+        window->CycleEndHook = [this, lastCycle](int) {
             cycleEnds.push_back(bus.RequestCount());
             // A stop that never acts does not keep the test polling.
-            if (cycleEnds.size() > 30)
+            if (cycleEnds.size() > lastCycle)
                 window->ClosePortClick();
         };
         window->OpenPortClick();
         EXPECT_TRUE(pending.empty()) << pending.size() << " actions left";
     }
 
+    // Looks each time the simulator logged a frame, in a wait of the program.
     void Poke()
     {
         const int cycle = static_cast<int>(cycleEnds.size());
-        // An exchange awaits its reply once its frame is in the simulator's log;
-        // a line that never shows one does not keep the test waiting.
+        // An exchange awaits its reply once its frame is in the simulator's log.
         const bool inFlight = Link().LineBusy() && bus.RequestCount() - base == static_cast<std::size_t>(Link().TxCount);
         if (inFlight && !actedAt.empty() && !next.count(actedAt.size() - 1) && bus.RequestCount() > actedAt.back())
             next[actedAt.size() - 1] = {bus.Requests()[actedAt.back()].id, window->SelectedModeIndex,
                                         window->PageControl->ActivePage()};
-        const bool awaiting = inFlight || bus.RequestCount() >= nextAt + 40;
-        if (pending.empty() || !awaiting || bus.RequestCount() < nextAt || cycle == actedInCycle)
+        if (pending.empty() || !inFlight || bus.RequestCount() < nextAt || cycle == actedInCycle)
             return;
         const auto act = std::move(pending.front());
         pending.pop_front();
@@ -134,7 +140,9 @@ protected:
         }
     }
 
-    QTimer poke;
+    std::unique_ptr<OnSimulatorFrames> frames;
+    // A test's own look at each frame, after the actions'.
+    std::function<void()> onFrame;
     std::deque<std::function<void()>> pending;
     std::size_t base = 0;
     std::size_t nextAt = 0;
@@ -363,15 +371,14 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
         QWidget* opened = nullptr;
         bool openWhenRunning = true;
         bool picked = false;
-        QTimer during;
-        QObject::connect(&during, &QTimer::timeout, [&] {
+        // Picked once a request of the run is seen awaiting its reply.
+        onFrame = [&] {
             if (picked || !window->Wires.Runs().Held() || !Link().LineBusy())
                 return;
             openWhenRunning = QApplication::activePopupWidget() != nullptr;
             c.pick(opened);
             picked = true;
-        });
-        during.start(1);
+        };
         const int refusedBefore = window->Wires.Runs().Refused();
         Connect(2, [&](int cycle) {
             if (cycle != 1)
@@ -380,6 +387,7 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
             ASSERT_NE(QApplication::activePopupWidget(), nullptr) << c.what;
             Queue(ActSyncClock);
         });
+        onFrame = nullptr;
         EXPECT_TRUE(picked) << c.what;
         EXPECT_FALSE(openWhenRunning) << c.what;
         EXPECT_GT(window->Wires.Runs().Refused(), refusedBefore) << c.what;
