@@ -220,7 +220,8 @@ TEST_F(AutoIdPageTest, HandOverThenIdsCountriesAndTheirLog)
     bus.SetHolding(9, 25338, 0x4000);
     ASSERT_TRUE(QFile::remove(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
     ASSERT_TRUE(QDir().mkpath(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
-    Timings::Current().ReportRetryWaitMs = 40;
+    constexpr int ReportWaitMs = 40;
+    Timings::Current().ReportRetryWaitMs = ReportWaitMs;
     Timings::Current().FileRetryWaitMs = 10;
     countries->setCurrentIndex(2);
     bus.ClearRequests();
@@ -240,7 +241,7 @@ TEST_F(AutoIdPageTest, HandOverThenIdsCountriesAndTheirLog)
     }
     ASSERT_GE(lastOf1, 0);
     ASSERT_GE(firstOf9, 0);
-    EXPECT_GE(firstOf9 - lastOf1, 10 * 40);
+    EXPECT_GE(firstOf9 - lastOf1, 10 * ReportWaitMs);
     EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Check1")), ColourRed);
     EXPECT_EQ(Check(2), countries->itemText(2));
     for (const auto& [reg, value] : Writes(9))

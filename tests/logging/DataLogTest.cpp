@@ -124,7 +124,8 @@ TEST_F(DataLogTest, RowsOfAFileThatIsGoneAreNotCounted)
 TEST_F(DataLogTest, AHeaderThatCannotBeWrittenIsTriedAgainAfterTheFileWaitAndStartsNothing)
 {
     Write(QStringLiteral("DataLog"), "not a folder");
-    Timings::Current().FileRetryWaitMs = 40;
+    constexpr int FileWaitMs = 40;
+    Timings::Current().FileRetryWaitMs = FileWaitMs;
     Timings::Current().ReportRetryWaitMs = 10;
     window->DesignMode = 1;
     const auto start = std::chrono::steady_clock::now();
@@ -135,7 +136,7 @@ TEST_F(DataLogTest, AHeaderThatCannotBeWrittenIsTriedAgainAfterTheFileWaitAndSta
     EXPECT_EQ(DataLogOn, 0);
     EXPECT_FALSE(window->Timer_Datalog->isActive());
     EXPECT_EQ(Read(QStringLiteral("DataLog")), QByteArray("not a folder"));
-    EXPECT_GE(waited, std::chrono::milliseconds(9 * 40));
+    EXPECT_GE(waited, std::chrono::milliseconds(9 * FileWaitMs));
 }
 
 // A program killed while it adds a row: the rows before stay whole.
