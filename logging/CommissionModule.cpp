@@ -166,7 +166,10 @@ private:
                 QLatin1Char('\n') + stopped.join(QLatin1Char('\n'));
         if (announce)
             Dialogs::Current().Message(message);
-        Shell::Current().OpenDocument(path);
+        // A program that is closing (its boxes go to the event log) opens no
+        // other program: the file is kept where the message says.
+        if (!Dialogs::Diverted())
+            Shell::Current().OpenDocument(path);
     }
 
     TForm_Main& form_;

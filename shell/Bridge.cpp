@@ -5,6 +5,7 @@
 #include "core/Modbus.h"
 #include "core/Registers.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Timings.h"
 
@@ -44,7 +45,7 @@ std::uint32_t Pair(const Modbus& link, int reg)
     const int at = reg - RegBridgeOwner;
     return static_cast<std::uint32_t>(link.ReplyWord(at)) << 16 | link.ReplyWord(at + 1);
 }
-}
+}  // namespace
 
 QStringList BridgeProgramArguments()
 {
@@ -70,23 +71,25 @@ bool OwnBridgeAnswers(Modbus& link, const int& stop)
         ResponsiveWait(Timings::Current().BridgePollWaitMs);
     }
     const bool identity = link.ReplyOk(FcReadHolding) && link.ReplyLength >= 5 + 2 * BridgeIdentityRegisters &&
-                          link.ReplyBuffer[2] == 2 * BridgeIdentityRegisters;
+        link.ReplyBuffer[2] == 2 * BridgeIdentityRegisters;
     const std::uint32_t owner = identity ? Pair(link, RegBridgeOwner) : 0;
     if (identity && owner == static_cast<std::uint32_t>(QCoreApplication::applicationPid())) {
         Confirmed() = true;
         return true;
     }
-    QString holder = QStringLiteral("a program that does not answer as the bridge program");
+    QString holder = CaptionLanguage::Text(QStringLiteral("a program that does not answer as the bridge program"));
     if (identity) {
-        const QString bridge =
-            QStringLiteral("process %1, target \"%2\"").arg(Pair(link, RegBridgeProcess)).arg(TargetText(link));
-        holder = owner == 0 ? QStringLiteral("a bridge that this program did not start (%1)").arg(bridge)
-                            : QStringLiteral("the bridge of another program (process %1; the bridge: %2)")
-                                  .arg(owner)
-                                  .arg(bridge);
+        const QString bridge = CaptionLanguage::Text(QStringLiteral("process %1, target \"%2\""))
+                                   .arg(Pair(link, RegBridgeProcess))
+                                   .arg(TargetText(link));
+        holder = owner == 0
+            ? CaptionLanguage::Text(QStringLiteral("a bridge that this program did not start (%1)")).arg(bridge)
+            : CaptionLanguage::Text(QStringLiteral("the bridge of another program (process %1; the bridge: %2)"))
+                  .arg(owner)
+                  .arg(bridge);
     }
-    Dialogs::Current().Message(QStringLiteral("Error - %1 is held by %2: the BLE link does not use it. "
-                                              "End it, then connect again.")
+    Dialogs::Current().Message(CaptionLanguage::Text(QStringLiteral("Error - %1 is held by %2: the BLE link does not "
+                                                                    "use it. End it, then connect again."))
                                    .arg(BridgeAddressText(), holder));
     return false;
 }

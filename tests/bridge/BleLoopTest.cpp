@@ -237,6 +237,10 @@ TEST_F(ProgramBridge, ABridgeThisProgramDidNotStartIsNeverTalkedTo)
         EXPECT_EQ(TextOf("Label_TestShown"), "??");
         // The connection has ended: the user may connect again.
         EXPECT_TRUE(window->OpenPort->isEnabled());
+        // The bridge the program started for this connection found the
+        // address held and ended; one still starting would take the address
+        // once the holder is gone.
+        EXPECT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
         holder.terminate();
         holder.waitForFinished(5000);
     }

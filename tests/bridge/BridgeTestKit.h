@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <netinet/in.h>
@@ -187,6 +188,27 @@ inline bool ProcessRuns(long long pid)
     std::getline(stat, fields);
     const auto close = fields.rfind(')');
     return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] != 'Z';
+}
+
+// The processes started with "--owner <this process>": the bridges the
+// program under test started and that have not ended yet.
+inline std::vector<long long> BridgesOwnedByThisProcess()
+{
+    const std::string owner = std::to_string(::getpid());
+    std::vector<long long> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", std::filesystem::directory_options::skip_permission_denied)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(file, arg, '\0');)
+            args.push_back(arg);
+        for (std::size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--owner" && args[i + 1] == owner && ProcessRuns(std::stoll(name)))
+                found.push_back(std::stoll(name));
+    }
+    return found;
 }
 
 // The bridge serving in a thread of its own on an ephemeral loopback port.

@@ -275,17 +275,34 @@ TEST_F(ModbusTcp, RequestMadeDuringAWaitIsRefusedOnEveryNetworkTransport)
 // once on every network transport, and the late reply reaches no later one.
 TEST_F(ModbusTcp, StoppedLineFailsTheRequestAwaitingItsReplyAtOnce)
 {
-    Timings::Current().WifiReceiveTimeoutMs = 6000;
-    Timings::Current().PlcReceiveTimeoutMs = 6000;
-    Timings::Current().BleReceiveTimeoutMs = 6000;
+    // The reply window and the reply's delay are long: a request that waits
+    // for either instead of ending at the stop takes all of it.
+    constexpr int LongMs = 5000;
+    Timings::Current().WifiReceiveTimeoutMs = LongMs;
+    Timings::Current().PlcReceiveTimeoutMs = LongMs;
+    Timings::Current().BleReceiveTimeoutMs = LongMs;
     for (const NetworkTransport& c : NetworkTransports) {
         ConnectTcp(c.mode, c.id);
         ASSERT_EQ(master->Request(2, 1, 3), 0) << c.what;  // connected
-        bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 1500});
-        QTimer::singleShot(50, [this] { master->Halt(true); });
+        bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, LongMs});
+        // The stop comes once the simulator has the request, so that it meets
+        // the request while its reply is awaited.
+        const std::size_t before = bus.RequestCount();
+        bool stopped = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (!stopped && bus.RequestCount() > before) {
+                stopped = true;
+                master->Halt(true);
+            }
+        });
+        watcher.start(1);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(master->Request(1, 1, 3), 1) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.what;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        watcher.stop();
+        ASSERT_TRUE(stopped) << c.what << ": the request ended before the simulator had it";
+        EXPECT_LT(waited, std::chrono::milliseconds(LongMs)) << c.what;
         master->Halt(false);
         ASSERT_EQ(master->Request(2, 1, 3), 0) << c.what;
         EXPECT_TRUE(master->ReplyOk(3)) << c.what;

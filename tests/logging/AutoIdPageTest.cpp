@@ -213,16 +213,35 @@ TEST_F(AutoIdPageTest, HandOverThenIdsCountriesAndTheirLog)
     EXPECT_FALSE(Named(QStringLiteral("Group_AutoID_MaxApparentPow"))->isHidden());
 
     // Inverter 9 now shows model word 0x4000: taken as done with nothing written.
-    // Inverter 1's row cannot be added to the report (a folder stands in its way).
+    // Inverter 1's row cannot be added to the report (a folder stands in its
+    // way): it is tried ten times, each try followed by the report's own wait,
+    // not by the log files' one.
     bus.SetFault(9, {});
     bus.SetHolding(9, 25338, 0x4000);
     ASSERT_TRUE(QFile::remove(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
     ASSERT_TRUE(QDir().mkpath(InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"))));
+    constexpr int ReportWaitMs = 40;
+    Timings::Current().ReportRetryWaitMs = ReportWaitMs;
+    Timings::Current().FileRetryWaitMs = 10;
     countries->setCurrentIndex(2);
     bus.ClearRequests();
     Click("Btn_AutoID_SetCountry");
+    Timings::Current().ReportRetryWaitMs = 0;
+    Timings::Current().FileRetryWaitMs = 0;
     EXPECT_EQ(bus.Holding(1, 48161), 5);
     EXPECT_EQ(Check(1), QStringLiteral("Report Error"));
+    // On the simulator's clock: from inverter 1's read-back to inverter 9's first request.
+    std::int64_t lastOf1 = -1;
+    std::int64_t firstOf9 = -1;
+    for (const auto& r : bus.Requests()) {
+        if (r.id == 1)
+            lastOf1 = r.timeMs;
+        else if (r.id == 9 && firstOf9 < 0)
+            firstOf9 = r.timeMs;
+    }
+    ASSERT_GE(lastOf1, 0);
+    ASSERT_GE(firstOf9, 0);
+    EXPECT_GE(firstOf9 - lastOf1, 10 * ReportWaitMs);
     EXPECT_EQ(ColourOf(QStringLiteral("Label_AutoID_Check1")), ColourRed);
     EXPECT_EQ(Check(2), countries->itemText(2));
     for (const auto& [reg, value] : Writes(9))

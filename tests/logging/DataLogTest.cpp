@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -115,6 +116,27 @@ TEST_F(DataLogTest, RowsOfAFileThatIsGoneAreNotCounted)
     EXPECT_FALSE(window->Wires.CycleRow());
     EXPECT_FALSE(QFile::exists(InFolder(LogName)));
     EXPECT_TRUE(StatusPanel(9).contains("rows not written")) << StatusPanel(9).toStdString();
+}
+
+// A header that cannot be written (a file stands where the folder goes): it is
+// tried ten times, each try after the log files' own wait, and the data log is
+// not started.
+TEST_F(DataLogTest, AHeaderThatCannotBeWrittenIsTriedAgainAfterTheFileWaitAndStartsNothing)
+{
+    Write(QStringLiteral("DataLog"), "not a folder");
+    constexpr int FileWaitMs = 40;
+    Timings::Current().FileRetryWaitMs = FileWaitMs;
+    Timings::Current().ReportRetryWaitMs = 10;
+    window->DesignMode = 1;
+    const auto start = std::chrono::steady_clock::now();
+    Click();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Error - The data log is not started: ")) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(DataLogOn, 0);
+    EXPECT_FALSE(window->Timer_Datalog->isActive());
+    EXPECT_EQ(Read(QStringLiteral("DataLog")), QByteArray("not a folder"));
+    EXPECT_GE(waited, std::chrono::milliseconds(9 * FileWaitMs));
 }
 
 // A program killed while it adds a row: the rows before stay whole.

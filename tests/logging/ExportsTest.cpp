@@ -192,6 +192,24 @@ TEST_F(ExportsTest, HistoryOfThreeInvertersInTheirColumnBlocksAndWhereTwoStopped
     EXPECT_EQ(Link().SlaveId, 1);
 }
 
+// A one-inverter site whose export stopped early: the workbook is saved and
+// the message still says which columns are incomplete.
+TEST_F(ExportsTest, HistoryOfOneInverterThatStoppedIsSavedAsIncomplete)
+{
+    LoadHistory();
+    Timings::Current().PlcReceiveTimeoutMs = 10000;
+    ChooseGatewayOverNetwork();
+    Found({{3, 2}});
+    RunCommand(ActExportQuarterLog);
+    const QString stopped3 = QStringLiteral("ID 3 stopped in \"Pdm\" at counter 5 (wrong counter echo)");
+    const PyxlBook book =
+        Saved(QStringLiteral("PdmLog"), QStringLiteral("\nIncomplete: the columns of these inverters hold only what "
+                                                       "was read before their export stopped:\n") +
+                                            stopped3);
+    EXPECT_TRUE(window->List_Event->toPlainText().contains(stopped3));
+    ExpectCells(book, {{Pdm, 3, 2, "n", "200"}, {Quarter, 1, 1, "s", "ID:3"}});
+}
+
 // No inverter found on a serial line: said so, and no workbook.
 TEST_F(ExportsTest, WithoutFoundInvertersOnASerialLineNoWorkbook)
 {

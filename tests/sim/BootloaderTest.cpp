@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 #include <sstream>
 
 #include "core/Settings.h"
@@ -64,7 +62,8 @@ protected:
         ASSERT_FALSE(Ask(Service(id, 0, 0x12, {0, 0x00, 0x10, 0, 0}), baud).empty());
     }
     // The 0x20 packet of 32 bytes at `at`, its bytes from `seed`; the answer.
-    Bytes Packet(std::uint32_t at, Bytes* data = nullptr)
+    // `writtenAtMs`: when the client wrote it on the simulator's clock (-1: now).
+    Bytes Packet(std::uint32_t at, Bytes* data = nullptr, std::int64_t writtenAtMs = -1)
     {
         Bytes payload = Le32(at);
         const Bytes next = Le32(at + 32);
@@ -75,7 +74,8 @@ protected:
         payload.insert(payload.end(), bytes.begin(), bytes.end());
         if (data)
             data->insert(data->end(), bytes.begin(), bytes.end());
-        return Ask(Service(0, 0xE0, 0x20, payload));
+        const Bytes frame = Service(0, 0xE0, 0x20, payload);
+        return bus.Respond(frame.data(), frame.size(), 9600, "pty", writtenAtMs).bytes;
     }
     sim::Bus bus;
 };
@@ -217,20 +217,18 @@ TEST_F(Bootloader, AFrameIsTakenOnlyWithTheLengthOfItsCommandAndARightCrc)
 TEST_F(Bootloader, APacketSoonerThanThePacingIsNotHeardAndAskedForAgain)
 {
     // A 32-byte packet takes (32 x 10000 + 120000) / 9600 = 45 ms at 9600 bit/s;
-    // the bootloader allows three quarters of it.
+    // the bootloader allows three quarters of it (33 ms), counted from when
+    // the client wrote each packet on the simulator's clock.
     Pace(2, 75);
     Open(2);
-    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    const std::int64_t t0 = sim::SteadyNowMs();
     Bytes want;
-    Packet(0x1000, &want);
-    EXPECT_TRUE(Packet(0x1020).empty());
+    Packet(0x1000, &want, t0);
+    EXPECT_TRUE(Packet(0x1020, nullptr, t0 + 10).empty());
     EXPECT_EQ(bus.BootState(2).early, 1);
-    later();
-    EXPECT_EQ(ToHex(Packet(0x1040)), ToHex(RetryRequest(2, 0x1020)));
-    later();
-    Packet(0x1020, &want);
-    later();
-    Packet(0x1040, &want);
+    EXPECT_EQ(ToHex(Packet(0x1040, nullptr, t0 + 60)), ToHex(RetryRequest(2, 0x1020)));
+    Packet(0x1020, &want, t0 + 120);
+    Packet(0x1040, &want, t0 + 180);
     const sim::BootStatus state = bus.BootState(2);
     EXPECT_EQ(state.early, 1);
     EXPECT_EQ(state.Flash(0x1000, 96), want);

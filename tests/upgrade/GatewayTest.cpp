@@ -131,22 +131,49 @@ TEST_F(Gateway, OnASerialPortTheLoadOfAnImageForTheSecondProcessorReadsThatProce
     EXPECT_EQ(DevCell(9, 2), QStringLiteral("3.10"));
 }
 
-TEST_F(Gateway, OverTcpTheLoadScansAnEmptyFoundListAndTheRunCompletes)
+// The load's scan through the gateway on the network over a range of IDs,
+// with what a scan before it left in the found list.
+struct GatewayScan {
+    const char* what;
+    int lastId;
+    std::vector<std::pair<int, int>> foundBefore;
+};
+
+void PrintTo(const GatewayScan& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class GatewayScanTest : public Gateway, public ::testing::WithParamInterface<GatewayScan> {};
+
+TEST_P(GatewayScanTest, OverTcpTheLoadsScanFindsTheRangesInvertersAloneAndTheRunUpgradesThem)
 {
     // Two inverters of bootloader version 3 behind a gateway on 127.0.0.1,
-    // nothing found before: the load's scan through the gateway finds them.
-    for (std::uint8_t id : {1, 2})
+    // and inverter 7 beyond the range; the load's scan through the gateway
+    // finds 1 and 2, whatever an earlier scan left.
+    const GatewayScan& c = GetParam();
+    for (std::uint8_t id : {1, 2, 7})
         AddInverter(id, 3);
     ServeTcp();
     ChooseGatewayOverNetwork();
     window->Edit_StartID->setText(QStringLiteral("1"));
-    window->Edit_EndID->setText(QStringLiteral("3"));
+    window->Edit_EndID->setText(QString::number(c.lastId));
+    // The found list and tree as the earlier scan left them.
+    Found(c.foundBefore);
+    window->BuildIdTree();
+    ASSERT_EQ(window->IdTreeRoot->childCount(), static_cast<int>(c.foundBefore.size()));
     const MetaFields m = TestMeta();
     ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcNet, m, false));
-    EXPECT_EQ(window->FoundIdCount, 2);
+    ASSERT_EQ(window->FoundIdCount, 2);
+    EXPECT_EQ(window->FoundIds[0], 1);
+    EXPECT_EQ(window->FoundIds[1], 2);
     ASSERT_TRUE(window->IdTreeRoot);
-    EXPECT_EQ(window->IdTreeRoot->childCount(), 2);
+    ASSERT_EQ(window->IdTreeRoot->childCount(), 2);
+    EXPECT_EQ(window->IdTreeRoot->child(0)->text(0), QStringLiteral("ID:001"));
+    EXPECT_EQ(window->IdTreeRoot->child(1)->text(0), QStringLiteral("ID:002"));
     ASSERT_EQ(DevGrid()->rowCount(), 3);
+    EXPECT_EQ(DevCell(2, 1), QStringLiteral(" 1"));
+    EXPECT_EQ(DevCell(2, 2), QStringLiteral(" 2"));
     ASSERT_TRUE(StartButton()->isEnabled());
     EXPECT_EQ(DevCell(8, 1), QStringLiteral("V03"));
     EXPECT_EQ(DevCell(6, 2), QStringLiteral("SN-SIM-000000002"));
@@ -154,9 +181,21 @@ TEST_F(Gateway, OverTcpTheLoadScansAnEmptyFoundListAndTheRunCompletes)
     CheckUpgraded(m);
     EXPECT_TRUE(HasLine(QStringLiteral("In V03 Procedure")));
     EXPECT_TRUE(HasLine(QStringLiteral("Waiting for Internal Process")));
-    for (const auto& r : bus.Requests())
+    for (const auto& r : bus.Requests()) {
         EXPECT_EQ(r.transport, "tcp");
+        // No service frame, of the scan or of the upgrade, went to inverter 7.
+        const bool service = r.raw.size() >= 8 && r.raw[2] == 0xFF && r.raw[3] == 0xFF;
+        EXPECT_FALSE(service && r.raw[0] == 7) << "command " << int(r.raw[5]);
+    }
+    EXPECT_EQ(bus.BootState(7).packets, 0);
+    EXPECT_FALSE(bus.BootState(7).done);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, GatewayScanTest,
+    ::testing::Values(GatewayScan{"EndingOnAnEmptyIdWithNothingFoundBefore", 3, {}},
+                      GatewayScan{"EndingOnAFoundInverterWithAnotherFoundBefore", 2, {{1, 1}, {7, 1}}}),
+    [](const ::testing::TestParamInfo<GatewayScan>& info) { return std::string(info.param.what); });
 
 TEST_F(Gateway, OverTcpAStopEndsTheLoadsScanAtTheIdItReached)
 {
