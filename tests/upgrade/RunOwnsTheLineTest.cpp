@@ -1,5 +1,6 @@
 // A firmware upgrade owns the line: what the user does meanwhile never reaches
 // the inverters, and closing the window asks before it stops the run.
+#include "tests/support/SimulatorSeen.h"
 #include "tests/upgrade/SerialFixture.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <thread>
 
 namespace {
 
@@ -25,19 +25,19 @@ protected:
         window->BaseFolder = files.path() + QLatin1Char('/');
     }
 
-    // Runs `act` once, from a wait of the upgrade, after its first few frames.
+    // Runs `act` once, from a wait of the upgrade, once its first few frames
+    // are in the simulator's log; never when the run shows none.
     void DuringTheRun(std::function<void()> act)
     {
         during = std::move(act);
         const std::size_t before = ServiceCommands().size();
-        QObject::connect(&poke, &QTimer::timeout, [this, before] {
+        frames = std::make_unique<OnSimulatorFrames>(bus, [this, before] {
             if (!during || !window->Wires.Runs().Held() || ServiceCommands().size() < before + 4)
                 return;
             const auto run = std::move(during);
             during = nullptr;
             run();
         });
-        poke.start(2);
     }
 
     // The user clicks, double-clicks and presses Enter on every control of the
@@ -106,7 +106,7 @@ protected:
         return pressed;
     }
 
-    QTimer poke;
+    std::unique_ptr<OnSimulatorFrames> frames;
     std::function<void()> during;
 };
 
@@ -148,8 +148,9 @@ TEST_F(RunOwnsTheLine, EveryClickAndKeyBetweenTwoStepsIsRefusedAndTheUpgradeComp
         pressed = PressKeysEverywhere(&tool);
         refusedKeys = window->Wires.Runs().Refused() - refused;
         stateAfter = State();
-        // Whatever a click or key had sent would have reached the simulator by now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Whatever a click or key sent is in the simulator's log once it took
+        // in every byte written so far.
+        SettleSimulatedLines(Link(), pty.get());
         framesAfter = bus.Requests().size();
         baudAfter = pty->LineBaud();
     });
@@ -240,11 +241,11 @@ TEST_F(RunOwnsTheLine, ARequestMadeWhileAnUpgradeFrameAwaitsItsAnswerIsRefused)
     bus.ClearRequests();
     // A handler that reaches the master while the upgrade's frame is on the line.
     int nested = -1;
-    QObject::connect(&poke, &QTimer::timeout, [&] {
+    // Looked at once a frame of the run is in the simulator's log, while it awaits its answer.
+    frames = std::make_unique<OnSimulatorFrames>(bus, [&] {
         if (nested == -1 && window->Wires.Runs().Held() && Link().LineBusy() && ServiceCommands().size() > 4)
             nested = Link().Request(1, 1, 3);
     });
-    poke.start(1);
     const int refusedBefore = Link().RefusedCount;
     Start();
 
