@@ -242,6 +242,38 @@ TEST_F(OneMaster, AtSlowRepliesAnInverterOrAModeChosenMidCycleIsInUseByTheNextRe
     EXPECT_EQ(Link().RefusedCount, 0);
 }
 
+// The mode chosen and another inverter double-clicked while the same request
+// awaits its reply: both are taken at its end, the inverter picked last, so
+// that the new mode polls the picked inverter and a value set next is written
+// to it.
+TEST_F(OneMaster, AModeAndAnInverterChosenWhileTheSameRequestAwaitsItsReplyPollThePickedInverterInTheNewMode)
+{
+    constexpr int Reg = 33595;
+    Found({{1, 1}, {2, 1}});
+    window->BuildIdTree();
+    ChooseSerial(window->Radio_ComRS485);
+    ConnectAndActWhileAwaiting({[this] {
+                                    ChooseMode(QStringLiteral("Service1P"));
+                                    DoubleClickInverter(1);
+                                },
+                                [this] { Queue(ActWriteRegister, Reg, 24000); }, [this] { PressStop(); }});
+    ASSERT_EQ(actedAt.size(), 3u);
+    ASSERT_EQ(next.count(0), 1u);
+    EXPECT_EQ(next.at(0).mode, ModeIndex("Service1P"));
+    EXPECT_EQ(next.at(0).id, 2);
+
+    // From the request under way on, the picked inverter alone is polled and written to.
+    const auto log = bus.Requests();
+    for (std::size_t i = actedAt[0]; i < log.size(); ++i)
+        EXPECT_EQ(log[i].id, 2) << "request " << i << ", function " << int(log[i].function);
+    EXPECT_EQ(Writes(2), (std::vector<std::pair<int, int>>{{Reg, 24000}}));
+    EXPECT_TRUE(Writes(1).empty());
+    EXPECT_EQ(Link().SlaveId, 2);
+    EXPECT_EQ(window->Combo_SelectMode->currentText(), QStringLiteral("Service1P"));
+    EXPECT_EQ(bus.Overlaps(), 0);
+    ExpectEveryWriteReadBack();
+}
+
 TEST_F(OneMaster, AtRepliesOfTwoSecondsAPageThatTakesTheLineOverAndTheWayBackShowWithNoFurtherRequest)
 {
     TForm_wait wait;
