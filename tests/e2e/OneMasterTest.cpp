@@ -358,9 +358,9 @@ TEST_F(OneMaster, TheUpgradePageOpensOnceThePollingLoopHasLetTheLineGo)
 }
 
 // A list or menu left open when a run starts is closed, and what is picked in
-// it during the run is refused: no mode change, no action, and the run ends as
-// it would have.
-TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
+// it during the run is refused, as is a shortcut key (F11 folds the top bar):
+// no mode change, no action, the bar stays, and the run ends as it would have.
+TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInItOrAShortcutKey)
 {
     OverWifi();
     QComboBox* modes = window->Combo_SelectMode;
@@ -369,9 +369,11 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
     QObject::connect(menu, &QMenu::triggered, [&] { ++triggered; });
     struct Case {
         const char* what;
+        // Opens a list or menu; none for a key.
         std::function<QWidget*()> open;
         std::function<void(QWidget*)> pick;
     };
+    const auto pressF11 = [this] { QTest::keyClick(window.get(), Qt::Key_F11); };
     const Case cases[] = {
         {"the mode list",
          [&]() -> QWidget* {
@@ -397,6 +399,7 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
              QTest::keyClick(m, Qt::Key_Down);
              QTest::keyClick(m, Qt::Key_Return);
          }},
+        {"the F11 key", [] { return nullptr; }, [&](QWidget*) { pressF11(); }},
     };
     for (const Case& c : cases) {
         dialogs.Messages.clear();
@@ -416,7 +419,7 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
             if (cycle != 1)
                 return;
             opened = c.open();
-            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << c.what;
+            ASSERT_EQ(QApplication::activePopupWidget() != nullptr, opened != nullptr) << c.what;
             Queue(ActSyncClock);
         });
         onFrame = nullptr;
@@ -426,8 +429,12 @@ TEST_F(OneMaster, ARunClosesAnOpenListOrMenuAndRefusesWhatIsPickedInIt)
         EXPECT_EQ(dialogs.Messages, QStringList{"Sync Clock Done"}) << c.what;
         EXPECT_EQ(modes->currentText(), QStringLiteral("Service3P")) << c.what;
         EXPECT_EQ(triggered, 0) << c.what;
+        EXPECT_EQ(window->Group_Top->height(), forms::TopBarHeight) << c.what;
     }
     EXPECT_EQ(bus.Overlaps(), 0);
+    // With no run the same key folds the bar.
+    pressF11();
+    EXPECT_NE(window->Group_Top->height(), forms::TopBarHeight);
 }
 
 }  // namespace
