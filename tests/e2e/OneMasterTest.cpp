@@ -357,6 +357,46 @@ TEST_F(OneMaster, TheUpgradePageOpensOnceThePollingLoopHasLetTheLineGo)
     EXPECT_EQ(bus.RequestCount(), sent);
 }
 
+// A start asked for from a wait between two exchanges of a polling loop (no
+// request on the line, no run) starts no second loop: the loop under way polls
+// on and stops as asked, and every cycle sends the same frames.
+TEST_F(OneMaster, AStartAskedForInsideACycleStartsNoSecondLoop)
+{
+    Found({{1, 1}});
+    window->BuildIdTree();
+    ChooseSerial(window->Radio_ComRS485);
+    constexpr int Cycles = 3;
+    bool asked = false;
+    std::vector<std::size_t> ends;
+    window->CycleEndHook = [&](int cycle) {
+        ends.push_back(bus.RequestCount());
+        if (ends.size() == 1)
+            // Runs in the wait that follows the cycle's readers.
+            QTimer::singleShot(0, window.get(), [&] {
+                if (!window->Polling() || Link().LineBusy() || window->Wires.Runs().Held())
+                    return;
+                asked = true;
+                window->OpenPortClick();
+            });
+        // A loop's own count: a second loop would count anew.
+        if (cycle >= Cycles || ends.size() > 2 * Cycles)
+            window->ClosePortClick();
+    };
+    const std::size_t first = bus.RequestCount();
+    window->OpenPortClick();
+    window->CycleEndHook = nullptr;
+
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(window->Polling());
+    ASSERT_EQ(ends.size(), static_cast<std::size_t>(Cycles));
+    // Nothing after the stop, and each cycle the frames of the first.
+    EXPECT_EQ(bus.RequestCount(), ends.back());
+    for (std::size_t i = 1; i < ends.size(); ++i)
+        EXPECT_EQ(ends[i] - ends[i - 1], ends[0] - first) << "cycle " << i + 1;
+    EXPECT_EQ(bus.Overlaps(), 0);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+}
+
 // A list or menu left open when a run starts is closed, and what is picked in
 // it during the run is refused, as is a shortcut key (F11 folds the top bar):
 // no mode change, no action, the bar stays, and the run ends as it would have.
