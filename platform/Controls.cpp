@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QVarLengthArray>
 #include <QVariant>
+#include <QChildEvent>
+#include <utility>
 
 namespace {
 constexpr const char* TagProperty = "tag";
@@ -31,13 +33,38 @@ bool Below(const QObject* object, const QObject* root)
 // The named objects of one top-level object's tree, by name.
 struct NameIndex {
     QHash<QString, QVarLengthArray<QPointer<QObject>, 1>> byName;
+    // Children added to the tree since the index was made: indexed (with what
+    // they hold by then) at the next look-up, since a child is named only
+    // after it has been added.
+    QList<QPointer<QObject>> added;
     bool stale = true;
 
     void Build(const QObject* top)
     {
         byName.clear();
+        added.clear();
         Add(top);
         stale = false;
+    }
+
+    void AddPending()
+    {
+        const QList<QPointer<QObject>> pending = std::exchange(added, {});
+        for (const QPointer<QObject>& child : pending)
+            if (child) {
+                Name(child.data());
+                Add(child.data());
+            }
+    }
+
+    void Name(QObject* object)
+    {
+        const QString name = object->objectName();
+        if (!name.isEmpty()) {
+            auto& named = byName[name];
+            if (!named.contains(object))  // indexed already: a holder's earlier controls
+                named.append(object);
+        }
     }
 
     // The named descendants of root, each once.
@@ -49,12 +76,7 @@ struct NameIndex {
             const QObject* object = pending.back();
             pending.removeLast();
             for (QObject* child : object->children()) {
-                const QString name = child->objectName();
-                if (!name.isEmpty()) {
-                    auto& named = byName[name];
-                    if (!named.contains(child))  // indexed already: a holder's earlier controls
-                        named.append(child);
-                }
+                Name(child);
                 if (!child->children().isEmpty())
                     pending.append(child);
             }
@@ -62,9 +84,10 @@ struct NameIndex {
     }
 };
 
-// Keeps one index for each top-level object looked into, and marks it stale
-// when a child is added or removed anywhere in its tree (every such change
-// reaches the application's event filters as a child event).
+// Keeps one index for each top-level object looked into, and notes each child
+// added anywhere in its tree (every such change reaches the application's
+// event filters as a child event). A removed child needs no note: a look-up
+// takes only a candidate that still lives, holds the name and is below its root.
 class NameIndexes : public QObject {
 public:
     explicit NameIndexes(QCoreApplication* app) : QObject(app) { app->installEventFilter(this); }
@@ -94,11 +117,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !indexes_.isEmpty() &&
+        if (type == QEvent::ChildAdded && !indexes_.isEmpty() &&
             !(quietUnder_ && (watched == quietUnder_ || Below(watched, quietUnder_)))) {
             const auto found = indexes_.find(TopOf(watched));
-            if (found != indexes_.end())
-                found->stale = true;
+            if (found != indexes_.end() && !found->stale) {
+                // Past a few hundred new children, making the index again is cheaper.
+                if (found->added.size() < MaxAdded)
+                    found->added.append(static_cast<QChildEvent*>(event)->child());
+                else
+                    found->stale = true;
+            }
         }
         return false;
     }
@@ -121,6 +149,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype MaxAdded = 512;
     QHash<const QObject*, NameIndex> indexes_;
     const QObject* quietUnder_ = nullptr;
 };
@@ -139,6 +168,8 @@ QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& 
     bool fresh = index.stale;
     if (fresh)
         index.Build(top);
+    else
+        index.AddPending();
     const auto lookUp = [&](QObject** match) {
         int matches = 0;
         const auto found = index.byName.constFind(name);

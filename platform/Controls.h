@@ -23,7 +23,7 @@ void SetShown(QWidget* control, bool shown);
 // The descendant of root named `name` that is a `type`; nullptr when there is
 // none: the object root->findChild gives, looked up in an index of the names
 // under root's top-level object. One walk of the tree makes the index; a child
-// added to or removed from the tree has it made again at the next look-up, and
+// added to the tree is added to it (with what it holds) at the next look-up, and
 // a name it does not hold (a control renamed since) is looked for in the tree.
 QObject* FindNamed(const QObject* root, const QString& name, const QMetaObject& type);
 

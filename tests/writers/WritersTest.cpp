@@ -24,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 namespace {
 
@@ -136,13 +137,24 @@ protected:
         return outer;
     }
 
+    // The mode's layout file of that number, read once: every row finds its
+    // place before any row runs, so before design mode saves any layout.
+    const IniFile& LayoutFile(const QString& mode, int file) const
+    {
+        const QString path = window->BaseFolder + mode + QStringLiteral("/MonitorSet%1.MMS").arg(file);
+        auto found = layoutFiles.find(path);
+        if (found == layoutFiles.end())
+            found = layoutFiles.emplace(path, IniFile(FindFileNoCase(path))).first;
+        return found->second;
+    }
+
     // True when the mode's layout file of that number opens the panel.
     bool OpensGroup(const QString& mode, int file, const GroupPanel* panel) const
     {
         for (const LayoutSection& s : LayoutSections()) {
             if (panel->objectName() != QLatin1String(s.panel))
                 continue;
-            const IniFile ini(FindFileNoCase(window->BaseFolder + mode + QStringLiteral("/MonitorSet%1.MMS").arg(file)));
+            const IniFile& ini = LayoutFile(mode, file);
             const QString section = QString::fromLatin1(s.section);
             return DecodeLayoutHeight(ini.ReadString(section, QStringLiteral("Height")).toInt(), section) == Tag(panel);
         }
@@ -452,6 +464,7 @@ protected:
 
     AccessSettings savedAccess;
     QTemporaryDir base;
+    mutable std::map<QString, IniFile> layoutFiles;
     std::shared_ptr<std::function<void()>> onCycleEnd = std::make_shared<std::function<void()>>();
     std::int32_t savedResolution = 0;
     std::int32_t savedPolarity = 0;
