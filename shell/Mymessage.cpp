@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 QFont BoldPixels(int pixels)
 {
@@ -68,6 +70,15 @@ TForm_Message::~TForm_Message()
 {
     if (Form_Message == this)
         Form_Message = nullptr;
+}
+
+void TForm_Message::SetCloseText(const QString& text)
+{
+    // The button keeps its centre and grows to a longer text of another language.
+    const QRect at = BitBtn1->geometry();
+    BitBtn1->setText(text);
+    const int width = std::min(this->width(), std::max(116, BitBtn1->fontMetrics().horizontalAdvance(text) + 20));
+    BitBtn1->setGeometry(at.center().x() - width / 2 + 1, at.y(), width, at.height());
 }
 
 void TForm_Message::BitBtn1Click()

@@ -16,6 +16,8 @@ public:
     ~TForm_Message() override;
 
     void BitBtn1Click();
+    // The close button's text, in the window's language.
+    void SetCloseText(const QString& text);
 
     ImageControl* Image_Pass = nullptr;
     ::Label* Label1 = nullptr;

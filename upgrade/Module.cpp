@@ -634,6 +634,7 @@ TForm_Message& UpgradeModule::ResultWindow()
 
 void UpgradeModule::SetResult(TForm_Message& window, int outcome)
 {
+    window.SetCloseText(CaptionLanguage::Text(QStringLiteral("Close")));
     QFont second = window.Label2->font();
     if (outcome == SerialCompleted) {
         SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("FIRMWARE UPGRADE")), ColourValue{0x008000});

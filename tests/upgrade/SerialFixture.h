@@ -154,6 +154,8 @@ protected:
                 return;
             resultTitle = shown->Label1->text();
             resultText = shown->Label2->text();
+            resultClose = shown->BitBtn1->text();
+            resultCloseFits = shown->BitBtn1->fontMetrics().horizontalAdvance(resultClose) <= shown->BitBtn1->width();
             resultColour = shown->Label1->palette().color(QPalette::WindowText);
             // The log is kept before the result waits for the user.
             logSavedAtResult = !Upgrade().LastLogFile.isEmpty() && QFileInfo::exists(Upgrade().LastLogFile);
@@ -224,6 +226,8 @@ protected:
     QTemporaryDir files;
     QString resultTitle;
     QString resultText;
+    QString resultClose;
+    bool resultCloseFits = false;
     QColor resultColour;
     bool loadEnabledInRun = true;
     bool logSavedAtResult = false;

@@ -47,6 +47,9 @@ TEST_P(UpgradeLanguage, AStoppedUpgradeSaysSo)
     EXPECT_FALSE(bus.BootState(1).done);
     EXPECT_NE(Cell(QStringLiteral("Failed")), QStringLiteral("Failed"));
     EXPECT_EQ(resultTitle, Cell(QStringLiteral("Failed")));
+    EXPECT_NE(Cell(QStringLiteral("Close")), QStringLiteral("Close"));
+    EXPECT_EQ(resultClose, Cell(QStringLiteral("Close")));
+    EXPECT_TRUE(resultCloseFits) << resultClose.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UpgradeLanguage, ::testing::Values(1, 2),
