@@ -291,7 +291,11 @@ TEST_F(AutoIdPageTest, SetIdReportsALineOrCountryListThatFails)
     bus.AliasId(1, 200);
     bus.AliasId(2, 200);
     Scan(2);
-    Click("Btn_AutoID_SetID");
+    {
+        // The new IDs are taken; every country read after is answered by ID 200.
+        const ShortReplyWindows unusable;
+        Click("Btn_AutoID_SetID");
+    }
     EXPECT_EQ(bus.UnassignedCount(), 0u);
     EXPECT_EQ(Status(), QStringLiteral("Completed - Set ID"));
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Logic Country Mask")});

@@ -105,11 +105,8 @@ TEST_F(OlderLine, NakCorruptOrForeignRepliesChangeNothing)
         {"cut short", [&] { bus.SetFault(1, {sim::FaultKind::ShortReply}); }},
         {"silent", [&] { bus.SetFault(1, {sim::FaultKind::Silent, 9}); }},  // fewer than ten: values stay
     };
-    // No usable reply is awaited in these runs: short reply windows change
-    // nothing of what they show, and a late reply is as unusable as a timely one.
-    const int replyUnitMs = Timings::Current().SerialReplyUnitMs;
-    Timings::Current().SerialReplyUnitMs = 10;
     for (const auto& c : cases) {
+        const ShortReplyWindows unusable;
         // Each case is a run of its own, shorter than the ten unusable replies that mark values lost.
         Link().UnusableStreak = 0;
         c.arm();
@@ -121,7 +118,6 @@ TEST_F(OlderLine, NakCorruptOrForeignRepliesChangeNothing)
         bus.SetProductLineNak(1, 0);
         bus.SetFault(1, {});
     }
-    Timings::Current().SerialReplyUnitMs = replyUnitMs;
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(TextOf("Label_TarnisSN"), "XY");
     EXPECT_EQ(TextOf("Label_TarnisIdcActual1"), "9.9");

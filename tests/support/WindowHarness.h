@@ -32,6 +32,21 @@ inline void DropPendingWindowEvents()
     QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+// Short serial reply windows while no usable reply is awaited (replies that
+// are refused, come from another ID or never come): what the program shows is
+// the same whether such a reply comes in time or late, and each costs the
+// program two windows of waiting.
+class ShortReplyWindows {
+public:
+    ShortReplyWindows() : saved_(Timings::Current().SerialReplyUnitMs) { Timings::Current().SerialReplyUnitMs = 10; }
+    ~ShortReplyWindows() { Timings::Current().SerialReplyUnitMs = saved_; }
+    ShortReplyWindows(const ShortReplyWindows&) = delete;
+    ShortReplyWindows& operator=(const ShortReplyWindows&) = delete;
+
+private:
+    int saved_;
+};
+
 // The main window offscreen, wired as the program starts it, with a simulated
 // line: the base of the tests that drive readers, handlers and the polling loop.
 class WindowFixture : public ::testing::Test {
