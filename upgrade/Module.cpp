@@ -333,6 +333,12 @@ void UpgradeModule::CheckLine()
         SetEnabled(start_, false);
         return;
     }
+    // Another master talks only on a bus. The access point's and the bridge's
+    // connections reach the one inverter behind them, and the serial port is
+    // not theirs: there is nothing to listen to.
+    const int mode = form_->ModbusLink.TransportMode;
+    if (mode == TransportWifi || mode == TransportBle)
+        return;
     const UpgradeTimings& t = UpgradeTimings::Current();
     if (Form_wait)
         Form_wait->show();

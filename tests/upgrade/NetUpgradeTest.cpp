@@ -5,6 +5,7 @@
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
+#include "upgrade/RtfLog.h"
 
 #include <QProcess>
 #include <QTest>
@@ -38,7 +39,8 @@ protected:
         SerialUpgradeFixture::TearDown();
     }
 
-    void Run(QRadioButton* transport, sim::BootSetup::Ack ack)
+    // Connected over `transport` and handed over to the upgrade page.
+    void HandOverOn(QRadioButton* transport, sim::BootSetup::Ack ack)
     {
         setup.packetAck = ack;
         bus.SetBoot(1, setup);
@@ -50,6 +52,13 @@ protected:
         // The check of the bridge program's file is not the upgrade's.
         dialogs.Messages.clear();
         ASSERT_EQ(window->HandOver, 1);
+    }
+
+    void Run(QRadioButton* transport, sim::BootSetup::Ack ack)
+    {
+        HandOverOn(transport, ack);
+        if (HasFatalFailure())
+            return;
         Load(meta);
         ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
         ASSERT_TRUE(StartButton()->isEnabled());
@@ -123,6 +132,35 @@ TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
     for (const char* line :
          {"1. Check PID", "PID: 123456", "4. Bank Select", "5. Programming Data", "7. Done", "8. Internal Procedure"})
         EXPECT_TRUE(HasLine(QString::fromLatin1(line))) << line;
+}
+
+// The serial port is not the link's: a load reads nothing of it, and says
+// nothing of it.
+TEST_F(NetUpgrade, ALoadOverTheLinkLogsNoErrorWhereNothingFailed)
+{
+    const struct {
+        const char* what;
+        QRadioButton* transport;
+        sim::BootSetup::Ack ack;
+    } links[] = {{"access point", window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint},
+                 {"bridge", window->Radio_ComBLE, sim::BootSetup::Ack::Bridge}};
+    const QString images[] = {File("fw.hex", HexWriter().Image(0x1000, ImageBytes(meta)).End().Text()),
+                              File("fw.bin", BinFile(Meta(0x80000000, 0x80000400), 1024))};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.what);
+        HandOverOn(link.transport, link.ack);
+        for (const QString& image : images) {
+            SCOPED_TRACE(image.toStdString());
+            Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+            dialogs.FileAnswers.push_back(image);
+            emit window->Btn_LoadHEX->clicked();
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+            EXPECT_TRUE(StartButton()->isEnabled());
+            for (const ColouredLine& line :
+                 LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))))
+                EXPECT_FALSE(line.red) << line.text.toStdString();
+        }
+    }
 }
 
 TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
