@@ -6,6 +6,7 @@
 #include "platform/Label.h"
 #include "shell/Main.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include <algorithm>
@@ -79,6 +80,19 @@ void TForm_Message::SetCloseText(const QString& text)
     BitBtn1->setText(text);
     const int width = std::min(this->width(), std::max(116, BitBtn1->fontMetrics().horizontalAdvance(text) + 20));
     BitBtn1->setGeometry(at.center().x() - width / 2 + 1, at.y(), width, at.height());
+}
+
+void TForm_Message::ShowText(::Label* label, const QString& text, ColourValue colour, int pixels)
+{
+    // Below this a text is wrapped rather than made smaller still.
+    constexpr int kSmallestPixels = 13;
+    SetLabelText(label, text, colour);
+    const int room = label->contentsRect().width();
+    QFont font = BoldPixels(pixels);
+    while (font.pixelSize() > kSmallestPixels && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+    label->setWordWrap(QFontMetrics(font).horizontalAdvance(text) > room);
 }
 
 void TForm_Message::BitBtn1Click()

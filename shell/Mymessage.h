@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Colours.h"
+
 #include <QDialog>
 
 class ImageControl;
@@ -18,6 +20,11 @@ public:
     void BitBtn1Click();
     // The close button's text, in the window's language.
     void SetCloseText(const QString& text);
+    // One of the two texts, shown whole in its label: in a bold font of
+    // `pixels` when it fits on one line, else in the largest smaller one that
+    // does, and wrapped onto two lines when even the smallest is too wide.
+    // The window keeps its size.
+    void ShowText(::Label* label, const QString& text, ColourValue colour, int pixels);
 
     ImageControl* Image_Pass = nullptr;
     ::Label* Label1 = nullptr;

@@ -51,6 +51,9 @@ QString TimeLine(const char* caption, const QTime& t)
     return QString::fromLatin1(caption) + QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
 }
 
+// What a load or run that the user stopped adds to its failure.
+const QString kStoppedByTheUser = QStringLiteral("(stopped by the user)");
+
 int SecondsOfDay(const QTime& t)
 {
     return t.hour() * 3600 + t.minute() * 60 + t.second();
@@ -188,6 +191,12 @@ void UpgradeModule::Btn_LoadHEXClick()
     LoadFile(dialog_->FileName);
 }
 
+QString UpgradeModule::LoadFailure(const QString& message) const
+{
+    const QString text = CaptionLanguage::Text(message);
+    return StopAsked() ? text + QLatin1Char(' ') + CaptionLanguage::Text(kStoppedByTheUser) : text;
+}
+
 bool UpgradeModule::CanLoad()
 {
     // The load pumps messages: a second load or a run meanwhile is not started.
@@ -236,7 +245,7 @@ void UpgradeModule::LoadFirmwareFile()
     const ImageKind kind = ImageKindOf(path_ ? path_->text() : QString());
     if (kind == ImageKind::Bin) {
         if (tool_.LoadBinImage() != 0)
-            Dialogs::Current().Message(QStringLiteral("Error - Load BIN File"));
+            Dialogs::Current().Message(LoadFailure(QStringLiteral("Error - Load BIN File")));
         else
             SetEnabled(start_, true);
         return;
@@ -246,7 +255,7 @@ void UpgradeModule::LoadFirmwareFile()
     tool_.ClearDeviceGrid();
     Modbus& link = form_->ModbusLink;
     const int mode = link.TransportMode;
-    auto failed = [] { Dialogs::Current().Message(QStringLiteral("Error - Load Hex File")); };
+    auto failed = [this] { Dialogs::Current().Message(LoadFailure(QStringLiteral("Error - Load Hex File"))); };
     auto readDevices = [this] {
         tool_.ReadDeviceInfo(tool_.Log());
         tool_.ShowDeviceGrid();
@@ -612,7 +621,7 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     // the last line of the upgrade log instead.
     const bool closing = Dialogs::Diverted();
     TForm_Message& window = ResultWindow();
-    SetResult(window, outcome);
+    SetResult(window, outcome, StopAsked());
     if (closing) {
         const QString result = (window.Label1->text() + QLatin1Char(' ') + window.Label2->text()).trimmed();
         if (outcome == SerialCompleted)
@@ -638,26 +647,32 @@ TForm_Message& UpgradeModule::ResultWindow()
     return *ownResult_;
 }
 
-void UpgradeModule::SetResult(TForm_Message& window, int outcome)
+void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped)
 {
     window.SetCloseText(CaptionLanguage::Text(QStringLiteral("Close")));
-    QFont second = window.Label2->font();
-    if (outcome == SerialCompleted) {
-        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("FIRMWARE UPGRADE")), ColourValue{0x008000});
-        SetLabelText(window.Label2, CaptionLanguage::Text(QStringLiteral("COMPLETED")), ColourValue{0x008000});
-        second.setPointSize(28);
-        window.Label2->setFont(second);
-    } else if (outcome == SerialUncertain) {
-        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Uncertain Results")), ColourBlack);
-        SetLabelText(
+    // The texts' design sizes; a text of another language too long for its
+    // line is shown smaller, or wrapped (TForm_Message::ShowText).
+    constexpr int kTitlePixels = 37;
+    constexpr int kCompletedPixels = 37;
+    constexpr int kNotePixels = 13;
+    if (outcome == SerialCompleted && !stopped) {
+        window.ShowText(window.Label1, CaptionLanguage::Text(QStringLiteral("FIRMWARE UPGRADE")), ColourValue{0x008000},
+                        kTitlePixels);
+        window.ShowText(window.Label2, CaptionLanguage::Text(QStringLiteral("COMPLETED")), ColourValue{0x008000},
+                        kCompletedPixels);
+    } else if (outcome == SerialUncertain && !stopped) {
+        window.ShowText(window.Label1, CaptionLanguage::Text(QStringLiteral("Uncertain Results")), ColourBlack,
+                        kTitlePixels);
+        window.ShowText(
             window.Label2,
             CaptionLanguage::Text(QStringLiteral("(Please confirm the selected version has been correctly updated?)")),
-            ColourBlack);
-        second.setPointSize(10);
-        window.Label2->setFont(second);
+            ColourBlack, kNotePixels);
     } else {
-        SetLabelText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4});
-        SetLabelText(window.Label2, QString(), ColourValue{0x0000B4});
+        // A run the user stopped failed, and says why.
+        window.ShowText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4},
+                        kTitlePixels);
+        window.ShowText(window.Label2, stopped ? CaptionLanguage::Text(kStoppedByTheUser) : QString(),
+                        ColourValue{0x0000B4}, kNotePixels);
     }
 }
 
@@ -684,7 +699,8 @@ QString LineQualityMessage(int tries, int failures)
     const double q = static_cast<double>(tries - failures) / tries * 100.0;
     if (q > 80.0)
         return QString();
-    return QStringLiteral("RS485 Quality:") + QString::number(q, 'g', 15) + QStringLiteral("%, Please Check RS485");
+    return CaptionLanguage::Text(QStringLiteral("RS485 Quality:%1%, Please Check RS485"))
+        .arg(QString::number(q, 'g', 15));
 }
 
 std::unique_ptr<Module> MakeUpgradeModule()

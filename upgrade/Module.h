@@ -65,8 +65,12 @@ private:
     void ScanThroughGateway();
     int StartTime();
     void Closing(int outcome, int start, bool serial);
-    // The result window's texts and colours for the outcome.
-    static void SetResult(TForm_Message& window, int outcome);
+    // The result window's texts and colours for the outcome; a run the user
+    // stopped shows as failed and says it was stopped.
+    static void SetResult(TForm_Message& window, int outcome, bool stopped);
+    // The message of a failed load, in the window's language; a load the user
+    // stopped says it was stopped.
+    QString LoadFailure(const QString& message) const;
     void WriteUpgradeLog();
     void RunVersionCheck(int& outcome);
     // Queries every inverter programmed in the run until its internal process

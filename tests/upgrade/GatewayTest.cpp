@@ -228,6 +228,6 @@ TEST_F(Gateway, OverTcpAStopEndsTheLoadsScanAtTheIdItReached)
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
     // No further ID was tried, and the load failed.
     EXPECT_EQ(window->StatusBar->Panel(0), reached);
-    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Hex File")});
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Hex File (stopped by the user)")});
     EXPECT_FALSE(StartButton()->isEnabled());
 }

@@ -376,7 +376,8 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
                   static_cast<qsizetype>(c.switches.size() / 2));
         // After the close no result window waits: the result ends the upgrade log.
-        EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle, QStringLiteral("Failed"));
+        EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle,
+                  c.stop ? QStringLiteral("Failed (stopped by the user)") : QStringLiteral("Failed"));
     }
     EXPECT_TRUE(window->CloseFilesWritten);
 }

@@ -273,7 +273,7 @@ TEST_F(RunOwnsTheLine, ClosingAsksAndStopEndsTheRunAsFailedThenTheProgram)
     EXPECT_EQ(dialogs.Questions[0], QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?"));
     // No result window waits for a click: the result ends the upgrade log.
     EXPECT_TRUE(resultTitle.isEmpty());
-    EXPECT_EQ(Lines("List_UpgradeEvent").last(), QStringLiteral("Failed"));
+    EXPECT_EQ(Lines("List_UpgradeEvent").last(), QStringLiteral("Failed (stopped by the user)"));
     EXPECT_FALSE(bus.BootState(1).done);
     EXPECT_TRUE(Lines("List_UpgradeEvent").contains(QStringLiteral("Procedure Stop")));
     EXPECT_FALSE(Upgrade().LastLogFile.isEmpty());

@@ -5,6 +5,8 @@
 #include "tests/upgrade/SerialFixture.h"
 #include "upgrade/RtfLog.h"
 
+#include <QRegularExpression>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -255,6 +257,106 @@ TEST_F(SerialFault, ASecondMasterHeardTwiceOnTheLineDisablesStart)
                   QStringList{QStringLiteral("Please disconnect them to continue the FW upgrade process.")});
         EXPECT_FALSE(StartButton()->isEnabled());
     }
+}
+
+// Stops that fall in the middle of a load or a run on the serial line: the
+// stop is made at a look at the line, once the simulator has taken in the
+// frame named, as the stop button's handler makes it.
+class StopOnTheLine : public SerialFault {
+protected:
+    // Stops at the `look`th look at the line after the frame of service
+    // command `command` reached the simulator.
+    void StopAtLookAfter(std::uint8_t command, int look)
+    {
+        sent = false;
+        looks = 0;
+        bus.SetRequestObserver([this, command](const sim::RequestRecord& r) {
+            if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == command)
+                sent = true;
+        });
+        pty->SetLookHook([this, look] {
+            if (sent && ++looks == look)
+                stopped = window->Wires.Runs().RequestStop();
+        });
+    }
+    void TearDown() override
+    {
+        pty->SetLookHook({});
+        bus.SetRequestObserver({});
+        SerialFault::TearDown();
+    }
+
+    std::atomic<bool> sent{false};
+    int looks = 0;
+    bool stopped = false;
+};
+
+TEST_F(StopOnTheLine, AStopDuringTheLoadsProbeFailsTheLoad)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    // The last device reading (0x04) is taken at the first look after it; the
+    // probe for another master looks next.
+    StopAtLookAfter(0x04, 2);
+    Load(TestMeta());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(dialogs.Messages.join('|').toStdString(), "Error - Load Hex File (stopped by the user)");
+    EXPECT_FALSE(StartButton()->isEnabled());
+}
+
+TEST_F(StopOnTheLine, AReplyThatComesAsTheStopIsPressedIsNotTaken)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    Load(TestMeta());
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // The inverter's answer to the last step is on the line when the stop comes.
+    StopAtLookAfter(0x14, 1);
+    Start();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(bus.BootState(1).done);
+    EXPECT_TRUE(Lines("List_UpgradeEvent").filter(QStringLiteral("Done - Bank")).isEmpty());
+    EXPECT_EQ(Tool().DevDone[1], 0);
+    EXPECT_NE(DevCell(10, 1), QStringLiteral("Done"));
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_EQ(resultText, QStringLiteral("(stopped by the user)"));
+}
+
+// A port closed in the middle of a run (by whatever closed it) ends the run
+// with a red line that names it.
+TEST_F(SerialFault, APortThatClosesMidUpgradeIsNamedInRedInTheUpgradeLog)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    Load(TestMeta());
+    ASSERT_TRUE(StartButton()->isEnabled());
+    std::atomic<bool> programming{false};
+    bus.SetRequestObserver([&](const sim::RequestRecord& r) {
+        if (r.raw.size() > 5 && r.raw[2] == 0xFF && r.raw[5] == 0x20)
+            programming = true;
+    });
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (closed || !programming || !window->Wires.Runs().Held())
+            return;
+        closed = true;
+        Link().SerialPort.Close();
+    });
+    closer.start(1);
+    Start();
+    closer.stop();
+    bus.SetRequestObserver({});
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    const QString port = QRegularExpression::escape(window->Combo_COM->currentText());
+    const QRegularExpression expected(
+        QStringLiteral("^Serial Port Error: %1 cannot be (written to|read) \\(the port is closed\\)$").arg(port));
+    const std::vector<ColouredLine> lines = LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent")));
+    const auto failure = std::find_if(lines.begin(), lines.end(),
+                                      [&](const ColouredLine& l) { return expected.match(l.text).hasMatch(); });
+    ASSERT_NE(failure, lines.end()) << Lines("List_UpgradeEvent").join('|').toStdString();
+    EXPECT_TRUE(failure->red);
 }
 
 // The simulated line of the window's port, which can be pulled out as a USB

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -156,6 +158,7 @@ protected:
             resultText = shown->Label2->text();
             resultClose = shown->BitBtn1->text();
             resultCloseFits = shown->BitBtn1->fontMetrics().horizontalAdvance(resultClose) <= shown->BitBtn1->width();
+            resultWhole = ShowsWhole(shown->Label1) && ShowsWhole(shown->Label2);
             resultColour = shown->Label1->palette().color(QPalette::WindowText);
             // The log is kept before the result waits for the user.
             logSavedAtResult = !Upgrade().LastLogFile.isEmpty() && QFileInfo::exists(Upgrade().LastLogFile);
@@ -170,6 +173,19 @@ protected:
         });
         closer.start();
         emit Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->clicked();
+    }
+
+    // The label shows all of its text: on one line within its width, or
+    // wrapped within its box.
+    static bool ShowsWhole(const QLabel* label)
+    {
+        const QRect room = label->contentsRect();
+        const QFontMetrics metrics = label->fontMetrics();
+        if (!label->wordWrap())
+            return metrics.horizontalAdvance(label->text()) <= room.width();
+        const QRect needed =
+            metrics.boundingRect(room, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
     }
 
     // Chooses the mode again, as the user does to go back to the pages: the
@@ -228,6 +244,7 @@ protected:
     QString resultText;
     QString resultClose;
     bool resultCloseFits = false;
+    bool resultWhole = false;  // both texts of the result window shown whole
     QColor resultColour;
     bool loadEnabledInRun = true;
     bool logSavedAtResult = false;
