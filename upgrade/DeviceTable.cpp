@@ -208,6 +208,8 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
     const std::uint8_t id = port ? port->TxBuffer[0] : 0;
     const std::uint8_t command = port ? port->TxBuffer[5] : 0;
     for (int i = 0; i < tries; ++i) {
+        if (Stopped())
+            return 1;
         ++TryCount;
         ResponsiveWait(30);
         if (!port || LineWrite() != 0)
@@ -220,6 +222,11 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
             return 1;
         if (log)
             LogRxBytes(log, port->RxBuffer, port->RxCount);
+        // Stopped while the reply was awaited: whatever came is not taken.
+        if (Stopped()) {
+            port->RxCount = 0;
+            return 1;
+        }
         const int n = port->RxCount;
         if (n < 6) {
             ++FailCount;
@@ -233,6 +240,11 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
         ++FailCount;
     }
     return 1;
+}
+
+bool UpgradeTool::GatewayExchangeStopped(int waitMs)
+{
+    return Exchange(1, waitMs, Log()) != 0 && Stopped();
 }
 
 int UpgradeTool::ScanIds(int first, int last)

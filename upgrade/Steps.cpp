@@ -143,15 +143,16 @@ int UpgradeTool::EnterBootMode(int id, int mode)
     BuildFrame(static_cast<std::uint8_t>(id), DestSub, command,
                Sequence(mode == 1 ? upgrade.BootEntryMode1 : upgrade.BootEntryMode2));
     if (TransportMode() == TransportPlcNet) {
-        Exchange(1, 200, Log());
+        if (GatewayExchangeStopped(200))
+            return 1;
     } else {
         ResponsiveWait(20);
         if (SendAndRead(120) != 0)
             return 1;
     }
     // In mode 2 the frame goes out once more; the reply to that one decides.
-    if (mode == 2)
-        Exchange(1, 200, Log());
+    if (mode == 2 && GatewayExchangeStopped(200))
+        return 1;
     const Tcomm* port = Port();
     const int p = FindReply(port->RxBuffer, port->RxCount, id, -1, 0, mode == 2);
     if (p < 0)
@@ -273,7 +274,8 @@ int UpgradeTool::SelectProcessorAll(int processor)
                 return 1;
             Tcomm* port = Port();
             if (TransportMode() == TransportPlcNet) {
-                Exchange(1, 2000, Log());
+                if (GatewayExchangeStopped(2000))
+                    return 1;
             } else {
                 if (LineWrite() != 0)
                     return 1;
@@ -359,10 +361,12 @@ int UpgradeTool::SelectBankAll(std::uint32_t start)
             return 1;
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x12, BankPayload(start));
         for (int t = 0; t < 5; ++t) {
-            if (TransportMode() == TransportPlcNet)
-                Exchange(1, 4000, Log());
-            else if (SendAndRead(timings.BankReplyMs) != 0)
+            if (TransportMode() == TransportPlcNet) {
+                if (GatewayExchangeStopped(4000))
+                    return 1;
+            } else if (SendAndRead(timings.BankReplyMs) != 0) {
                 return 1;
+            }
             const Tcomm* port = Port();
             const int p = FindReply(port->RxBuffer, port->RxCount, id, 6, 0x12, false);
             if (p >= 0) {
@@ -621,7 +625,8 @@ int UpgradeTool::CloseBankAll()
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x13, ClosePayload(SentBytes));
         for (int t = 0; t < 5; ++t) {
             if (TransportMode() == TransportPlcNet) {
-                Exchange(1, 500, Log());
+                if (GatewayExchangeStopped(500))
+                    return 1;
             } else {
                 ResponsiveWait(20);
                 if (SendAndRead(500) != 0)
@@ -694,7 +699,8 @@ int UpgradeTool::FinishUpgradeAll()
         BuildFrame(static_cast<std::uint8_t>(id), DestSub, 0x14, {0});
         for (int t = 0; t < 5; ++t) {
             if (TransportMode() == TransportPlcNet) {
-                Exchange(1, 200, Log());
+                if (GatewayExchangeStopped(200))
+                    return 1;
             } else {
                 ResponsiveWait(20);
                 if (SendAndRead(200) != 0)
@@ -743,7 +749,8 @@ int UpgradeTool::QueryProgress(int& progress, int id)
     TxLength = static_cast<int>(frame.size());
     for (int t = 0; t < 5; ++t) {
         if (TransportMode() == TransportPlcNet) {
-            Exchange(1, 200, Log());
+            if (GatewayExchangeStopped(200))
+                return 1;
         } else {
             ResponsiveWait(20);
             LogTxBytes(Log(), port->TxBuffer, TxLength);

@@ -153,7 +153,13 @@ public:
     // mode 7): IDs first to last into the master's found list. 1 without a link.
     int ScanIds(int first, int last);
     int ResetDeviceTable();
+    // Up to `tries` requests of the frame built until one gets the addressed
+    // ID's answer to its command; 1 when none did or a stop came meanwhile
+    // (then nothing of the reply is left in the receive buffer).
     int Exchange(int tries, int waitMs, QPlainTextEdit* log);
+    // One request of the frame built through the network gateway, its reply
+    // left for the caller to search; true when a stop ended it.
+    bool GatewayExchangeStopped(int waitMs);
     // The device grid down to its header row, the progress bar at 0.
     void ClearDeviceGrid();
     int ReadBootVersions(QPlainTextEdit* log);

@@ -231,3 +231,39 @@ TEST_F(Gateway, OverTcpAStopEndsTheLoadsScanAtTheIdItReached)
     EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("Error - Load Hex File (stopped by the user)")});
     EXPECT_FALSE(StartButton()->isEnabled());
 }
+
+TEST_F(Gateway, OverTcpAReplyThatComesAsTheStopIsPressedIsNotTaken)
+{
+    for (std::uint8_t id : {1, 2})
+        AddInverter(id, 3);
+    ServeTcp();
+    ChooseGatewayOverNetwork();
+    window->Edit_StartID->setText(QStringLiteral("1"));
+    window->Edit_EndID->setText(QStringLiteral("2"));
+    const MetaFields m = TestMeta();
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(TransportPlcNet, m, false));
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // The stop comes once inverter 1's "done" frame (0x14) has reached the
+    // gateway, while its answer is awaited.
+    std::atomic<bool> doneSent{false};
+    bus.SetRequestObserver([&](const sim::RequestRecord& r) {
+        if (r.raw.size() > 5 && r.raw[0] == 1 && r.raw[2] == 0xFF && r.raw[5] == 0x14)
+            doneSent = true;
+    });
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!stopped && doneSent && window->Wires.Runs().Held())
+            stopped = window->Wires.Runs().RequestStop();
+    });
+    stopper.start(1);
+    Start();
+    stopper.stop();
+    bus.SetRequestObserver({});
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(bus.BootState(1).done);
+    EXPECT_FALSE(HasLine(QStringLiteral("   ID1: Done - Bank = 1")));
+    EXPECT_EQ(Tool().DevDone[1], 0);
+    EXPECT_EQ(Tool().DevDone[2], 0);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
