@@ -14,3 +14,6 @@ void SetClockSource(std::function<std::time_t()> source);
 // setting: "Sync Clock Fail: ID 1, ID 3" in the window's language; without
 // IDs (nothing could be tried) "Sync Clock Fail" alone.
 QString SyncClockFailText(const std::vector<int>& ids);
+// What a clock setting stopped by the user says: that it was stopped, and the
+// IDs of the inverters it did not set ("Sync Clock stopped; not set: ID 2, ID 3").
+QString SyncClockStoppedText(const std::vector<int>& notSet);

@@ -140,7 +140,11 @@ void AutoIdPage::Btn_AutoID_ScanInvClick()
     Slots.AutoIdCount = 0;
     for (int round = 0; round < MaxRounds; ++round) {
         if (AutoIdBroadcast(link) != 0 || AutoIdCollect(link, Slots) < 0) {
-            Dialogs::Current().Message(QStringLiteral("COM Error"));
+            // A stopped scan is no fault of the line.
+            if (link.IsHalted())
+                Status(QStringLiteral("Stopped - Scan"), true);
+            else
+                Dialogs::Current().Message(QStringLiteral("COM Error"));
             scan_->setEnabled(true);
             return;
         }
@@ -191,7 +195,24 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
         Slots.AutoIdAssignedIds[i] = chosen[i];
 
     Modbus& link = form_.ModbusLink;
+    // A stop is no fault of the line or of the inverters: the step says it was stopped.
+    const auto stopped = [this] {
+        Status(QStringLiteral("Stopped - Set ID"), true);
+        setCountry_->setEnabled(false);
+    };
+    const auto showTaken = [&] {
+        for (int i = 0; i < amount; ++i) {
+            if (Slots.AutoIdSetOk[i] == 1)
+                SetLabelText(checkLabels_[i], QStringLiteral("OK"), ColourBlue);
+            else
+                SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
+        }
+    };
     if (AutoIdAssign(link, Slots) != 0) {
+        if (link.IsHalted()) {
+            stopped();
+            return;
+        }
         Status(QStringLiteral("Error - RS485"), true);
         setCountry_->setEnabled(false);
         return;
@@ -200,17 +221,18 @@ void AutoIdPage::Btn_AutoID_SetIDClick()
     link.LineWait(Timings::Current().AutoIdSetIdWaitMs);
 
     if (!loadCountries_ || loadCountries_(link, form_, &Slots) != 0) {
+        // Every inverter was given its ID before the stop: the rows show which took it.
+        if (link.IsHalted()) {
+            showTaken();
+            stopped();
+            return;
+        }
         Dialogs::Current().Message(QStringLiteral("Error - Load Logic Country Mask"));
         setCountry_->setEnabled(false);
         return;
     }
     setCountry_->setEnabled(true);
-    for (int i = 0; i < amount; ++i) {
-        if (Slots.AutoIdSetOk[i] == 1)
-            SetLabelText(checkLabels_[i], QStringLiteral("OK"), ColourBlue);
-        else
-            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
-    }
+    showTaken();
 }
 
 // Clock, model word, country write and read-back, and the log row of one slot.
@@ -218,8 +240,12 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
 {
     Modbus& link = form_.ModbusLink;
     link.SlaveId = static_cast<std::uint8_t>(Slots.AutoIdAssignedIds[slot]);
-    if (link.SyncInverterClock() == 1)
+    if (link.SyncInverterClock() == 1) {
+        // A stop is no failure of the inverter's clock.
+        if (link.IsHalted())
+            return SlotStopped;
         clockFailed.push_back(link.SlaveId);
+    }
 
     link.Request(RegModelWord, 1, FcReadHolding);
     const std::uint16_t model = UsableReply(link, FcReadHolding) ? link.ReplyWord(0) : 0;
@@ -231,7 +257,9 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
     link.Request(RegLogicCountry, static_cast<std::uint16_t>(code), FcWriteRegister);
     ResponsiveWait(CountryReadBackWaitMs);
     link.Request(RegLogicCountry, 1, FcReadHolding);
-    // Only a usable read-back can confirm the country.
+    // Only a usable read-back can confirm the country; a stop before it leaves it unconfirmed.
+    if (!UsableReply(link, FcReadHolding) && link.IsHalted())
+        return SlotStopped;
     if (!UsableReply(link, FcReadHolding) || link.ReplyWord(0) != static_cast<std::uint16_t>(code))
         return 2;
     const QByteArray serial(reinterpret_cast<const char*>(Slots.AutoIdSerials[slot]),
@@ -271,7 +299,9 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
     }
     const QString country = country_->currentText();
 
-    // A stopped step ends at the inverter it reached, and is not completed.
+    // A stopped step ends at the inverter it reached, and says it was
+    // stopped: the rows show which inverters took the country, the one the
+    // stop fell on shows "Stopped", those after it keep their mark.
     // The inverters whose clocks were not set are named once, after the walk.
     std::vector<int> clockFailed;
     for (int i = 0; i < AutoIdTable::AutoIdSlots && !link.IsHalted(); ++i)
@@ -280,10 +310,14 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
     if (!clockFailed.empty())
         Dialogs::Current().Message(SyncClockFailText(clockFailed));
 
-    bool failed = link.IsHalted();
+    const bool stopped = link.IsHalted();
+    bool failed = false;
     for (int i = 0; i < forms::AutoIdRows; ++i) {
         switch (AutoIdSlotResults[i]) {
         case 1: SetLabelText(checkLabels_[i], country, ColourBlue); break;
+        case SlotStopped:
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Stopped")), ColourRed);
+            break;
         case 2:
             SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Country Error")), ColourRed);
             failed = true;
@@ -295,7 +329,9 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
         default: break;
         }
     }
-    if (failed)
+    if (stopped)
+        Status(QStringLiteral("Stopped - Set Country"), true);
+    else if (failed)
         Status(QStringLiteral("Fail - Set Country"), true);
     else
         Status(QStringLiteral("Completed - Set Country"), false);
@@ -324,12 +360,14 @@ int AutoIdPage::SetRatingOf(std::int32_t option)
     };
     for (const auto& w : writes) {
         if (link.IsHalted())
-            return 2;
+            return SlotStopped;
         link.Request(w.reg, w.value, w.function);
         ResponsiveWait(w.pauseMs);
     }
     link.Request(RegApparentPowerRating, 1, FcReadHolding);
-    return UsableReply(link, FcReadHolding) && link.ReplyWord(0) == option ? 1 : 2;
+    if (UsableReply(link, FcReadHolding))
+        return link.ReplyWord(0) == option ? 1 : 2;
+    return link.IsHalted() ? SlotStopped : 2;
 }
 
 void AutoIdPage::Btn_AutoID_MaxApparentPowClick()
@@ -348,16 +386,21 @@ void AutoIdPage::Btn_AutoID_MaxApparentPowClick()
         link.SlaveId = static_cast<std::uint8_t>(Slots.AutoIdAssignedIds[i]);
         AutoIdSlotResults[i] = SetRatingOf(RatingOptions[selected]);
     }
-    bool failed = link.IsHalted();
+    const bool stopped = link.IsHalted();
+    bool failed = false;
     for (int i = 0; i < forms::AutoIdRows; ++i) {
         if (AutoIdSlotResults[i] == 1) {
             SetLabelText(checkLabels_[i], rating_->currentText(), ColourBlue);
         } else if (AutoIdSlotResults[i] == 2) {
             SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Error")), ColourRed);
             failed = true;
+        } else if (AutoIdSlotResults[i] == SlotStopped) {
+            SetLabelText(checkLabels_[i], CaptionLanguage::Text(QStringLiteral("Stopped")), ColourRed);
         }
     }
-    if (failed)
+    if (stopped)
+        Status(QStringLiteral("Stopped - Max. Apparent Power"), true);
+    else if (failed)
         Status(QStringLiteral("Fail - Max. Apparent Power"), true);
     else
         Status(QStringLiteral("Completed - Max. Apparent Power"), false);

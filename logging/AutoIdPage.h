@@ -42,7 +42,9 @@ public:
 
     AutoIdTable Slots;
     std::int32_t AutoIdInverterAmount = 0;
-    // Per slot: 0 not done, 1 done, 2 not taken, 3 the log row not written.
+    // Per slot: 0 not done, 1 done, 2 not taken, 3 the log row not written,
+    // 4 stopped there by the user (`SlotStopped`).
+    static constexpr std::int32_t SlotStopped = 4;
     std::array<std::int32_t, AutoIdTable::AutoIdSlots> AutoIdSlotResults{};
     // The rows of the last spreadsheet import.
     IdSheetTable SheetTable;

@@ -204,10 +204,21 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
     };
     if (!ReplaceFile(path, text, &why))
         return notWritten();
-    // No answer at all: the file keeps the lines read so far.
+    // No answer at all, or the user's stop: the file keeps the lines read so far.
+    std::size_t at = 0;
     const auto stopped = [&](std::uint8_t id) {
         if (!ReplaceFile(path, text, &why))
             return notWritten();
+        if (link.IsHalted()) {
+            // The stop is no inverter's failure: the inverters it left out are named.
+            QStringList left;
+            for (std::size_t i = at; i < found.size(); ++i)
+                left << QStringLiteral("ID %1").arg(found[i].id);
+            return GridSettingsResult{
+                1, CaptionLanguage::Text(QStringLiteral("Stopped - The grid settings save was stopped: %1 holds the "
+                                                        "lines read before the stop; not saved whole: %2."))
+                       .arg(path, left.join(QStringLiteral(", ")))};
+        }
         return GridSettingsResult{
             1,
             CaptionLanguage::Text(
@@ -218,7 +229,8 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
     const int pauseMs = Timings::Current().GridSettingPauseMs;
     // A register without a valid reply (said at once) keeps the save from being done.
     bool unread = false;
-    for (const FoundTarget& target : found) {
+    for (; at < found.size(); ++at) {
+        const FoundTarget& target = found[at];
         const std::uint8_t id = target.id;
         AddressTarget(link, target);
         if (link.Request(RegSerialNumberInput, SerialNumberWords, FcReadInput) != 0)
@@ -316,6 +328,34 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
     const Timings& timings = Timings::Current();
     int applied = 0;
     for (const auto& [line, s] : settings) {
+        // The inverters that hold this line's value, read or written.
+        QStringList took;
+        // The user's stop: no inverter's failure. What was applied is said,
+        // and the inverters of this line it left out are named.
+        const auto stopped = [&, line = line, &s = s](std::size_t at) {
+            QStringList left;
+            for (std::size_t i = at; i < found.size(); ++i)
+                left << QStringLiteral("ID %1").arg(found[i].id);
+            QString message =
+                took.isEmpty()
+                    ? CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line %1 "
+                                                           "(\"%2\"): %3 of the file's %4 settings are applied to every "
+                                                           "inverter; line %1 and the rest of the file are not "
+                                                           "applied."))
+                          .arg(QString::number(line), s.name, QString::number(applied),
+                               QString::number(settings.size()))
+                    : CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line %1 "
+                                                           "(\"%2\"): %3 of the file's %4 settings are applied to every "
+                                                           "inverter; line %1 is applied to %5 but not to %6; the rest "
+                                                           "of the file is not applied."))
+                          .arg(QString::number(line), s.name, QString::number(applied),
+                               QString::number(settings.size()), took.join(QStringLiteral(", ")),
+                               left.join(QStringLiteral(", ")));
+            if (!refused.isEmpty())
+                message +=
+                    QLatin1Char(' ') + CaptionLanguage::Text(QStringLiteral("Refused before: %1.")).arg(refusedText());
+            return GridSettingsResult{1, message};
+        };
         // Why the run stops at this line for inverter `id`: what it did with
         // which request, and what it answered.
         const auto stop = [&, line = line, &s = s](std::uint8_t id, const char* what, const QString& answer) {
@@ -330,31 +370,36 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
             return GridSettingsResult{1, message};
         };
         const QString lineFailed = CaptionLanguage::Text(QStringLiteral("the connection failed"));
-        for (const FoundTarget& target : found) {
+        for (std::size_t at = 0; at < found.size(); ++at) {
+            const FoundTarget& target = found[at];
             const std::uint8_t id = target.id;
             AddressTarget(link, target);
             if (link.Request(s.reg, 1, FcReadHolding) != 0)
-                return stop(id, "does not answer the read of", lineFailed);
+                return link.IsHalted() ? stopped(at) : stop(id, "does not answer the read of", lineFailed);
             if (!link.ReplyOk(FcReadHolding))
                 return stop(id, "gives no valid reply to the read of", Answered(link, FcReadHolding));
             const std::uint16_t word = link.ReplyWord(0);
-            if (s.Holds(word))
+            if (s.Holds(word)) {
+                took << QStringLiteral("ID %1").arg(id);
                 continue;
+            }
             const std::uint16_t written = s.Written(word);
             log(QStringLiteral("ID %1: register %2 := %3 (%4)").arg(id).arg(s.reg).arg(written).arg(s.name));
             if (link.Request(s.reg, written, FcWriteRegister) != 0)
-                return stop(id, "does not answer the write of", lineFailed);
+                return link.IsHalted() ? stopped(at) : stop(id, "does not answer the write of", lineFailed);
             // Taken only when echoed: a refused, garbled or unanswered write is
             // the inverter's doing, whether or not the line is read back.
             if (!link.ReplyOk(FcWriteRegister))
                 return stop(id, "did not take the write of", Answered(link, FcWriteRegister));
+            // Echoed: the inverter took it, also when a stop keeps it from being read back.
+            took << QStringLiteral("ID %1").arg(id);
             ResponsiveWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
                 link.LineWait(timings.UncheckedWritePauseMs);
                 continue;
             }
             if (link.Request(s.reg, 1, FcReadHolding) != 0)
-                return stop(id, "does not answer the read-back of", lineFailed);
+                return link.IsHalted() ? stopped(at + 1) : stop(id, "does not answer the read-back of", lineFailed);
             if (!link.ReplyOk(FcReadHolding))
                 return stop(id, "gives no valid reply to the read-back of", Answered(link, FcReadHolding));
             if (!s.Holds(link.ReplyWord(0))) {

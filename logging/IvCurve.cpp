@@ -32,7 +32,10 @@ IvCurveResult RunIvCurve(Workbook& book, Modbus& link, QLabel* status)
     IvCurveResult out;
     auto failed = [&] {
         out.result = 1;
-        out.error = CaptionLanguage::Text(QStringLiteral("Error - IV Curve: no connection"));
+        // The user's stop is no fault of the connection.
+        out.error = link.IsHalted() ? CaptionLanguage::Text(QStringLiteral(
+                                          "Stopped - IV Curve: the workbook holds only what was read before the stop."))
+                                    : CaptionLanguage::Text(QStringLiteral("Error - IV Curve: no connection"));
         return out;
     };
     auto unusable = [&](const QString& what) {

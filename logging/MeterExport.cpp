@@ -91,9 +91,13 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
         for (int d = 0; d < QuarterDays; ++d) {
             text += CsvLine(DateLine(now - static_cast<std::time_t>(SecondsPerDay) * d));
             const auto stopped = [&] {
-                problems << CaptionLanguage::Text(QStringLiteral("the export stopped at %1: %2 cannot be reached; "
-                                                                 "the file holds the days before it"))
-                                .arg(dayName(d), meterName);
+                problems << (link.IsHalted()
+                                 ? CaptionLanguage::Text(QStringLiteral("the export was stopped at %1; the file "
+                                                                        "holds the days before it"))
+                                       .arg(dayName(d))
+                                 : CaptionLanguage::Text(QStringLiteral("the export stopped at %1: %2 cannot be "
+                                                                        "reached; the file holds the days before it"))
+                                       .arg(dayName(d), meterName));
             };
             const int selected = meter.Until(selector, static_cast<std::uint16_t>(d), FcWriteRegister, SelectTries);
             if (selected < 0) {
@@ -140,7 +144,9 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
         const std::int32_t first = kind == MeterLogKind::Day ? (in ? RegMeterDaysIn : RegMeterDaysOut)
                                                              : (in ? RegMeterMonthsIn : RegMeterMonthsOut);
         const int read = meter.Until(first, Days, FcReadInput, SelectTries);
-        if (read < 0)
+        if (read < 0 && link.IsHalted())
+            problems << CaptionLanguage::Text(QStringLiteral("the export was stopped; nothing was read"));
+        else if (read < 0)
             problems << CaptionLanguage::Text(QStringLiteral("%1 cannot be reached; nothing was read")).arg(meterName);
         else if (read == 0)
             problems
@@ -179,7 +185,9 @@ MeterExportResult ExportPowerMeter(Modbus& link, const QString& programFolder, M
     out.path = path;
     if (!problems.isEmpty()) {
         out.result = 1;
-        out.error = CaptionLanguage::Text(QStringLiteral("COMM Error - %1: %2."))
+        // A run the user stopped is no fault of the meter's link.
+        out.error = CaptionLanguage::Text(link.IsHalted() ? QStringLiteral("Stopped - %1: %2.")
+                                                          : QStringLiteral("COMM Error - %1: %2."))
                         .arg(path, problems.join(QStringLiteral("; ")));
     }
     return out;

@@ -114,6 +114,11 @@ int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* vi
         return 3;
     }
     const auto failed = [&] {
+        if (link.IsHalted()) {
+            Line(view, QStringLiteral("ID:%1 stopped").arg(id));
+            row.clear();
+            return 4;
+        }
         Line(view, QStringLiteral("ID:%1 COMM Error").arg(id));
         row = QStringLiteral("%1,Error").arg(id);
         return 1;
@@ -193,10 +198,15 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     bool stopped = false;
     // Every found inverter read: none failed at the transport, and no stop cut the walk.
     bool everyOne = true;
+    // The inverters read to their row; a stop leaves out the rest.
+    std::size_t read = 0;
     c.WalkFoundInverters([&] {
         const std::uint8_t id = link.SlaveId;
         QString row;
         const int checked = CheckTemperatureDifference(link, id, view, row);
+        if (checked == 4)
+            return false;
+        ++read;
         everyOne = everyOne && checked != 1;
         if (checked == 2) {
             // The product comes from the ID scan, which runs on serial lines only.
@@ -219,6 +229,19 @@ int RunTemperatureCheck(CommandContext& c, const QString& programFolder, QPlainT
     // A walk that stopped at an inverter it could not check is not done.
     if (stopped)
         return 0;
+    // Stopped by the user: no inverter failed; those the stop left unread are named.
+    if (link.IsHalted() && read < c.targets.size()) {
+        QStringList left;
+        for (std::size_t i = read; i < c.targets.size(); ++i)
+            left << QStringLiteral("ID %1").arg(c.targets[i].id);
+        QString message = CaptionLanguage::Text(QStringLiteral("Stopped - The temperature check was stopped; not "
+                                                               "read: %1."))
+                              .arg(left.join(QStringLiteral(", ")));
+        if (!problem.isEmpty())
+            message += QLatin1Char(' ') + CaptionLanguage::Text(QStringLiteral("Besides, %1.")).arg(problem);
+        Dialogs::Current().Message(message);
+        return 0;
+    }
     if (problem.isEmpty() && (!everyOne || link.IsHalted()))
         problem = CaptionLanguage::Text(QStringLiteral("not every found inverter was read"));
     if (problem.isEmpty())

@@ -23,7 +23,9 @@ int AppendTempDiffLogRow(const QString& path, const QString& row, QString* error
 // The check of one inverter, whose ID and speed are set on the link: lines in
 // the view, the row of the log. 2 when the ID scan gave it no product ID, 3
 // when its model is not one the check knows (row left empty), 1 when a request
-// failed at the transport (row: the ID and "Error"), 0 with the full row.
+// failed at the transport (row: the ID and "Error"), 4 when the user's stop
+// kept a request from going out (no row: the inverter did not fail), 0 with
+// the full row.
 int CheckTemperatureDifference(Modbus& link, std::uint8_t id, QPlainTextEdit* view, QString& row);
 
 // The command: every found inverter checked in turn and logged; "Done" at the

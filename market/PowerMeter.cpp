@@ -2,6 +2,7 @@
 // and the commands addressed to it.
 #include "market/PowerMeter.h"
 
+#include "core/Clock.h"
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
 #include "core/Registers.h"
@@ -140,7 +141,11 @@ int SyncMeterClock(CommandContext& c, QLabel* caption)
     Modbus& link = c.link;
     const int failed = link.SyncPowerMeterClock();
     const bool done = failed == 0 && (link.ReplyOk(FcReadHolding) || link.ReplyOk(FcWriteRegister));
-    Dialogs::Current().Message(done ? QStringLiteral("Sync Clock Done") : QStringLiteral("Sync Clock Failed"));
+    // The user's stop is no failure of the meter.
+    if (!done && link.IsHalted())
+        Dialogs::Current().Message(SyncClockStoppedText({link.SlaveId}));
+    else
+        Dialogs::Current().Message(done ? QStringLiteral("Sync Clock Done") : QStringLiteral("Sync Clock Failed"));
     Paint(caption, done ? ColourGreen : ColourRed);
     c.cmd.PendingAction = ActNone;
     return 0;

@@ -38,14 +38,13 @@ void Say(const QString& text)
     Dialogs::Current().Message(text);
 }
 
-// The inverter took a register write only when it echoed the register and the value.
+}  // namespace
+
 bool WriteEchoed(const Modbus& link, std::int32_t reg, std::uint16_t value)
 {
     const std::uint8_t* d = link.ReplyBuffer;
     return link.ReplyOk(FcWriteRegister) && ((d[2] << 8) | d[3]) == reg - 1 && ((d[4] << 8) | d[5]) == value;
 }
-
-}  // namespace
 
 EnergyClone::EnergyClone(Binder& bind, PendingCommandRecord& pending)
     : pending_(pending), read_(nullptr), write_(nullptr), progress_(nullptr), log_(bind.Get<QPlainTextEdit>("List_Event"))

@@ -7,6 +7,7 @@
 #include <QString>
 
 class Binder;
+class Modbus;
 class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
@@ -25,6 +26,11 @@ struct EnergyRecord {
     std::array<std::uint16_t, 7> SavedSerialWords{};
     bool complete = false;
 };
+
+// The copy takes a register write (a page select, a word written back) only
+// when the last reply is the echo of the register and of the value: an echo
+// of the register with another value is refused.
+bool WriteEchoed(const Modbus& link, std::int32_t reg, std::uint16_t value);
 
 // The copy of an inverter's energy history onto another: the Read and Write
 // buttons, the two commands and the record held between them.

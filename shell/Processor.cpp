@@ -192,16 +192,24 @@ public:
         // Done only when every inverter took its clock; those that did not
         // are named together once the walk is over.
         std::vector<int> failed;
+        // The inverters the setting was meant for and not tried: those a stop
+        // left out of the walk.
+        std::vector<int> untried;
+        std::size_t tried = 0;
+        const auto sync = [&] {
+            ++tried;
+            if (link.SyncInverterClock() != 0)
+                failed.push_back(link.SlaveId);
+        };
         switch (link.TransportMode) {
         case TransportRs485:
         case TransportPlcSerial:
         case TransportPlcNet: {
             const std::uint8_t current = link.SlaveId;
-            const bool walked = c.ForEachFoundInverter([&] {
-                if (link.SyncInverterClock() != 0)
-                    failed.push_back(link.SlaveId);
-            });
+            const bool walked = c.ForEachFoundInverter(sync);
             c.RestoreCurrentInverter(current);
+            for (std::size_t i = tried; i < c.targets.size(); ++i)
+                untried.push_back(c.targets[i].id);
             if (!walked) {
                 c.cmd.PendingAction = ActNone;
                 return 0;
@@ -209,8 +217,7 @@ public:
             break;
         }
         case TransportWifi:
-            if (link.SyncInverterClock() != 0)
-                failed.push_back(link.SlaveId);
+            sync();
             break;
         default:
             // Over the bridge no clock is set: say so rather than claim it was.
@@ -219,7 +226,13 @@ public:
             return 0;
         }
         c.cmd.PendingAction = ActNone;
-        if (failed.empty())
+        // A stop ends the walk wherever it falls: it is no inverter's failure,
+        // and every inverter it left without its clock is named.
+        std::vector<int> notSet = failed;
+        notSet.insert(notSet.end(), untried.begin(), untried.end());
+        if (link.IsHalted() && !notSet.empty())
+            Dialogs::Current().Message(SyncClockStoppedText(notSet));
+        else if (failed.empty())
             ClockDone();
         else
             Dialogs::Current().Message(SyncClockFailText(failed));

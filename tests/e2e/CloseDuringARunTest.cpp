@@ -4,7 +4,9 @@
 // the inverters, and the files it writes stay whole. A close names the run in
 // its question, shows no box after "Yes" (the failure goes to the event log or
 // the upgrade log) and ends the program before a pause of the run would have
-// run out; a stop shows the failure.
+// run out; a stop shows the failure. A run that failed because it was stopped
+// says that it was stopped, never that an inverter or the line failed, and
+// names what it left undone.
 #include "core/Clock.h"
 #include "core/Registers.h"
 #include "logging/MeterExport.h"
@@ -419,8 +421,10 @@ std::vector<RunKind> RunKinds()
                       t.Write(MeterFile(t, MeterSide::PacOut), t.previous);
                   },
                   [](T& t) { t.QueueInFirstCycle(ActMeterQuarterLog); },
-                  [](const R& r) { return r.id == Meter; }, 6, QStringLiteral("COMM Error - "), inMessages,
+                  [](const R& r) { return r.id == Meter; }, 6, QStringLiteral("Stopped - "), inMessages,
                   [](T& t) {
+                      EXPECT_TRUE(t.Reported(QStringLiteral("Stopped - ")).contains("the export was stopped at day"))
+                          << t.dialogs.Messages.join('|').toStdString();
                       // The side the stop reached is this run's, whole; the other keeps its file.
                       const QString in = MeterFile(t, MeterSide::PacIn);
                       if (t.Read(in) != t.previous)
@@ -447,9 +451,36 @@ std::vector<RunKind> RunKinds()
                      t.dialogs.FileAnswers.push_back(t.InFolder(Upload));
                  },
                  [](T& t) { t.QueueInFirstCycle(ActOpenGridSettings); },
-                 [](const R& r) { return r.function == 6 && r.address + 1 >= 33010 && r.address + 1 < 33030; }, 2,
-                 QStringLiteral("Error - Inverter ID"), inMessages,
-                 [](T& t) { EXPECT_EQ(t.Read(t.InFolder(Upload)), t.previous); }};
+                 // Stopped once inverter 1 took the first line: inverter 2 was never asked.
+                 [](const R& r) { return r.function == 6 && r.address + 1 >= 33010 && r.address + 1 < 33030; }, 1,
+                 QStringLiteral("Stopped - The grid-settings upload was stopped at line 2 (\"*Set 33010\"): 0 of the "
+                                "file's 20 settings are applied to every inverter; line 2 is applied to ID 1 but not "
+                                "to ID 2; the rest of the file is not applied."),
+                 inMessages, [](T& t) { EXPECT_EQ(t.Read(t.InFolder(Upload)), t.previous); }};
+
+    // Stopped in inverter 1's registers: the file keeps what was read.
+    RunKind gridSave{"GridSettingsSave", "The grid-settings save is running on the line.\nStop it and close?",
+                     [](T& t) {
+                         t.bus.AddInverter(1);
+                         t.bus.AddInverter(2);
+                         t.Found({{1, 1}, {2, 1}});
+                         t.ChooseSerial(t.window->Radio_ComRS485);
+                         QByteArray model = "Name,Address,Value,Extra\r\n";
+                         for (int reg = 33010; reg < 33020; ++reg)
+                             model += "Set " + QByteArray::number(reg) + "," + QByteArray::number(reg) + ",,1\r\n";
+                         t.Write(t.InFolder(QStringLiteral("profile/ConfigModel.csv")), model);
+                     },
+                     [](T& t) { t.QueueInFirstCycle(ActSaveGridSettings); },
+                     [](const R& r) { return r.id == 1 && r.function == 3; }, 2,
+                     QStringLiteral("Stopped - The grid settings save was stopped: "), inMessages, [](T& t) {
+                         EXPECT_TRUE(t.Reported(QStringLiteral("Stopped - ")).endsWith("not saved whole: ID 1, ID 2."))
+                             << t.dialogs.Messages.join('|').toStdString();
+                         const QStringList saved = QDir(t.InFolder(QStringLiteral("ConfigLog")))
+                                                       .entryList({QStringLiteral("Config_*.csv")}, QDir::Files);
+                         ASSERT_EQ(saved.size(), 1);
+                         t.ExpectWholeLines(t.InFolder(QStringLiteral("ConfigLog/") + saved[0]),
+                                            QRegularExpression(QStringLiteral("^(ID,SN,Name,Address,Value|1,.*)\r$")));
+                     }};
 
     RunKind energy{"EnergyCopy", "The energy copy is running on the line.\nStop it and close?",
                    [](T& t) {
@@ -516,21 +547,43 @@ std::vector<RunKind> RunKinds()
     const auto autoIdQuery = [](const R& r) { return r.raw.size() == 6 && r.raw[0] == 0x55 && r.raw[1] == 0xAA; };
     const auto autoIdSet = [](const R& r) { return r.raw.size() == 21 && r.raw[0] == 0xAA && r.raw[1] == 0x55; };
 
+    // A stopped step says so, and blames neither the line nor the inverters.
+    const auto noLineError = [](T& t) {
+        for (const QString& said : t.dialogs.Messages + t.diverted)
+            EXPECT_FALSE(said == QStringLiteral("COM Error") || said.startsWith(QStringLiteral("Error - ")) ||
+                         said.startsWith(QStringLiteral("Sync Clock Fail")))
+                << said.toStdString();
+    };
     RunKind autoIdScan{"AutoIdScan", autoIdQuestion, autoIdLine, autoIdStep(Scan), autoIdQuery, 1,
-                       QStringLiteral("COM Error"), inMessages, nothing};
+                       QStringLiteral("Stopped - Scan"), "Label_AutoID_Status", noLineError};
     // Closed once the last inverter took its ID: the wait for the new IDs follows.
     RunKind autoIdSetId{"AutoIdSetId", autoIdQuestion, autoIdLine, autoIdStep(SetId), autoIdSet, 10,
-                        QStringLiteral("Error - Load Logic Country Mask"), inMessages, nothing};
+                        QStringLiteral("Stopped - Set ID"), "Label_AutoID_Status", noLineError};
+    // Stopped in the first inverter's writes: it shows the stop, the
+    // inverters after it were not tried and keep their mark.
     RunKind autoIdRating{"AutoIdMaxApparentPower", autoIdQuestion, autoIdLine, autoIdStep(Rating),
                          [](const R& r) { return r.function == 5; }, 1,
-                         QStringLiteral("Fail - Max. Apparent Power"), "Label_AutoID_Status",
-                         // The inverters after the stop were not tried: they keep their mark.
-                         [](T& t) { EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK")); }};
+                         QStringLiteral("Stopped - Max. Apparent Power"), "Label_AutoID_Status",
+                         [](T& t) {
+                             EXPECT_EQ(t.Status("Label_AutoID_Check1"), QStringLiteral("Stopped"));
+                             EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK"));
+                         }};
+    // Stopped while the first inverter's clock is set: no clock failed, and
+    // that inverter shows the stop.
+    RunKind autoIdClock{"AutoIdSetCountryInTheClock", autoIdQuestion, autoIdLine, autoIdStep(SetCountry),
+                        [](const R& r) {
+                            return r.function == 6 && (r.address + 1 == RegClockSeconds || r.address + 1 == RegClockSeconds + 1);
+                        },
+                        1, QStringLiteral("Stopped - Set Country"), "Label_AutoID_Status", [noLineError](T& t) {
+                            noLineError(t);
+                            EXPECT_EQ(t.Status("Label_AutoID_Check1"), QStringLiteral("Stopped"));
+                            EXPECT_EQ(t.Status("Label_AutoID_Check2"), QStringLiteral("OK"));
+                        }};
     // Closed once the first inverter's country was read back: that one is
     // set, the step is not completed, and the others are not tried.
     RunKind autoId{"AutoIdSetCountry", autoIdQuestion, autoIdLine, autoIdStep(SetCountry),
                    [](const R& r) { return r.function == 3 && r.address + 1 == RegLogicCountry; }, 1,
-                   QStringLiteral("Fail - Set Country"), "Label_AutoID_Status",
+                   QStringLiteral("Stopped - Set Country"), "Label_AutoID_Status",
                    [](T& t) {
                        EXPECT_EQ(t.Status("Label_AutoID_Check10"), QStringLiteral("OK"));
                        const QString log = t.InFolder(QStringLiteral("DataLog/SN_ID_Country.csv"));
@@ -567,7 +620,40 @@ std::vector<RunKind> RunKinds()
                       });
                   },
                   [](const R& r) { return r.function == 6 && r.address + 1 >= RegClockSeconds; }, 1,
-                  QStringLiteral("Sync Clock Fail"), inMessages, nothing};
+                  QStringLiteral("Sync Clock stopped; not set: ID 255"), inMessages, nothing};
+
+    // Three inverters on the bus, stopped once inverter 1's clock was read
+    // back: inverters 2 and 3 got no write, and are named.
+    RunKind clockOnTheBus{"SyncClockOnTheBus", "Sync Clock is running on the line.\nStop it and close?",
+                          [](T& t) {
+                              for (std::uint8_t id : {1, 2, 3})
+                                  t.bus.AddInverter(id);
+                              t.FoundOneTo(3);
+                              t.ChooseSerial(t.window->Radio_ComRS485);
+                          },
+                          [](T& t) { t.QueueInFirstCycle(ActSyncClock); },
+                          [](const R& r) { return r.id == 1 && r.function == 4 && r.address + 1 == RegInverterClock; },
+                          1, QStringLiteral("Sync Clock stopped; not set: ID 2, ID 3"), inMessages, nothing};
+    // The same in the window's language.
+    RunKind clockInFrench = clockOnTheBus;
+    clockInFrench.name = "SyncClockOnTheBusInFrench";
+    clockInFrench.question = QStringLiteral("Sync. horloge est en cours sur la ligne.\nL'arrêter et fermer ?");
+    clockInFrench.failure = QStringLiteral("Réglage de l'horloge arrêté ; non réglés : ID 2, ID 3");
+    clockInFrench.language = 2;
+
+    // The power meter's clock, stopped after its first write.
+    RunKind meterClock{"MeterSyncClock",
+                       "The power meter's Sync Clock is running on the line.\nStop it and close?",
+                       [](T& t) {
+                           t.bus.AddInverter(1);
+                           t.bus.AddInverter(Meter, 19200);
+                           t.bus.SetMeterClock(Meter, 0);
+                           t.Found({{1, 1}});
+                           t.ChooseSerial(t.window->Radio_ComRS485);
+                       },
+                       [](T& t) { t.QueueInFirstCycle(ActSyncMeterClock); },
+                       [](const R& r) { return r.id == Meter && r.function == 6; }, 1,
+                       QStringLiteral("Sync Clock stopped; not set: ID 252"), inMessages, nothing};
 
     // Every found inverter of a long line in turn.
     RunKind broadcast{"BroadcastWrite", "The broadcast write is running on the line.\nStop it and close?",
@@ -591,7 +677,7 @@ std::vector<RunKind> RunKinds()
                },
                [](T& t) { t.QueueInFirstCycle(ActIvCurveRun); },
                [](const R& r) { return r.function == 6 && r.address + 1 == RegIvCurveControl; }, 1,
-               QStringLiteral("Error - IV Curve"), inMessages, nothing};
+               QStringLiteral("Stopped - IV Curve"), inMessages, nothing};
 
     // Closed before the long pause ahead of the save.
     RunKind strings{"StringCurrentEnable", "The device sequence is running on the line.\nStop it and close?",
@@ -622,7 +708,8 @@ std::vector<RunKind> RunKinds()
                          },
                          [](T& t) { t.QueueInFirstCycle(ActTemperatureCheck); },
                          [](const R& r) { return r.id == 1 && (r.function == 3 || r.function == 4); }, 2,
-                         QStringLiteral("Error - The temperature check ran, but"), inMessages,
+                         QStringLiteral("Stopped - The temperature check was stopped; not read: ID 1, ID 2."),
+                         inMessages,
                          [](T& t) {
                              const QStringList logs =
                                  QDir(t.InFolder(QStringLiteral("DataLog"))).entryList({"DiffT_*.csv"}, QDir::Files);
@@ -748,9 +835,10 @@ std::vector<RunKind> RunKinds()
                             upgradeLog(t);
                         }};
 
-    return {scan,  meter, grid,    energy, autoIdScan, autoIdSetId, autoId,       autoIdRating, broadcast,
-            cloud, flags, strings, gains,  iv,         pdm,         temperatures, clock,        german,
-            serialUpgrade, imageLoad, wifiUpgrade};
+    return {scan,  meter, grid,    gridSave, energy, autoIdScan,   autoIdSetId,   autoId,        autoIdClock,
+            autoIdRating,  broadcast, cloud,   flags,    strings,      gains,         iv,            pdm,
+            temperatures,  clock,     clockOnTheBus, clockInFrench, meterClock, german, serialUpgrade, imageLoad,
+            wifiUpgrade};
 }
 
 // The runs the stop button is pressed in.
@@ -758,8 +846,11 @@ std::vector<RunKind> StoppedKinds()
 {
     std::vector<RunKind> kinds;
     for (RunKind& kind : RunKinds())
-        for (const char* name : {"IdScanOf1To254", "SyncClockOverWifi", "SerialUpgrade", "WifiUpgrade", "ImageLoad",
-                                 "PdmExport", "EnergyCopy"})
+        for (const char* name :
+             {"IdScanOf1To254", "SyncClockOverWifi", "SerialUpgrade", "WifiUpgrade", "ImageLoad", "PdmExport",
+              "EnergyCopy", "SyncClockOnTheBus", "MeterSyncClock", "GridSettingsUpload", "GridSettingsSave",
+              "PowerMeterExport", "TemperatureCheck", "IvCurveRun", "AutoIdScan", "AutoIdSetId",
+              "AutoIdSetCountryInTheClock", "AutoIdMaxApparentPower"})
             if (std::string(kind.name) == name)
                 kinds.push_back(kind);
     return kinds;

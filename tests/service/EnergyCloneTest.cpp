@@ -5,6 +5,7 @@
 #include "tests/service/FactoryFixture.h"
 
 #include "core/Registers.h"
+#include "service/EnergyClone.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -257,6 +258,40 @@ TEST_F(EnergyClone, ALostPageSelectIsSentAgainAndNoWrongPageReachesTheTarget)
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages.front().startsWith("COMM Error")) << dialogs.Messages.front().toStdString();
     EXPECT_FALSE(WriteButton()->isEnabled());
+}
+
+// What the copy takes for a register write: only the echo of the register and
+// of the value written. The link checks the echo too, so the copy's own check
+// is tried on replies placed in a link.
+TEST(EnergyCloneEcho, AWriteIsTakenOnlyWhenItsRegisterAndValueAreEchoed)
+{
+    constexpr std::int32_t reg = 809;
+    constexpr std::uint16_t value = 32;
+    const struct {
+        const char* what;
+        std::uint8_t function;
+        std::int32_t echoedReg;
+        std::uint16_t echoedValue;
+        bool taken;
+    } cases[] = {
+        {"the register and the value", 6, reg, value, true},
+        {"the register with another value", 6, reg, value + 1, false},
+        {"another register with the value", 6, reg + 1, value, false},
+        {"an exception", 0x86, reg, value, false},
+    };
+    for (const auto& c : cases) {
+        Modbus link;
+        std::uint8_t* r = link.ReplyBuffer;
+        r[0] = 1;
+        r[1] = c.function;
+        r[2] = static_cast<std::uint8_t>((c.echoedReg - 1) >> 8);
+        r[3] = static_cast<std::uint8_t>((c.echoedReg - 1) & 0xFF);
+        r[4] = static_cast<std::uint8_t>(c.echoedValue >> 8);
+        r[5] = static_cast<std::uint8_t>(c.echoedValue & 0xFF);
+        link.ReplyLength = 8;
+        link.ReplyValid = 1;
+        EXPECT_EQ(service::WriteEchoed(link, reg, value), c.taken) << c.what;
+    }
 }
 
 TEST_F(EnergyClone, ARefusedWriteStopsTheWriteBackAndNamesTheRegister)
