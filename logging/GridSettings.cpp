@@ -348,7 +348,8 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
             // the inverter's doing, whether or not the line is read back.
             if (!link.ReplyOk(FcWriteRegister))
                 return stop(id, "did not take the write of", Answered(link, FcWriteRegister));
-            ResponsiveWait(timings.GridSettingPauseMs);
+            // The pauses after a write end when the run is stopped.
+            link.LineWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
                 link.LineWait(timings.UncheckedWritePauseMs);
                 continue;
