@@ -393,7 +393,8 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
                 return stop(id, "did not take the write of", Answered(link, FcWriteRegister));
             // Echoed: the inverter took it, also when a stop keeps it from being read back.
             took << QStringLiteral("ID %1").arg(id);
-            ResponsiveWait(timings.GridSettingPauseMs);
+            // The pauses after a write end when the run is stopped.
+            link.LineWait(timings.GridSettingPauseMs);
             if (!s.readBack) {
                 link.LineWait(timings.UncheckedWritePauseMs);
                 continue;

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -54,6 +56,29 @@ public:
 
 private:
     std::vector<QPointer<QWidget>> hidden_;
+};
+
+// Keeps a box that waits without a nested loop above the windows that step
+// aside for dialogs: one shown while the box waits is put under it again.
+class KeepAbove : public QObject {
+public:
+    explicit KeepAbove(QWidget* box) : QObject(box), box_(box)
+    {
+        for (const QPointer<QWidget>& w : AsideWindows())
+            if (w)
+                w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(box_, [box = box_] { box->raise(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* box_;
 };
 
 QWidget* ActiveWindow()
@@ -167,6 +192,16 @@ bool Dialogs::AskYesNo(const QString& text, const QString& caption)
     return Ask(Shown(text), caption.isEmpty() ? caption : Shown(caption));
 }
 
+void Dialogs::AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
+{
+    if (Diverted()) {
+        Diversion()(text);
+        answered(false);
+        return;
+    }
+    AskLater(window, Shown(text), std::move(answered));
+}
+
 std::optional<QString> Dialogs::InputText(const QString& title, const QString& prompt, const QString& preset,
                                           bool masked)
 {
@@ -217,6 +252,24 @@ bool QtDialogs::Ask(const QString& text, const QString& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+void QtDialogs::AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
+{
+    // No nested loop: the box is shown and the caller goes on; the window's
+    // own messages (and a run pumping them) go on under it.
+    auto* box = new QMessageBox(window);
+    SetUpQuestion(*box, text, QString());
+    FitDialogToTitle(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    new KeepAbove(box);
+    // Emitted when a button or the box's own close answers it, never when
+    // the window (and the box with it) goes.
+    QObject::connect(box, &QDialog::finished, box, [box, answered = std::move(answered)](int) {
+        answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+    });
+    box->open();
+}
+
 std::optional<QString> QtDialogs::AskText(const QString& title, const QString& prompt,
                                             const QString& preset, bool masked)
 {
@@ -256,19 +309,63 @@ bool ScriptedDialogs::Refused(const QString& text)
     return true;
 }
 
-bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
+bool ScriptedDialogs::Record(const QString& text, const QString& caption)
 {
     if (Refused(text))
         return false;
     Questions.push_back(text);
     YesNoCaptions.push_back(caption);
     YesNoButtons.push_back(QuestionButtonTexts().join(QLatin1Char('|')));
+    return true;
+}
+
+bool ScriptedDialogs::NextAnswer()
+{
     if (YesNoAnswers.empty())
         return false;
     const bool answer = YesNoAnswers.front();
     YesNoAnswers.pop_front();
     refusing_ = answer && RefuseAfterYes;
     return answer;
+}
+
+bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
+{
+    if (!Record(text, caption))
+        return false;
+    if (!HoldQuestions)
+        return NextAnswer();
+    // A modal box: the event loop turns until the answer comes.
+    QEventLoop loop;
+    bool answer = false;
+    held_.push_back([&](bool yes) {
+        answer = yes;
+        loop.quit();
+    });
+    loop.exec();
+    return answer;
+}
+
+void ScriptedDialogs::AskLater(QWidget*, const QString& text, std::function<void(bool)> answered)
+{
+    if (!Record(text, QString())) {
+        answered(false);
+        return;
+    }
+    if (HoldQuestions)
+        held_.push_back(std::move(answered));
+    else
+        answered(NextAnswer());
+}
+
+void ScriptedDialogs::AnswerHeld(bool yes)
+{
+    if (held_.empty())
+        return;
+    const std::function<void(bool)> answered = std::move(held_.front());
+    held_.pop_front();
+    refusing_ = yes && RefuseAfterYes;
+    answered(yes);
 }
 
 std::optional<QString> ScriptedDialogs::AskText(const QString&, const QString& prompt,

@@ -34,6 +34,11 @@ public:
     // A yes/no question under `caption` (empty: the program's name).
     bool AskYesNo(const QString& text, const QString& caption);
     bool AskYesNo(const QString& text) { return AskYesNo(text, QString()); }
+    // A yes/no question that does not wait for its answer: the caller goes on
+    // at once (a run keeps running), the box blocks only `window` (none: the
+    // program's windows), and `answered` gets the answer once it is given; it
+    // is never called when `window` goes first. Diverted: answered no at once.
+    void AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool yes)> answered);
     // nullopt when the user cancels.
     std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset, bool masked);
     // Empty when the user cancels. The dialog starts in `folder` when one is given.
@@ -60,6 +65,7 @@ protected:
         ShowMessage(text);
     }
     virtual bool Ask(const QString& text, const QString& caption) = 0;
+    virtual void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) = 0;
     virtual std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                            bool masked) = 0;
     virtual QString AskOpenFile(const QString& title, const QString& filter) = 0;
@@ -76,6 +82,7 @@ protected:
     void ShowMessage(const QString& text) override;
     void ShowWarning(const QString& caption, const QString& text) override;
     bool Ask(const QString& text, const QString& caption) override;
+    void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
@@ -87,6 +94,15 @@ protected:
 // "no", "cancel" or an empty path.
 class ScriptedDialogs : public Dialogs {
 public:
+    // Set, yes/no questions stay open until AnswerHeld answers them, as a user
+    // who takes time: one the program waits for (AskYesNo) turns the event
+    // loop meanwhile, as a modal box does; one answered later (AskYesNoLater)
+    // lets the program go on.
+    bool HoldQuestions = false;
+    [[nodiscard]] std::size_t HeldQuestions() const { return held_.size(); }
+    // Answers the question held longest.
+    void AnswerHeld(bool yes);
+
     // Set, the first "yes" answered (the one that lets the program close) is
     // the last answer: every box asked for after it is refused (answered no or
     // cancel), its text kept in AfterYes and passed to OnAfterYes.
@@ -119,6 +135,7 @@ protected:
         Messages.push_back(text);
     }
     bool Ask(const QString& text, const QString& caption) override;
+    void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
@@ -132,7 +149,12 @@ protected:
 private:
     // True when boxes are refused now (the text is kept then).
     bool Refused(const QString& text);
+    // Records a yes/no question; false when it is refused.
+    bool Record(const QString& text, const QString& caption);
+    // The next answer of the queue.
+    bool NextAnswer();
     bool refusing_ = false;
+    std::deque<std::function<void(bool)>> held_;
 };
 
 // Installs a ScriptedDialogs for the life of the object.

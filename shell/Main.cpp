@@ -87,7 +87,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
 TForm_Main::~TForm_Main()
 {
     // Boxes diverted while the window closed go nowhere once it is gone.
-    if (ClosePending)
+    if (ClosePending && !CloseFilesWritten)
         Dialogs::DivertTo({});
     ModbusLink.SetDisplay(nullptr);
     if (Form_Main == this) {

@@ -169,8 +169,16 @@ public:
     // Start step: the mode folders into Combo_SelectMode.
     void ListModes();
     // The closing steps. False while a polling loop or a run still has to
-    // unwind (the window closes when it has); true once the files are written.
+    // unwind (the window closes when it has) and while a run asks whether to
+    // stop; true once the files are written.
     bool FormClose();
+    // Asks whether to stop the run held, without waiting for the answer; "Yes"
+    // stops it and closes the window after it (StopAndClose).
+    void AskToStopTheRun();
+    void StopAndClose();
+    // Leaves the line and writes the files, or waits for a loop or run to end.
+    bool CloseSteps();
+    bool CloseQuestionOpen = false;
     // Ends a close that waited for a polling loop or a run, once none is left.
     void FinishPendingClose();
     bool CloseFilesWritten = false;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -54,18 +55,51 @@ bool TForm_Main::FormClose()
 {
     if (CloseFilesWritten)
         return true;
-    RunGuard& runs = Wires.Runs();
-    if (runs.Held() && !ClosePending) {
-        QString running = CaptionLanguage::Of(runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name());
-        if (!running.isEmpty())
-            running[0] = running[0].toUpper();
-        const QString question = CaptionLanguage::Of(QStringLiteral("%1 is running on the line.")).arg(running) +
-                                 QLatin1Char('\n') + CaptionLanguage::Of(QStringLiteral("Stop it and close?"));
-        if (!Dialogs::Current().AskYesNo(question))
-            return false;
-        // The run ends through its failure path; the window closes after it.
-        runs.RequestStop();
+    if (Wires.Runs().Held() && !ClosePending) {
+        AskToStopTheRun();
+        return false;
     }
+    return CloseSteps();
+}
+
+void TForm_Main::AskToStopTheRun()
+{
+    // One question at a time: a second close while it is open asks nothing.
+    if (CloseQuestionOpen)
+        return;
+    CloseQuestionOpen = true;
+    RunGuard& runs = Wires.Runs();
+    QString running = CaptionLanguage::Of(runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name());
+    if (!running.isEmpty())
+        running[0] = running[0].toUpper();
+    const QString question = CaptionLanguage::Of(QStringLiteral("%1 is running on the line.")).arg(running) +
+                             QLatin1Char('\n') + CaptionLanguage::Of(QStringLiteral("Stop it and close?"));
+    // The run goes on at its own pace while the question waits for its answer:
+    // the close event that asked is over by then.
+    const QPointer<TForm_Main> self(this);
+    Dialogs::Current().AskYesNoLater(this, question, [self](bool yes) {
+        if (!self)
+            return;
+        self->CloseQuestionOpen = false;
+        if (yes && !self->CloseFilesWritten)
+            self->StopAndClose();
+    });
+}
+
+void TForm_Main::StopAndClose()
+{
+    // The run ends through its failure path; the window closes after it.
+    Wires.Runs().RequestStop();
+    // A run that ended while the question was open leaves nothing to wait for.
+    if (CloseSteps()) {
+        ClosePending = true;
+        FinishPendingClose();
+    }
+}
+
+bool TForm_Main::CloseSteps()
+{
+    RunGuard& runs = Wires.Runs();
     hide();
     Wires.ResetPageScroll();
     StopPolling = 1;
@@ -74,10 +108,16 @@ bool TForm_Main::FormClose()
     // may hold the program open meanwhile: what the run would show in a box
     // goes to the event log.
     if (Polling() || runs.Held()) {
-        ClosePending = true;
-        Dialogs::DivertTo([this](const QString& text) { AppendLog(Log::Event, text); });
+        if (!ClosePending) {
+            ClosePending = true;
+            Dialogs::DivertTo([this](const QString& text) { AppendLog(Log::Event, text); });
+        }
         return false;
     }
+    // Every run has ended: what the close itself has to tell (settings it
+    // could not write) shows in a box, as the window's log goes with it.
+    if (ClosePending)
+        Dialogs::DivertTo({});
     if (Combo_SelectMode->currentIndex() >= 0) {
         Wires.SavePageLayout();
         WriteModeSettings(*this, FindFileNoCase(BaseFolder + Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS")),

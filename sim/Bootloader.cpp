@@ -277,6 +277,18 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
     st.commands.push_back(command);
     if (!LengthFits(command, n))
         return {};
+    if (st.inBootloader && nowMs >= 0) {
+        if (set.patienceMs > 0 && st.heardAtMs >= 0 && nowMs - st.heardAtMs > set.patienceMs) {
+            // It waited in vain and went back to the firmware: this frame comes too late.
+            st.gaveUp = true;
+            st.inBootloader = false;
+            st.mode1 = false;
+            st.bankSelected = false;
+            st.flash.clear();
+            return {};
+        }
+        st.heardAtMs = nowMs;
+    }
     std::vector<std::uint8_t> r;
     auto processorVersion = [&](const std::map<int, std::pair<int, int>>& table) {
         const int p = payloadLength >= 1 ? payload[0] : 0;
@@ -314,6 +326,7 @@ std::vector<std::uint8_t> ServeBoot(Bootloader& boot, std::uint8_t id, std::uint
         if (st.mode1 && payloadLength == 7 && std::equal(entry2.begin(), entry2.end(), payload)) {
             st.inBootloader = true;
             st.done = false;
+            st.heardAtMs = nowMs;
             st.baud = lineBaud <= 0 ? 0 : set.programBaud > 0 ? set.programBaud : lineBaud;
             r = Reply(id, command, {});
         } else {

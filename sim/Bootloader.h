@@ -68,6 +68,11 @@ struct BootSetup {
     // it). The check allows this per cent of that time, for the scheduling of
     // the pseudo-terminal; 0 hears every packet.
     int pacingPercent = 75;
+    // On a serial line the bootloader gives up when it hears nothing for this
+    // long after its entry (milliseconds, 0: it waits for ever): it goes back
+    // to the firmware, the bank and what was programmed are lost, and the
+    // frames of the upgrade that follow go unheard.
+    int patienceMs = 0;
 };
 
 // What the bootloader went through.
@@ -89,6 +94,8 @@ struct BootStatus {
     std::uint32_t lostAddress = 0;  // its address
     int early = 0;                  // packets not heard: they came sooner than the pacing allows
     std::int64_t busyUntilMs = -1;  // the bootloader hears the next packet from then on (-1 now)
+    std::int64_t heardAtMs = -1;    // when the bootloader last heard a frame (-1 not yet)
+    bool gaveUp = false;            // it heard nothing for longer than its patience
     std::uint32_t bytesReported = 0;                           // the count the bank close named
     std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // packet address -> bytes, last one wins
     std::vector<int> commands;                                 // service commands heard, in order

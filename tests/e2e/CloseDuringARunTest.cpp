@@ -3,10 +3,11 @@
 // ends through its failure path (no success message), nothing more reaches
 // the inverters, and the files it writes stay whole. A close names the run in
 // its question, shows no box after "Yes" (the failure goes to the event log or
-// the upgrade log) and ends the program before a pause of the run would have
-// run out; a stop shows the failure. A run that failed because it was stopped
+// the upgrade log) and ends the program without waiting out a pause of the
+// run; a stop shows the failure. A run that failed because it was stopped
 // says that it was stopped, never that an inverter or the line failed, and
-// names what it left undone.
+// names what it left undone. The close question itself does not hold the run
+// up: it goes on under the question, and "No" lets it complete.
 #include "core/Clock.h"
 #include "core/Registers.h"
 #include "logging/MeterExport.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,23 +30,20 @@ namespace {
 // 5 March 2024, 09:05:07 UTC: the day the meter's file is named after.
 constexpr std::time_t Today = 1709629507;
 constexpr std::uint8_t Meter = 252;
-// From the stop on, the program's waits have their shipped lengths. A stopped
-// run may see the exchange under way to its end (its reply, or an answer
-// window of 200 ms), then ends. One that the stop does not end goes on to its
-// next steps, whose pauses, turns and exchanges take at least the half-second
-// pause of the command sequences in every run here: the run and the program
-// end before that.
-qint64 StoppedWithinMs()
-{
-    return Timings().CommandWaitMs;
-}
-// Beyond the bounds the tests check: a run still going then is ended, so that
-// a run that does not stop fails without walking on for minutes.
-constexpr qint64 RescueAfterMs = 3000;
+// From the stop on, the waits of the exchanges themselves (turns, reply
+// windows and time-outs, the quiet after a reply) have their shipped lengths,
+// and every other wait the program takes from the timings, the pauses of the
+// runs, lasts a minute. A stopped run may see the exchange under way to its
+// end (its reply, or its answer window), then ends. One that the stop does not
+// end goes on to its next steps: it stands in the first of their pauses, or
+// pays the turns and answer windows of every exchange it tries, until the
+// rescue ends it and the test fails.
+constexpr int PauseAfterStopMs = 60000;
+// Long after the stop: a run still going then has stood in such a wait.
+constexpr qint64 RescueAfterMs = 10000;
 
-// Every wait the program takes from the timings made nothing, and the
-// upgrade's rounds one each.
-void NoWaits()
+// Every wait the program takes from the timings made `ms` long.
+void AllWaits(int ms)
 {
     Timings& t = Timings::Current();
     for (int Timings::*wait :
@@ -60,7 +57,7 @@ void NoWaits()
           &Timings::ScanAnswerWaitMs, &Timings::ErrorPageWaitMs, &Timings::AutoIdSetIdWaitMs,
           &Timings::ExportSelectPauseMs, &Timings::ExportRetryWaitMs, &Timings::IvCurveStartWaitMs,
           &Timings::IvCurvePollWaitMs, &Timings::MeterEchoWaitMs, &Timings::RatingStepWaitMs, &Timings::TestPageWaitMs})
-        t.*wait = 0;
+        t.*wait = ms;
     UpgradeTimings& u = UpgradeTimings::Current();
     for (int UpgradeTimings::*wait :
          {&UpgradeTimings::StepGapMs, &UpgradeTimings::BeforeDoneMs, &UpgradeTimings::ModeTwoFailMs,
@@ -72,7 +69,31 @@ void NoWaits()
           &UpgradeTimings::NetEntryWaitWifiMs, &UpgradeTimings::NetRoundMs, &UpgradeTimings::NetResendWaitMs,
           &UpgradeTimings::NetSwitchWaitMs, &UpgradeTimings::NetRestartWaitMs, &UpgradeTimings::NetEndOfTableMs,
           &UpgradeTimings::NetReconnectWaitMs, &UpgradeTimings::NetResendReconnectMs})
-        u.*wait = 0;
+        u.*wait = ms;
+}
+
+// The timings from the stop on: shipped, with the pauses of the runs long.
+void LongPauses()
+{
+    Timings::Current() = Timings();
+    UpgradeTimings::Current() = UpgradeTimings();
+    const Timings shipped;
+    AllWaits(PauseAfterStopMs);
+    Timings& t = Timings::Current();
+    for (int Timings::*exchange :
+         {&Timings::WifiReceiveTimeoutMs, &Timings::BleReceiveTimeoutMs, &Timings::PlcReceiveTimeoutMs,
+          &Timings::NetExchangeWaitMs, &Timings::SerialTurnWaitMs, &Timings::SerialPollMs,
+          &Timings::SerialReplyUnitMs, &Timings::SerialFrameGapMs, &Timings::ScanTurnWaitMs,
+          &Timings::ScanAnswerWaitMs})
+        t.*exchange = shipped.*exchange;
+}
+
+// Every wait the program takes from the timings made nothing, and the
+// upgrade's rounds one each.
+void NoWaits()
+{
+    AllWaits(0);
+    UpgradeTimings& u = UpgradeTimings::Current();
     for (int UpgradeTimings::*rounds :
          {&UpgradeTimings::ProcessorPolls, &UpgradeTimings::ProgressRounds, &UpgradeTimings::VersionTries,
           &UpgradeTimings::ProbeReads, &UpgradeTimings::ProbeReadsDesign, &UpgradeTimings::NetBankRounds,
@@ -139,6 +160,7 @@ public:
     using WindowFixture::LoadSimFixture;
     using WindowFixture::Named;
     using WindowFixture::ServeTcp;
+    using WindowFixture::shell;
     using WindowFixture::tcp;
     using WindowFixture::window;
 
@@ -167,8 +189,8 @@ public:
         t.ScanAnswerWaitMs = shipped.ScanAnswerWaitMs;
         DropWiredReaders();
         window->Wires.Runs().OnReleased([this] {
-            if (stopped.isValid() && runEndedMs < 0)
-                runEndedMs = stopped.elapsed();
+            if (stopped && !rescued)
+                runEnded = true;
         });
     }
     void TearDown() override
@@ -193,43 +215,58 @@ public:
 
     void Look()
     {
-        if (stopped.isValid() || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
+        if (asked || stopped || !window->Wires.Runs().Held() || OwnFramesSinceArm() < GetParam().before)
             return;
+        questionsAtStop = dialogs.Questions.size();
+        if (act == Act::Close) {
+            // The close asks, and the user answers at the next turn of the
+            // event loop, the run going on meanwhile.
+            asked = true;
+            dialogs.HoldQuestions = true;
+            window->windowHandle()->close();
+            QTimer::singleShot(0, &rescue, [this] {
+                StopHere();
+                dialogs.AnswerHeld(true);
+                // What the program no longer shows in boxes is kept here too.
+                divertedBefore = Dialogs::DivertTo({});
+                if (divertedBefore)
+                    Dialogs::DivertTo([this](const QString& text) {
+                        diverted << text;
+                        divertedBefore(text);
+                    });
+            });
+            return;
+        }
+        StopHere();
+        // The user's click on the stop button, through the window's event path.
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+        stopEnabledAfterClick = window->ClosePort->isEnabled();
+    }
+
+    // The run is stopped now: what went out so far is noted, the pauses made
+    // long, and the rescue set.
+    void StopHere()
+    {
         // Every frame sent so far is in the simulator's log before the stop.
         SettleSimulatedLines(Link(), pty.get());
         framesAtStop = bus.RequestCount();
-        questionsAtStop = dialogs.Questions.size();
         connectionsAtStop = tcp ? tcp->AcceptedCount() : 0;
         pollingAtStop = window->Polling();
-        // From the stop on every wait has its shipped length: a run the stop
-        // does not end runs one out.
-        Timings::Current() = Timings();
-        UpgradeTimings::Current() = UpgradeTimings();
-        stopped.start();
+        // From the stop on the pauses are long: a run the stop does not end
+        // stands in one.
+        LongPauses();
+        stopped = true;
         // A run still going long after the stop has failed the test: it is
         // stopped again, its line halted and its waits made nothing, so that
         // it ends soon.
         rescue.setSingleShot(true);
         QObject::connect(&rescue, &QTimer::timeout, [this] {
+            rescued = true;
             NoWaits();
             window->Wires.Runs().RequestStop();
             Link().Halt(true);
         });
         rescue.start(RescueAfterMs);
-        if (act == Act::Close) {
-            window->windowHandle()->close();
-            // What the program no longer shows in boxes is kept here too.
-            divertedBefore = Dialogs::DivertTo({});
-            if (divertedBefore)
-                Dialogs::DivertTo([this](const QString& text) {
-                    diverted << text;
-                    divertedBefore(text);
-                });
-        } else {
-            // The user's click on the stop button, through the window's event path.
-            QTest::mouseClick(window->ClosePort, Qt::LeftButton);
-            stopEnabledAfterClick = window->ClosePort->isEnabled();
-        }
     }
 
     // Counted again only when frames came since the last look.
@@ -340,8 +377,12 @@ public:
     int ownSinceArm = 0;
     std::size_t framesAtStop = 0;
     qsizetype questionsAtStop = 0;
-    QElapsedTimer stopped;
-    qint64 runEndedMs = -1;
+    // The close asked; the run was stopped.
+    bool asked = false;
+    bool stopped = false;
+    // The run ended after the stop, before the rescue; the rescue came.
+    bool runEnded = false;
+    bool rescued = false;
     int connectionsAtStop = 0;
     bool pollingAtStop = false;
     bool stopEnabledAfterClick = true;
@@ -735,6 +776,11 @@ std::vector<RunKind> RunKinds()
                                                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
                     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
                     EXPECT_TRUE(files[0].startsWith(QStringLiteral("PdmLog_")) && files[0].endsWith(".xlsx"));
+                    // A program that is closing opens no other program on the part it read.
+                    if (t.act == T::Act::Close) {
+                        for (const RecordingShell::Call& call : t.shell.Calls)
+                            EXPECT_NE(call.kind, RecordingShell::Call::Open) << call.path.toStdString();
+                    }
                 }};
 
     // The question in the window's language.
@@ -870,27 +916,26 @@ TEST_P(CloseDuringARun, YesStopsTheRunAsFailedAndClosesTheProgramSoon)
     run.prepare(*this);
     if (HasFatalFailure())
         return;
-    dialogs.YesNoAnswers = {true};
     // No box is answered after "Yes": one asked for fails the test.
     dialogs.RefuseAfterYes = true;
     dialogs.OnAfterYes = [](const QString& text) { ADD_FAILURE() << "a box after \"Yes\": " << text.toStdString(); };
     run.start(*this);
-    const qint64 closedMs = stopped.isValid() ? stopped.elapsed() : -1;
     frames.reset();
     rescue.stop();
 
-    ASSERT_TRUE(stopped.isValid()) << "the run ended before the window was closed";
+    ASSERT_TRUE(stopped) << "the run ended before the window was closed";
     ASSERT_EQ(dialogs.Questions.size(), questionsAtStop + 1) << dialogs.Questions.join('|').toStdString();
     EXPECT_EQ(dialogs.Questions.back(), run.question);
     // Nothing was sent after the stop.
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
-    // The run and the program ended before a pause of the run would have run out.
-    EXPECT_GE(runEndedMs, 0);
-    EXPECT_LT(runEndedMs, StoppedWithinMs());
-    EXPECT_LT(closedMs, StoppedWithinMs());
+    // The run and the program ended without waiting out a pause of the run.
+    EXPECT_FALSE(rescued);
+    EXPECT_TRUE(runEnded);
     EXPECT_TRUE(window->CloseFilesWritten);
     EXPECT_TRUE(window->isHidden());
     EXPECT_FALSE(window->Wires.Runs().Held());
+    // Boxes show again once the program has closed.
+    EXPECT_FALSE(Dialogs::Diverted());
     const QByteArray settings = Read(InFolder(QStringLiteral("profile/PreviousSet.MMS")));
     EXPECT_TRUE(settings.contains("EndID=") && settings.endsWith("\r\n")) << settings.toStdString();
     // No window waited for a click; the failure went to the logs, never a success.
@@ -918,12 +963,13 @@ TEST_P(StopDuringARun, TheStopButtonEndsTheRunAsFailedAfterTheExchangeUnderWay)
     frames.reset();
     rescue.stop();
 
-    ASSERT_TRUE(stopped.isValid()) << "the run ended before the stop";
+    ASSERT_TRUE(stopped) << "the run ended before the stop";
     // Nothing was sent after the stop, and nothing asked.
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
     EXPECT_EQ(dialogs.Questions.size(), questionsAtStop) << dialogs.Questions.join('|').toStdString();
-    EXPECT_GE(runEndedMs, 0);
-    EXPECT_LT(runEndedMs, StoppedWithinMs());
+    // The run ended without waiting out a pause of its own.
+    EXPECT_FALSE(rescued);
+    EXPECT_TRUE(runEnded);
     EXPECT_FALSE(window->Wires.Runs().Held());
     EXPECT_FALSE(Link().IsHalted());
     // Stopped while polling: the button shows it at once, and the link has closed.
@@ -947,5 +993,69 @@ TEST_P(StopDuringARun, TheStopButtonEndsTheRunAsFailedAfterTheExchangeUnderWay)
 
 INSTANTIATE_TEST_SUITE_P(EachKind, StopDuringARun, ::testing::ValuesIn(StoppedKinds()),
                          [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.name); });
+
+// The close question during an upgrade on the serial bus.
+class CloseQuestion : public SerialUpgradeFixture {};
+
+// Left open longer than the bootloader waits for a frame, the question holds
+// nothing up: the packets go on under it at their pace, and "No" lets the
+// upgrade complete.
+TEST_F(CloseQuestion, TheUpgradeGoesOnUnderItAndNoLetsItComplete)
+{
+    constexpr int PatienceMs = 500;
+    sim::BootSetup boot = AddInverter(1, 3);
+    boot.patienceMs = PatienceMs;
+    bus.SetBoot(1, boot);
+    HandOver(1);
+    if (HasFatalFailure())
+        return;
+    // 3 KiB in 24 packets: at the image's speed they take longer than the patience.
+    MetaFields m = Meta(0x1000, 0x1C00, 128);
+    m.Delay = 0;
+    dialogs.FileAnswers.push_back(File("fw.hex", HexFile(m, 0xC00)));
+    emit window->Btn_LoadHEX->clicked();
+    ASSERT_TRUE(Named<QAbstractButton>(QStringLiteral("Btn_UpgradeStart"))->isEnabled());
+    dialogs.Questions.clear();
+    dialogs.HoldQuestions = true;
+
+    // The window is closed once two packets went out.
+    std::int64_t askedAtMs = -1;
+    int packetsAtQuestion = -1;
+    int packetsAtAnswer = -1;
+    OnSimulatorFrames frames(bus, [&] {
+        if (askedAtMs >= 0 || bus.BootState(1).packets < 2)
+            return;
+        askedAtMs = sim::SteadyNowMs();
+        packetsAtQuestion = bus.BootState(1).packets;
+        window->windowHandle()->close();
+        // Closed again while the question is open: nothing more is asked.
+        window->windowHandle()->close();
+    });
+    // "No" once the question was open longer than the patience, on the simulator's clock.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (dialogs.HeldQuestions() == 0 || sim::SteadyNowMs() - askedAtMs <= PatienceMs)
+            return;
+        packetsAtAnswer = bus.BootState(1).packets;
+        dialogs.AnswerHeld(false);
+    });
+    answer.start();
+    Start();
+
+    ASSERT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
+    EXPECT_EQ(dialogs.Questions[0], QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?"));
+    EXPECT_EQ(dialogs.HeldQuestions(), 0u);
+    // Packets went on while the question was open, never too soon nor too late.
+    EXPECT_GT(packetsAtAnswer, packetsAtQuestion);
+    const sim::BootStatus status = bus.BootState(1);
+    EXPECT_FALSE(status.gaveUp);
+    EXPECT_EQ(status.early, 0);
+    EXPECT_TRUE(status.done);
+    EXPECT_EQ(status.Flash(0x1000, 0xC00), ImageWithMeta(m, 0xC00, 16, false));
+    EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
+    EXPECT_FALSE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isVisible());
+}
 
 }  // namespace

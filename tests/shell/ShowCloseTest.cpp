@@ -1,3 +1,4 @@
+#include "platform/Files.h"
 #include "tests/layout/ProfileFixture.h"
 #include "tests/support/LoopHarness.h"
 
@@ -157,6 +158,42 @@ TEST_F(CloseWhileConnected, TheLoopEndsAndThePortClosesBeforeTheSettingsAreWritt
     EXPECT_TRUE(window->CloseFilesWritten);
     EXPECT_TRUE(window->isHidden());
     EXPECT_TRUE(base.Read("profile/PreviousSet.MMS").contains("StartID=5\r\n"));
+}
+
+// Closing while polling, with the settings file that cannot be rewritten: the
+// failure is shown once the loop has ended, and boxes show again after the close.
+TEST_F(CloseWhileConnected, SettingsThatCannotBeWrittenAreShownOnceTheLoopHasEnded)
+{
+    ProfileFolder base;
+    base.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\n");
+    window->BaseFolder = base.Base();
+    bus.AddInverter(1);
+    Found({{1, 1}});
+    ChooseSerial(window->Radio_ComRS485);
+    if (window->Combo_SelectMode->currentIndex() >= 0)
+        base.Write(window->Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS"), "[Write]\r\n");
+    // The file turns into a folder just before the new one takes its place.
+    const QString settings = base.Path("profile/PreviousSet.MMS");
+    SetReplaceObserver([&](ReplaceStep step, const QString& path) {
+        if (step != ReplaceStep::Linked || !path.endsWith(QStringLiteral("/PreviousSet.MMS")))
+            return;
+        QFile::remove(settings);
+        QDir().mkpath(settings + QStringLiteral("/inside"));
+    });
+    int ends = 0;
+    window->CycleEndHook = [&](int) {
+        if (++ends == 2)
+            window->close();
+        if (ends > 10)
+            window->ClosePortClick();
+    };
+    window->OpenPortClick();
+    SetReplaceObserver({});
+
+    EXPECT_TRUE(window->CloseFilesWritten);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Can't write " + settings)) << dialogs.Messages[0].toStdString();
+    EXPECT_FALSE(Dialogs::Diverted());
 }
 
 }  // namespace
