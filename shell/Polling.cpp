@@ -10,7 +10,6 @@
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
 #include "platform/Pump.h"
-#include "platform/ScrollBox.h"
 #include "platform/Shell.h"
 #include "platform/Timings.h"
 #include "shell/Bridge.h"
@@ -143,16 +142,10 @@ void TForm_Main::ClosePortClick()
         ClosePort->setEnabled(false);
 }
 
-void TForm_Main::BlankPageValues()
+void TForm_Main::BlankValues()
 {
-    for (ScrollBox* page : {Scroll_Page1, Scroll_Page2, Scroll_Page3, Scroll_Page4, Scroll_Page5, Scroll_Page6,
-                            Scroll_Page7}) {
-        if (!page)
-            continue;
-        ShowEmptyMarksUnder(page);
-        // Writes left pending are no longer known.
-        RecolourLabelsUnder(page, ColourRed, ColourBlue, QStringLiteral("??"));
-    }
+    ShowEmptyMarksUnder(this);
+    Wires.ValuesBlanked();
 }
 
 void TForm_Main::OpenPortClick()
@@ -166,7 +159,7 @@ void TForm_Main::OpenPortClick()
     for (int panel = 0; panel <= 3; ++panel)
         SetStatusPanel(panel, QString());
     // A new link: nothing it has not read yet is shown.
-    BlankPageValues();
+    BlankValues();
     Modbus& link = ModbusLink;
     link.ResetLink();
     LogicIdCount = 0;
