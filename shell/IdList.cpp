@@ -179,6 +179,10 @@ void TForm_Main::RebuildTree()
         BuildFoundIdList(*this, ModbusLink.ScanFoundIds, ModbusLink.ScanBaudCodes);
         BuildIdTree();
     }
+    // The scan ended at once on a port that failed: the user is told, and a
+    // loop that ran the scan ends, as the link is gone.
+    if (ReportPortFailure() && Polling())
+        StopPolling = 1;
 }
 
 void TForm_Main::RunIdScan()

@@ -128,6 +128,11 @@ public:
     void HandOverTo(int page);
     void ShowHandOverPage();
     void CloseConnection();
+    // When the serial port failed at its last use (an adapter pulled out):
+    // says which port and why (a message and a line of the event log) and
+    // blanks the values, which are no longer read. True when it did; a
+    // failure is told once.
+    bool ReportPortFailure();
     // The readers of one cycle in their order; 1 ends the loop. A stop, a
     // choice or a hand-over made meanwhile ends the cycle after the exchange
     // under way (a choice lets the loop go on).

@@ -292,6 +292,8 @@ int TForm_Main::PollCycles()
         return 0;
     }
     CloseConnection();
+    // A serial port that failed under the loop ended the link.
+    ReportPortFailure();
     // A mode chosen in the last cycle applies as one chosen without a link.
     ApplyDeferredChoices();
     return 1;
@@ -376,6 +378,18 @@ int TForm_Main::RunPowerMeterDetour()
     link.SlaveId = kept;
     link.SetBaudCode(link.ScanBaudCodes[kept]);
     return result != 0 ? 1 : 0;
+}
+
+bool TForm_Main::ReportPortFailure()
+{
+    const std::optional<Tcomm::Failure> failure = ModbusLink.SerialPort.TakeFailure();
+    if (!failure)
+        return false;
+    const QString text = SerialPortErrorText(*failure);
+    BlankValues();
+    AppendLog(Log::Event, text);
+    Dialogs::Current().Message(text);
+    return true;
 }
 
 void TForm_Main::CloseConnection()
