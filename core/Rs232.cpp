@@ -220,10 +220,11 @@ int Tcomm::Open(const QString& name)
     if (!named || !device_->Open(path)) {
         // A port that another program (another copy of this one) has open is
         // named, so that the user knows which one to free.
-        Dialogs::Current().Message(named && device_->InUse()
-                                       ? QStringLiteral("COM Can't Open: %1 is in use by another program")
-                                             .arg(QString::fromLocal8Bit(path.c_str()))
-                                       : QStringLiteral("COM Can't Open"));
+        Dialogs::Current().Message(
+            named && device_->InUse()
+                ? CaptionLanguage::Text(QStringLiteral("COM Can't Open: %1 is in use by another program"))
+                      .arg(QString::fromLocal8Bit(path.c_str()))
+                : QStringLiteral("COM Can't Open"));
         return 1;
     }
     PortHandle = device_.get();

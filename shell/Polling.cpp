@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
@@ -316,7 +317,7 @@ int TForm_Main::RunReaders()
     // until an inverter is chosen (by the scan or in the tree) nobody is polled.
     if ((ModbusLink.TransportMode == TransportRs485 || ModbusLink.TransportMode == TransportPlcSerial) &&
         ModbusLink.SlaveId == 0) {
-        SetStatusPanel(2, NoInverterSelectedText);
+        SetStatusPanel(2, CaptionLanguage::Text(NoInverterSelectedText));
         return 0;
     }
     const CycleBreak gate(ModbusLink, [this] { return StopPolling == 1 || Deferred.Waiting(); });
