@@ -471,41 +471,58 @@ TEST_F(Polling, APortPulledOutWhilePollingIsNamedAndItsValuesBlanked)
     EXPECT_FALSE(Link().SerialPort.IsOpen());
 }
 
-// An adapter pulled out during the ID scan: the scan asks no further ID, the
-// user is told which port failed and why, and the link ends.
+// An adapter pulled out during the ID scan, queued while polling or run at
+// once after a page took the line over: the scan asks no further ID, the user
+// is told which port failed and why, and a polling loop ends.
 TEST_F(Polling, APortPulledOutDuringTheIdScanEndsTheScanAtOnce)
 {
     Timings::Current().ScanTurnWaitMs = 1;
     Timings::Current().ScanAnswerWaitMs = 20;
     window->Edit_StartID->setText(QStringLiteral("1"));
     window->Edit_EndID->setText(QStringLiteral("32"));
-    ChooseSerial(window->Radio_ComRS485);
-    const QString port = window->Combo_COM->currentText();
-    // Pulled once the scan has asked for ID 3; the ID the scan shows then.
-    QString pulledAt;
-    QTimer poke;
-    QObject::connect(&poke, &QTimer::timeout, [&] {
-        const auto requests = bus.Requests();
-        if (pty && std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.function == 0 && r.id == 3; })) {
-            pulledAt = window->StatusBar->Panel(0);
-            pty.reset();
-        }
-    });
-    int cycles = 0;
-    Connect(3, [&](int) {
-        if (++cycles == 1) {
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "after a hand-over" : "while polling");
+        dialogs.Messages.clear();
+        window->List_Event->clear();
+        ChooseSerial(window->Radio_ComRS485);
+        const QString port = window->Combo_COM->currentText();
+        bus.ClearRequests();
+        // Pulled once the scan has asked for ID 3; the ID the scan shows then.
+        QString pulledAt;
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            const auto requests = bus.Requests();
+            if (pty && std::any_of(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r.function == 0 && r.id == 3; })) {
+                pulledAt = window->StatusBar->Panel(0);
+                pty.reset();
+            }
+        });
+        int cycles = 0;
+        Connect(3, [&](int) {
+            if (++cycles > 1)
+                return;
+            if (handedOver) {
+                window->Image_FirmwareClick();
+                return;
+            }
             window->Btn_ScanID->click();
             poke.start(1);
+        });
+        if (handedOver) {
+            ASSERT_EQ(window->HandOver, 1);
+            poke.start(1);
+            window->Btn_ScanID->click();
         }
-    });
-    poke.stop();
-    ASSERT_FALSE(pulledAt.isEmpty()) << "the scan never asked for ID 3";
-    EXPECT_EQ(window->StatusBar->Panel(0), pulledAt);
-    EXPECT_EQ(cycles, 1);
-    const QString expected =
-        QStringLiteral("Serial Port Error: %1 cannot be read (%2)").arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
-    EXPECT_EQ(dialogs.Messages, QStringList{expected});
-    EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
-    EXPECT_EQ(TextOf("Label_TestShown"), "??");
-    EXPECT_TRUE(window->OpenPort->isEnabled());
+        poke.stop();
+        ASSERT_FALSE(pulledAt.isEmpty()) << "the scan never asked for ID 3";
+        EXPECT_EQ(window->StatusBar->Panel(0), pulledAt);
+        EXPECT_EQ(cycles, 1);
+        const QString expected = QStringLiteral("Serial Port Error: %1 cannot be read (%2)")
+                                     .arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+        EXPECT_EQ(dialogs.Messages, QStringList{expected});
+        EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
+        EXPECT_EQ(TextOf("Label_TestShown"), "??");
+        EXPECT_EQ(window->OpenPort->isEnabled(), !handedOver);
+    }
 }
