@@ -76,10 +76,13 @@ int Modbus::ScanIds()
         lastCode = 5;
     const int first = std::max(ScanStartId, 0);
     const int last = std::min(ScanEndId, IdCount - 1);
-    // A stopped run stops walking at once.
-    for (int code = 1; code <= lastCode && !IsHalted(); ++code) {
+    // A stopped run stops walking at once, and so does a port that failed (an
+    // adapter pulled out): nothing more can be sent on it. The failure stays
+    // with the port for the caller to tell.
+    const auto walking = [this] { return !IsHalted() && !SerialPort.Failed(); };
+    for (int code = 1; code <= lastCode && walking(); ++code) {
         SetBaudCode(code);
-        for (int id = first; id <= last && !IsHalted(); ++id)
+        for (int id = first; id <= last && walking(); ++id)
             IdentifyId(id, code);
     }
     return 1;

@@ -3,6 +3,7 @@
 #include "platform/Timings.h"
 
 #include "core/Delay.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -212,15 +213,18 @@ int Tcomm::Open(const QString& name)
 {
     Close();
     ++useCount_;
+    name_ = name;
+    failure_.reset();
     const std::string path = DevicePath(name);
     const bool named = !path.empty() && path.find('\0') == std::string::npos;
     if (!named || !device_->Open(path)) {
         // A port that another program (another copy of this one) has open is
         // named, so that the user knows which one to free.
-        Dialogs::Current().Message(named && device_->InUse()
-                                       ? QStringLiteral("COM Can't Open: %1 is in use by another program")
-                                             .arg(QString::fromLocal8Bit(path.c_str()))
-                                       : QStringLiteral("COM Can't Open"));
+        Dialogs::Current().Message(
+            named && device_->InUse()
+                ? CaptionLanguage::Text(QStringLiteral("COM Can't Open: %1 is in use by another program"))
+                      .arg(QString::fromLocal8Bit(path.c_str()))
+                : QStringLiteral("COM Can't Open"));
         return 1;
     }
     PortHandle = device_.get();
@@ -249,11 +253,19 @@ int Tcomm::Close()
     return 0;
 }
 
+int Tcomm::Fail(bool writing)
+{
+    const int error = errno;
+    failure_ = Failure{name_, writing, error};
+    return 1;
+}
+
 int Tcomm::Write(int count)
 {
+    failure_.reset();
     if (!PortHandle || Halted || count < 0 || count > TxBufferSize)
         return 1;
-    return device_->Write(TxBuffer, count) < 0 ? 1 : 0;
+    return device_->Write(TxBuffer, count) < 0 ? Fail(true) : 0;
 }
 
 int Tcomm::Overflow(int waiting)
@@ -273,7 +285,7 @@ int Tcomm::TakeWaiting(int waiting)
         return Overflow(waiting);
     const int n = device_->Read(RxBuffer, waiting);
     if (n < 0)
-        return 1;
+        return Fail(false);
     RxCount = n;
     RxBuffer[n] = 0;
     return 0;
@@ -283,12 +295,13 @@ int Tcomm::ReadAvailable()
 {
     RxCount = 0;
     ++useCount_;
+    failure_.reset();
     if (!PortHandle)
         return 1;
     std::memset(RxBuffer, 0, sizeof RxBuffer);
     const int waiting = device_->Queued();
     if (waiting < 0)
-        return 1;
+        return Fail(false);
     return TakeWaiting(waiting);
 }
 
@@ -301,7 +314,7 @@ int Tcomm::TakeArrived(int waiting, const FrameLength* frame, int& received)
             break;
         const int n = device_->Read(RxBuffer + received, want);
         if (n < 0)
-            return 1;
+            return Fail(false);
         if (n == 0)
             break;
         received += n;
@@ -313,12 +326,13 @@ int Tcomm::TakeArrived(int waiting, const FrameLength* frame, int& received)
 int Tcomm::ReadExpected(int expected, const FrameLength* frame)
 {
     RxCount = 0;
+    failure_.reset();
     if (!PortHandle)
         return 1;
     const std::uint32_t use = ++useCount_;
     std::memset(RxBuffer, 0, sizeof RxBuffer);
     if (device_->Queued() < 0)
-        return 1;
+        return Fail(false);
     const Deadline start = WaitClock::now();
     const int pollMs = std::max(1, Timings::Current().SerialPollMs);
     const int polls = std::max(1, ReplyWindowMs(expected) / pollMs);
@@ -331,7 +345,7 @@ int Tcomm::ReadExpected(int expected, const FrameLength* frame)
             return 1;
         const int waiting = device_->Queued();
         if (waiting < 0)
-            return 1;
+            return Fail(false);
         if (waiting > RxLimit - received)
             return Overflow(received + waiting);
         if (TakeArrived(waiting, frame, received) != 0)
@@ -349,6 +363,7 @@ int Tcomm::ReadExpected(int expected, const FrameLength* frame)
 
 int Tcomm::Discard()
 {
+    failure_.reset();
     if (!PortHandle)
         return -1;
     ++useCount_;
@@ -362,12 +377,12 @@ int Tcomm::Drain()
     while (discarded < RxBufferSize) {
         const int waiting = device_->Queued();
         if (waiting < 0)
-            return -1;
+            return -Fail(false);
         if (waiting == 0)
             return discarded;
         const int n = device_->Read(scratch, std::min(waiting, static_cast<int>(sizeof scratch)));
         if (n < 0)
-            return -1;
+            return -Fail(false);
         if (n == 0)
             return discarded;
         discarded += n;
@@ -386,6 +401,7 @@ void Tcomm::ExpectLateReply(int windowMs)
 
 int Tcomm::AwaitQuietLine()
 {
+    failure_.reset();
     if (!PortHandle)
         return -1;
     if (!replyOwed_)
@@ -427,4 +443,14 @@ int Tcomm::BytesWaiting()
         return 0;
     const int waiting = device_->Queued();
     return waiting < 0 ? 0 : waiting;
+}
+
+QString SerialPortErrorText(const Tcomm::Failure& failure)
+{
+    // A device call that failed without a reason of the system's failed at the
+    // line itself.
+    const QString why = QString::fromLocal8Bit(std::strerror(failure.error != 0 ? failure.error : EIO));
+    return CaptionLanguage::Text(failure.writing ? QStringLiteral("Serial Port Error: %1 cannot be written to (%2)")
+                                                 : QStringLiteral("Serial Port Error: %1 cannot be read (%2)"))
+        .arg(failure.port, why);
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 // The operating-system side of a serial port. The real one is termios; tests
 // may put a fake in its place.
@@ -114,6 +116,21 @@ public:
     // meanwhile. At once when no reply is owed.
     [[nodiscard]] int AwaitQuietLine();
     int BytesWaiting();
+
+    // A failure of the system's on the open port (an adapter pulled out): the
+    // port's name as it was opened, whether it could not be written to or not
+    // be read, and the system's error. It tells about the last write, read,
+    // discard or wait for a quiet line; a port closed, halted or used by a
+    // handler meanwhile is no failure of the port.
+    struct Failure {
+        QString port;
+        bool writing = false;
+        int error = 0;
+    };
+    bool Failed() const { return failure_.has_value(); }
+    // The failure, once: it is forgotten when taken.
+    std::optional<Failure> TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
     void OnReplyOk() {}
     void OnReplyFailed() {}
     bool IsOpen() const { return PortHandle != nullptr; }
@@ -133,7 +150,11 @@ private:
     int TakeArrived(int waiting, const FrameLength* frame, int& received);
     // Reads and drops what waits; the number of bytes, -1 on failure.
     int Drain();
+    // Notes a failed device call (errno tells why); returns 1.
+    int Fail(bool writing);
     std::unique_ptr<SerialDevice> device_;
+    QString name_;
+    std::optional<Failure> failure_;
     // A late reply may still come: nothing heard until owedQuietAt_ is quiet.
     bool replyOwed_ = false;
     Deadline owedQuietAt_ {};
@@ -142,3 +163,7 @@ private:
     // pumped messages knows whether a handler used the port meanwhile.
     std::uint32_t useCount_ = 0;
 };
+
+// The message of a port's failure, in the window's language: "Serial Port
+// Error: <port> cannot be read (<why>)", or "... cannot be written to (...)".
+QString SerialPortErrorText(const Tcomm::Failure& failure);

@@ -22,7 +22,7 @@ public:
     void Register(Wiring& wiring, TForm_Main& form) override
     {
         Binder bind = wiring.Bind(&form, QString::fromLatin1(Name()));
-        RegisterVersionReader(wiring, bind);
+        RegisterVersionReader(wiring, bind, form.ModbusLink);
         captions_ = RegisterOutputReaders(wiring, bind);
         RegisterMaximaReaders(wiring, bind);
         RegisterDeratingReaders(wiring, bind);
@@ -31,7 +31,7 @@ public:
         errorCounts_ = RegisterEventReaders(wiring, bind, form.ModbusLink.PendingCommand);
         RegisterTarnisReaders(wiring, bind);
         // Live readings of the main page.
-        RegisterStatusReaders(wiring, bind);
+        RegisterStatusReaders(wiring, bind, form);
         RegisterInputReaders(wiring, bind);
         RegisterMeasureReaders(wiring, bind);
         wiring.Queues(QStringLiteral("Btn_ClearLog"), {ActWriteCoil});

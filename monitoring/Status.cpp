@@ -197,10 +197,17 @@ QString MaxPowerText(long long watts)
          + QStringLiteral("%1").arg(watts % 1000, 3, 10, QLatin1Char('0'));
 }
 
-void RegisterStatusReaders(Wiring& wiring, Binder& bind)
+void RegisterStatusReaders(Wiring& wiring, Binder& bind, StationState& station)
 {
     GroupPanel* panel = bind.Group("Group_Status");
     std::shared_ptr<const StatusControls> c = BindWhenMade<StatusControls>(bind, panel, BindControls);
     wiring.AddReader({"ReadGroup_Status", {panel}, QStringLiteral("Status..."),
                       [c](ReaderContext& ctx) { return ReadStatus(ctx, *c); }});
+    // The lamp is drawn only from a reply: until one comes it shows nothing,
+    // and a click on it asks for remote ON, as before a first link.
+    wiring.OnValuesBlanked([c, &station] {
+        station.RemoteOn = 0;
+        if (c->lamp)
+            c->lamp->SetPicture(QImage());
+    });
 }

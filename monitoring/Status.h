@@ -5,6 +5,7 @@
 class Binder;
 class ImageControl;
 class Wiring;
+struct StationState;
 
 // The state text of a code: layout 0 the three-phase table, 1 the single-phase
 // table ("Unknown" for a code without an entry); other layouts give "".
@@ -14,8 +15,9 @@ QString InverterStateText(int layout, int code);
 QString MaxPowerText(long long watts);
 
 // The reader of Group_Status: remote ON/OFF lamp, state, countdown, constant
-// voltage, maximum power and the lock indicator.
-void RegisterStatusReaders(Wiring& wiring, Binder& bind);
+// voltage, maximum power and the lock indicator. The remote lamp starts blank
+// (and `RemoteOn` at 0) again whenever the window's values are blanked.
+void RegisterStatusReaders(Wiring& wiring, Binder& bind, StationState& station);
 
 // Draws the remote lamp: the top left 60 x 20 of the ON or OFF picture (a
 // drawn lamp when the picture is missing).

@@ -319,10 +319,20 @@ int ReadVersion(ReaderContext& ctx, const VersionControls& c)
 
 }  // namespace
 
-void RegisterVersionReader(Wiring& wiring, Binder& bind)
+void RegisterVersionReader(Wiring& wiring, Binder& bind, Modbus& link)
 {
     GroupPanel* panel = bind.Group("Group_Version");
     std::shared_ptr<const VersionControls> c = BindWhenMade<VersionControls>(bind, panel, BindControls);
     wiring.AddReader({"ReadGroup_Version", {panel}, QStringLiteral("Version..."),
                       [c](ReaderContext& ctx) { return ReadVersion(ctx, *c); }});
+
+    // The toolbar's protocol shows what it showed before any inverter replied.
+    QLabel* protocol = bind.Label("Label_InvProtocol");
+    const QString protocolText = protocol ? protocol->text() : QString();
+    const ColourValue protocolColour = LabelColour(protocol);
+    wiring.OnValuesBlanked([protocol, protocolText, protocolColour, &link] {
+        Show(protocol, protocolText, protocolColour);
+        link.Display().SetStatusPanel(6, QString());
+        link.Display().SetStatusPanel(7, QString());
+    });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Binder;
+class Modbus;
 class Wiring;
 
 // Texts of a version-block word: "V" hi "." lo/10 lo%10 (V2.07, V2.123) and
@@ -24,5 +25,7 @@ bool SignedModelWord(std::uint16_t modelWord);
 
 // The reader of Group_Version, first of every polling cycle: revisions, serial
 // number, model name, protocol, radio modules; sets the scale members of the
-// station and status panels 6 and 7.
-void RegisterVersionReader(Wiring& wiring, Binder& bind);
+// station and status panels 6 and 7. What it shows of an inverter outside its
+// group (the toolbar's protocol, panels 6 and 7) starts blank again whenever
+// the window's values are blanked.
+void RegisterVersionReader(Wiring& wiring, Binder& bind, Modbus& link);

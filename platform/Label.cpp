@@ -149,13 +149,19 @@ QString EmptyMark(const QLabel* label)
     return mark.isValid() ? mark.toString() : QStringLiteral("??");
 }
 
+bool IsValueLabel(const QLabel* label)
+{
+    return label && label->property(EmptyMarkProperty).isValid();
+}
+
 int ShowEmptyMarksUnder(QWidget* root)
 {
     if (!root)
         return 0;
     int changed = 0;
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (LabelColour(label) != ColourBlue)
+        const ColourValue colour = LabelColour(label);
+        if ((colour != ColourBlue && colour != ColourRed) || !IsValueLabel(label))
             continue;
         SetLabelText(label, EmptyMark(label), ColourBlue);
         ++changed;
@@ -193,7 +199,7 @@ int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const Q
     int changed = 0;
     const auto labels = root->findChildren<QLabel*>();
     for (QLabel* label : labels) {
-        if (LabelColour(label) != from)
+        if (LabelColour(label) != from || !IsValueLabel(label))
             continue;
         SetLabelText(label, text, to);
         ++changed;

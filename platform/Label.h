@@ -47,14 +47,19 @@ int LabelWidthFor(const QLabel* label, const QString& text);
 // about its centre. Nothing shrinks.
 void GrowToHoldText(QWidget* control);
 
-// Every label under root whose font colour is exactly `from` gets `text` and the
-// colour `to`; returns how many changed.
-int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text);
-
-// What a value label shows before its first value (its empty mark), kept with
-// the label; "??" when none was given.
+// The value labels: a label that shows what an inverter reported has an empty
+// mark, what it shows before its first value ("??", "???", "V xx.xx"), kept
+// with it. A caption has none, and no walk over the window's labels ever
+// touches it, whatever colour it is painted (a toolbar caption red while its
+// command waits, a row title painted by a reader).
 void SetEmptyMark(QLabel* label, const QString& text);
+// The label's empty mark; "??" for a label that has none.
 QString EmptyMark(const QLabel* label);
-// Every value label under root (blue) shows its empty mark; returns how many
-// changed.
+bool IsValueLabel(const QLabel* label);
+
+// Every value label under root whose font colour is exactly `from` gets `text`
+// and the colour `to`; returns how many changed.
+int RecolourLabelsUnder(QWidget* root, ColourValue from, ColourValue to, const QString& text);
+// Every value label under root that shows a value (blue) or a pending write
+// (red) shows its own empty mark in blue; returns how many changed.
 int ShowEmptyMarksUnder(QWidget* root);

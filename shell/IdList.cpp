@@ -5,9 +5,7 @@
 #include "shell/PendingActions.h"
 
 #include "core/Myfunc.h"
-#include "platform/Colours.h"
 #include "platform/Dialogs.h"
-#include "platform/Label.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -131,8 +129,7 @@ void TForm_Main::ExeSelectInv(int index)
         ModbusLink.SetBaudCode(FoundIdBaudCodes[at]);
     // The values the previous inverter showed are not its, nor are writes left
     // pending on it known.
-    BlankPageValues();
-    RecolourLabelsUnder(this, ColourRed, ColourBlue, QStringLiteral("??"));
+    BlankValues();
 }
 
 void TForm_Main::TreeViewDblClick()
@@ -166,7 +163,7 @@ void TForm_Main::SelectTreeInverter(int k)
         }
     }
     // The values shown belong to the previous inverter until the next cycle.
-    RecolourLabelsUnder(this, ColourBlue, ColourBlue, QStringLiteral("??"));
+    BlankValues();
 }
 
 void TForm_Main::RebuildTree()
@@ -182,6 +179,10 @@ void TForm_Main::RebuildTree()
         BuildFoundIdList(*this, ModbusLink.ScanFoundIds, ModbusLink.ScanBaudCodes);
         BuildIdTree();
     }
+    // The scan ended at once on a port that failed: the user is told, and a
+    // loop that ran the scan ends, as the link is gone.
+    if (ReportPortFailure() && Polling())
+        StopPolling = 1;
 }
 
 void TForm_Main::RunIdScan()

@@ -102,11 +102,14 @@ public:
     // Stop: polling ends after the exchange under way, and a run that holds
     // the line is stopped (it ends through its failure path).
     void ClosePortClick();
-    // The values the pages show belong to the link, mode or inverter before:
-    // every value label of the pages shows its empty mark (as the window
-    // defines it, "??" for most) until the next reply fills it, and every
-    // label of a pending write a blue "??".
-    void BlankPageValues();
+    // What the window shows belongs to the link, mode or inverter before:
+    // every value label of the window (a value or a pending write) shows its
+    // own empty mark ("??", "???", "V xx.xx" as the window defines it) until
+    // the next reply fills it, and the modules blank their indicators of the
+    // inverter (the toolbar's protocol, the status bar's scale and type
+    // panels, the remote lamp). Captions are never touched. The one way of
+    // blanking of a new link, a mode change and the choice of an inverter.
+    void BlankValues();
     // Runs cycles until the link ends: 0 after a hand-over (the link stays open), 1 after closing it.
     // There is one loop at a time: called while a loop runs, a run holds the
     // line or an exchange awaits its reply, it returns 0 at once.
@@ -125,6 +128,11 @@ public:
     void HandOverTo(int page);
     void ShowHandOverPage();
     void CloseConnection();
+    // When the serial port failed at its last use (an adapter pulled out):
+    // says which port and why (a message and a line of the event log) and
+    // blanks the values, which are no longer read. True when it did; a
+    // failure is told once.
+    bool ReportPortFailure();
     // The readers of one cycle in their order; 1 ends the loop. A stop, a
     // choice or a hand-over made meanwhile ends the cycle after the exchange
     // under way (a choice lets the loop go on).

@@ -220,7 +220,7 @@ void TForm_Main::ApplyModeChange(int index)
     const bool connected = !OpenPort->isEnabled();
     const std::int32_t transport = ModbusLink.TransportMode;
     // The pages of the mode chosen show nothing of the one before.
-    BlankPageValues();
+    BlankValues();
     if (!connected || (transport != TransportWifi && transport != TransportBle && transport != TransportPlcNet))
         ExeSelectInv(0);
     // A command still waiting was meant for the pages and the inverter of the

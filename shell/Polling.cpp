@@ -5,12 +5,12 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
 #include "platform/Label.h"
 #include "platform/Pump.h"
-#include "platform/ScrollBox.h"
 #include "platform/Shell.h"
 #include "platform/Timings.h"
 #include "shell/Bridge.h"
@@ -143,16 +143,10 @@ void TForm_Main::ClosePortClick()
         ClosePort->setEnabled(false);
 }
 
-void TForm_Main::BlankPageValues()
+void TForm_Main::BlankValues()
 {
-    for (ScrollBox* page : {Scroll_Page1, Scroll_Page2, Scroll_Page3, Scroll_Page4, Scroll_Page5, Scroll_Page6,
-                            Scroll_Page7}) {
-        if (!page)
-            continue;
-        ShowEmptyMarksUnder(page);
-        // Writes left pending are no longer known.
-        RecolourLabelsUnder(page, ColourRed, ColourBlue, QStringLiteral("??"));
-    }
+    ShowEmptyMarksUnder(this);
+    Wires.ValuesBlanked();
 }
 
 void TForm_Main::OpenPortClick()
@@ -166,7 +160,7 @@ void TForm_Main::OpenPortClick()
     for (int panel = 0; panel <= 3; ++panel)
         SetStatusPanel(panel, QString());
     // A new link: nothing it has not read yet is shown.
-    BlankPageValues();
+    BlankValues();
     Modbus& link = ModbusLink;
     link.ResetLink();
     LogicIdCount = 0;
@@ -299,6 +293,8 @@ int TForm_Main::PollCycles()
         return 0;
     }
     CloseConnection();
+    // A serial port that failed under the loop ended the link.
+    ReportPortFailure();
     // A mode chosen in the last cycle applies as one chosen without a link.
     ApplyDeferredChoices();
     return 1;
@@ -321,7 +317,7 @@ int TForm_Main::RunReaders()
     // until an inverter is chosen (by the scan or in the tree) nobody is polled.
     if ((ModbusLink.TransportMode == TransportRs485 || ModbusLink.TransportMode == TransportPlcSerial) &&
         ModbusLink.SlaveId == 0) {
-        SetStatusPanel(2, NoInverterSelectedText);
+        SetStatusPanel(2, CaptionLanguage::Text(NoInverterSelectedText));
         return 0;
     }
     const CycleBreak gate(ModbusLink, [this] { return StopPolling == 1 || Deferred.Waiting(); });
@@ -383,6 +379,18 @@ int TForm_Main::RunPowerMeterDetour()
     link.SlaveId = kept;
     link.SetBaudCode(link.ScanBaudCodes[kept]);
     return result != 0 ? 1 : 0;
+}
+
+bool TForm_Main::ReportPortFailure()
+{
+    const std::optional<Tcomm::Failure> failure = ModbusLink.SerialPort.TakeFailure();
+    if (!failure)
+        return false;
+    const QString text = SerialPortErrorText(*failure);
+    BlankValues();
+    AppendLog(Log::Event, text);
+    Dialogs::Current().Message(text);
+    return true;
 }
 
 void TForm_Main::CloseConnection()

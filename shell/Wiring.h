@@ -70,6 +70,17 @@ public:
     void LinkClosed() const;
     std::size_t LinkClosedCount() const { return closed_.size(); }
 
+    // What modules blank beside the value labels when what the window shows
+    // stops being the polled inverter's (a new link, another mode, another
+    // inverter): the indicators they keep of it start blank, as before a
+    // first link.
+    void OnValuesBlanked(std::function<void()> run) { blanked_.push_back(std::move(run)); }
+    void ValuesBlanked() const
+    {
+        for (const auto& run : blanked_)
+            run();
+    }
+
     // What modules do with a file dropped on the window: true when one takes
     // it (it reads the file, which stays where it is).
     void OnFileDropped(std::function<bool(const QString& path)> run);
@@ -148,6 +159,7 @@ private:
     CommandSource sources_{queued_};
     std::multimap<int, std::function<void(TForm_Main&)>> modeSteps_;
     std::vector<std::function<void()>> closed_;
+    std::vector<std::function<void()>> blanked_;
     std::vector<std::function<bool(const QString&)>> dropped_;
     std::function<bool()> cycleRow_;
     std::vector<std::function<void()>> cycleEnd_;

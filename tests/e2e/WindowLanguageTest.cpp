@@ -6,6 +6,9 @@
 #include "tests/support/LoopHarness.h"
 
 #include <QCoreApplication>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -157,6 +160,32 @@ TEST_P(WindowLanguage, AStoppedRunSaysSoInTheWindowsLanguage)
     EXPECT_TRUE(lines[1].startsWith(stoppedIn) && lines[1].endsWith(QStringLiteral("(%1)").arg(Cell("no answer"))))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], Cell(QStringLiteral("ID %1 not read")).arg(3));
+}
+
+TEST_P(WindowLanguage, APortInUseAndAPollWithNoInverterAreToldInTheWindowsLanguage)
+{
+    // Another program holds the port.
+    ChooseSerial(window->Radio_ComRS485);
+    const QString path = window->Combo_COM->currentText();
+    {
+        const int other = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        Connect(1);
+        ::close(other);
+    }
+    EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("COM Can't Open: %1 is in use by another program")).arg(path)});
+
+    // Free, but with no inverter chosen: the status says so, and a command is not sent.
+    dialogs.Messages.clear();
+    Found({});
+    QString status;
+    Connect(1, [&](int) {
+        status = window->StatusBar->Panel(2);
+        Queue(ActWriteRegister, 100, 1);
+    });
+    EXPECT_EQ(status, Cell(QStringLiteral("No inverter selected")));
+    EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("No inverter selected: the command is not sent."))});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguage,

@@ -344,9 +344,10 @@ TEST_F(Dovrek, EachInverterHasItsOwnMemory)
     EXPECT_EQ(NameColours(), allRed);  // still within its twenty reads
     EXPECT_EQ(SentRequests().size(), 6u);  // no new rise on inverter 1
 
-    // The link came back after ten missing replies: every red label became a blue "??".
+    // The link came back after ten missing replies: the red values became a
+    // blue "??"; the names are captions, which keep their fixed texts.
     window->RecolourLabels(ColourRed, ColourBlue, QStringLiteral("??"));
-    EXPECT_EQ(TextOf("Label_ErrorCount_Name_OOCP"), "??");
+    EXPECT_EQ(TextOf("Label_ErrorCount_Name_OOCP"), "OOCP");
     EXPECT_EQ(Cycle(), 0);
     EXPECT_EQ(TextOf("Label_ErrorCount_Name_OOCP"), "OOCP");
     EXPECT_EQ(TextOf("Label_ErrorCount_Name_VacDIP"), "Vac_Dip");

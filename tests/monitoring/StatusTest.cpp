@@ -33,7 +33,7 @@ protected:
             image->hide();
         }
         Binder bind = window->Wires.Bind(window.get(), QStringLiteral("test"));
-        RegisterStatusReaders(window->Wires, bind);
+        RegisterStatusReaders(window->Wires, bind, *window);
     }
     QRgb LampPixel() const { return Named<ImageControl>("Image_InvRemote")->Picture().pixel(30, 10); }
 };

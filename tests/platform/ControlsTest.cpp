@@ -37,36 +37,55 @@ TEST(LabelTest, KeepsExactColourAndShowsMarkupAsText)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
-TEST(LabelTest, RecolourTouchesOnlyLabelsOfTheExactColour)
+TEST(LabelTest, WalksTouchOnlyValueLabelsOfTheirColours)
 {
     QWidget root;
     struct Case {
         ColourValue colour;
         const char* text;
+        const char* mark;  // nullptr: a caption
     };
-    const Case cases[] = {{ColourBlue, "230.1 V"}, {ColourBlue, "50.00 Hz"}, {ColourRed, "pending"},
-                          {ColourGreen, "Mirvo"},  {ColourBlack, "Vac:"},    {ColourSilver, "Thermal"},
-                          {0x0000FA, "alarm"},     {0xFE0000, "almost blue"}};
+    const Case cases[] = {{ColourBlue, "230.1 V", "??"},   {ColourBlue, "50.00 Hz", "???"},
+                          {ColourRed, "pending", "??"},    {ColourGreen, "Mirvo", "??"},
+                          {ColourBlack, "Vac:", nullptr},  {ColourSilver, "Thermal", "??"},
+                          {0x0000FA, "alarm", "??"},       {0xFE0000, "almost blue", "??"},
+                          // Captions painted as values are: a toolbar caption while its command waits.
+                          {ColourRed, "Sync Clock", nullptr}, {ColourBlue, "Status", nullptr}};
     std::vector<Label*> labels;
     for (const Case& c : cases) {
         auto* label = new Label(&root);
         SetLabelText(label, QString::fromLatin1(c.text), c.colour);
+        if (c.mark)
+            SetEmptyMark(label, QString::fromLatin1(c.mark));
         labels.push_back(label);
     }
+    const auto unchanged = [&](std::size_t i) {
+        EXPECT_EQ(labels[i]->text(), QString::fromLatin1(cases[i].text)) << i;
+        EXPECT_EQ(LabelColour(labels[i]), cases[i].colour) << i;
+    };
     EXPECT_EQ(RecolourLabelsUnder(&root, ColourBlue, ColourRed, QStringLiteral("??")), 2);
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (cases[i].colour == ColourBlue) {
+        if (cases[i].colour == ColourBlue && cases[i].mark) {
             EXPECT_EQ(labels[i]->text(), QStringLiteral("??"));
             EXPECT_EQ(LabelColour(labels[i]), ColourRed);
         } else {
-            EXPECT_EQ(labels[i]->text(), QString::fromLatin1(cases[i].text)) << i;
-            EXPECT_EQ(LabelColour(labels[i]), cases[i].colour) << i;
+            unchanged(i);
         }
     }
-    // Back: every red label, including the one that was red before, turns blue "??".
+    // Back: every red value label, including the one that was red before, turns blue "??".
     EXPECT_EQ(RecolourLabelsUnder(&root, ColourRed, ColourBlue, QStringLiteral("??")), 3);
     EXPECT_EQ(labels[2]->text(), QStringLiteral("??"));
     EXPECT_EQ(LabelColour(labels[6]), 0x0000FAu);
+
+    // Blanking: each value label, blue or red, shows its own mark in blue.
+    SetLabelText(labels[0], QStringLiteral("230.1 V"), ColourBlue);
+    SetLabelText(labels[1], QStringLiteral("50.00 Hz"), ColourRed);
+    EXPECT_EQ(ShowEmptyMarksUnder(&root), 3);
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("???"));
+    EXPECT_EQ(LabelColour(labels[1]), ColourBlue);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("??"));
+    for (std::size_t i : {3, 4, 5, 6, 7, 8, 9})
+        unchanged(i);
 }
 
 TEST(ControlsTest, VisibleIsTheControlsOwnFlag)

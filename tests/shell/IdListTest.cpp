@@ -84,7 +84,8 @@ TEST_F(IdList, ListAndTreeFollowTheScanTables)
     EXPECT_TRUE(Root()->isExpanded());
     EXPECT_EQ(Link().SlaveId, 3);
     EXPECT_EQ(Link().SerialPort.BaudRate, 19200);
-    EXPECT_EQ(TextOf("Label_Display_Rev"), "??");
+    // Each value shows its own empty mark again.
+    EXPECT_EQ(TextOf("Label_Display_Rev"), "V xx.xx");
     EXPECT_EQ(ColourOf("Label_Display_Rev"), ColourBlue);
     EXPECT_EQ(TextOf("Label_TotalWh"), "??");
 }
@@ -132,7 +133,7 @@ TEST_F(IdList, DoubleClickSelectsTheNodesInverter)
         emit window->TreeView->itemDoubleClicked(node, 0);
         EXPECT_EQ(Link().SlaveId, c.id) << c.node;
         EXPECT_EQ(Link().SerialPort.BaudRate, c.baud) << c.node;
-        EXPECT_EQ(TextOf("Label_Display_Rev"), c.cleared ? "??" : "V1.07") << c.node;
+        EXPECT_EQ(TextOf("Label_Display_Rev"), c.cleared ? "V xx.xx" : "V1.07") << c.node;
         EXPECT_EQ(ColourOf("Label_Display_Rev"), ColourBlue);
         if (c.cleared) {
             EXPECT_EQ(Images()[static_cast<std::size_t>(c.node)], 2);

@@ -379,7 +379,10 @@ TEST_F(MainWindowTest, QuestionMarksWalkChangesOnlyExactBlueAndBackOnlyExactRed)
         auto* label = new Label(canvas);
         label->setObjectName(QString::fromLatin1(c.name));
         SetLabelText(label, QString::fromLatin1(c.text), c.colour);
+        SetEmptyMark(label, QStringLiteral("??"));
     }
+    // A toolbar caption red while its command waits is no value.
+    SetLabelColour(window->Label_SyncClock, ColourRed);
     auto* japanValue = Named<QLabel>("Label_Japan_E07");
     ASSERT_NE(japanValue, nullptr);
     SetLabelText(japanValue, QStringLiteral("G_E08- 系統過電圧"), ColourBlue);
@@ -403,6 +406,8 @@ TEST_F(MainWindowTest, QuestionMarksWalkChangesOnlyExactBlueAndBackOnlyExactRed)
     EXPECT_EQ(window->Label_SyncClock->text(), QStringLiteral("Sync Clock"));
 
     window->RecolourLabels(ColourRed, ColourBlue, QStringLiteral("??"));
+    EXPECT_EQ(window->Label_SyncClock->text(), QStringLiteral("Sync Clock"));
+    EXPECT_EQ(LabelColour(window->Label_SyncClock), ColourRed);
     EXPECT_EQ(LabelColour(Named<QLabel>("Label_T_Blue")), ColourBlue);
     EXPECT_EQ(LabelColour(japanValue), ColourBlue);
     EXPECT_EQ(LabelColour(Named<QLabel>("Label_T_Alarm")), 0x0000FAu);

@@ -1,6 +1,11 @@
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace {
 class Polling : public LoopFixture {
 protected:
@@ -443,4 +448,81 @@ TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
         EXPECT_NE(w.first, 784);
     EXPECT_TRUE(dialogs.Messages.contains("Sync Clock Fail"));
     EXPECT_FALSE(dialogs.Messages.contains("Sync Clock Done"));
+}
+
+// An adapter pulled out while polling: the link ends at the next request, the
+// user is told which port failed and why, and what it read is no longer shown.
+TEST_F(Polling, APortPulledOutWhilePollingIsNamedAndItsValuesBlanked)
+{
+    ChooseSerial(window->Radio_ComRS485);
+    const QString port = window->Combo_COM->currentText();
+    QStringList shown;
+    Connect(3, [&](int) {
+        shown << TextOf("Label_TestShown");
+        pty.reset();
+    });
+    EXPECT_EQ(shown, QStringList{"1234"});
+    const QString expected =
+        QStringLiteral("Serial Port Error: %1 cannot be read (%2)").arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(dialogs.Messages, QStringList{expected});
+    EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
+    EXPECT_EQ(TextOf("Label_TestShown"), "??");
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(Link().SerialPort.IsOpen());
+}
+
+// An adapter pulled out during the ID scan, queued while polling or run at
+// once after a page took the line over: the scan asks no further ID, the user
+// is told which port failed and why, and a polling loop ends.
+TEST_F(Polling, APortPulledOutDuringTheIdScanEndsTheScanAtOnce)
+{
+    Timings::Current().ScanTurnWaitMs = 1;
+    Timings::Current().ScanAnswerWaitMs = 20;
+    window->Edit_StartID->setText(QStringLiteral("1"));
+    window->Edit_EndID->setText(QStringLiteral("32"));
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "after a hand-over" : "while polling");
+        dialogs.Messages.clear();
+        window->List_Event->clear();
+        ChooseSerial(window->Radio_ComRS485);
+        const QString port = window->Combo_COM->currentText();
+        bus.ClearRequests();
+        // Pulled once the scan has asked for ID 3; the ID the scan shows then.
+        QString pulledAt;
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            const auto requests = bus.Requests();
+            if (pty && std::any_of(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r.function == 0 && r.id == 3; })) {
+                pulledAt = window->StatusBar->Panel(0);
+                pty.reset();
+            }
+        });
+        int cycles = 0;
+        Connect(3, [&](int) {
+            if (++cycles > 1)
+                return;
+            if (handedOver) {
+                window->Image_FirmwareClick();
+                return;
+            }
+            window->Btn_ScanID->click();
+            poke.start(1);
+        });
+        if (handedOver) {
+            ASSERT_EQ(window->HandOver, 1);
+            poke.start(1);
+            window->Btn_ScanID->click();
+        }
+        poke.stop();
+        ASSERT_FALSE(pulledAt.isEmpty()) << "the scan never asked for ID 3";
+        EXPECT_EQ(window->StatusBar->Panel(0), pulledAt);
+        EXPECT_EQ(cycles, 1);
+        const QString expected = QStringLiteral("Serial Port Error: %1 cannot be read (%2)")
+                                     .arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+        EXPECT_EQ(dialogs.Messages, QStringList{expected});
+        EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
+        EXPECT_EQ(TextOf("Label_TestShown"), "??");
+        EXPECT_EQ(window->OpenPort->isEnabled(), !handedOver);
+    }
 }

@@ -119,7 +119,8 @@ protected:
         }
     }
 
-    // A group panel of the test's own on the Main page, with one blue value label.
+    // A group panel of the test's own on the Main page, with one blue value
+    // label whose empty mark is "??", as the window's value labels are made.
     GroupPanel* AddGroup(const QString& name, const QString& label)
     {
         auto* group = new GroupPanel(name, window->Scroll_Page1->Canvas());
@@ -127,6 +128,7 @@ protected:
         auto* value = new ::Label(group);
         value->setObjectName(label);
         SetLabelText(value, QStringLiteral("??"), ColourBlue);
+        SetEmptyMark(value, QStringLiteral("??"));
         return group;
     }
 
