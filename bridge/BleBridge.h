@@ -34,7 +34,10 @@
 // Each client has its own input and output buffer; its frames are answered in
 // the order it sent them. Relayed frames go to the one target one at a time in
 // the order they arrived, and the bridge's own registers are answered at once
-// while a relayed frame waits for its reply.
+// while a relayed frame waits for its reply. What the target sends while no
+// frame waits for its reply, and what waits on its line when a frame is
+// relayed (a late or repeated reply), is thrown away: a frame's reply is only
+// what came after it was relayed.
 struct BridgeOptions {
     std::string ListenHost = "127.0.0.1";
     int ListenPort = 5020;
@@ -60,6 +63,8 @@ public:
     // 1: a firmware transfer runs (its packets are acknowledged), 0: it has ended.
     static constexpr int TransferRegister = RegBridgeTransfer;
     static constexpr std::uint8_t Acknowledge[2] = {0x12, 0x34};
+    // Bytes taken from a client or the target at one time.
+    static constexpr std::size_t ReadBytes = 4096;
     // Bytes of a client that form no whole frame within this silence are dropped.
     static constexpr int FrameGapMs = 30;
     // A reply of the target whose length is unknown ends after this silence.

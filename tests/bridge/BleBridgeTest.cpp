@@ -300,6 +300,35 @@ TEST_F(RelayToManualTarget, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArr
     }
 }
 
+TEST_F(RelayToManualTarget, AFramesReplyIsOnlyWhatTheTargetSendsAfterItWasRelayed)
+{
+    const Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    const Bytes first = Request(1, 3, 10, 1);
+    ASSERT_TRUE(client.Send(first));
+    ASSERT_EQ(target.Conn().Read(first.size()), first);
+    const Bytes answer = WordReply(1, 0x1111);
+    ASSERT_TRUE(target.Conn().Send(answer));
+    ASSERT_EQ(client.Read(answer.size()), answer);
+
+    // The target sends its answer again and again, more than the bridge takes
+    // from it at one time, while the next request comes: the last copy still
+    // waits on the target's line when that request is relayed.
+    const Bytes second = Request(1, 3, 11, 1);
+    {
+        const RunningBridge::Held held(bridge);
+        Bytes repeated(BleBridge::ReadBytes % answer.size(), 0);
+        while (repeated.size() <= BleBridge::ReadBytes)
+            repeated.insert(repeated.end(), answer.begin(), answer.end());
+        ASSERT_TRUE(target.Conn().Send(repeated));
+        ASSERT_TRUE(client.Send(second));
+        ASSERT_TRUE(Eventually([&] { return Unacknowledged(target.Conn()) == 0 && Unacknowledged(client) == 0; }));
+    }
+    ASSERT_EQ(target.Conn().Read(second.size()), second);
+    ASSERT_TRUE(target.Conn().Send(WordReply(1, 0x2222)));
+    EXPECT_EQ(client.Read(7), WordReply(1, 0x2222));
+}
+
 TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAndARetryRequestAnswersTheNext)
 {
     const Socket client = Socket::Dial(bridge->Port());
