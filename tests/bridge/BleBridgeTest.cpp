@@ -585,18 +585,24 @@ TEST(BleBridge, EndsOnItsOwnersStopOrWithoutAClientForItsIdleTime)
         EXPECT_EQ(bridge->Ended(), owned);
     }
 
-    // A client that talks keeps the bridge beyond its idle time; once none is left it ends.
+    // A client keeps the bridge beyond its idle time; once none is left it ends.
+    ManualTarget target;
     BridgeOptions options;
+    options.Target = target.Address();
+    options.ReplyTimeoutMs = 60'000;
     options.IdleTimeoutMs = 200;
     RunningBridge bridge(options);
     {
+        // Its request waits for a reply that the target never sends: a client
+        // being served is never idle, however long the machine keeps it waiting.
         const Socket client = Socket::Dial(bridge->Port());
-        const auto until = Clock::now() + std::chrono::milliseconds(2 * options.IdleTimeoutMs);
-        while (Clock::now() < until) {
-            ASSERT_TRUE(client.Send(ReadyPoll()));
-            ASSERT_EQ(client.Read(7), ReadyReply(false));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        LinkAndStart(client);
+        ASSERT_TRUE(target.Accept());
+        ASSERT_TRUE(client.Send(Request(1, 3, 1, 1)));
+        ASSERT_TRUE(Eventually([&] { return bridge->Relayed() == 1; }));
+        // The idle time has passed once a connection that sends nothing is closed for it.
+        const Socket silent = Socket::Dial(bridge->Port());
+        ASSERT_TRUE(silent.ClosedByPeer(10'000));
         EXPECT_FALSE(bridge->Ended());
     }
     EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));
