@@ -2,6 +2,7 @@
 
 #include "core/Crc.h"
 #include "core/Rs232.h"
+#include "core/Settings.h"
 #include "core/RtuFrame.h"
 #include "platform/IniFile.h"
 
@@ -209,6 +210,10 @@ struct BleBridge::Impl {
     std::atomic<bool> ended {false};
     int ownerWatch = -1;           // readable once the owner's process has ended
     Clock::time_point lastClient;  // when a client was last served
+    // A client has come. A bridge started by a program waits for it as long
+    // as the program runs: its idle time counts from the first client.
+    bool served = false;
+    bool IdleCounts() const { return served || options.OwnerPid <= 0; }
 
     int listener = -1;
     int port = 0;
@@ -820,7 +825,7 @@ void BleBridge::RunOnce(int timeoutMs)
         if (!c.waiting)
             due(c.lastActive + milliseconds(d.options.IdleTimeoutMs));
     }
-    if (d.clients.empty())
+    if (d.clients.empty() && d.IdleCounts())
         due(d.lastClient + milliseconds(d.options.IdleTimeoutMs));
     if (d.link == Impl::Link::Connecting)
         due(d.connectDeadline);
@@ -895,10 +900,12 @@ void BleBridge::RunOnce(int timeoutMs)
     if (fds[0].revents & POLLIN)
         d.Accept(now);
     d.clientCount = static_cast<int>(d.clients.size());
-    if (!d.clients.empty())
+    if (!d.clients.empty()) {
         d.lastClient = now;
-    else if (now - d.lastClient >= milliseconds(d.options.IdleTimeoutMs))
+        d.served = true;
+    } else if (d.IdleCounts() && now - d.lastClient >= milliseconds(d.options.IdleTimeoutMs)) {
         d.ended = true;
+    }
 }
 
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
@@ -917,8 +924,8 @@ BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
     options.Target = ini.ReadString("Bridge", "Target", QString::fromStdString(options.Target)).toStdString();
     number("Bridge", "TargetBaud", options.TargetBaud, 1, INT_MAX);
     number("Bridge", "MaxClients", options.MaxClients, 1, 1024);
-    int idleSeconds = options.IdleTimeoutMs / 1000;
-    number("Bridge", "IdleTimeout", idleSeconds, 1, 86'400);
-    options.IdleTimeoutMs = idleSeconds * 1000;
+    const int idleMs = IdleSecondsToMs(ini.ReadString("Bridge", "IdleTimeout"));
+    if (idleMs > 0)
+        options.IdleTimeoutMs = idleMs;
     return options;
 }

@@ -28,7 +28,8 @@
 //
 // A bridge started by a program (its owner) ends with it: when the owner's
 // process ends, and when the owner stops the relay. Any bridge ends when it
-// has served no connection for its idle time.
+// has served no connection for its idle time; a bridge with an owner counts
+// it from its first connection (it waits for its owner as long as that runs).
 //
 // One thread serves every client through one poll() loop; no call in it blocks.
 // Each client has its own input and output buffer; its frames are answered in
@@ -48,7 +49,7 @@ struct BridgeOptions {
     // Connections served at once; a further one is accepted and closed at once.
     int MaxClients = 64;
     // A client that sends nothing for this long is closed; with no client for
-    // this long the bridge ends.
+    // this long the bridge ends (with an owner: once a client has come).
     int IdleTimeoutMs = 300'000;
     // The process of the program that started the bridge (0: none).
     int OwnerPid = 0;

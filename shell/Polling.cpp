@@ -241,6 +241,7 @@ int TForm_Main::PollCycles()
     Modbus& link = ModbusLink;
     const Timings& timings = Timings::Current();
 
+    bool linked = true;
     if (link.TransportMode == TransportBle) {
         // Started at every handshake: one the program started before and that
         // still runs keeps the address, and the new one ends at once.
@@ -261,10 +262,13 @@ int TForm_Main::PollCycles()
             link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
         else
             StopPolling = 1;
+        // Without the bridge this program started no cycle runs: nothing
+        // (no reader, no queued command) is sent to what holds the address.
+        linked = own;
     }
 
     int cycle = 0;
-    while (true) {
+    while (linked) {
         if (link.TransportMode == TransportWifi &&
             link.Request(RegWifiCycleGuard, AppSettings::Current().Device.SaveConfirmWord, FcWriteRegister) != 0)
             break;
@@ -391,7 +395,9 @@ void TForm_Main::CloseConnection()
     DataLogOn = 0;
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
-    if (link.TransportMode == TransportBle && OwnBridgeConfirmed())
+    // A start pressed while the bridge is told to stop (the window's messages
+    // are handled meanwhile) waits for the loop's end (OpenPortClick).
+    if (link.TransportMode == TransportBle && link.BridgeConfirmed)
         link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {

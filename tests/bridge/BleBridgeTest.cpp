@@ -17,6 +17,8 @@ protected:
         options.Target = target;
         options.TargetBaud = targetBaud;
         options.ReplyTimeoutMs = 300;
+        // The master talks only to a bridge this program started.
+        options.OwnerPid = static_cast<int>(::getpid());
         bridge = std::make_unique<RunningBridge>(options);
         AppSettings::Current().Network.BridgeAddress = QStringLiteral("127.0.0.1");
         AppSettings::Current().Network.BridgePort = (*bridge)->Port();

@@ -245,3 +245,38 @@ TEST_F(ProgramBridge, ABridgeThisProgramDidNotStartIsNeverTalkedTo)
         holder.waitForFinished(5000);
     }
 }
+
+TEST_F(ProgramBridge, WhatTakesTheAddressWhilePollingIsAskedAndNeverTalkedTo)
+{
+    // The program's bridge ends while polling (killed), and a program that
+    // does not answer as the bridge takes its address: the connection that
+    // polling makes again asks it who it is, and nothing more goes there.
+    const int port = AppSettings::Current().Network.BridgePort;
+    sim::Bus strangers;
+    strangers.AddInverter(1);
+    strangers.AliasId(255, 1, "tcp");
+    strangers.SetStrict(1, true);
+    std::unique_ptr<sim::TcpEndpoint> stranger;
+    int cycles = 0;
+    Connect(20, [&](int cycle) {
+        cycles = cycle;
+        if (cycle != 1)
+            return;
+        const qint64 pid = BridgeProcess(port);
+        ASSERT_GT(pid, 0);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(pid); }));
+        stranger = std::make_unique<sim::TcpEndpoint>(strangers, port);
+        ASSERT_TRUE(stranger->Ok()) << stranger->Error();
+    });
+
+    ASSERT_TRUE(stranger);
+    EXPECT_LT(cycles, 20);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral(" is held by a program that does not answer as the bridge program")))
+        << dialogs.Messages[0].toStdString();
+    const auto asked = strangers.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].address + 1, RegBridgeOwner);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+}
