@@ -5,6 +5,7 @@
 #include "core/Myfunc.h"
 #include "core/Registers.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/GroupPanel.h"
@@ -161,6 +162,15 @@ void TForm_Main::OpenPortClick()
         Dialogs::Current().Message(QStringLiteral("You have to select Monitor Mode first"));
         return;
     }
+    // One loop at a time. A start while the link before is still closing
+    // (its loop stopped but not unwound, e.g. while the bridge is told to
+    // stop) is carried out once it has; while a loop polls on there is
+    // nothing to start.
+    if (Polling()) {
+        if (StopPolling == 1 && HandOver != 1)
+            StartPending = true;
+        return;
+    }
     OpenPort->setEnabled(false);
     ClosePort->setEnabled(true);
     for (int panel = 0; panel <= 3; ++panel)
@@ -229,6 +239,14 @@ int TForm_Main::PollingLoop()
     // The window closed while polling closes once the outermost loop has
     // unwound, whichever handler started that loop.
     FinishPendingClose();
+    // A start pressed while the loop unwound: the link has closed now.
+    if (std::exchange(StartPending, false) && !ClosePending) {
+        if (OpenPort->isEnabled())
+            OpenPortClick();
+        else
+            Dialogs::Current().Message(CaptionLanguage::Text(
+                QStringLiteral("The link is still open: the start was not carried out. Stop it, then start again.")));
+    }
     return result;
 }
 
