@@ -2,6 +2,7 @@
 
 #include "core/Crc.h"
 #include "core/Rs232.h"
+#include "core/Settings.h"
 #include "core/RtuFrame.h"
 #include "platform/IniFile.h"
 
@@ -27,7 +28,10 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 // Bytes taken from one descriptor in one round.
-constexpr std::size_t ReadChunk = 4096;
+constexpr std::size_t ReadChunk = BleBridge::ReadBytes;
+// Bytes thrown away from the target before one request at most (a target that
+// never stops sending does not hold the bridge).
+constexpr std::size_t DrainLimit = 16 * ReadChunk;
 // The longest request there is; bytes of no known shape beyond it are garbage.
 constexpr std::size_t MaxFrameBytes = 264;
 // Connections taken from the listen queue in one round.
@@ -206,6 +210,10 @@ struct BleBridge::Impl {
     std::atomic<bool> ended {false};
     int ownerWatch = -1;           // readable once the owner's process has ended
     Clock::time_point lastClient;  // when a client was last served
+    // A client has come. A bridge started by a program waits for it as long
+    // as the program runs: its idle time counts from the first client.
+    bool served = false;
+    bool IdleCounts() const { return served || options.OwnerPid <= 0; }
 
     int listener = -1;
     int port = 0;
@@ -434,7 +442,9 @@ struct BleBridge::Impl {
         return true;
     }
 
-    void ReceiveTarget(Clock::time_point now, bool hungUp)
+    // Takes what the target sent, up to ReadChunk bytes; how many (0 when
+    // nothing waited or the link ended).
+    std::size_t ReceiveTarget(Clock::time_point now, bool hungUp)
     {
         std::uint8_t chunk[ReadChunk];
         const ssize_t n = serialTarget ? ::read(targetFd, chunk, sizeof chunk) : ::recv(targetFd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -442,10 +452,10 @@ struct BleBridge::Impl {
         const bool ended = n == 0 ? !serialTarget || hungUp : n < 0 && !WouldBlock();
         if (ended) {
             CloseTarget();
-            return;
+            return 0;
         }
         if (n <= 0)
-            return;
+            return 0;
         if (inFlight && !inFlightPacket) {
             targetIn.insert(targetIn.end(), chunk, chunk + n);
             lastTargetByte = now;
@@ -453,6 +463,21 @@ struct BleBridge::Impl {
             TakeRetryRequest(chunk, static_cast<std::size_t>(n));
         }
         // Other bytes that come while nothing is asked (a late reply) are dropped.
+        return static_cast<std::size_t>(n);
+    }
+
+    // Before a frame goes to the target: what waits on the target's line (a
+    // late or repeated reply, noise) answers none of it and is thrown away;
+    // a retry request among it is kept, as it is when it comes between frames.
+    void DrainTarget(Clock::time_point now)
+    {
+        std::size_t taken = 0;
+        while (link == Link::Up && targetFd >= 0 && taken < DrainLimit) {
+            const std::size_t n = ReceiveTarget(now, false);
+            if (n == 0)
+                break;
+            taken += n;
+        }
     }
 
     // A retry request among the bytes the inverter sent during a transfer is
@@ -543,6 +568,8 @@ struct BleBridge::Impl {
             Client* c = Find(r.client);
             if (!c)
                 continue;
+            if (relaying && link == Link::Up)
+                DrainTarget(now);
             // The inverter asked for a packet again: this one is answered with
             // its request and not sent, since the inverter would not take it,
             // unless it is the packet asked for.
@@ -798,7 +825,7 @@ void BleBridge::RunOnce(int timeoutMs)
         if (!c.waiting)
             due(c.lastActive + milliseconds(d.options.IdleTimeoutMs));
     }
-    if (d.clients.empty())
+    if (d.clients.empty() && d.IdleCounts())
         due(d.lastClient + milliseconds(d.options.IdleTimeoutMs));
     if (d.link == Impl::Link::Connecting)
         due(d.connectDeadline);
@@ -873,10 +900,12 @@ void BleBridge::RunOnce(int timeoutMs)
     if (fds[0].revents & POLLIN)
         d.Accept(now);
     d.clientCount = static_cast<int>(d.clients.size());
-    if (!d.clients.empty())
+    if (!d.clients.empty()) {
         d.lastClient = now;
-    else if (now - d.lastClient >= milliseconds(d.options.IdleTimeoutMs))
+        d.served = true;
+    } else if (d.IdleCounts() && now - d.lastClient >= milliseconds(d.options.IdleTimeoutMs)) {
         d.ended = true;
+    }
 }
 
 BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
@@ -895,8 +924,8 @@ BridgeOptions LoadBridgeOptions(const std::string& settingsPath)
     options.Target = ini.ReadString("Bridge", "Target", QString::fromStdString(options.Target)).toStdString();
     number("Bridge", "TargetBaud", options.TargetBaud, 1, INT_MAX);
     number("Bridge", "MaxClients", options.MaxClients, 1, 1024);
-    int idleSeconds = options.IdleTimeoutMs / 1000;
-    number("Bridge", "IdleTimeout", idleSeconds, 1, 86'400);
-    options.IdleTimeoutMs = idleSeconds * 1000;
+    const int idleMs = IdleSecondsToMs(ini.ReadString("Bridge", "IdleTimeout"));
+    if (idleMs > 0)
+        options.IdleTimeoutMs = idleMs;
     return options;
 }

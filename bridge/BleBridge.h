@@ -28,13 +28,17 @@
 //
 // A bridge started by a program (its owner) ends with it: when the owner's
 // process ends, and when the owner stops the relay. Any bridge ends when it
-// has served no connection for its idle time.
+// has served no connection for its idle time; a bridge with an owner counts
+// it from its first connection (it waits for its owner as long as that runs).
 //
 // One thread serves every client through one poll() loop; no call in it blocks.
 // Each client has its own input and output buffer; its frames are answered in
 // the order it sent them. Relayed frames go to the one target one at a time in
 // the order they arrived, and the bridge's own registers are answered at once
-// while a relayed frame waits for its reply.
+// while a relayed frame waits for its reply. What the target sends while no
+// frame waits for its reply, and what waits on its line when a frame is
+// relayed (a late or repeated reply), is thrown away: a frame's reply is only
+// what came after it was relayed.
 struct BridgeOptions {
     std::string ListenHost = "127.0.0.1";
     int ListenPort = 5020;
@@ -45,7 +49,7 @@ struct BridgeOptions {
     // Connections served at once; a further one is accepted and closed at once.
     int MaxClients = 64;
     // A client that sends nothing for this long is closed; with no client for
-    // this long the bridge ends.
+    // this long the bridge ends (with an owner: once a client has come).
     int IdleTimeoutMs = 300'000;
     // The process of the program that started the bridge (0: none).
     int OwnerPid = 0;
@@ -60,6 +64,8 @@ public:
     // 1: a firmware transfer runs (its packets are acknowledged), 0: it has ended.
     static constexpr int TransferRegister = RegBridgeTransfer;
     static constexpr std::uint8_t Acknowledge[2] = {0x12, 0x34};
+    // Bytes taken from a client or the target at one time.
+    static constexpr std::size_t ReadBytes = 4096;
     // Bytes of a client that form no whole frame within this silence are dropped.
     static constexpr int FrameGapMs = 30;
     // A reply of the target whose length is unknown ends after this silence.

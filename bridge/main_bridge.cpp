@@ -1,6 +1,7 @@
 // lumenfold-ble-bridge: the local end of the BLE transport. Serves RTU frames on a
 // loopback TCP port and relays them to a configured target.
 #include "bridge/BleBridge.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,9 +39,11 @@ void Usage()
         "the owner's process ID, 106-107 the bridge's, 108-139 its target (read only).\n"
         "Bluetooth LE itself is not reached.\n"
         "At most [Bridge] MaxClients connections (64) are served; one that sends nothing for\n"
-        "[Bridge] IdleTimeout seconds (300) is closed, and with no connection for that long\n"
-        "the bridge ends. --owner names the program that started it: the bridge ends when\n"
-        "that process ends or writes 100 := 1.\n");
+        "[Bridge] IdleTimeout seconds (300; decimals allowed) is closed, and with no connection\n"
+        "for that long the bridge ends. --owner names the program that started it: the bridge\n"
+        "ends when that process ends or writes 100 := 1, and counts its time without a\n"
+        "connection only from the first one.\n"
+        "Before a frame is relayed, whatever waits on the target's line is thrown away.\n");
 }
 
 // A whole decimal number within [low, high], or false.
@@ -90,10 +93,10 @@ int main(int argc, char** argv)
         } else if (a == "--owner") {
             ok = ParseNumber(v, 1, INT_MAX, &options.OwnerPid);
         } else {
-            int seconds = 0;
-            ok = ParseNumber(v, 1, 86'400, &seconds);
+            const int ms = IdleSecondsToMs(QString::fromStdString(v));
+            ok = ms > 0;
             if (ok)
-                options.IdleTimeoutMs = seconds * 1000;
+                options.IdleTimeoutMs = ms;
         }
         if (!ok) {
             std::fprintf(stderr, "bad value for %s: %s\n", a.c_str(), v.c_str());

@@ -227,6 +227,7 @@ void Modbus::ResetLink()
     StaleByteCount = 0;
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
+    BridgeConfirmed = false;
     SocketClient.CloseAll();
 }
 
@@ -586,11 +587,19 @@ int Modbus::TcpExchange(int mode)
         return 1;
     }
     if (!SocketClient.HasSocket(slot)) {
-        if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {
-            display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Build Socket"));
-            return -1;
+        if (mode == TransportBle) {
+            // Only the bridge this program started is talked to: it is asked
+            // on every new connection, before anything else goes there. When
+            // nothing answers the slot stays closed and the send below fails.
+            if (ConnectBridgeHeld(slot, nullptr) == BridgeHolder::Other)
+                return 1;
+        } else {
+            if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {
+                display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Build Socket"));
+                return -1;
+            }
+            DelayWithMessages(ConnectWaitMs);
         }
-        DelayWithMessages(ConnectWaitMs);
     }
     // Whatever the socket holds unread is no reply to this request.
     NoteStaleBytes(SocketClient.Discard(slot));

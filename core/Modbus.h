@@ -166,6 +166,21 @@ public:
     std::int32_t RequestLength = 0;
     std::int32_t ReplyLength = 0;
 
+    // ---- the bridge program of the BLE transport (core/BridgeOwner.cpp) ----
+    // Who holds the [Network] bridge address, as the program there says.
+    enum class BridgeHolder { None, Own, Other };
+    // Connects socket `slot` to the bridge address and asks the program there
+    // who started it (a read of the bridge's identity registers, and nothing
+    // before it): every connection to the bridge address is asked so, and
+    // only the bridge this program started is talked to. Own: this program
+    // did. Other: anything else answered; the slot is closed, nothing more
+    // goes there, and a message names who holds the address (also into
+    // *why). None: nothing answered; the slot is closed. Holds the line while
+    // it asks (None when the line is busy).
+    BridgeHolder ConnectBridge(int slot, QString* why = nullptr);
+    // The bridge answered as this program's own at the last asking.
+    bool BridgeConfirmed = false;
+
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;
     // The transmit buffer holds the older product line's frame, whose replies end
@@ -182,6 +197,8 @@ private:
     int TransactHeld();
     int SerialExchange();
     int TcpExchange(int mode);
+    // ConnectBridge with the line held.
+    BridgeHolder ConnectBridgeHeld(int slot, QString* why);
     // Takes the reply of the request just sent on socket `slot`; with
     // `checkSender` a reply under another ID than the request's is refused.
     void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender);

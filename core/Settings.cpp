@@ -89,6 +89,15 @@ void ReadSequence(const IniFile& ini, const char* key, UpgradeSettings::Sequence
 }
 }
 
+int IdleSecondsToMs(const QString& text)
+{
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (!ok || !(seconds * 1000 >= 1) || seconds > 86'400)
+        return -1;
+    return static_cast<int>(seconds * 1000 + 0.5);
+}
+
 QString AppSettings::Load(const QString& path)
 {
     QStringList problems;
@@ -122,6 +131,9 @@ void AppSettings::ReadFile(const IniFile& ini)
         Network.BridgeProgram = bridgeProgram;
     ReadText(ini, "Network", "BridgeSha256", Network.BridgeSha256);
     Network.BridgeTarget = ini.ReadString(QStringLiteral("Bridge"), QStringLiteral("Target"), Network.BridgeTarget).trimmed();
+    const int idleMs = IdleSecondsToMs(ini.ReadString(QStringLiteral("Bridge"), QStringLiteral("IdleTimeout")));
+    if (idleMs > 0)
+        Network.BridgeIdleTimeoutMs = idleMs;
     ReadWord(ini, "SaveConfirmWord", Device.SaveConfirmWord);
     ReadWord(ini, "KeySerialConfirmWord", Device.KeySerialConfirmWord);
     ReadWord(ini, "GridUnlockCode", Device.GridUnlockCode);

@@ -21,7 +21,15 @@ struct NetworkSettings {
     // [Bridge] Target: what the bridge the program starts relays to (a numeric
     // "HOST:PORT" or a serial device path); empty: the bridge's own setting.
     QString BridgeTarget;
+    // [Bridge] IdleTimeout, in milliseconds: how long the bridge the program
+    // starts serves with no connection (and keeps a silent one); 0: the
+    // bridge's own setting.
+    int BridgeIdleTimeoutMs = 0;
 };
+
+// A time in seconds as the settings write it ("300", "0.25"), in
+// milliseconds from 1 ms to one day; -1 for any other text.
+int IdleSecondsToMs(const QString& text);
 
 struct DeviceSettings {
     std::uint16_t SaveConfirmWord = 0x5AA5;

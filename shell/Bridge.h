@@ -17,11 +17,10 @@ bool BridgeProgramVerified(const QString& path);
 
 // The arguments the bridge program is started with: this program as its owner
 // (the bridge ends with it), the [Network] address it listens on and, when
-// set, the [Bridge] target it relays to.
+// set, the [Bridge] target it relays to and its idle time.
 QStringList BridgeProgramArguments();
-// Asks the bridge at the [Network] bridge address who started it, until
-// something answers or `stop` is set. True when this program did; otherwise
-// false, and a message says who holds the address (nothing more is sent there).
+// Asks the bridge at the [Network] bridge address who started it, on a new
+// connection of the link's current slot, until something answers or `stop`
+// is set (Modbus::ConnectBridge). True when this program did; otherwise false,
+// and a message says who holds the address (nothing more is sent there).
 bool OwnBridgeAnswers(Modbus& link, const int& stop);
-// The bridge on the line answered as this program's at its last asking.
-bool OwnBridgeConfirmed();

@@ -155,6 +155,15 @@ void TForm_Main::OpenPortClick()
         Dialogs::Current().Message(QStringLiteral("You have to select Monitor Mode first"));
         return;
     }
+    // One loop at a time. A start while the link before is still closing
+    // (its loop stopped but not unwound, e.g. while the bridge is told to
+    // stop) is carried out once it has; while a loop polls on there is
+    // nothing to start.
+    if (Polling()) {
+        if (StopPolling == 1 && HandOver != 1)
+            StartPending = true;
+        return;
+    }
     OpenPort->setEnabled(false);
     ClosePort->setEnabled(true);
     for (int panel = 0; panel <= 3; ++panel)
@@ -223,6 +232,14 @@ int TForm_Main::PollingLoop()
     // The window closed while polling closes once the outermost loop has
     // unwound, whichever handler started that loop.
     FinishPendingClose();
+    // A start pressed while the loop unwound: the link has closed now.
+    if (std::exchange(StartPending, false) && !ClosePending) {
+        if (OpenPort->isEnabled())
+            OpenPortClick();
+        else
+            Dialogs::Current().Message(CaptionLanguage::Text(
+                QStringLiteral("The link is still open: the start was not carried out. Stop it, then start again.")));
+    }
     return result;
 }
 
@@ -235,6 +252,7 @@ int TForm_Main::PollCycles()
     Modbus& link = ModbusLink;
     const Timings& timings = Timings::Current();
 
+    bool linked = true;
     if (link.TransportMode == TransportBle) {
         // Started at every handshake: one the program started before and that
         // still runs keeps the address, and the new one ends at once.
@@ -255,10 +273,13 @@ int TForm_Main::PollCycles()
             link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
         else
             StopPolling = 1;
+        // Without the bridge this program started no cycle runs: nothing
+        // (no reader, no queued command) is sent to what holds the address.
+        linked = own;
     }
 
     int cycle = 0;
-    while (true) {
+    while (linked) {
         if (link.TransportMode == TransportWifi &&
             link.Request(RegWifiCycleGuard, AppSettings::Current().Device.SaveConfirmWord, FcWriteRegister) != 0)
             break;
@@ -399,7 +420,9 @@ void TForm_Main::CloseConnection()
     DataLogOn = 0;
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
-    if (link.TransportMode == TransportBle && OwnBridgeConfirmed())
+    // A start pressed while the bridge is told to stop (the window's messages
+    // are handled meanwhile) waits for the loop's end (OpenPortClick).
+    if (link.TransportMode == TransportBle && link.BridgeConfirmed)
         link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {

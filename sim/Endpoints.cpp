@@ -243,6 +243,7 @@ struct TcpEndpoint::Impl {
     std::atomic<bool> closeAfterRequest{false};
     std::atomic<int> owing{0};     // replies due and not sent yet, over every connection
     std::atomic<int> accepted{0};  // connections taken since the endpoint was made
+    std::atomic<int> peak{0};      // the most connections open at once
     int wake[2] = {-1, -1};
     std::thread acceptor;
 
@@ -330,6 +331,16 @@ struct TcpEndpoint::Impl {
                     w.served = true;
                 });
                 std::lock_guard lock(mutex);
+                // Open at once: this one and every earlier one whose client has
+                // not closed its end (a close that the serving thread has not
+                // seen yet is no open connection).
+                int open = 1;
+                for (const auto& other : conns) {
+                    if (other->done || other->fd < 0) continue;
+                    pollfd p{other->fd, POLLRDHUP, 0};
+                    if (::poll(&p, 1, 0) == 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR))) ++open;
+                }
+                if (open > peak) peak = open;
                 auto conn = std::make_unique<Conn>();
                 conn->fd = cfd;
                 conn->clientPort = clientPort;
@@ -462,6 +473,8 @@ void TcpEndpoint::CloseConnections() {
 void TcpEndpoint::SetCloseAfterRequest(bool on) { impl_->closeAfterRequest = on; }
 
 int TcpEndpoint::AcceptedCount() const { return impl_->accepted; }
+
+int TcpEndpoint::PeakConnectionCount() const { return impl_->peak; }
 
 void TcpEndpoint::ClientSent(int socket, std::size_t bytes) {
     Impl::WithPeerOf(socket, [bytes](Impl& d, std::uint16_t local) {

@@ -259,6 +259,9 @@ public:
     void CloseConnections();
     void SetCloseAfterRequest(bool on);  // close each connection after one request, no reply
     int ConnectionCount() const;         // open connections
+    // The most connections open at once since the endpoint was made: counted
+    // at each accept, without those whose client has already closed its end.
+    int PeakConnectionCount() const;
     int AcceptedCount() const;           // connections taken since it was made
 
     // A settled connection, as on the pseudo-terminal: a client on this

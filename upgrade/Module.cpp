@@ -70,6 +70,7 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     openPort_ = bind.Get<QAbstractButton>("OpenPort");
     load_ = bind.Get<QAbstractButton>("Btn_LoadHEX");
     tool_.StatusPanel = [&form](int index, const QString& text) { form.SetStatusPanel(index, text); };
+    tool_.StartBridge = [&form] { return form.StartBridgeProgram(); };
     // The rest of the page is made when it is first shown or used: bound then.
     page_ = form.Scroll_UpgradeFW ? form.Scroll_UpgradeFW->Canvas() : nullptr;
     WhenMade(page_, [this, bind]() mutable { BindPage(bind); });
@@ -417,7 +418,8 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
     int outcome = 1;
     for (int attempt = 0; attempt < 3; ++attempt) {
         outcome = bridge ? tool_.RunBleUpgrade() : tool_.RunWifiUpgrade();
-        if (outcome == 0 || outcome == 10 || StopAsked())
+        // A bridge this program did not start is not tried again.
+        if (outcome == 0 || outcome == 10 || StopAsked() || tool_.NetRefused())
             break;
         AppendLogLine(tool_.Log(), QStringLiteral("Retry..."));
         tool_.Pause(UpgradeTimings::Current().TcpRetryWaitMs);

@@ -7,6 +7,7 @@
 #include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
+#include "platform/Timings.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -19,6 +20,9 @@ using namespace serviceframes;
 namespace {
 
 constexpr int kSlot = 1;
+// Askings of the bridge at a connection (who holds its address, whether its
+// target is linked) before the connection is given up.
+constexpr int kBridgeTries = 60;
 // A packet whose answer did not come: the event list's mark, with its error named.
 constexpr const char* kPacketReceiveError = "     ... Error - Receive";
 
@@ -69,12 +73,62 @@ void UpgradeTool::NetLog(const QString& text, bool red)
 
 int UpgradeTool::NetConnect()
 {
-    const NetworkSettings& net = AppSettings::Current().Network;
-    const QString host = netBridge_ ? net.BridgeAddress : net.AccessPointAddress;
-    const int port = netBridge_ ? net.BridgePort : net.AccessPointPort;
     if (!UpgradeLink)
         return -1;
-    return UpgradeLink->SocketClient.Connect(kSlot, host, QString::number(port));
+    LmfClient& client = UpgradeLink->SocketClient;
+    // One connection at a time: the polling loop's (idle since the hand-over)
+    // closes before the upgrade's opens, since an access point may take only one.
+    client.CloseAll();
+    if (netBridge_)
+        return NetConnectBridge();
+    const NetworkSettings& net = AppSettings::Current().Network;
+    return client.Connect(kSlot, net.AccessPointAddress, QString::number(net.AccessPointPort));
+}
+
+int UpgradeTool::NetConnectBridge()
+{
+    const Timings& t = Timings::Current();
+    // Asked on every connection, before anything else goes there. The bridge
+    // this program started ends when it has served no connection for its idle
+    // time (under an upgrade page left open): with none answering it is
+    // started again, as polling starts it at its handshake.
+    bool started = false;
+    for (int tries = 0;; ++tries) {
+        QString why;
+        const Modbus::BridgeHolder holder = UpgradeLink->ConnectBridge(kSlot, &why);
+        if (holder == Modbus::BridgeHolder::Own)
+            break;
+        if (holder == Modbus::BridgeHolder::Other) {
+            netRefused_ = true;
+            NetLog(why, true);
+            return -1;
+        }
+        if (Stopped() || tries >= kBridgeTries)
+            return -1;
+        if (!started) {
+            started = true;
+            if (!StartBridge || !StartBridge() || !Pause(t.BridgeStartWaitMs))
+                return -1;
+        } else if (!Pause(t.BridgePollWaitMs)) {
+            return -1;
+        }
+    }
+    // Its target linked (a bridge started again links at the first poll), then its relay on.
+    for (int tries = 0;; ++tries) {
+        if (NetExchange(BridgeFrame(3, RegBridgeReady, 1), UpgradeTimings::Current().NetReplyMs, nullptr,
+                        "Error - Receive") != 0)
+            return -1;
+        const LmfClient& client = UpgradeLink->SocketClient;
+        const std::uint8_t* b = client.SocketRxBuffer;
+        if (client.SocketRxCount >= 7 && b[0] == 0xFF && b[1] == 3 && b[2] == 2 && CrcHolds(b, 7) && b[4] == 1)
+            break;
+        if (tries >= kBridgeTries || !Pause(t.BridgePollWaitMs))
+            return -1;
+    }
+    return NetExchange(BridgeFrame(6, RegBridgeStart, 2), UpgradeTimings::Current().NetReplyMs, nullptr,
+                       "Error - Receive") == 0
+        ? 0
+        : -1;
 }
 
 void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
@@ -507,11 +561,20 @@ int UpgradeTool::RunBleUpgrade()
 
 int UpgradeTool::RunNetUpgrade(bool bridge)
 {
-    const UpgradeTimings& t = UpgradeTimings::Current();
     netBridge_ = bridge;
-    const int id = 1;
+    netRefused_ = false;
     if (!UpgradeLink)
         return 1;
+    const int outcome = RunNetSteps(bridge);
+    // The attempt's connection ends with it: polling, resumed later, has the only one.
+    UpgradeLink->SocketClient.CloseSlot(kSlot);
+    return outcome;
+}
+
+int UpgradeTool::RunNetSteps(bool bridge)
+{
+    const UpgradeTimings& t = UpgradeTimings::Current();
+    const int id = 1;
     if (NetConnect() != 0) {
         NetLog(QStringLiteral("Error - Could not connect"));
         return 1;

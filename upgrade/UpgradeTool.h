@@ -195,8 +195,16 @@ public:
 
     // ---- one inverter over TCP: its access point (Wi-Fi) or the bridge ----
     // 0 completed, 1 failed, 10 image delivered without a final confirmation.
+    // The upgrade's connection is the only one: the polling loop's closes
+    // before it opens, and it closes when the attempt ends.
     int RunWifiUpgrade();
     int RunBleUpgrade();
+    // Starts the bridge program again, with the shell's checks (set by the
+    // page): the upgrade does so when no bridge answers at its connection.
+    std::function<bool()> StartBridge;
+    // The last attempt found the bridge address held by a bridge this program
+    // did not start: nothing was sent there, and no attempt should follow.
+    bool NetRefused() const { return netRefused_; }
     int NetCheckPid(int id);
     int NetEnterBootMode1(int id);
     int NetEnterBootMode2(int id);
@@ -221,7 +229,12 @@ private:
     int EnterBootMode(int id, int mode);
     int NetEnterBootMode(int id, int mode);
     int RunNetUpgrade(bool bridge);
+    int RunNetSteps(bool bridge);
+    // Connects the upgrade's socket, closing every other of the link first.
     int NetConnect();
+    // The connection to the bridge: only to the one this program started,
+    // started again when none answers, ready and relaying.
+    int NetConnectBridge();
     // Connects again; false when it cannot, or when the run was stopped
     // (unless `evenStopped`).
     bool NetReconnect(bool evenStopped = false);
@@ -243,6 +256,7 @@ private:
     // A failure line into `log` and into the upgrade log.
     void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
+    bool netRefused_ = false;
     std::optional<Modbus::LineExchange> heldLine_;
 
     Tcomm* Port() const;

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -91,7 +92,8 @@ struct BridgeRun {
         bridge.setProgram(QStringLiteral(LUMENFOLD_BRIDGE_PATH));
         bridge.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--target"),
                              QString::fromStdString(pty->SlavePath()), QStringLiteral("--baud"),
-                             QStringLiteral("9600")});
+                             QStringLiteral("9600"), QStringLiteral("--owner"),
+                             QString::number(QCoreApplication::applicationPid())});
         bridge.start();
         QByteArray out;
         while (bridge.waitForStarted(5000) && !out.contains('\n') && bridge.waitForReadyRead(5000))

@@ -11,6 +11,7 @@
 #include "shell/Station.h"
 #include "shell/Wiring.h"
 #include "sim/Simulator.h"
+#include "tests/support/BridgeStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,9 @@ struct Bench {
         bus.AddInverter(1);
         for (int i = 0; i < 2 * Words; ++i)
             bus.SetHolding(1, static_cast<std::uint16_t>(First + i), static_cast<std::uint16_t>(2300 + i));
+        // The simulator answers as the bridge this program started.
+        bus.AliasId(255, 1, "tcp");
+        StandInForOwnBridge(bus, 1);
         tcp = std::make_unique<sim::TcpEndpoint>(bus);
         // The bridge's transport: the same frames as the access point's, without
         // the pause the access point wants after each exchange.

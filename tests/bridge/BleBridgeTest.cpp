@@ -17,6 +17,8 @@ protected:
         options.Target = target;
         options.TargetBaud = targetBaud;
         options.ReplyTimeoutMs = 300;
+        // The master talks only to a bridge this program started.
+        options.OwnerPid = static_cast<int>(::getpid());
         bridge = std::make_unique<RunningBridge>(options);
         AppSettings::Current().Network.BridgeAddress = QStringLiteral("127.0.0.1");
         AppSettings::Current().Network.BridgePort = (*bridge)->Port();
@@ -300,6 +302,35 @@ TEST_F(RelayToManualTarget, RelaysFromSeveralClientsGoToTheTargetOneAtATimeInArr
     }
 }
 
+TEST_F(RelayToManualTarget, AFramesReplyIsOnlyWhatTheTargetSendsAfterItWasRelayed)
+{
+    const Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    const Bytes first = Request(1, 3, 10, 1);
+    ASSERT_TRUE(client.Send(first));
+    ASSERT_EQ(target.Conn().Read(first.size()), first);
+    const Bytes answer = WordReply(1, 0x1111);
+    ASSERT_TRUE(target.Conn().Send(answer));
+    ASSERT_EQ(client.Read(answer.size()), answer);
+
+    // The target sends its answer again and again, more than the bridge takes
+    // from it at one time, while the next request comes: the last copy still
+    // waits on the target's line when that request is relayed.
+    const Bytes second = Request(1, 3, 11, 1);
+    {
+        const RunningBridge::Held held(bridge);
+        Bytes repeated(BleBridge::ReadBytes % answer.size(), 0);
+        while (repeated.size() <= BleBridge::ReadBytes)
+            repeated.insert(repeated.end(), answer.begin(), answer.end());
+        ASSERT_TRUE(target.Conn().Send(repeated));
+        ASSERT_TRUE(client.Send(second));
+        ASSERT_TRUE(Eventually([&] { return Unacknowledged(target.Conn()) == 0 && Unacknowledged(client) == 0; }));
+    }
+    ASSERT_EQ(target.Conn().Read(second.size()), second);
+    ASSERT_TRUE(target.Conn().Send(WordReply(1, 0x2222)));
+    EXPECT_EQ(client.Read(7), WordReply(1, 0x2222));
+}
+
 TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAndARetryRequestAnswersTheNext)
 {
     const Socket client = Socket::Dial(bridge->Port());
@@ -556,18 +587,24 @@ TEST(BleBridge, EndsOnItsOwnersStopOrWithoutAClientForItsIdleTime)
         EXPECT_EQ(bridge->Ended(), owned);
     }
 
-    // A client that talks keeps the bridge beyond its idle time; once none is left it ends.
+    // A client keeps the bridge beyond its idle time; once none is left it ends.
+    ManualTarget target;
     BridgeOptions options;
+    options.Target = target.Address();
+    options.ReplyTimeoutMs = 60'000;
     options.IdleTimeoutMs = 200;
     RunningBridge bridge(options);
     {
+        // Its request waits for a reply that the target never sends: a client
+        // being served is never idle, however long the machine keeps it waiting.
         const Socket client = Socket::Dial(bridge->Port());
-        const auto until = Clock::now() + std::chrono::milliseconds(2 * options.IdleTimeoutMs);
-        while (Clock::now() < until) {
-            ASSERT_TRUE(client.Send(ReadyPoll()));
-            ASSERT_EQ(client.Read(7), ReadyReply(false));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        LinkAndStart(client);
+        ASSERT_TRUE(target.Accept());
+        ASSERT_TRUE(client.Send(Request(1, 3, 1, 1)));
+        ASSERT_TRUE(Eventually([&] { return bridge->Relayed() == 1; }));
+        // The idle time has passed once a connection that sends nothing is closed for it.
+        const Socket silent = Socket::Dial(bridge->Port());
+        ASSERT_TRUE(silent.ClosedByPeer(10'000));
         EXPECT_FALSE(bridge->Ended());
     }
     EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -111,6 +112,50 @@ TEST_F(BleLoop, HandshakePollsUntilReadyStartsTheRelayAndStopsItOnClose)
     EXPECT_EQ(TextOf("Label_TestShown"), "1234");
     EXPECT_FALSE((*bridge)->Relaying());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(BleLoop, AStartPressedWhileTheBridgeIsToldToStopIsCarriedOutOnceTheLinkHasClosed)
+{
+    // The user stops and, as soon as the start button is back, chooses RS485
+    // and presses it: the loop still tells the bridge to stop then, and waits
+    // for its answer with the window's messages handled.
+    pty = std::make_unique<sim::PtyEndpoint>(bus);
+    ASSERT_TRUE(pty->Ok()) << pty->Error();
+    const QString path = QString::fromStdString(pty->SlavePath());
+    window->Combo_COM->addItem(path);
+    window->Combo_COM->setCurrentText(path);
+    Found({{1, 1}});
+    bool pressed = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!window->OpenPort->isEnabled())
+            return;
+        user.stop();
+        pressed = true;
+        ChooseTransport(window->Radio_ComRS485);
+        window->OpenPort->click();
+    });
+    std::vector<int> transports;
+    Connect(1, [&](int) {
+        transports.push_back(Link().TransportMode);
+        if (!pressed)
+            user.start();
+    });
+    for (int i = 0; i < 1000 && user.isActive(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    ASSERT_TRUE(pressed);
+    // The bridge was told to stop, then the serial line polled its cycle.
+    EXPECT_FALSE((*bridge)->Relaying());
+    EXPECT_EQ(transports, (std::vector<int>{TransportBle, TransportRs485}));
+    int serial = 0;
+    for (const auto& r : bus.Requests())
+        serial += r.transport == "pty" && r.function == 3 && r.address + 1 == 100;
+    EXPECT_EQ(serial, 1);
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
 TEST_F(BleLoop, BridgeProgramWithAnotherDigestIsNotStarted)
@@ -244,4 +289,39 @@ TEST_F(ProgramBridge, ABridgeThisProgramDidNotStartIsNeverTalkedTo)
         holder.terminate();
         holder.waitForFinished(5000);
     }
+}
+
+TEST_F(ProgramBridge, WhatTakesTheAddressWhilePollingIsAskedAndNeverTalkedTo)
+{
+    // The program's bridge ends while polling (killed), and a program that
+    // does not answer as the bridge takes its address: the connection that
+    // polling makes again asks it who it is, and nothing more goes there.
+    const int port = AppSettings::Current().Network.BridgePort;
+    sim::Bus strangers;
+    strangers.AddInverter(1);
+    strangers.AliasId(255, 1, "tcp");
+    strangers.SetStrict(1, true);
+    std::unique_ptr<sim::TcpEndpoint> stranger;
+    int cycles = 0;
+    Connect(20, [&](int cycle) {
+        cycles = cycle;
+        if (cycle != 1)
+            return;
+        const qint64 pid = BridgeProcess(port);
+        ASSERT_GT(pid, 0);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(pid); }));
+        stranger = std::make_unique<sim::TcpEndpoint>(strangers, port);
+        ASSERT_TRUE(stranger->Ok()) << stranger->Error();
+    });
+
+    ASSERT_TRUE(stranger);
+    EXPECT_LT(cycles, 20);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral(" is held by a program that does not answer as the bridge program")))
+        << dialogs.Messages[0].toStdString();
+    const auto asked = strangers.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].address + 1, RegBridgeOwner);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
 }

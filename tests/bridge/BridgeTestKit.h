@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -130,6 +132,13 @@ private:
     int fd_;
 };
 
+// Bytes sent on the socket that the peer's side has not taken in yet.
+inline int Unacknowledged(const Socket& s)
+{
+    int bytes = 0;
+    return ::ioctl(s.fd(), SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
 // Waits until `done` holds, for at most a few seconds of the machine's time.
 inline bool Eventually(const std::function<bool()>& done)
 {
@@ -221,8 +230,15 @@ public:
         EXPECT_TRUE(started_) << error;
         if (started_)
             worker_ = std::thread([this] {
-                while (!stop_)
+                while (!stop_) {
+                    if (hold_) {
+                        held_ = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        continue;
+                    }
+                    held_ = false;
                     bridge_.RunOnce(20);
+                }
             });
     }
     ~RunningBridge()
@@ -234,6 +250,24 @@ public:
     BleBridge& operator*() { return bridge_; }
     BleBridge* operator->() { return &bridge_; }
 
+    // While it lives the bridge serves nothing: what comes meanwhile waits in
+    // its sockets, and it finds all of it at its next round.
+    class Held {
+    public:
+        explicit Held(RunningBridge& bridge) : bridge_(bridge)
+        {
+            bridge_.hold_ = true;
+            while (bridge_.worker_.joinable() && !bridge_.held_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ~Held() { bridge_.hold_ = false; }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        RunningBridge& bridge_;
+    };
+
 private:
     static BridgeOptions WithEphemeralPort(BridgeOptions options)
     {
@@ -243,6 +277,8 @@ private:
     BleBridge bridge_;
     bool started_ = false;
     std::atomic<bool> stop_ {false};
+    std::atomic<bool> hold_ {false};
+    std::atomic<bool> held_ {false};
     std::thread worker_;
 };
 }

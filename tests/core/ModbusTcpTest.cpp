@@ -1,4 +1,5 @@
 #include "tests/core/NestedRequest.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/SimHarness.h"
 
 #include <QThread>
@@ -29,6 +30,7 @@ protected:
         }
         // The access point and the bridge answer for their one inverter as ID 255.
         bus.AliasId(255, 1, "tcp");
+        StandInForOwnBridge(bus, 1);
         ServeTcp();
     }
 

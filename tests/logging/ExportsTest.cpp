@@ -338,6 +338,7 @@ TEST_F(ExportsTest, IvCurveStopsWithoutAUsableReply)
         dialogs.Messages.clear();
         Found({{c.id, 1}});
         bus.AliasId(255, static_cast<std::uint8_t>(c.id), "tcp");
+        StandInForOwnBridge(bus, static_cast<std::uint8_t>(c.id));
         RunCommand(ActIvCurveRun);
         EXPECT_EQ(Link().PendingCommand.PendingAction, ActNone);
         EXPECT_EQ(dialogs.Messages.back(),

@@ -2,6 +2,7 @@
 
 #include "core/Crc.h"
 #include "core/Rs232.h"
+#include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
 #include <QCheckBox>
@@ -25,11 +26,19 @@ protected:
     void ConnectLoopback()
     {
         ServeTcp();
+        // A simulated inverter of its own answers as the bridge this program started.
+        bus.AddInverter(BridgeStandInId);
+        StandInForOwnBridge(bus, BridgeStandInId);
+        bus.AliasId(255, BridgeStandInId, "tcp");
         Link().ResetLink();
         Link().SocketClient.Startup();
         Link().TransportMode = TransportBle;
         Link().SlaveId = 1;
+        // Asked on the connection before anything else goes there.
+        ASSERT_EQ(Link().ConnectBridge(1), Modbus::BridgeHolder::Own);
+        bus.ClearRequests();
     }
+    static constexpr std::uint8_t BridgeStandInId = 250;
 
     void Enter(const QString& edit, const QString& text)
     {

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 // The simulator's inverter `id`, aliased as ID 255, answers as a bridge that
-// this program started and that is ready at once.
+// this program started and that is ready at once (also when it is strict).
 inline void StandInForOwnBridge(sim::Bus& bus, std::uint8_t id)
 {
     const auto pid = static_cast<std::uint32_t>(::getpid());
     bus.SetHolding(id, RegBridgeReady, 1);
+    for (int reg = RegBridgeOwner; reg < RegBridgeOwner + BridgeIdentityRegisters; ++reg)
+        bus.SetHolding(id, static_cast<std::uint16_t>(reg), 0);
     bus.SetHolding(id, RegBridgeOwner, static_cast<std::uint16_t>(pid >> 16));
     bus.SetHolding(id, RegBridgeOwner + 1, static_cast<std::uint16_t>(pid & 0xFFFF));
 }

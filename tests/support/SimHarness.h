@@ -52,6 +52,13 @@ protected:
             const int octets[4] = {127, 0, 0, 1};
             std::copy(octets, octets + 4, master->PlcIpOctets);
         }
+        // The bridge is asked who started it on the connection, before
+        // anything else goes there (the simulator stands in as this
+        // program's: StandInForOwnBridge); the test's requests follow on it.
+        if (mode == TransportBle) {
+            ASSERT_EQ(master->ConnectBridge(slaveId), Modbus::BridgeHolder::Own);
+            bus.ClearRequests();
+        }
     }
 
     ScopedScriptedDialogs dialogs;

@@ -2,11 +2,15 @@
 // against the simulated bootloader on 127.0.0.1.
 #include "core/Registers.h"
 #include "platform/ImageControl.h"
+#include "shell/Bridge.h"
+#include "tests/bridge/BridgeTestKit.h"
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
 #include "upgrade/RtfLog.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -115,7 +119,7 @@ protected:
     QProcess bridge;
 };
 
-TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
+TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageOnTheOneConnectionOpen)
 {
     // The counts an earlier load over a bad serial line left: the load over
     // the access point judges the line by its own exchanges (none).
@@ -126,12 +130,16 @@ TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageBesideThePollingConnection)
     EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
     EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
     EXPECT_FALSE(DevGrid()->isVisibleTo(window.get()));
-    // The polling connection stays open beside the upgrade's own.
-    EXPECT_GE(tcp->ConnectionCount(), 2);
     EXPECT_FALSE(Upgrade().LastLogFile.isEmpty());
     for (const char* line :
          {"1. Check PID", "PID: 123456", "4. Bank Select", "5. Programming Data", "7. Done", "8. Internal Procedure"})
         EXPECT_TRUE(HasLine(QString::fromLatin1(line))) << line;
+    // An access point may take one connection only: the polling loop's closed
+    // before the upgrade's opened, and polling resumes on a connection of its
+    // own once the upgrade's has closed.
+    EXPECT_GT(PollAgain(), 0);
+    EXPECT_GE(tcp->AcceptedCount(), 3);
+    EXPECT_EQ(tcp->PeakConnectionCount(), 1);
 }
 
 // The serial port is not the link's: a load reads nothing of it, and says
@@ -445,6 +453,125 @@ TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
         EXPECT_FALSE(HasLine(QStringLiteral("Upgrade Finish")));
         EXPECT_EQ(resultTitle, QString::fromLatin1(c.title));
     }
+}
+
+// The bridge program as the program starts it (through the desktop, with
+// this program as its owner), relaying to the simulated inverter; its idle
+// time short, so that it ends under the upgrade page as it would after
+// minutes with no connection.
+class OwnBridgeProgram : public NetUpgrade {
+protected:
+    void SetUp() override
+    {
+        NetUpgrade::SetUp();
+        NetworkSettings& net = AppSettings::Current().Network;
+        net.BridgePort = bridge_test::FreePort();
+        ASSERT_NE(net.BridgePort, 0);
+        net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
+        net.BridgeIdleTimeoutMs = 300;
+        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
+        Shell::Install(nullptr);
+        // The replies pass through another program: the shipped windows.
+        const UpgradeTimings shipped;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = shipped.NetReplyMs;
+        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
+        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
+        t.NetEndOfTableMs = 200;
+    }
+    void TearDown() override
+    {
+        for (const long long pid : bridge_test::BridgesOwnedByThisProcess())
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        SetBuiltBridgeDigest(QString());
+        NetUpgrade::TearDown();
+    }
+
+    static QString DigestOf(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&f);
+        return QString::fromLatin1(hash.result().toHex());
+    }
+
+    // Connected over BLE and handed over to the upgrade page with the image
+    // loaded; the bridge the connection started has ended since.
+    void OpenPageAndOutliveTheBridge()
+    {
+        setup.packetAck = sim::BootSetup::Ack::None;
+        bus.SetBoot(1, setup);
+        ChooseTransport(window->Radio_ComBLE);
+        Connect(2, [this](int cycle) {
+            if (cycle == 1)
+                emit window->Image_Firmware->clicked();
+        });
+        ASSERT_EQ(window->HandOver, 1);
+        Load(meta);
+        ASSERT_TRUE(StartButton()->isEnabled());
+        ASSERT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
+        AppSettings::Current().Network.BridgeIdleTimeoutMs = 60'000;
+    }
+};
+
+TEST_F(OwnBridgeProgram, UpgradeLongAfterThePageOpenedStartsTheBridgeAgain)
+{
+    OpenPageAndOutliveTheBridge();
+    bus.ClearRequests();
+    Start();
+    EXPECT_EQ(bus.BootState(1).Flash(0x1000, 0x400), ImageBytes(TestMeta()));
+    EXPECT_EQ(resultTitle, QStringLiteral("Uncertain Results"));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+TEST_F(OwnBridgeProgram, UpgradeNeverSendsToABridgeThisProgramDidNotStart)
+{
+    OpenPageAndOutliveTheBridge();
+    // A bridge started by hand has taken the address, relaying to another
+    // inverter, and another client has started its relay.
+    sim::Bus other;
+    other.AddInverter(1);
+    other.SetProductId(1, 0x0001E240);
+    other.SetBoot(1, setup);
+    sim::TcpEndpoint otherTarget(other);
+    ASSERT_TRUE(otherTarget.Ok()) << otherTarget.Error();
+    const int port = AppSettings::Current().Network.BridgePort;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QProcess byHand;
+    QByteArray out;
+    ASSERT_EQ(RunBridgeProgram(byHand, QStringLiteral(LUMENFOLD_BRIDGE_PATH),
+                               {QStringLiteral("--listen"), address, QStringLiteral("--target"),
+                                QStringLiteral("127.0.0.1:%1").arg(otherTarget.Port())},
+                               &out),
+              port)
+        << out.constData();
+    const bridge_test::Socket client = bridge_test::Socket::Dial(port);
+    bridge_test::Bytes ready;
+    for (int i = 0; i < 100 && ready != bridge_test::ReadyReply(true); ++i) {
+        ASSERT_TRUE(client.Send(bridge_test::ReadyPoll()));
+        ready = client.Read(7);
+    }
+    ASSERT_EQ(ready, bridge_test::ReadyReply(true));
+    const bridge_test::Bytes start = bridge_test::Request(BleBridge::BridgeId, 6, BleBridge::StartRegister, 2);
+    ASSERT_TRUE(client.Send(start));
+    ASSERT_EQ(client.Read(start.size()), start);
+    other.ClearRequests();
+    bus.ClearRequests();
+
+    Start();
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("Error - ") + address +
+                                               QStringLiteral(" is held by a bridge that this program did not start")))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(other.Requests().empty());
+    EXPECT_TRUE(bus.Requests().empty());
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+    byHand.terminate();
+    byHand.waitForFinished(5000);
 }
 
 TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameAttempt)
