@@ -310,7 +310,8 @@ public:
     // late or split reply keeps its own time: a part of it whose time has come
     // by this look is put there too), then runs the look hook. False when the
     // path is no simulator's line. An inverter answers in turn: a request that
-    // comes while a reply is owed is taken up once that reply is out.
+    // comes while a reply is owed is taken up once that reply is out, and a
+    // look waits until then.
     static bool Settle(const std::string& slavePath);
     // Runs at each settled look of the client at the line (what a second master
     // says meanwhile); nothing when empty.
