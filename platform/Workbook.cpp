@@ -683,6 +683,8 @@ bool ReadWorkbook(const QString& path, WorkbookContents& contents, QString* erro
     }
     std::vector<std::pair<QString, QString>> sheets;  // name, member
     {
+        // The parts listed so far: a list of many sheets is checked in one pass.
+        std::set<QString> members;
         QXmlStreamReader r(workbookXml);
         while (!r.atEnd()) {
             r.readNext();
@@ -695,10 +697,9 @@ bool ReadWorkbook(const QString& path, WorkbookContents& contents, QString* erro
                 if (it == targets.end())
                     return fail(QStringLiteral("%1 has a broken workbook").arg(path));
                 const QString member = PartName(it->second);
-                for (const auto& [earlier, part] : sheets)
-                    if (part == member)
-                        return fail(QStringLiteral("%1 is refused: its sheet list names the part %2 more than once")
-                                        .arg(path, member));
+                if (!members.insert(member).second)
+                    return fail(QStringLiteral("%1 is refused: its sheet list names the part %2 more than once")
+                                    .arg(path, member));
                 sheets.emplace_back(r.attributes().value(QLatin1String("name")).toString(), member);
             }
         }
@@ -732,17 +733,21 @@ bool ReadWorkbook(const QString& path, WorkbookContents& contents, QString* erro
         return fail(QStringLiteral("%1 has broken styles").arg(path));
 
     WorkbookContents read;
+    read.sheetNames.reserve(static_cast<qsizetype>(sheets.size()));
+    read.sheets.resize(sheets.size());
+    read.dateCells.resize(sheets.size());
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const auto& [name, member] = sheets[i];
-        SheetReader sheet(shared, dateFormats, std::max(options.maxRows, 0));
-        if (wanted(i)) {
-            const bool unpacked = zip.Stream(member, budget, [&sheet](const QByteArray& block) { return sheet.Add(block); });
-            if (!unpacked || !sheet.Ok())
-                return fail(QStringLiteral("%1: the sheet \"%2\" is broken").arg(path, name));
-        }
         read.sheetNames << name;
-        read.sheets.push_back(std::move(sheet.cells));
-        read.dateCells.push_back(std::move(sheet.dates));
+        // A sheet not asked for stays empty.
+        if (!wanted(i))
+            continue;
+        SheetReader sheet(shared, dateFormats, std::max(options.maxRows, 0));
+        const bool unpacked = zip.Stream(member, budget, [&sheet](const QByteArray& block) { return sheet.Add(block); });
+        if (!unpacked || !sheet.Ok())
+            return fail(QStringLiteral("%1: the sheet \"%2\" is broken").arg(path, name));
+        read.sheets[i] = std::move(sheet.cells);
+        read.dateCells[i] = std::move(sheet.dates);
     }
     contents = std::move(read);
     return true;

@@ -726,6 +726,11 @@ void ApplyFault(const Fault& fault, bool identify, Reply& reply) {
         extra.reserve(static_cast<std::size_t>(std::max(fault.noiseBytes, 0)));
         for (int i = 0; i < fault.noiseBytes; ++i) extra.push_back(noise[i % 8]);
         b.insert(fault.kind == FaultKind::Garbage ? b.begin() : b.end(), extra.begin(), extra.end());
+        // Garbage with a delay: the noise at once, the reply after the delay.
+        if (fault.kind == FaultKind::Garbage && fault.delayMs > 0 && !extra.empty()) {
+            reply.splitAt = extra.size();
+            reply.splitGapMs = fault.delayMs;
+        }
         break;
     }
     case FaultKind::WrongLength: {

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -531,7 +532,73 @@ struct PtyEndpoint::Impl {
     std::atomic<bool> settlingClient{false};
     std::function<void()> lookHook;
 
+    // The parts of late and split replies not on the line yet, in the order
+    // they go, each due at a time on the steady clock (SteadyNowMs(), the
+    // clock the client's waits run on) counted from the client's write of the
+    // request. A part goes at its time, or at a look of a settling client once
+    // its time has come, whichever is first, so that what the client finds
+    // follows its own clock, however late the simulator's thread runs.
+    struct OwedPart {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t dueMs = 0;
+        bool first = false;          // the first part of its reply
+        std::uint64_t askedUpTo = 0; // the client's bytes up to the end of the request it answers
+    };
+    std::mutex owedMutex;
+    std::deque<OwedPart> owed;
+
     explicit Impl(Bus& b) : bus(b) {}
+
+    // Milliseconds until the next owed part is due (0: due now); -1 when none is owed.
+    int UntilOwed() {
+        std::lock_guard lock(owedMutex);
+        if (owed.empty()) return -1;
+        return static_cast<int>(std::clamp<std::int64_t>(owed.front().dueMs - SteadyNowMs(), 0, 500));
+    }
+
+    // Puts the owed parts whose time has come on the line, in order; with
+    // `all`, waits for the rest too, each until its time.
+    void SendOwed(bool all) {
+        while (!stop) {
+            std::unique_lock lock(owedMutex);
+            if (owed.empty()) return;
+            const std::int64_t wait = owed.front().dueMs - SteadyNowMs();
+            if (wait > 0) {
+                if (!all) return;
+                lock.unlock();
+                SleepUnless(static_cast<int>(wait), stop);
+                continue;
+            }
+            OwedPart part = std::move(owed.front());
+            owed.pop_front();
+            // One master: nothing more of the client's may come before a reply goes out.
+            if (part.first) {
+                std::uint64_t took = 0;
+                {
+                    std::lock_guard settle(settleMutex);
+                    took = taken;
+                }
+                if (took > part.askedUpTo || Waiting(master) > 0) bus.NoteOverlap();
+            }
+            WriteThrough(part.bytes.data(), part.bytes.size());
+        }
+    }
+
+    // Owes the reply to a request that ends at the client's byte `askedUpTo`,
+    // written at `writtenAtMs` (-1: not told, now).
+    void Owe(const Reply& reply, std::int64_t writtenAtMs, std::uint64_t askedUpTo) {
+        const std::int64_t base = (writtenAtMs >= 0 ? writtenAtMs : SteadyNowMs()) + std::max(reply.delayMs, 0);
+        std::lock_guard lock(owedMutex);
+        const std::size_t n = reply.bytes.size();
+        if (reply.splitAt > 0 && reply.splitAt < n) {
+            owed.push_back({{reply.bytes.begin(), reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.splitAt)},
+                            base, true, askedUpTo});
+            owed.push_back({{reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.splitAt), reply.bytes.end()},
+                            base + std::max(reply.splitGapMs, 0), false, askedUpTo});
+        } else {
+            owed.push_back({reply.bytes, base, true, askedUpTo});
+        }
+    }
 
     // The lines of the endpoints alive, by their slave paths.
     static Registry<std::string, Impl>& Lines() {
@@ -587,10 +654,15 @@ struct PtyEndpoint::Impl {
         std::uint64_t framed = 0;  // bytes of the client's taken into frames
         while (!stop) {
             pollfd pfd[2] = {{wake[0], POLLIN, 0}, {master, POLLIN, 0}};
-            int r = ::poll(pfd, 2, framer.Empty() ? 500 : kLineGapMs);
+            // Woken when an owed part is due; the line is idle only after a whole gap.
+            const int gap = framer.Empty() ? 500 : kLineGapMs;
+            const int untilOwed = UntilOwed();
+            const int timeout = untilOwed >= 0 ? std::min(gap, untilOwed) : gap;
+            int r = ::poll(pfd, 2, timeout);
+            SendOwed(false);
             if (r < 0 && errno != EINTR) break;
             if (stop) break;
-            bool idle = r == 0;
+            bool idle = r == 0 && timeout == gap;
             if (r > 0 && pfd[0].revents) Drain(wake[0]);
             if (r > 0 && (pfd[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 SetBusy(true);
@@ -604,21 +676,21 @@ struct PtyEndpoint::Impl {
                 }
             }
             while (framer.Next(&frame, idle)) {
+                // The inverter answers in turn: what it still owes an earlier
+                // request goes out first, each part at its time.
+                SendOwed(true);
                 int baud = Baud();
                 const std::int64_t writtenAt = WrittenAt(framed);
                 framed += frame.size();
                 // An unknown speed matches no inverter (0 would mean "no speed check").
                 Reply reply = bus.Respond(frame.data(), frame.size(), baud == 0 ? -1 : baud, "pty", writtenAt);
-                // One master: nothing more of the client's may come before the reply goes out.
-                const auto due = [&] {
-                    if (Waiting(master) > 0 || !framer.Empty()) bus.NoteOverlap();
-                };
                 if (reply.delayMs > 0 || (reply.splitAt > 0 && reply.splitAt < reply.bytes.size())) {
                     // A late or split reply keeps its own time: the line is settled meanwhile.
-                    SetBusy(false);
-                    SendReply(master, reply, false, stop, due);
+                    Owe(reply, writtenAt, framed);
+                    SendOwed(false);
                 } else if (!reply.bytes.empty()) {
-                    due();
+                    // One master: nothing more of the client's may come before the reply goes out.
+                    if (Waiting(master) > 0 || !framer.Empty()) bus.NoteOverlap();
                     WriteThrough(reply.bytes.data(), reply.bytes.size());
                 }
             }
@@ -701,6 +773,9 @@ bool PtyEndpoint::Settle(const std::string& slavePath) {
         while (!d.Settled() && std::chrono::steady_clock::now() < end)
             d.settled.wait_for(settle, std::chrono::milliseconds(1));
     }
+    // A late reply (or the rest of a split one) whose time has come by this
+    // look is there to be found.
+    d.SendOwed(false);
     if (d.lookHook) d.lookHook();
     return true;
 }

@@ -245,6 +245,8 @@ const char* Bus::FixtureHelp() {
            "                                     (dropwrite: writes, or those to R of V, are lost:\n"
            "                                     neither applied nor answered; with value V any\n"
            "                                     fault hits only the writes of V)\n"
+           "                                     (garbage with a delay: the noise at once, the reply\n"
+           "                                     after the delay)\n"
            "                                     (on the older line's frame: exception = negative\n"
            "                                     acknowledge, wronglength = length byte one too big)\n"
            "  clock [SECONDS|now]                running clock: holding 784 (high)/785 (low) seconds\n"

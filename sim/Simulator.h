@@ -46,7 +46,8 @@ enum class FaultKind { None, Silent, BadCrc, ShortReply, WrongId, Exception, Lat
 struct Fault {
     FaultKind kind = FaultKind::None;
     int count = -1;                 // requests it applies to, -1 = always
-    int delayMs = 0;                // Late: reply after this; Split: gap between the halves
+    int delayMs = 0;                // Late: reply after this; Split: gap between the halves;
+                                    // Garbage: the reply this long after the noise (0: with it)
     std::uint8_t exceptionCode = 2; // Exception
     int keepBytes = -1;             // ShortReply: bytes kept, -1 = half the reply
     int noiseBytes = 3;             // Garbage, Trailing: noise bytes sent before / after the reply
@@ -302,13 +303,18 @@ public:
     // inverters and their faults alone, not on how soon the simulator's thread
     // runs. The client's serial device tells the bytes it wrote (by the line's
     // path) and settles the line before it looks at what has come. The time of
-    // each write is kept: a bootloader's packet pacing counts from it.
+    // each write is kept: a bootloader's packet pacing counts from it, and so
+    // do a late reply's delay and a split reply's gap (on the steady clock the
+    // client's own waits run on).
     static void ClientWrote(const std::string& slavePath, std::size_t bytes);
     // Waits (however long a loaded machine takes, up to 20 s for a simulator
     // that no longer serves) until the simulator has taken in all the client
     // wrote and put the replies that are due at once on the client's side (a
-    // late or split reply keeps its own time), then runs the look hook. False
-    // when the path is no simulator's line.
+    // late or split reply keeps its own time: a part of it whose time has come
+    // by this look is put there too), then runs the look hook. False when the
+    // path is no simulator's line. An inverter answers in turn: a request that
+    // comes while a reply is owed is taken up once that reply is out, and a
+    // look waits until then.
     static bool Settle(const std::string& slavePath);
     // Runs at each settled look of the client at the line (what a second master
     // says meanwhile); nothing when empty.

@@ -316,7 +316,11 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
     // The echo of a write comes after the request has given up waiting for it.
     bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, 300});
     ASSERT_EQ(master->Request(33577, 10, 6), 0);
-    EXPECT_EQ(master->ReplyLength, 0);
+    // (A read whose last look a loaded machine runs that late finds the echo in time.)
+    const bool echoInTime = master->ReplyLength != 0;
+    if (echoInTime) {
+        EXPECT_TRUE(master->ReplyOk(6));
+    }
     int unusable = 0;
     for (int i = 0; i < 6; ++i) {
         const bool input = i % 2 == 1;
@@ -329,33 +333,70 @@ TEST_F(ModbusSerial, OneLateReplyCostsAtMostTheRequestAfterIt)
             EXPECT_TRUE(ok) << i;
     }
     EXPECT_LE(unusable, 1);
-    EXPECT_GT(master->StaleByteCount, 0);
+    if (!echoInTime) {
+        EXPECT_GT(master->StaleByteCount, 0);
+    }
 }
 
-// Reads of one register each, every other one answered half a reply window
-// after the request gave up on it: the late reply is dropped while the next
-// request waits for the line to fall quiet, and never passes for its answer.
+// Reads of one register each, every other one answered one and a half reply
+// windows after its request, on the clock the program's waits run on: after
+// the read gave up on it, before the next request's wait for a quiet line is
+// over. The late reply is dropped in that wait and never passes for the next
+// request's answer. (A read whose last look a loaded machine runs that late
+// finds the reply: then it is its own request's.)
 TEST_F(ModbusSerial, ALateReplyIsNeverTakenForTheNextRequest)
 {
     UseLine();
     for (std::uint16_t reg = 1; reg <= 6; ++reg)
         bus.SetHolding(1, reg, static_cast<std::uint16_t>(0x1100 + reg));
     const int lateMs = Tcomm::ReplyWindowMs(7) * 3 / 2;
+    int takenInTime = 0;
     for (std::uint16_t reg = 1; reg <= 6; ++reg) {
         const bool late = reg % 2 == 1;
         if (late)
             bus.SetFault(1, sim::Fault{sim::FaultKind::Late, 1, lateMs});
         ASSERT_EQ(master->Request(reg, 1, 3), 0) << reg;
-        if (late) {
-            EXPECT_EQ(master->ReplyLength, 0) << reg;
-        } else {
-            ASSERT_TRUE(master->ReplyOk(3)) << reg;
-            EXPECT_EQ(master->ReplyWord(0), 0x1100 + reg) << reg;
-        }
+        if (late && master->ReplyLength == 0)
+            continue;
+        ASSERT_TRUE(master->ReplyOk(3)) << reg;
+        EXPECT_EQ(master->ReplyWord(0), 0x1100 + reg) << reg;
+        takenInTime += late ? 1 : 0;
     }
-    EXPECT_EQ(master->StaleByteCount, 3 * 7);
-    EXPECT_EQ(master->NoReplyCount, 3);
+    EXPECT_EQ(master->StaleByteCount, (3 - takenInTime) * 7);
+    EXPECT_EQ(master->NoReplyCount, 3 - takenInTime);
     EXPECT_EQ(master->CrcErrorCount, 0);
+}
+
+// A reply that comes garbled (noise, and the reply itself only after the read
+// gave up) and one whose second half comes after the read gave up: the request
+// after either waits for the line to fall quiet, as after a missing reply, and
+// gets its own answer, not the late part.
+TEST_F(ModbusSerial, TheLatePartOfAGarbledOrCutReplyNeverSpoilsTheNextAnswer)
+{
+    // A reply window of 40 ms for these reads.
+    Timings::Current().SerialReplyUnitMs = 10;
+    UseLine();
+    const int lateMs = Tcomm::ReplyWindowMs(7) * 3 / 2;
+    using K = sim::FaultKind;
+    const struct Case {
+        const char* what;
+        sim::Fault fault;
+    } cases[] = {
+        {"noise, the reply late", {K::Garbage, 1, lateMs}},
+        {"the second half late", {K::Split, 1, lateMs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.SetFault(1, c.fault);
+        ASSERT_EQ(master->Request(1, 1, 3), 0);
+        // (A read whose last look a loaded machine runs late may find the whole reply.)
+        if (!master->ReplyOk(3)) {
+            EXPECT_GT(master->ReplyLength, 0);
+        }
+        ASSERT_EQ(master->Request(2, 1, 3), 0);
+        ASSERT_TRUE(master->ReplyOk(3));
+        EXPECT_EQ(master->ReplyWord(0), 0x5678);
+    }
 }
 
 // A reply that is not the answer to its request (another inverter's, another

@@ -109,6 +109,42 @@ rewrite(path, "xl/workbook.xml", twenty)
     }
 }
 
+// A sheet list of thousands of sheets, each its own part, is read; one whose
+// last entry names the part of its first is refused, however far apart the two.
+TEST_F(IdSheetTest, ALongSheetListIsReadAndAPartNamedTwiceFarApartIsRefused)
+{
+    const auto longList = [this](const char* name, bool repeatFirst) {
+        return Make(name, QString::fromLatin1(PlanningRows) + QStringLiteral(R"PY(
+wb.save(path)
+ns = b'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+more = range(100, 3100)
+def sheets(data):
+    listed = b''.join(b'<sheet %s name="X%d" sheetId="%d" r:id="rIdX%d"/>' % (ns, n, n, n) for n in more)
+    if %1:
+        listed += b'<sheet %s name="Again" sheetId="9999" r:id="rId1"/>' % ns
+    return data.replace(b'</sheets>', listed + b'</sheets>')
+def targets(data):
+    kind = b'http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet'
+    rels = b''.join(b'<Relationship Id="rIdX%d" Type="%s" Target="worksheets/x%d.xml"/>' % (n, kind, n) for n in more)
+    return data.replace(b'</Relationships>', rels + b'</Relationships>')
+rewrite(path, "xl/workbook.xml", sheets)
+rewrite(path, "xl/_rels/workbook.xml.rels", targets)
+)PY").arg(repeatFirst ? QStringLiteral("True") : QStringLiteral("False")));
+    };
+
+    IdSheetTable table;
+    QString why;
+    ASSERT_TRUE(ReadIdSheet(longList("long-list.xlsx", false), table, &why)) << why.toStdString();
+    EXPECT_EQ(table.ids[2], 22);
+    EXPECT_EQ(table.used, 3);
+
+    IdSheetTable kept;
+    kept.ids[2] = 99;
+    EXPECT_FALSE(ReadIdSheet(longList("named-twice.xlsx", true), kept, &why));
+    EXPECT_TRUE(why.contains(QLatin1String("names the part xl/worksheets/sheet1.xml more than once"))) << why.toStdString();
+    EXPECT_EQ(kept.ids[2], 99);
+}
+
 // The import reads the rows it uses and no further: what lies after them
 // (here a broken cell) is never read.
 TEST_F(IdSheetTest, RowsAfterThoseTheImportUsesAreNotRead)
