@@ -7,9 +7,11 @@
 #include "core/Settings.h"
 #include "platform/Captions.h"
 #include "platform/Dialogs.h"
+#include "platform/Pump.h"
 #include "platform/Timings.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 constexpr std::uint8_t BridgeId = 255;
@@ -19,6 +21,10 @@ constexpr int ExceptionLength = 5;
 constexpr int IdentityBytes = 2 * BridgeIdentityRegisters;
 // A connection just started completes before the first frame goes out.
 constexpr int ConnectWaitMs = 50;
+constexpr int WriteEchoLength = 8;
+// Askings of the bridge at a connection (who holds its address, whether its
+// target is linked) before the connection is given up.
+constexpr int BridgeTries = 60;
 
 // The reply to the read of the identity registers: a read reply or an exception.
 class IdentityReply final : public FrameLength {
@@ -33,6 +39,21 @@ public:
             return ReadOverhead + IdentityBytes;
         return n < 3 ? 3 : ReadOverhead + rx[2];
     }
+};
+
+// The reply to a read of one of the bridge's registers or the echo of a write to one.
+class RegisterReply final : public FrameLength {
+public:
+    explicit RegisterReply(std::uint8_t function) : function_(function) {}
+    int Needed(const std::uint8_t* rx, int n) const override
+    {
+        if (n >= 2 && rx[1] == (function_ | ExceptionFlag))
+            return ExceptionLength;
+        return function_ == FcReadHolding ? ReadOverhead + 2 : WriteEchoLength;
+    }
+
+private:
+    std::uint8_t function_;
 };
 
 std::uint16_t Word(const std::uint8_t* reply, int reg)
@@ -132,4 +153,95 @@ Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
         *why = message;
     Dialogs::Current().Message(message);
     return BridgeHolder::Other;
+}
+
+Modbus::BridgeHolder Modbus::ConnectOwnBridge(int slot, QString* why)
+{
+    const LineExchange line(*this);
+    if (!line)
+        return BridgeHolder::None;
+    return ConnectOwnBridgeHeld(slot, why);
+}
+
+bool Modbus::BridgeWait(int ms)
+{
+    const Deadline deadline = DeadlineAfter(ms);
+    const auto broken = [this] { return IsHalted() || (cycleBreak_ && cycleBreak_()); };
+    while (!broken() && WaitClock::now() < deadline)
+        AwaitMessages(deadline);
+    return !broken();
+}
+
+int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word)
+{
+    const int wire = reg - 1;
+    std::uint8_t ask[8] = {BridgeId,
+                           function,
+                           static_cast<std::uint8_t>(wire >> 8),
+                           static_cast<std::uint8_t>(wire & 0xFF),
+                           static_cast<std::uint8_t>(value >> 8),
+                           static_cast<std::uint8_t>(value & 0xFF)};
+    const std::uint16_t crc = ::Crc16(ask, 6);
+    ask[6] = static_cast<std::uint8_t>(crc & 0xFF);
+    ask[7] = static_cast<std::uint8_t>(crc >> 8);
+    const RegisterReply whole(function);
+    if (SocketClient.Send(slot, ask, sizeof ask) != 0 ||
+        SocketClient.Receive(slot, Timings::Current().BleReceiveTimeoutMs, &whole) != 0)
+        return 1;
+    const std::uint8_t* b = SocketClient.SocketRxBuffer;
+    const int n = SocketClient.SocketRxCount;
+    const int length = function == FcReadHolding ? ReadOverhead + 2 : WriteEchoLength;
+    if (n < length || b[0] != BridgeId || b[1] != function || ::Crc16(b, static_cast<std::size_t>(length)) != 0)
+        return 1;
+    if (function == FcReadHolding) {
+        if (b[2] != 2)
+            return 1;
+        if (word)
+            *word = static_cast<std::uint16_t>(b[3] << 8 | b[4]);
+        return 0;
+    }
+    return std::equal(ask, ask + WriteEchoLength, b) ? 0 : 1;
+}
+
+Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why)
+{
+    const Timings& t = Timings::Current();
+    // The bridge this program started ends when it has served no connection
+    // for its idle time (under a page left open on the link): with none
+    // answering it is started again, as polling starts it at its handshake.
+    bool started = false;
+    for (int tries = 0;; ++tries) {
+        const BridgeHolder holder = ConnectBridgeHeld(slot, why);
+        if (holder == BridgeHolder::Other)
+            return holder;
+        if (holder == BridgeHolder::Own)
+            break;
+        if (!StartOwnBridge || tries >= BridgeTries)
+            return BridgeHolder::None;
+        if (!started) {
+            started = true;
+            if (!StartOwnBridge() || !BridgeWait(t.BridgeStartWaitMs))
+                return BridgeHolder::None;
+        } else if (!BridgeWait(t.BridgePollWaitMs)) {
+            return BridgeHolder::None;
+        }
+    }
+    // Its target linked (a bridge started again links at the first asking), then its relay on.
+    const auto giveUp = [&] {
+        SocketClient.CloseSlot(slot);
+        BridgeConfirmed = false;
+        return BridgeHolder::None;
+    };
+    for (int tries = 0;; ++tries) {
+        std::uint16_t ready = 0;
+        if (BridgeRegisterHeld(slot, FcReadHolding, RegBridgeReady, 1, &ready) != 0)
+            return giveUp();
+        if (ready == 1)
+            break;
+        if (tries >= BridgeTries || !BridgeWait(t.BridgePollWaitMs))
+            return giveUp();
+    }
+    if (BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStart, BridgeRelayOn, nullptr) != 0)
+        return giveUp();
+    return BridgeHolder::Own;
 }

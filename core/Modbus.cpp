@@ -586,12 +586,17 @@ int Modbus::TcpExchange(int mode)
         display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Send: the line is stopped"));
         return 1;
     }
+    // The bridge closes a connection that has stayed silent for its idle
+    // time (a page left open on the link): the next request connects again.
+    if (mode == TransportBle && SocketClient.PeerClosed(slot))
+        SocketClient.CloseSlot(slot);
     if (!SocketClient.HasSocket(slot)) {
         if (mode == TransportBle) {
             // Only the bridge this program started is talked to: it is asked
-            // on every new connection, before anything else goes there. When
-            // nothing answers the slot stays closed and the send below fails.
-            if (ConnectBridgeHeld(slot, nullptr) == BridgeHolder::Other)
+            // on every new connection, before anything else goes there, and
+            // started again when nothing answers. When it does not come up
+            // the slot stays closed and the send below fails.
+            if (ConnectOwnBridgeHeld(slot, nullptr) == BridgeHolder::Other)
                 return 1;
         } else {
             if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {

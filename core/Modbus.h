@@ -178,6 +178,14 @@ public:
     // *why). None: nothing answered; the slot is closed. Holds the line while
     // it asks (None when the line is busy).
     BridgeHolder ConnectBridge(int slot, QString* why = nullptr);
+    // ConnectBridge, and when nothing answers the bridge program is started
+    // again (through StartOwnBridge) and asked until it answers; then, once
+    // its own bridge answered, its target link is awaited and its relay
+    // switched on. None also when the bridge does not come up or the line is
+    // halted meanwhile. Holds the line while it works.
+    BridgeHolder ConnectOwnBridge(int slot, QString* why = nullptr);
+    // Starts this program's bridge program (set by the window that owns the link).
+    std::function<bool()> StartOwnBridge;
     // The bridge answered as this program's own at the last asking.
     bool BridgeConfirmed = false;
 
@@ -199,6 +207,14 @@ private:
     int TcpExchange(int mode);
     // ConnectBridge with the line held.
     BridgeHolder ConnectBridgeHeld(int slot, QString* why);
+    BridgeHolder ConnectOwnBridgeHeld(int slot, QString* why);
+    // A read (function 3) of one of the bridge's own registers into *word, or
+    // a write (function 6) of `value`, checked against its request; 1 when it
+    // failed.
+    int BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word);
+    // A wait of the bridge's start-up: false when the line was halted or the
+    // polling cycle broken meanwhile.
+    bool BridgeWait(int ms);
     // Takes the reply of the request just sent on socket `slot`; with
     // `checkSender` a reply under another ID than the request's is refused.
     void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender);

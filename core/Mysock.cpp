@@ -123,6 +123,14 @@ bool LmfClient::HasSocket(int slot) const
     return ValidSlot(slot) && Sockets[slot] >= 0;
 }
 
+bool LmfClient::PeerClosed(int slot) const
+{
+    if (!HasSocket(slot))
+        return false;
+    std::uint8_t first = 0;
+    return Recv(Sockets[slot], &first, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
 void LmfClient::CloseSlot(int slot)
 {
     if (!HasSocket(slot))

@@ -59,6 +59,9 @@ public:
     [[nodiscard]] static int WaitReadable(int socket, int timeoutMs);
 
     bool HasSocket(int slot) const;
+    // The peer has closed the slot's connection and sent nothing before
+    // (false while bytes of it wait unread, or without a socket).
+    bool PeerClosed(int slot) const;
     void CloseSlot(int slot);
     void CloseAll();
 

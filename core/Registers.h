@@ -106,6 +106,7 @@ inline constexpr std::int32_t CoilFanSettingApply = 24693;
 inline constexpr std::int32_t RegWifiCycleGuard = 60515;  // written every cycle over the access point
 inline constexpr std::int32_t RegBridgeStop = 100;         // the bridge program's own registers
 inline constexpr std::int32_t RegBridgeStart = 101;
+inline constexpr std::uint16_t BridgeRelayOn = 2;          // written to RegBridgeStart: the relay starts
 inline constexpr std::int32_t RegBridgeReady = 102;
 inline constexpr std::int32_t RegBridgeTransfer = 103;  // 1 while a firmware transfer runs
 // Who the bridge is: the process that started it (0 none), its own process

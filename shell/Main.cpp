@@ -73,6 +73,8 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     EnteredPassword.clear();
     BaseFolder.clear();
     ModbusLink.SetDisplay(this);
+    // A connection to the bridge address that finds nothing starts this program's bridge again.
+    ModbusLink.StartOwnBridge = [this] { return StartBridgeProgram(); };
     RunGuard& runs = Wires.Runs();
     runs.Watch(this);
     runs.LetThrough(ClosePort);

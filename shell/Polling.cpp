@@ -67,7 +67,6 @@ private:
 
 constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
-constexpr std::uint16_t BridgeRelayOn = 2;
 constexpr std::uint16_t BridgeRelayOff = 1;
 constexpr int PowerMeterBaudCode = 2;
 const QString NoInverterSelectedText = QStringLiteral("No inverter selected");

@@ -70,7 +70,6 @@ void UpgradeModule::Register(Wiring& wiring, TForm_Main& form)
     openPort_ = bind.Get<QAbstractButton>("OpenPort");
     load_ = bind.Get<QAbstractButton>("Btn_LoadHEX");
     tool_.StatusPanel = [&form](int index, const QString& text) { form.SetStatusPanel(index, text); };
-    tool_.StartBridge = [&form] { return form.StartBridgeProgram(); };
     // The rest of the page is made when it is first shown or used: bound then.
     page_ = form.Scroll_UpgradeFW ? form.Scroll_UpgradeFW->Canvas() : nullptr;
     WhenMade(page_, [this, bind]() mutable { BindPage(bind); });

@@ -7,7 +7,6 @@
 #include "core/Registers.h"
 #include "core/Settings.h"
 #include "platform/Pump.h"
-#include "platform/Timings.h"
 #include "upgrade/ServiceFrames.h"
 #include "upgrade/UpgradeTimings.h"
 #include "upgrade/UpgradeTool.h"
@@ -20,9 +19,6 @@ using namespace serviceframes;
 namespace {
 
 constexpr int kSlot = 1;
-// Askings of the bridge at a connection (who holds its address, whether its
-// target is linked) before the connection is given up.
-constexpr int kBridgeTries = 60;
 // A packet whose answer did not come: the event list's mark, with its error named.
 constexpr const char* kPacketReceiveError = "     ... Error - Receive";
 
@@ -87,48 +83,20 @@ int UpgradeTool::NetConnect()
 
 int UpgradeTool::NetConnectBridge()
 {
-    const Timings& t = Timings::Current();
-    // Asked on every connection, before anything else goes there. The bridge
-    // this program started ends when it has served no connection for its idle
-    // time (under an upgrade page left open): with none answering it is
-    // started again, as polling starts it at its handshake.
-    bool started = false;
-    for (int tries = 0;; ++tries) {
-        QString why;
-        const Modbus::BridgeHolder holder = UpgradeLink->ConnectBridge(kSlot, &why);
-        if (holder == Modbus::BridgeHolder::Own)
-            break;
-        if (holder == Modbus::BridgeHolder::Other) {
-            netRefused_ = true;
-            NetLog(why, true);
-            return -1;
-        }
-        if (Stopped() || tries >= kBridgeTries)
-            return -1;
-        if (!started) {
-            started = true;
-            if (!StartBridge || !StartBridge() || !Pause(t.BridgeStartWaitMs))
-                return -1;
-        } else if (!Pause(t.BridgePollWaitMs)) {
-            return -1;
-        }
+    // Asked on every connection, before anything else goes there; started
+    // again when nothing answers (the bridge ends under a page left open).
+    QString why;
+    switch (UpgradeLink->ConnectOwnBridge(kSlot, &why)) {
+    case Modbus::BridgeHolder::Own:
+        return 0;
+    case Modbus::BridgeHolder::Other:
+        netRefused_ = true;
+        NetLog(why, true);
+        return -1;
+    case Modbus::BridgeHolder::None:
+        break;
     }
-    // Its target linked (a bridge started again links at the first poll), then its relay on.
-    for (int tries = 0;; ++tries) {
-        if (NetExchange(BridgeFrame(3, RegBridgeReady, 1), UpgradeTimings::Current().NetReplyMs, nullptr,
-                        "Error - Receive") != 0)
-            return -1;
-        const LmfClient& client = UpgradeLink->SocketClient;
-        const std::uint8_t* b = client.SocketRxBuffer;
-        if (client.SocketRxCount >= 7 && b[0] == 0xFF && b[1] == 3 && b[2] == 2 && CrcHolds(b, 7) && b[4] == 1)
-            break;
-        if (tries >= kBridgeTries || !Pause(t.BridgePollWaitMs))
-            return -1;
-    }
-    return NetExchange(BridgeFrame(6, RegBridgeStart, 2), UpgradeTimings::Current().NetReplyMs, nullptr,
-                       "Error - Receive") == 0
-        ? 0
-        : -1;
+    return -1;
 }
 
 void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)

@@ -199,9 +199,6 @@ public:
     // before it opens, and it closes when the attempt ends.
     int RunWifiUpgrade();
     int RunBleUpgrade();
-    // Starts the bridge program again, with the shell's checks (set by the
-    // page): the upgrade does so when no bridge answers at its connection.
-    std::function<bool()> StartBridge;
     // The last attempt found the bridge address held by a bridge this program
     // did not start: nothing was sent there, and no attempt should follow.
     bool NetRefused() const { return netRefused_; }

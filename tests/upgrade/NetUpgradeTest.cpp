@@ -527,6 +527,18 @@ TEST_F(OwnBridgeProgram, UpgradeLongAfterThePageOpenedStartsTheBridgeAgain)
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
 }
 
+TEST_F(OwnBridgeProgram, ARequestOfThePageLongAfterTheHandOverStartsTheBridgeAgain)
+{
+    OpenPageAndOutliveTheBridge();
+    bus.ClearRequests();
+    // What a page sends on the link itself finds this program's bridge again.
+    ASSERT_EQ(Link().Request(1, 1, FcReadHolding), 0);
+    EXPECT_TRUE(Link().ReplyOk(FcReadHolding));
+    EXPECT_EQ(bus.Requests().size(), 1u);
+    EXPECT_EQ(bridge_test::BridgesOwnedByThisProcess().size(), 1u);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
 TEST_F(OwnBridgeProgram, UpgradeNeverSendsToABridgeThisProgramDidNotStart)
 {
     OpenPageAndOutliveTheBridge();
