@@ -1,6 +1,5 @@
 #include "logging/GridSettings.h"
 
-#include "core/Delay.h"
 #include "core/Modbus.h"
 #include "core/Myfunc.h"
 #include "core/Registers.h"
@@ -249,7 +248,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                 if (link.Request(reg, index, FcWriteRegister) != 0)
                     return stopped(id);
                 line += CsvCell(entry.ConfigValueText);
-                ResponsiveWait(pauseMs);
+                link.LineWait(pauseMs);
             } else {
                 if (link.Request(reg, 1, FcReadHolding) != 0)
                     return stopped(id);
@@ -265,7 +264,7 @@ GridSettingsResult SaveGridSettingsCsv(const QString& programFolder, const QStri
                     Dialogs::Current().Message(QStringLiteral("Error-Read Address(") + entry.ConfigAddress +
                                                QLatin1Char(')'));
                 }
-                ResponsiveWait(pauseMs);
+                link.LineWait(pauseMs);
             }
             text += CsvLine(line);
         }
