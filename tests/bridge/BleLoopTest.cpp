@@ -3,7 +3,6 @@
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -11,15 +10,6 @@
 #include <thread>
 
 namespace {
-QString DigestOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // The window over BLE to the simulator's inverter 1, which shows its
 // register 100; the bridge program's file is the expected one.
@@ -34,7 +24,7 @@ protected:
         ShowOnly({"Group_TestShown"});
         AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
         ServeTcp();
-        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
+        SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
         ChooseTransport(window->Radio_ComBLE);
     }
     void TearDown() override { SetBuiltBridgeDigest(QString()); }
@@ -69,11 +59,9 @@ protected:
     void SetUp() override
     {
         BridgeWindow::SetUp();
-        NetworkSettings& net = AppSettings::Current().Network;
-        net.BridgePort = bridge_test::FreePort();
-        ASSERT_NE(net.BridgePort, 0);
-        net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
-        Shell::Install(nullptr);
+        const int port = bridge_test::FreePort();
+        ASSERT_NE(port, 0);
+        UseBridgeProgram(port, tcp->Port());
     }
 };
 

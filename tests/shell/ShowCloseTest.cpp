@@ -128,16 +128,24 @@ TEST_F(ShowClose, ClosingWhilePollingWaitsForTheLoopBeforeWritingTheFiles)
 namespace {
 
 // Closing while the real loop polls: the link ends first, then the files are written.
-class CloseWhileConnected : public LoopFixture {};
+class CloseWhileConnected : public LoopFixture {
+protected:
+    // Inverter 1 on a serial line, polled once started; the window's base
+    // folder `base` holds the settings file.
+    void ReadyToPoll(ProfileFolder& base)
+    {
+        base.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\n");
+        window->BaseFolder = base.Base();
+        bus.AddInverter(1);
+        Found({{1, 1}});
+        ChooseSerial(window->Radio_ComRS485);
+    }
+};
 
 TEST_F(CloseWhileConnected, TheLoopEndsAndThePortClosesBeforeTheSettingsAreWritten)
 {
     ProfileFolder base;
-    base.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\n");
-    window->BaseFolder = base.Base();
-    bus.AddInverter(1);
-    Found({{1, 1}});
-    ChooseSerial(window->Radio_ComRS485);
+    ReadyToPoll(base);
     window->Edit_StartID->setText("5");
     bool closedAtOnce = true;
     QByteArray duringLoop;
@@ -165,11 +173,7 @@ TEST_F(CloseWhileConnected, TheLoopEndsAndThePortClosesBeforeTheSettingsAreWritt
 TEST_F(CloseWhileConnected, SettingsThatCannotBeWrittenAreShownOnceTheLoopHasEnded)
 {
     ProfileFolder base;
-    base.Write("profile/PreviousSet.MMS", "[Search]\r\nStartID=1\r\n");
-    window->BaseFolder = base.Base();
-    bus.AddInverter(1);
-    Found({{1, 1}});
-    ChooseSerial(window->Radio_ComRS485);
+    ReadyToPoll(base);
     if (window->Combo_SelectMode->currentIndex() >= 0)
         base.Write(window->Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS"), "[Write]\r\n");
     // The file turns into a folder just before the new one takes its place.

@@ -2,8 +2,12 @@
 // The bridge program in tests: the simulator standing in for it, or the
 // program itself run as a process of its own.
 #include "core/Registers.h"
+#include "core/Settings.h"
+#include "platform/Shell.h"
 #include "sim/Simulator.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -41,4 +45,25 @@ inline int RunBridgeProgram(QProcess& bridge, const QString& path, const QString
         *output = out;
     const auto match = QRegularExpression(QStringLiteral("listening: [^\\n]*:(\\d+)")).match(QString::fromLatin1(out));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The digest of the file at `path`, as the program checks its bridge program's.
+inline QString BridgeDigestOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The bridge program the window starts through the desktop listens on `port`
+// and relays to the simulator's TCP endpoint on `targetPort`.
+inline void UseBridgeProgram(int port, int targetPort)
+{
+    NetworkSettings& net = AppSettings::Current().Network;
+    net.BridgePort = port;
+    net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(targetPort);
+    Shell::Install(nullptr);
 }

@@ -9,7 +9,6 @@
 #include "tests/upgrade/SerialFixture.h"
 #include "upgrade/RtfLog.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -41,6 +40,20 @@ protected:
     {
         AppSettings::Current().Network = savedNetwork;
         SerialUpgradeFixture::TearDown();
+    }
+
+    // Runs through the bridge program, where nothing goes unanswered: the
+    // replies, which pass through another program, get the shipped windows,
+    // and the inverter's answer to the last packet crosses two programs
+    // before the last retry check.
+    static void ShippedReplyWindows()
+    {
+        const UpgradeTimings shipped;
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = shipped.NetReplyMs;
+        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
+        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
+        t.NetEndOfTableMs = 200;
     }
 
     // Connected over `transport` and handed over to the upgrade page.
@@ -99,15 +112,7 @@ protected:
                                           &out);
         ASSERT_NE(port, 0) << out.constData();
         AppSettings::Current().Network.BridgePort = port;
-        // Nothing goes unanswered in these runs: the replies, which pass
-        // through another program, get the shipped windows.
-        const UpgradeTimings shipped;
-        UpgradeTimings& t = UpgradeTimings::Current();
-        t.NetReplyMs = shipped.NetReplyMs;
-        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
-        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
-        // The inverter's answer to the last packet crosses two programs before the last retry check.
-        t.NetEndOfTableMs = 200;
+        ShippedReplyWindows();
     }
     void TearDown() override
     {
@@ -464,20 +469,12 @@ protected:
     void SetUp() override
     {
         NetUpgrade::SetUp();
-        NetworkSettings& net = AppSettings::Current().Network;
-        net.BridgePort = bridge_test::FreePort();
-        ASSERT_NE(net.BridgePort, 0);
-        net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
-        net.BridgeIdleTimeoutMs = 300;
-        SetBuiltBridgeDigest(DigestOf(BridgeProgramPath()));
-        Shell::Install(nullptr);
-        // The replies pass through another program: the shipped windows.
-        const UpgradeTimings shipped;
-        UpgradeTimings& t = UpgradeTimings::Current();
-        t.NetReplyMs = shipped.NetReplyMs;
-        t.NetProcessorReplyMs = shipped.NetProcessorReplyMs;
-        t.NetProgressReplyMs = shipped.NetProgressReplyMs;
-        t.NetEndOfTableMs = 200;
+        const int port = bridge_test::FreePort();
+        ASSERT_NE(port, 0);
+        UseBridgeProgram(port, tcp->Port());
+        AppSettings::Current().Network.BridgeIdleTimeoutMs = 300;
+        SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+        ShippedReplyWindows();
     }
     void TearDown() override
     {
@@ -485,16 +482,6 @@ protected:
             ::kill(static_cast<pid_t>(pid), SIGTERM);
         SetBuiltBridgeDigest(QString());
         NetUpgrade::TearDown();
-    }
-
-    static QString DigestOf(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(&f);
-        return QString::fromLatin1(hash.result().toHex());
     }
 
     // Connected over BLE and handed over to the upgrade page with the image
