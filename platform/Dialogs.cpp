@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -331,19 +330,8 @@ bool ScriptedDialogs::NextAnswer()
 
 bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
 {
-    if (!Record(text, caption))
-        return false;
-    if (!HoldQuestions)
-        return NextAnswer();
-    // A modal box: the event loop turns until the answer comes.
-    QEventLoop loop;
-    bool answer = false;
-    held_.push_back([&](bool yes) {
-        answer = yes;
-        loop.quit();
-    });
-    loop.exec();
-    return answer;
+    // A question the program waits for is answered at once, held or not.
+    return Record(text, caption) && NextAnswer();
 }
 
 void ScriptedDialogs::AskLater(QWidget*, const QString& text, std::function<void(bool)> answered)

@@ -94,10 +94,9 @@ protected:
 // "no", "cancel" or an empty path.
 class ScriptedDialogs : public Dialogs {
 public:
-    // Set, yes/no questions stay open until AnswerHeld answers them, as a user
-    // who takes time: one the program waits for (AskYesNo) turns the event
-    // loop meanwhile, as a modal box does; one answered later (AskYesNoLater)
-    // lets the program go on.
+    // Set, questions asked without waiting for their answer (AskYesNoLater)
+    // stay open until AnswerHeld answers them, as a user who takes time; one
+    // the program waits for (AskYesNo) is answered from the queue at once.
     bool HoldQuestions = false;
     [[nodiscard]] std::size_t HeldQuestions() const { return held_.size(); }
     // Answers the question held longest.
