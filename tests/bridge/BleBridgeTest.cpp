@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 
 using namespace bridge_test;
 
@@ -429,8 +430,8 @@ TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNe
 
 TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
 {
-    // A serial target whose line takes nothing more: the test fills the
-    // pseudo-terminal and never reads it.
+    // A serial target whose line takes nothing more: the test stops the
+    // pseudo-terminal's output, as a receiver's flow control holds a line.
     const struct {
         const char* what;
         bool drop;  // the target's link ends; else the relay's time runs out
@@ -447,20 +448,13 @@ TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
         RunningBridge bridge(options);
         const Socket client = Socket::Dial(bridge->Port());
         LinkAndStart(client);
-        // The terminal moves what was written on in the background: it is full
-        // once a write after a pause still takes nothing.
+        // Stopped, the line takes no byte from any writer (the bridge's own
+        // descriptor included) until it is started again, which nothing does.
+        ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
         ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
-        const std::uint8_t fill[256] = {};
-        bool full = false;
-        for (int round = 0; round < 100 && !full; ++round) {
-            full = true;
-            while (::write(slave, fill, sizeof fill) > 0)
-                full = false;
-            ASSERT_EQ(errno, EAGAIN);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            full = full && ::write(slave, fill, 1) < 0;
-        }
-        ASSERT_TRUE(full);
+        const std::uint8_t byte = 0;
+        ASSERT_EQ(::write(slave, &byte, 1), -1);
+        ASSERT_EQ(errno, EAGAIN);
         Written(client, Transfer(1));
 
         ASSERT_TRUE(client.Send(Packet(0x00)));
