@@ -386,6 +386,35 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAn
     EXPECT_TRUE(client.Read(1, 400).empty());
 }
 
+TEST_F(RelayToManualTarget, ARetryRequestFarBehindStaleBytesStillAnswersTheNextPacket)
+{
+    const Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    Written(client, Transfer(1));
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    ASSERT_EQ(target.Conn().Read(48), Packet(0x00));
+    ASSERT_EQ(client.Read(2), Acknowledged);
+
+    // More noise than the bridge takes from the target at one time waits on
+    // the inverter's line, then the inverter's request for a packet again,
+    // when the next packet comes: only the bridge's drain before that packet
+    // reaches the request, which straddles two of its reads.
+    const Bytes retry = RetryRequest(0x00);
+    {
+        const RunningBridge::Held held(bridge);
+        Bytes waiting(2 * BleBridge::ReadBytes - retry.size() / 2, 0x00);
+        waiting.insert(waiting.end(), retry.begin(), retry.end());
+        ASSERT_TRUE(target.Conn().Send(waiting));
+        ASSERT_TRUE(client.Send(Packet(0x20)));
+        ASSERT_TRUE(Eventually([&] { return Unacknowledged(target.Conn()) == 0 && Unacknowledged(client) == 0; }));
+    }
+    EXPECT_EQ(client.Read(retry.size()), retry);
+    // The packet it answered was not sent: the next on the line is the one asked for.
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x00));
+    EXPECT_EQ(client.Read(2), Acknowledged);
+}
+
 TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNext)
 {
     const struct {
