@@ -565,6 +565,26 @@ TEST(BleBridge, ConnectionLimitHolds)
     EXPECT_EQ(next.Read(7), ReadyReply(false));
 }
 
+TEST(BleBridge, ABridgeWithAnOwnerCountsItsIdleTimeFromItsFirstClient)
+{
+    BridgeOptions options;
+    options.OwnerPid = static_cast<int>(::getpid());
+    options.IdleTimeoutMs = 100;
+    RunningBridge bridge(options);
+    // No client comes for longer than the idle time since the bridge started:
+    // it waits on for the program that started it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.IdleTimeoutMs));
+    ASSERT_TRUE(bridge.ServedARoundFromNow());
+    EXPECT_FALSE(bridge->Ended());
+    {
+        const Socket client = Socket::Dial(bridge->Port());
+        ASSERT_TRUE(client.Send(ReadyPoll()));
+        EXPECT_EQ(client.Read(7), ReadyReply(false));
+    }
+    // Once a client has come and gone, its idle time counts.
+    EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));
+}
+
 TEST(BridgeProgram, EndsWithTheProgramThatStartedIt)
 {
     Sleeper owner;
