@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 
 using namespace bridge_test;
 
@@ -385,6 +386,35 @@ TEST_F(RelayToManualTarget, WhileATransferRunsAPacketIsAcknowledgedOnceWrittenAn
     EXPECT_TRUE(client.Read(1, 400).empty());
 }
 
+TEST_F(RelayToManualTarget, ARetryRequestFarBehindStaleBytesStillAnswersTheNextPacket)
+{
+    const Socket client = Socket::Dial(bridge->Port());
+    Link(client);
+    Written(client, Transfer(1));
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    ASSERT_EQ(target.Conn().Read(48), Packet(0x00));
+    ASSERT_EQ(client.Read(2), Acknowledged);
+
+    // More noise than the bridge takes from the target at one time waits on
+    // the inverter's line, then the inverter's request for a packet again,
+    // when the next packet comes: only the bridge's drain before that packet
+    // reaches the request, which straddles two of its reads.
+    const Bytes retry = RetryRequest(0x00);
+    {
+        const RunningBridge::Held held(bridge);
+        Bytes waiting(2 * BleBridge::ReadBytes - retry.size() / 2, 0x00);
+        waiting.insert(waiting.end(), retry.begin(), retry.end());
+        ASSERT_TRUE(target.Conn().Send(waiting));
+        ASSERT_TRUE(client.Send(Packet(0x20)));
+        ASSERT_TRUE(Eventually([&] { return Unacknowledged(target.Conn()) == 0 && Unacknowledged(client) == 0; }));
+    }
+    EXPECT_EQ(client.Read(retry.size()), retry);
+    // The packet it answered was not sent: the next on the line is the one asked for.
+    ASSERT_TRUE(client.Send(Packet(0x00)));
+    EXPECT_EQ(target.Conn().Read(48), Packet(0x00));
+    EXPECT_EQ(client.Read(2), Acknowledged);
+}
+
 TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNext)
 {
     const struct {
@@ -429,8 +459,8 @@ TEST_F(RelayToManualTarget, ARetryRequestOfAnEndedTransferAnswersNoPacketOfTheNe
 
 TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
 {
-    // A serial target whose line takes nothing more: the test fills the
-    // pseudo-terminal and never reads it.
+    // A serial target whose line takes nothing more: the test stops the
+    // pseudo-terminal's output, as a receiver's flow control holds a line.
     const struct {
         const char* what;
         bool drop;  // the target's link ends; else the relay's time runs out
@@ -447,20 +477,13 @@ TEST(BleBridge, APacketTheTargetHasNotTakenWholeIsNotAcknowledged)
         RunningBridge bridge(options);
         const Socket client = Socket::Dial(bridge->Port());
         LinkAndStart(client);
-        // The terminal moves what was written on in the background: it is full
-        // once a write after a pause still takes nothing.
+        // Stopped, the line takes no byte from any writer (the bridge's own
+        // descriptor included) until it is started again, which nothing does.
+        ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
         ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
-        const std::uint8_t fill[256] = {};
-        bool full = false;
-        for (int round = 0; round < 100 && !full; ++round) {
-            full = true;
-            while (::write(slave, fill, sizeof fill) > 0)
-                full = false;
-            ASSERT_EQ(errno, EAGAIN);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            full = full && ::write(slave, fill, 1) < 0;
-        }
-        ASSERT_TRUE(full);
+        const std::uint8_t byte = 0;
+        ASSERT_EQ(::write(slave, &byte, 1), -1);
+        ASSERT_EQ(errno, EAGAIN);
         Written(client, Transfer(1));
 
         ASSERT_TRUE(client.Send(Packet(0x00)));
@@ -540,6 +563,26 @@ TEST(BleBridge, ConnectionLimitHolds)
     const Socket next = Socket::Dial(bridge->Port());
     ASSERT_TRUE(next.Send(ReadyPoll()));
     EXPECT_EQ(next.Read(7), ReadyReply(false));
+}
+
+TEST(BleBridge, ABridgeWithAnOwnerCountsItsIdleTimeFromItsFirstClient)
+{
+    BridgeOptions options;
+    options.OwnerPid = static_cast<int>(::getpid());
+    options.IdleTimeoutMs = 100;
+    RunningBridge bridge(options);
+    // No client comes for longer than the idle time since the bridge started:
+    // it waits on for the program that started it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.IdleTimeoutMs));
+    ASSERT_TRUE(bridge.ServedARoundFromNow());
+    EXPECT_FALSE(bridge->Ended());
+    {
+        const Socket client = Socket::Dial(bridge->Port());
+        ASSERT_TRUE(client.Send(ReadyPoll()));
+        EXPECT_EQ(client.Read(7), ReadyReply(false));
+    }
+    // Once a client has come and gone, its idle time counts.
+    EXPECT_TRUE(Eventually([&] { return bridge->Ended(); }));
 }
 
 TEST(BridgeProgram, EndsWithTheProgramThatStartedIt)

@@ -238,6 +238,7 @@ public:
                     }
                     held_ = false;
                     bridge_.RunOnce(20);
+                    ++rounds_;
                 }
             });
     }
@@ -249,6 +250,15 @@ public:
     }
     BleBridge& operator*() { return bridge_; }
     BleBridge* operator->() { return &bridge_; }
+
+    // Waits until the bridge has served a whole round that began after this
+    // call: what it decides from the time now, it has decided then.
+    bool ServedARoundFromNow()
+    {
+        const int from = rounds_;
+        // The round under way may have begun before the call; the one after it has not.
+        return Eventually([&] { return rounds_ >= from + 2; });
+    }
 
     // While it lives the bridge serves nothing: what comes meanwhile waits in
     // its sockets, and it finds all of it at its next round.
@@ -279,6 +289,7 @@ private:
     std::atomic<bool> stop_ {false};
     std::atomic<bool> hold_ {false};
     std::atomic<bool> held_ {false};
+    std::atomic<int> rounds_ {0};
     std::thread worker_;
 };
 }
