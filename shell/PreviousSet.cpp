@@ -1,6 +1,7 @@
 #include "shell/PreviousSet.h"
 
 #include "core/Myfunc.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "shell/Main.h"
@@ -58,7 +59,16 @@ int ReadPreviousSettings(TForm_Main& form, const QString& path)
 int WritePreviousSettings(TForm_Main& form, const QString& path)
 {
     const QString file = FindFileNoCase(path);
-    if (!QFileInfo(file).isFile())
+    const QFileInfo info(file);
+    // Something that is no file in its place (a folder) is not written, and
+    // the user is told, as of every other save that fails.
+    if (info.exists() && !info.isFile()) {
+        Dialogs::Current().Message(
+            CaptionLanguage::Text(QStringLiteral("Can't write %1: it is a folder, not a file. The folder is left as it is."))
+                .arg(file));
+        return 2;
+    }
+    if (!info.isFile())
         return 1;
     IniFile ini(file);
     if (!ini.Exists())

@@ -12,5 +12,6 @@ class TForm_Main;
 // but no text we read is reported and read as empty.
 int ReadPreviousSettings(TForm_Main& form, const QString& path);
 // 0 written, 1 the file does not exist (nothing written, no message), 2 the
-// file could not be written (reported; the file is as it was).
+// file could not be written, or a folder stands in its place (reported; the
+// file is as it was).
 int WritePreviousSettings(TForm_Main& form, const QString& path);

@@ -2,7 +2,10 @@
 
 #include "platform/IniFile.h"
 #include "shell/PreviousSet.h"
+#include "tests/support/SourceTree.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -158,6 +161,41 @@ TEST_F(PreviousSet, AFileInUtf16IsReportedAtStartAndAtCloseAndLeftAsItIs)
     EXPECT_TRUE(dialogs.Messages[1].startsWith("Can't write " + folder.Path("profile/PreviousSet.MMS")))
         << dialogs.Messages[1].toStdString();
     EXPECT_EQ(folder.Read("profile/PreviousSet.MMS"), utf16);
+}
+
+// A folder in place of the settings file at close: nothing is written there,
+// and the user is told as of every other failure of the save, in the
+// window's language.
+TEST_F(PreviousSet, AFolderInPlaceOfTheFileIsReportedAtClose)
+{
+    struct Case {
+        int language;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0, "Can't write %1: it is a folder, not a file. The folder is left as it is."},
+        {1, "%1 kann nicht geschrieben werden: Es ist ein Ordner, keine Datei. Der Ordner bleibt, wie er ist."},
+    };
+    QFile table(QString::fromStdString(SourceFile("profiles/profile/LangTable.MMS").string()));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    folder.Write("profile/LangTable.MMS", table.readAll());
+    folder.Write("Mode3P/MonitorSet.MMS", "");
+    const QString settings = folder.Path("profile/PreviousSet.MMS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        QDir(settings).removeRecursively();
+        folder.Write("profile/PreviousSet.MMS", "[Language]\r\nSet=" + QByteArray::number(c.language) + "\r\n");
+        Start();
+        ASSERT_EQ(window->LanguageIndex, c.language);
+        dialogs.Messages.clear();
+        ASSERT_TRUE(QFile::remove(settings));
+        folder.MakeFolder("profile/PreviousSet.MMS/inside");
+
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(dialogs.Messages, QStringList{QString::fromUtf8(c.says).arg(settings)});
+        EXPECT_TRUE(folder.Exists("profile/PreviousSet.MMS/inside"));
+        EndProgram(modules, window);
+    }
 }
 
 }  // namespace
