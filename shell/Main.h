@@ -149,8 +149,12 @@ public:
     int PollingDepth = 0;
     // Set by closing the window while polling: the window closes once the loop has unwound.
     bool ClosePending = false;
-    // Set by a start pressed while the loop before still unwound: it is carried out once it has.
+    // Set by a start pressed while the loop before still unwound: it is
+    // carried out once it has, and the status bar says that it waits; the
+    // stop button takes it back.
     bool StartPending = false;
+    void ShowStartWaiting(bool waiting);
+    QString PanelBeforeStartWaiting;
     // Called where each polling cycle pumps the window messages after its readers,
     // as a user's action would run there (tests act as the user through it).
     std::function<void(int cycle)> CycleEndHook;

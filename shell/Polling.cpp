@@ -12,6 +12,7 @@
 #include "platform/Label.h"
 #include "platform/Pump.h"
 #include "platform/Shell.h"
+#include "platform/StatusPanels.h"
 #include "platform/Timings.h"
 #include "shell/Bridge.h"
 #include "shell/Formwait.h"
@@ -70,6 +71,9 @@ constexpr int PowerMeterMinHeight = 100;
 constexpr std::uint16_t BridgeRelayOff = 1;
 constexpr int PowerMeterBaudCode = 2;
 const QString NoInverterSelectedText = QStringLiteral("No inverter selected");
+// Where the status bar says that a start waits for the link before to close.
+constexpr int StartWaitingPanel = 9;
+const QString StartWaitingText = QStringLiteral("Start waits for the link to close");
 
 // The setting names a file in the program's folder: no folder part, no "..", not absolute.
 bool BridgeProgramNameValid(const QString& name)
@@ -136,10 +140,32 @@ void TForm_Main::ClosePortClick()
     // Stop is also the stop of a run that holds the line: the run ends through
     // its failure path, and polling ends after it.
     Wires.Runs().RequestStop();
-    // Stopped: the link closes after the exchange under way (OpenPort comes
-    // back when it has closed); a page taking the line over keeps it open.
-    if (Polling() && HandOver != 1)
+    // A start that waits for the link to close is taken back: nothing starts.
+    if (StartPending) {
+        StartPending = false;
+        ShowStartWaiting(false);
         ClosePort->setEnabled(false);
+        OpenPort->setEnabled(true);
+        return;
+    }
+    // Stopped: the link closes after the exchange under way; a page taking
+    // the line over keeps it open. The start button is back at once: a start
+    // pressed meanwhile waits for the link to close.
+    if (Polling() && HandOver != 1) {
+        ClosePort->setEnabled(false);
+        OpenPort->setEnabled(true);
+    }
+}
+
+void TForm_Main::ShowStartWaiting(bool waiting)
+{
+    const QString text = CaptionLanguage::Text(StartWaitingText);
+    if (waiting) {
+        PanelBeforeStartWaiting = StatusBar->Panel(StartWaitingPanel);
+        SetStatusPanel(StartWaitingPanel, text);
+    } else if (StatusBar->Panel(StartWaitingPanel) == text) {
+        SetStatusPanel(StartWaitingPanel, PanelBeforeStartWaiting);
+    }
 }
 
 void TForm_Main::BlankValues()
@@ -155,12 +181,16 @@ void TForm_Main::OpenPortClick()
         return;
     }
     // One loop at a time. A start while the link before is still closing
-    // (its loop stopped but not unwound, e.g. while the bridge is told to
-    // stop) is carried out once it has; while a loop polls on there is
-    // nothing to start.
+    // (its loop stopped but not unwound: the exchange under way, the bridge
+    // told to stop) waits for it, and the stop button can take it back;
+    // while a loop polls on there is nothing to start.
     if (Polling()) {
-        if (StopPolling == 1 && HandOver != 1)
+        if (StopPolling == 1 && HandOver != 1 && !StartPending) {
             StartPending = true;
+            OpenPort->setEnabled(false);
+            ClosePort->setEnabled(true);
+            ShowStartWaiting(true);
+        }
         return;
     }
     OpenPort->setEnabled(false);
@@ -231,11 +261,13 @@ int TForm_Main::PollingLoop()
     // The window closed while polling closes once the outermost loop has
     // unwound, whichever handler started that loop.
     FinishPendingClose();
-    // A start pressed while the loop unwound: the link has closed now.
-    if (std::exchange(StartPending, false) && !ClosePending) {
-        if (OpenPort->isEnabled())
+    // A start pressed while the loop unwound: carried out once the link has
+    // closed (a page that took the line over keeps it open).
+    if (std::exchange(StartPending, false)) {
+        ShowStartWaiting(false);
+        if (!ClosePending && result == 1)
             OpenPortClick();
-        else
+        else if (!ClosePending)
             Dialogs::Current().Message(CaptionLanguage::Text(
                 QStringLiteral("The link is still open: the start was not carried out. Stop it, then start again.")));
     }

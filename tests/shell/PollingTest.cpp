@@ -526,3 +526,52 @@ TEST_F(Polling, APortPulledOutDuringTheIdScanEndsTheScanAtOnce)
         EXPECT_EQ(window->OpenPort->isEnabled(), !handedOver);
     }
 }
+
+// Stopped over the bridge, the start button is back at once, while the loop
+// still unwinds: a start pressed then waits for the link to close (the status
+// bar says so, and the stop button is there to take it back) and is carried
+// out once it has; taken back, nothing starts.
+TEST_F(Polling, AStartPressedWhileTheStopUnwindsWaitsForTheLinkToCloseOrIsTakenBack)
+{
+    bus.AliasId(255, 1, "tcp");
+    StandInForOwnBridge(bus, 1);
+    ServeTcp();
+    ChooseTransport(window->Radio_ComBLE);
+    window->SetStatusPanel(9, QStringLiteral("Report: 3"));
+    for (const bool takenBack : {false, true}) {
+        SCOPED_TRACE(takenBack ? "taken back" : "carried out");
+        int links = 0;
+        bool startBack = false;
+        bool stopTakesItBack = false;
+        QString waiting;
+        window->CycleEndHook = [&](int cycle) {
+            if (cycle != 1)
+                return;
+            // The user's clicks (a click on a grey button does nothing).
+            window->ClosePort->click();
+            if (++links > 1)
+                return;
+            startBack = window->OpenPort->isEnabled();
+            window->OpenPort->click();
+            stopTakesItBack = window->ClosePort->isEnabled() && !window->OpenPort->isEnabled();
+            waiting = window->StatusBar->Panel(9);
+            if (takenBack)
+                window->ClosePort->click();
+        };
+        window->OpenPortClick();
+        window->CycleEndHook = nullptr;
+
+        EXPECT_TRUE(startBack);
+        EXPECT_TRUE(stopTakesItBack);
+        EXPECT_EQ(waiting, QStringLiteral("Start waits for the link to close"));
+        EXPECT_EQ(links, takenBack ? 1 : 2);
+        EXPECT_FALSE(window->Polling());
+        EXPECT_FALSE(window->StartPending);
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(window->ClosePort->isEnabled());
+        EXPECT_EQ(window->StatusBar->Panel(9), QStringLiteral("Report: 3"));
+        // Nothing refused the start.
+        for (const QString& message : dialogs.Messages)
+            EXPECT_FALSE(message.startsWith(QStringLiteral("The link is still open"))) << message.toStdString();
+    }
+}
