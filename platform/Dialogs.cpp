@@ -27,6 +27,12 @@ std::function<void(const QString&)>& Diversion()
     return note;
 }
 
+std::function<void(const QString&)>& Route()
+{
+    static std::function<void(const QString&)> take;
+    return take;
+}
+
 std::vector<QPointer<QWidget>>& AsideWindows()
 {
     static std::vector<QPointer<QWidget>> windows;
@@ -165,10 +171,22 @@ bool Dialogs::Diverted()
     return static_cast<bool>(Diversion());
 }
 
+std::function<void(const QString&)> Dialogs::RouteBoxesTo(std::function<void(const QString&)> take)
+{
+    return std::exchange(Route(), std::move(take));
+}
+
+bool Dialogs::Routed()
+{
+    return static_cast<bool>(Route());
+}
+
 void Dialogs::Message(const QString& text)
 {
     if (Diverted())
         return Diversion()(text);
+    if (Routed())
+        return Route()(Shown(text));
     const StepAside aside;
     ShowMessage(Shown(text));
 }
@@ -177,8 +195,19 @@ void Dialogs::Warning(const QString& caption, const QString& text)
 {
     if (Diverted())
         return Diversion()(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    if (Routed())
+        return Route()(caption.isEmpty() ? Shown(text) : Shown(caption) + QStringLiteral(": ") + Shown(text));
     const StepAside aside;
     ShowWarning(Shown(caption), Shown(text));
+}
+
+void Dialogs::Result(const QString& text, const std::function<void()>& show)
+{
+    if (Diverted())
+        return Diversion()(text);
+    if (Routed())
+        return Route()(Shown(text));
+    show();
 }
 
 bool Dialogs::AskYesNo(const QString& text, const QString& caption)
@@ -191,14 +220,15 @@ bool Dialogs::AskYesNo(const QString& text, const QString& caption)
     return Ask(Shown(text), caption.isEmpty() ? caption : Shown(caption));
 }
 
-void Dialogs::AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
+Dialogs::Retext Dialogs::AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
 {
     if (Diverted()) {
         Diversion()(text);
         answered(false);
-        return;
+        return [](const QString&) {};
     }
-    AskLater(window, Shown(text), std::move(answered));
+    Retext retext = AskLater(window, Shown(text), std::move(answered));
+    return [retext = std::move(retext)](const QString& newText) { retext(Shown(newText)); };
 }
 
 std::optional<QString> Dialogs::InputText(const QString& title, const QString& prompt, const QString& preset,
@@ -251,7 +281,7 @@ bool QtDialogs::Ask(const QString& text, const QString& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
-void QtDialogs::AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
+Dialogs::Retext QtDialogs::AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered)
 {
     // No nested loop: the box is shown and the caller goes on; the window's
     // own messages (and a run pumping them) go on under it.
@@ -267,6 +297,10 @@ void QtDialogs::AskLater(QWidget* window, const QString& text, std::function<voi
         answered(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
     });
     box->open();
+    return [shown = QPointer<QMessageBox>(box)](const QString& newText) {
+        if (shown)
+            shown->setText(newText);
+    };
 }
 
 std::optional<QString> QtDialogs::AskText(const QString& title, const QString& prompt,
@@ -334,26 +368,34 @@ bool ScriptedDialogs::Ask(const QString& text, const QString& caption)
     return Record(text, caption) && NextAnswer();
 }
 
-void ScriptedDialogs::AskLater(QWidget*, const QString& text, std::function<void(bool)> answered)
+Dialogs::Retext ScriptedDialogs::AskLater(QWidget*, const QString& text, std::function<void(bool)> answered)
 {
+    const auto closed = [](const QString&) {};
     if (!Record(text, QString())) {
         answered(false);
-        return;
+        return closed;
     }
-    if (HoldQuestions)
-        held_.push_back(std::move(answered));
-    else
+    if (!HoldQuestions) {
         answered(NextAnswer());
+        return closed;
+    }
+    auto open = std::make_shared<bool>(true);
+    held_.push_back({std::move(answered), open});
+    return [this, open](const QString& newText) {
+        if (*open)
+            Retexts.push_back(newText);
+    };
 }
 
 void ScriptedDialogs::AnswerHeld(bool yes)
 {
     if (held_.empty())
         return;
-    const std::function<void(bool)> answered = std::move(held_.front());
+    const Held held = std::move(held_.front());
     held_.pop_front();
+    *held.open = false;
     refusing_ = yes && RefuseAfterYes;
-    answered(yes);
+    held.answered(yes);
 }
 
 std::optional<QString> ScriptedDialogs::AskText(const QString&, const QString& prompt,

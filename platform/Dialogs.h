@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -38,7 +39,14 @@ public:
     // at once (a run keeps running), the box blocks only `window` (none: the
     // program's windows), and `answered` gets the answer once it is given; it
     // is never called when `window` goes first. Diverted: answered no at once.
-    void AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool yes)> answered);
+    // Returns what gives the open question a new text (translated as the
+    // first); it does nothing once the question is answered.
+    using Retext = std::function<void(const QString& text)>;
+    Retext AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool yes)> answered);
+    // The result of a run that a window of the run's own shows (`show` shows
+    // it and waits for the user): diverted or routed (see below), its text
+    // goes where messages go then, and nothing shows.
+    void Result(const QString& text, const std::function<void()>& show);
     // nullopt when the user cancels.
     std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset, bool masked);
     // Empty when the user cancels. The dialog starts in `folder` when one is given.
@@ -54,6 +62,13 @@ public:
     // boxes again. Returns what was set before.
     static std::function<void(const QString&)> DivertTo(std::function<void(const QString&)> note);
     static bool Diverted();
+    // A question asked without waiting stands open over a run, and no box may
+    // cover it (its Yes and No would wait for that box): messages, warnings
+    // and results (Result) go to `take` as their texts, translated, and
+    // questions are asked as usual. An empty `take` shows boxes again.
+    // Diverting comes first. Returns what was set before.
+    static std::function<void(const QString&)> RouteBoxesTo(std::function<void(const QString&)> take);
+    static bool Routed();
     // `window` is hidden while any dialog shows (never covering one).
     static void StepAsideForDialogs(QWidget* window);
 
@@ -65,7 +80,7 @@ protected:
         ShowMessage(text);
     }
     virtual bool Ask(const QString& text, const QString& caption) = 0;
-    virtual void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) = 0;
+    virtual Retext AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) = 0;
     virtual std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                            bool masked) = 0;
     virtual QString AskOpenFile(const QString& title, const QString& filter) = 0;
@@ -82,7 +97,7 @@ protected:
     void ShowMessage(const QString& text) override;
     void ShowWarning(const QString& caption, const QString& text) override;
     bool Ask(const QString& text, const QString& caption) override;
-    void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
+    Retext AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
@@ -101,6 +116,8 @@ public:
     [[nodiscard]] std::size_t HeldQuestions() const { return held_.size(); }
     // Answers the question held longest.
     void AnswerHeld(bool yes);
+    // Each new text given to a held question, in order.
+    QStringList Retexts;
 
     // Set, the first "yes" answered (the one that lets the program close) is
     // the last answer: every box asked for after it is refused (answered no or
@@ -134,7 +151,7 @@ protected:
         Messages.push_back(text);
     }
     bool Ask(const QString& text, const QString& caption) override;
-    void AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
+    Retext AskLater(QWidget* window, const QString& text, std::function<void(bool)> answered) override;
     std::optional<QString> AskText(const QString& title, const QString& prompt, const QString& preset,
                                    bool masked) override;
     QString AskOpenFile(const QString& title, const QString& filter) override;
@@ -153,7 +170,12 @@ private:
     // The next answer of the queue.
     bool NextAnswer();
     bool refusing_ = false;
-    std::deque<std::function<void(bool)>> held_;
+    // The held questions' answers, each with a mark that is cleared once it is answered.
+    struct Held {
+        std::function<void(bool)> answered;
+        std::shared_ptr<bool> open;
+    };
+    std::deque<Held> held_;
 };
 
 // Installs a ScriptedDialogs for the life of the object.

@@ -79,7 +79,14 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     runs.Watch(this);
     runs.LetThrough(ClosePort);
     runs.OnHaltLine([this](bool on) { ModbusLink.Halt(on); });
-    runs.OnReleased([this] { FinishPendingClose(); });
+    runs.OnReleased([this] {
+        // A run that ended under the close question: the question says so.
+        if (CloseQuestionOpen) {
+            CloseQuestion.runEnded = true;
+            RetellCloseQuestion();
+        }
+        FinishPendingClose();
+    });
     ConnectFrame();
     // Files dropped from the desktop reach OnDropFiles.
     setAcceptDrops(true);
@@ -91,6 +98,8 @@ TForm_Main::~TForm_Main()
     // Boxes diverted while the window closed go nowhere once it is gone.
     if (ClosePending && !CloseFilesWritten)
         Dialogs::DivertTo({});
+    // Nor into a close question that goes with it.
+    EndCloseQuestion();
     ModbusLink.SetDisplay(nullptr);
     if (Form_Main == this) {
         Form_Main = nullptr;

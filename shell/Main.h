@@ -193,6 +193,23 @@ public:
     // Leaves the line and writes the files, or waits for a loop or run to end.
     bool CloseSteps();
     bool CloseQuestionOpen = false;
+    // While the close question is open: the run it asks about, what the run
+    // would have shown in boxes meanwhile, whether it has ended, and what
+    // gives the question its new text.
+    struct CloseQuestionState {
+        QString run;
+        QStringList results;
+        bool runEnded = false;
+        std::function<void(const QString&)> retext;
+    };
+    CloseQuestionState CloseQuestion;
+    // The close question's text as things stand: the run going on, or what it
+    // showed and that it has ended, with whether to close now.
+    QString CloseQuestionText() const;
+    // The run said something, or ended, under the open close question: the
+    // question says so (no box covers it).
+    void RetellCloseQuestion();
+    void EndCloseQuestion();
     // Ends a close that waited for a polling loop or a run, once none is left.
     void FinishPendingClose();
     bool CloseFilesWritten = false;

@@ -72,18 +72,55 @@ void TForm_Main::AskToStopTheRun()
     QString running = CaptionLanguage::Of(runs.Name().isEmpty() ? QStringLiteral("a command") : runs.Name());
     if (!running.isEmpty())
         running[0] = running[0].toUpper();
-    const QString question = CaptionLanguage::Of(QStringLiteral("%1 is running on the line.")).arg(running) +
-                             QLatin1Char('\n') + CaptionLanguage::Of(QStringLiteral("Stop it and close?"));
+    CloseQuestion = CloseQuestionState{running, {}, false, {}};
     // The run goes on at its own pace while the question waits for its answer:
-    // the close event that asked is over by then.
+    // the close event that asked is over by then. Nothing may cover the
+    // question meanwhile (its buttons would wait for that box): what the run
+    // would show in a box, its result too, goes into the question.
     const QPointer<TForm_Main> self(this);
-    Dialogs::Current().AskYesNoLater(this, question, [self](bool yes) {
+    Dialogs::RouteBoxesTo([self](const QString& text) {
         if (!self)
             return;
-        self->CloseQuestionOpen = false;
+        self->CloseQuestion.results << text;
+        self->RetellCloseQuestion();
+    });
+    Dialogs::Retext retext = Dialogs::Current().AskYesNoLater(this, CloseQuestionText(), [self](bool yes) {
+        if (!self)
+            return;
+        self->EndCloseQuestion();
         if (yes && !self->CloseFilesWritten)
             self->StopAndClose();
     });
+    if (CloseQuestionOpen)
+        CloseQuestion.retext = std::move(retext);
+}
+
+QString TForm_Main::CloseQuestionText() const
+{
+    QStringList lines = CloseQuestion.results;
+    if (!CloseQuestion.runEnded)
+        return (lines << CaptionLanguage::Of(QStringLiteral("%1 is running on the line.")).arg(CloseQuestion.run)
+                      << CaptionLanguage::Of(QStringLiteral("Stop it and close?")))
+            .join(QLatin1Char('\n'));
+    if (lines.isEmpty())
+        lines << CaptionLanguage::Text(QStringLiteral("%1 has ended.")).arg(CloseQuestion.run);
+    lines << CaptionLanguage::Text(QStringLiteral("Close the program now?"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TForm_Main::RetellCloseQuestion()
+{
+    if (CloseQuestionOpen && CloseQuestion.retext)
+        CloseQuestion.retext(CloseQuestionText());
+}
+
+void TForm_Main::EndCloseQuestion()
+{
+    if (!CloseQuestionOpen)
+        return;
+    CloseQuestionOpen = false;
+    CloseQuestion = {};
+    Dialogs::RouteBoxesTo({});
 }
 
 void TForm_Main::StopAndClose()

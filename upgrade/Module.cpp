@@ -635,8 +635,11 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     SetEnabled(start_, false);
     if (serial && tool_.DevGrid)
         tool_.DevGrid->viewport()->update();
+    // A question open over the run (the close question) takes the result in:
+    // no window covers it.
     if (!closing)
-        window.exec();
+        Dialogs::Current().Result((window.Label1->text() + QLatin1Char(' ') + window.Label2->text()).trimmed(),
+                                  [&window] { window.exec(); });
 }
 
 TForm_Message& UpgradeModule::ResultWindow()

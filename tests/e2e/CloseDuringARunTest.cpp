@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -995,7 +996,76 @@ INSTANTIATE_TEST_SUITE_P(EachKind, StopDuringARun, ::testing::ValuesIn(StoppedKi
                          [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.name); });
 
 // The close question during an upgrade on the serial bus.
-class CloseQuestion : public SerialUpgradeFixture {};
+class CloseQuestion : public SerialUpgradeFixture {
+public:
+    using SerialUpgradeFixture::Start;
+    using SerialUpgradeFixture::resultTitle;
+    using WindowFixture::bus;
+    using WindowFixture::dialogs;
+    using WindowFixture::window;
+
+    // The upgrade of inverter 1 ready to start: 3 KiB in 24 packets, or the
+    // tests' image of 8 packets.
+    void ReadyToUpgrade(bool long_)
+    {
+        AddInverter(1, 3);
+        HandOver(1);
+        if (HasFatalFailure())
+            return;
+        MetaFields m = Meta(0x1000, 0x1C00, 128);
+        m.Delay = 0;
+        if (long_) {
+            dialogs.FileAnswers.push_back(File("fw.hex", HexFile(m, 0xC00)));
+            emit window->Btn_LoadHEX->clicked();
+        } else {
+            Load(TestMeta());
+        }
+        ASSERT_TRUE(StartButton()->isEnabled());
+        dialogs.Questions.clear();
+    }
+    int Packets() const { return bus.BootState(1).packets; }
+};
+
+// The program's own boxes, as a user sees them, for the life of the object:
+// the question is the real window-modal one. A box that is no question
+// (which would wait for a click of its own) is closed as it shows, its text
+// kept.
+class RealBoxes {
+public:
+    explicit RealBoxes(ScriptedDialogs& scripted) : scripted_(scripted)
+    {
+        Dialogs::Install(nullptr);
+        others_.setInterval(5);
+        QObject::connect(&others_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible() && !box->button(QMessageBox::Yes)) {
+                    Others << box->text();
+                    box->accept();
+                }
+            }
+        });
+        others_.start();
+    }
+    ~RealBoxes() { Dialogs::Install(&scripted_); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+    // The question open over `window`, if one is.
+    static QMessageBox* Question(QWidget* window)
+    {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible() && box->button(QMessageBox::Yes))
+                return box;
+        return nullptr;
+    }
+
+    QStringList Others;
+
+private:
+    ScriptedDialogs& scripted_;
+    QTimer others_;
+};
 
 // Left open longer than the bootloader waits for a frame, the question holds
 // nothing up: the packets go on under it at their pace, and "No" lets the
@@ -1056,6 +1126,202 @@ TEST_F(CloseQuestion, TheUpgradeGoesOnUnderItAndNoLetsItComplete)
     EXPECT_EQ(resultText, QStringLiteral("COMPLETED"));
     EXPECT_FALSE(window->CloseFilesWritten);
     EXPECT_TRUE(window->isVisible());
+}
+
+// An upgrade that ends while the real question is open: no result window
+// comes over the question (its buttons would wait for it); the question says
+// the result and asks whether to close now, and its answer counts: "Yes"
+// closes the program at once, "No" leaves the window, the result seen.
+void UpgradeEndsUnderTheRealQuestion(CloseQuestion& t, bool yes)
+{
+    t.ReadyToUpgrade(false);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    RealBoxes boxes(t.dialogs);
+    QWidget* window = t.window.get();
+    bool closing = false;
+    bool heldUp = false;
+    OnSimulatorFrames frames(t.bus, [&] {
+        if (t.Packets() < 1 || !t.window->Wires.Runs().Held() || RealBoxes::Question(window) || heldUp)
+            return;
+        closing = true;
+        t.window->windowHandle()->close();
+        closing = false;
+    });
+    // A question that waits in a loop of its own inside the close holds the
+    // run up: it is answered at once, and the test fails.
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QMessageBox* box = RealBoxes::Question(window); box && closing) {
+            heldUp = true;
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    user.start();
+    t.Start();
+    user.stop();
+
+    EXPECT_FALSE(heldUp);
+    EXPECT_TRUE(t.bus.BootState(1).done);
+    EXPECT_TRUE(t.resultTitle.isEmpty()) << t.resultTitle.toStdString();
+    QMessageBox* question = RealBoxes::Question(window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("FIRMWARE UPGRADE COMPLETED\nClose the program now?"));
+    QTest::mouseClick(question->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+    EXPECT_EQ(RealBoxes::Question(window), nullptr);
+    EXPECT_EQ(t.window->CloseFilesWritten, yes);
+    EXPECT_EQ(t.window->isHidden(), yes);
+    // Boxes show again.
+    EXPECT_FALSE(Dialogs::Routed());
+    EXPECT_TRUE(boxes.Others.isEmpty()) << boxes.Others.join('|').toStdString();
+}
+
+TEST_F(CloseQuestion, AnUpgradeEndingUnderItShowsItsResultInTheQuestionAndYesCloses)
+{
+    UpgradeEndsUnderTheRealQuestion(*this, true);
+}
+
+TEST_F(CloseQuestion, AnUpgradeEndingUnderItShowsItsResultInTheQuestionAndNoKeepsTheWindow)
+{
+    UpgradeEndsUnderTheRealQuestion(*this, false);
+}
+
+// Sync Clock over the bus ends while the question is open: its result goes
+// into the question, and "Yes" then ends the polling and the program at the
+// end of that cycle, as any close does.
+TEST_F(CloseQuestion, SyncClockEndingUnderItShowsItsResultInTheQuestionAndYesClosesAtOnce)
+{
+    for (std::uint8_t id : {1, 2})
+        bus.AddInverter(id);
+    Found({{1, 1}, {2, 1}});
+    ChooseSerial(window->Radio_ComRS485);
+    dialogs.HoldQuestions = true;
+    std::unique_ptr<OnSimulatorFrames> frames;
+    bool answered = false;
+    int cyclesAfterYes = 0;
+    window->CycleEndHook = [&](int cycle) {
+        if (answered) {
+            if (++cyclesAfterYes > 3)
+                window->ClosePortClick();
+            return;
+        }
+        if (cycle == 1) {
+            Queue(ActSyncClock);
+            frames = std::make_unique<OnSimulatorFrames>(bus, [this] {
+                if (dialogs.Questions.isEmpty() && window->Wires.Runs().Held())
+                    window->windowHandle()->close();
+            });
+        } else if (dialogs.HeldQuestions() == 1 && !window->Wires.Runs().Held()) {
+            answered = true;
+            dialogs.AnswerHeld(true);
+        } else if (cycle > 20) {
+            window->ClosePortClick();
+        }
+    };
+    window->OpenPortClick();
+    frames.reset();
+
+    ASSERT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
+    EXPECT_FALSE(dialogs.Messages.contains(QStringLiteral("Sync Clock Done"))) << dialogs.Messages.join('|').toStdString();
+    ASSERT_FALSE(dialogs.Retexts.isEmpty());
+    EXPECT_EQ(dialogs.Retexts.back(), QStringLiteral("Sync Clock Done\nClose the program now?"));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(cyclesAfterYes, 0);
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(window->Polling());
+}
+
+// "No" closes the question: a later close of the window asks again, and
+// "Yes" to that closes the program while the upgrade still runs.
+TEST_F(CloseQuestion, AfterNoALaterCloseAsksAgainAndYesClosesWhileTheRunGoesOn)
+{
+    ReadyToUpgrade(true);
+    if (HasFatalFailure())
+        return;
+    dialogs.HoldQuestions = true;
+    int packetsAtNo = -1;
+    OnSimulatorFrames frames(bus, [&] {
+        if (dialogs.Questions.isEmpty() && Packets() >= 2) {
+            window->windowHandle()->close();
+            packetsAtNo = Packets();
+            dialogs.AnswerHeld(false);
+        } else if (packetsAtNo >= 0 && dialogs.HeldQuestions() == 0 && !window->CloseFilesWritten &&
+                   Packets() >= packetsAtNo + 2 && dialogs.Questions.size() == 1) {
+            window->windowHandle()->close();
+            dialogs.AnswerHeld(true);
+        }
+    });
+    Start();
+
+    ASSERT_EQ(dialogs.Questions.size(), 2) << dialogs.Questions.join('|').toStdString();
+    EXPECT_EQ(dialogs.Questions[1], dialogs.Questions[0]);
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_TRUE(resultTitle.isEmpty()) << resultTitle.toStdString();
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+}
+
+// The real window-modal question (not the scripted one) waits beside the
+// run: the close that asked returns at once, the upgrade's packets go on
+// while the box is open, and the box's own buttons answer it: "No" lets the
+// upgrade go on, "Yes" to the next close stops it and closes the program.
+TEST_F(CloseQuestion, TheRealQuestionLetsTheRunGoOnAndItsButtonsAnswerIt)
+{
+    ReadyToUpgrade(true);
+    if (HasFatalFailure())
+        return;
+    RealBoxes boxes(dialogs);
+    int closes = 0;
+    int packetsAtQuestion = -1;
+    int packetsAtNo = -1;
+    bool closeReturned = false;
+    bool heldUp = false;
+    QStringList asked;
+    OnSimulatorFrames frames(bus, [&] {
+        if (RealBoxes::Question(window.get()) || window->CloseFilesWritten)
+            return;
+        if ((closes == 0 && Packets() >= 2) || (closes == 1 && packetsAtNo >= 0 && Packets() >= packetsAtNo + 2)) {
+            ++closes;
+            packetsAtQuestion = Packets();
+            closeReturned = false;
+            window->windowHandle()->close();
+            closeReturned = true;
+        }
+    });
+    // The user answers once the upgrade went on under the box for two packets.
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = RealBoxes::Question(window.get());
+        if (!box)
+            return;
+        // Still inside the close: the box waits in a loop of its own, the run held up under it.
+        if (!closeReturned)
+            heldUp = true;
+        else if (Packets() < packetsAtQuestion + 2)
+            return;
+        asked << box->text();
+        if (closes == 1)
+            packetsAtNo = Packets();
+        QTest::mouseClick(box->button(closes == 1 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
+    });
+    user.start();
+    Start();
+    user.stop();
+
+    EXPECT_FALSE(heldUp);
+    const QString question = QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?");
+    EXPECT_EQ(asked, QStringList({question, question}));
+    EXPECT_EQ(closes, 2);
+    EXPECT_GE(packetsAtNo, 0);
+    // "Yes" stopped the upgrade and closed the program, with no result window.
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_TRUE(resultTitle.isEmpty()) << resultTitle.toStdString();
+    EXPECT_TRUE(window->CloseFilesWritten);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_TRUE(boxes.Others.isEmpty()) << boxes.Others.join('|').toStdString();
 }
 
 }  // namespace
