@@ -1004,6 +1004,13 @@ public:
     using WindowFixture::dialogs;
     using WindowFixture::window;
 
+    void SetUp() override
+    {
+        SerialUpgradeFixture::SetUp();
+        // What a close writes goes to the test's own folder.
+        window->BaseFolder = files.path() + QLatin1Char('/');
+    }
+
     // The upgrade of inverter 1 ready to start: 3 KiB in 24 packets, or the
     // tests' image of 8 packets.
     void ReadyToUpgrade(bool long_)
