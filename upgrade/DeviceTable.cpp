@@ -4,6 +4,7 @@
 #include "core/LogViews.h"
 #include "core/Modbus.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Pump.h"
 #include "upgrade/DeviceGrid.h"
 #include "upgrade/ServiceFrames.h"
@@ -126,11 +127,18 @@ void UpgradeTool::SerialPortFailed(const char* doing, int error)
     // which has its own message) has not failed.
     if (!port || port->Halted || (port->IsOpen() && error == 0))
         return;
-    const QString why =
-        port->IsOpen() ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the port is closed");
+    const QString closed = QStringLiteral("the port is closed");
+    const QString why = port->IsOpen() ? QString::fromLocal8Bit(std::strerror(error)) : closed;
     LogLine(QStringLiteral("Serial Port Error: %1 cannot be %2 (%3)")
                 .arg(UpgradeLink->ComPortName, QLatin1String(doing), why),
             true);
+    // The first failure is the run's cause: its result says it, as the window speaks.
+    if (!portFailure_.isEmpty())
+        return;
+    const bool writing = std::strcmp(doing, "written to") == 0;
+    portFailure_ = CaptionLanguage::Text(writing ? QStringLiteral("Serial Port Error: %1 cannot be written to (%2)")
+                                                 : QStringLiteral("Serial Port Error: %1 cannot be read (%2)"))
+                       .arg(UpgradeLink->ComPortName, port->IsOpen() ? why : CaptionLanguage::Text(closed));
 }
 
 int UpgradeTool::LineWaiting()

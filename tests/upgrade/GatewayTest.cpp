@@ -3,8 +3,11 @@
 #include "platform/StatusPanels.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
+#include "upgrade/RtfLog.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -267,3 +270,75 @@ TEST_F(Gateway, OverTcpAReplyThatComesAsTheStopIsPressedIsNotTaken)
     EXPECT_EQ(Tool().DevDone[2], 0);
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
+
+namespace {
+
+// The gateway on the serial port, or over TCP.
+struct GatewayStop {
+    const char* what;
+    bool overTcp;
+};
+
+void PrintTo(const GatewayStop& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class GatewayStopTest : public Gateway, public ::testing::WithParamInterface<GatewayStop> {};
+
+}  // namespace
+
+// The stop button pressed as inverter 1's answer to the bank selection comes
+// in, before it is judged: the stop is no fault of the inverter's. Nobody is
+// blamed, no procedure failed, and the result and the saved log say that the
+// run was stopped.
+TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
+{
+    // On the serial port inverters of boot version 2 take the steps one at a
+    // time; over TCP, of version 3, all together.
+    const bool tcp = GetParam().overTcp;
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, tcp ? 3 : 2, 3);
+        s.programBaud = 0;
+        bus.SetBoot(id, s);
+    }
+    if (tcp) {
+        ServeTcp();
+        ChooseGatewayOverNetwork();
+        window->Edit_StartID->setText(QStringLiteral("1"));
+        window->Edit_EndID->setText(QStringLiteral("2"));
+    } else {
+        ChooseSerial(window->Radio_PLC_SelectCOM);
+    }
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(tcp ? TransportPlcNet : TransportPlcSerial, TestMeta(3), !tcp));
+    ASSERT_TRUE(StartButton()->isEnabled());
+    auto* log = Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"));
+    const QRegularExpression bankReply(QStringLiteral("^   Rx: .*FF FF 01 [0-9A-F]{2} 06 12 "));
+    bool stopped = false;
+    QObject watch;
+    QObject::connect(log, &QPlainTextEdit::textChanged, &watch, [&] {
+        if (stopped || !window->Wires.Runs().Held() || !bankReply.match(log->document()->lastBlock().text()).hasMatch())
+            return;
+        stopped = true;
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    Start();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(Lines("List_UpgradeEvent").filter(QStringLiteral("Bank select Error")).isEmpty())
+        << Lines("List_UpgradeEvent").join('|').toStdString();
+    EXPECT_FALSE(HasLine(QStringLiteral("Procedure Fail")));
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_EQ(resultText, QStringLiteral("(stopped by the user)"));
+    const std::vector<ColouredLine> lines = LogViewLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, QStringLiteral("Failed (stopped by the user)"));
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << Upgrade().LastLogFile.toStdString();
+    EXPECT_EQ(saved.readAll(), RtfDocument(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateways, GatewayStopTest,
+                         ::testing::Values(GatewayStop{"OnTheSerialPort", false}, GatewayStop{"OverTcp", true}),
+                         [](const ::testing::TestParamInfo<GatewayStop>& info) { return std::string(info.param.what); });
