@@ -147,34 +147,44 @@ TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageOnTheOneConnectionOpen)
     EXPECT_EQ(tcp->PeakConnectionCount(), 1);
 }
 
+// The link a load goes over, each in a window of its own.
+struct LoadLink {
+    const char* what;
+    bool bridge;
+};
+
+void PrintTo(const LoadLink& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class LoadOverTheLink : public NetUpgrade, public ::testing::WithParamInterface<LoadLink> {};
+
 // The serial port is not the link's: a load reads nothing of it, and says
 // nothing of it.
-TEST_F(NetUpgrade, ALoadOverTheLinkLogsNoErrorWhereNothingFailed)
+TEST_P(LoadOverTheLink, LogsNoErrorWhereNothingFailed)
 {
-    const struct {
-        const char* what;
-        QRadioButton* transport;
-        sim::BootSetup::Ack ack;
-    } links[] = {{"access point", window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint},
-                 {"bridge", window->Radio_ComBLE, sim::BootSetup::Ack::Bridge}};
+    const bool bridge = GetParam().bridge;
     const QString images[] = {File("fw.hex", HexWriter().Image(0x1000, ImageBytes(meta)).End().Text()),
                               File("fw.bin", BinFile(Meta(0x80000000, 0x80000400), 1024))};
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.what);
-        HandOverOn(link.transport, link.ack);
-        for (const QString& image : images) {
-            SCOPED_TRACE(image.toStdString());
-            Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
-            dialogs.FileAnswers.push_back(image);
-            emit window->Btn_LoadHEX->clicked();
-            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
-            EXPECT_TRUE(StartButton()->isEnabled());
-            for (const ColouredLine& line :
-                 LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))))
-                EXPECT_FALSE(line.red) << line.text.toStdString();
-        }
+    HandOverOn(bridge ? window->Radio_ComBLE : window->Radio_ComWifi,
+               bridge ? sim::BootSetup::Ack::Bridge : sim::BootSetup::Ack::AccessPoint);
+    ASSERT_EQ(Link().TransportMode, bridge ? TransportBle : TransportWifi);
+    for (const QString& image : images) {
+        SCOPED_TRACE(image.toStdString());
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        dialogs.FileAnswers.push_back(image);
+        emit window->Btn_LoadHEX->clicked();
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        EXPECT_TRUE(StartButton()->isEnabled());
+        for (const ColouredLine& line : LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))))
+            EXPECT_FALSE(line.red) << line.text.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LoadOverTheLink,
+                         ::testing::Values(LoadLink{"AccessPoint", false}, LoadLink{"Bridge", true}),
+                         [](const ::testing::TestParamInfo<LoadLink>& info) { return std::string(info.param.what); });
 
 TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
 {
