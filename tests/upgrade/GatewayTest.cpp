@@ -5,7 +5,6 @@
 #include "tests/upgrade/SerialFixture.h"
 #include "upgrade/RtfLog.h"
 
-#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 
@@ -288,18 +287,21 @@ class GatewayStopTest : public Gateway, public ::testing::WithParamInterface<Gat
 
 }  // namespace
 
-// The stop button pressed as inverter 1's answer to the bank selection comes
-// in, before it is judged: the stop is no fault of the inverter's. Nobody is
-// blamed, no procedure failed, and the result and the saved log say that the
-// run was stopped.
+// The stop button pressed while inverter 1's answer to the bank selection is
+// awaited: the stop is no fault of the inverter's. Nobody is blamed, no
+// procedure failed, and the result and the saved log say that the run was
+// stopped.
 TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
 {
     // On the serial port inverters of boot version 2 take the steps one at a
-    // time; over TCP, of version 3, all together.
+    // time; over TCP, of version 3, all together. Inverter 1 does not answer
+    // the bank selection.
     const bool tcp = GetParam().overTcp;
     for (std::uint8_t id : {1, 2}) {
         sim::BootSetup s = AddInverter(id, tcp ? 3 : 2, 3);
         s.programBaud = 0;
+        if (id == 1)
+            s.silent = {0x12};
         bus.SetBoot(id, s);
     }
     if (tcp) {
@@ -312,12 +314,16 @@ TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
     }
     ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(tcp ? TransportPlcNet : TransportPlcSerial, TestMeta(3), !tcp));
     ASSERT_TRUE(StartButton()->isEnabled());
+    // The stop comes as the first read of the line after the bank selection
+    // went out is logged, before what was read is judged.
     auto* log = Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"));
-    const QRegularExpression bankReply(QStringLiteral("^   Rx: .*FF FF 01 [0-9A-F]{2} 06 12 "));
+    bool selecting = false;
     bool stopped = false;
     QObject watch;
     QObject::connect(log, &QPlainTextEdit::textChanged, &watch, [&] {
-        if (stopped || !window->Wires.Runs().Held() || !bankReply.match(log->document()->lastBlock().text()).hasMatch())
+        const QString line = log->document()->lastBlock().text();
+        selecting = selecting || line == QStringLiteral("Step4 - Select Bank");
+        if (stopped || !selecting || !line.startsWith(QStringLiteral("   Rx:")) || !window->Wires.Runs().Held())
             return;
         stopped = true;
         QTest::mouseClick(window->ClosePort, Qt::LeftButton);
