@@ -282,7 +282,7 @@ private:
     int WriteHeld(Tcomm& port);
     int LineRead();
     int LineWaiting();
-    void SerialPortFailed(const char* doing, int error);
+    void SerialPortFailed(bool writing, int error);
 
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,
