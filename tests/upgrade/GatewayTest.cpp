@@ -272,10 +272,12 @@ TEST_F(Gateway, OverTcpAReplyThatComesAsTheStopIsPressedIsNotTaken)
 
 namespace {
 
-// The gateway on the serial port, or over TCP.
+// The gateway on the serial port, or over TCP; inverter 1 in its bootloader
+// already (software 0.00: the boot procedure) or not.
 struct GatewayStop {
     const char* what;
     bool overTcp;
+    bool inBootloader;
 };
 
 void PrintTo(const GatewayStop& c, std::ostream* out)
@@ -302,6 +304,8 @@ TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
         s.programBaud = 0;
         if (id == 1)
             s.silent = {0x12};
+        if (id == 1 && GetParam().inBootloader)
+            s.sw[3] = {0, 0};
         bus.SetBoot(id, s);
     }
     if (tcp) {
@@ -331,6 +335,7 @@ TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
     Start();
 
     ASSERT_TRUE(stopped);
+    EXPECT_EQ(HasLine(QStringLiteral("In Boot Procedure")), GetParam().inBootloader);
     EXPECT_TRUE(Lines("List_UpgradeEvent").filter(QStringLiteral("Bank select Error")).isEmpty())
         << Lines("List_UpgradeEvent").join('|').toStdString();
     EXPECT_FALSE(HasLine(QStringLiteral("Procedure Fail")));
@@ -346,5 +351,7 @@ TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gateways, GatewayStopTest,
-                         ::testing::Values(GatewayStop{"OnTheSerialPort", false}, GatewayStop{"OverTcp", true}),
+                         ::testing::Values(GatewayStop{"OnTheSerialPort", false, false},
+                                           GatewayStop{"OnTheSerialPortInTheBootloader", false, true},
+                                           GatewayStop{"OverTcp", true, false}),
                          [](const ::testing::TestParamInfo<GatewayStop>& info) { return std::string(info.param.what); });
