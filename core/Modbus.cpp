@@ -633,7 +633,9 @@ int Modbus::TcpExchange(int mode)
 void Modbus::ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender)
 {
     if (SocketClient.Receive(slot, timeoutMs, &exchange) != 0) {
-        display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
+        // A wait ended by a stop is no failure of the link.
+        if (!SocketClient.Halted)
+            display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Receive"));
     } else {
         const int n = SocketClient.SocketRxCount;
         ReplyLength = n;

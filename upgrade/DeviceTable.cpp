@@ -4,6 +4,7 @@
 #include "core/LogViews.h"
 #include "core/Modbus.h"
 #include "core/Settings.h"
+#include "platform/Captions.h"
 #include "platform/Pump.h"
 #include "upgrade/DeviceGrid.h"
 #include "upgrade/ServiceFrames.h"
@@ -78,7 +79,7 @@ int UpgradeTool::WriteHeld(Tcomm& port)
         errno = 0;
         if (port.Write(TxLength) == 0)
             return 0;
-        SerialPortFailed("written to", errno);
+        SerialPortFailed(true, errno);
         return 1;
     }
     LmfClient& client = UpgradeLink->SocketClient;
@@ -102,7 +103,7 @@ int UpgradeTool::LineRead()
         errno = 0;
         if (port->ReadAvailable() == 0)
             return 0;
-        SerialPortFailed("read", errno);
+        SerialPortFailed(false, errno);
         return 1;
     }
     LmfClient& client = UpgradeLink->SocketClient;
@@ -118,7 +119,7 @@ int UpgradeTool::LineRead()
     return 0;
 }
 
-void UpgradeTool::SerialPortFailed(const char* doing, int error)
+void UpgradeTool::SerialPortFailed(bool writing, int error)
 {
     const Tcomm* port = Port();
     // A run being stopped writes nothing on purpose, and a port that is open
@@ -126,11 +127,17 @@ void UpgradeTool::SerialPortFailed(const char* doing, int error)
     // which has its own message) has not failed.
     if (!port || port->Halted || (port->IsOpen() && error == 0))
         return;
-    const QString why =
-        port->IsOpen() ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the port is closed");
+    const QString closed = QStringLiteral("the port is closed");
+    const QString why = port->IsOpen() ? QString::fromLocal8Bit(std::strerror(error)) : closed;
     LogLine(QStringLiteral("Serial Port Error: %1 cannot be %2 (%3)")
-                .arg(UpgradeLink->ComPortName, QLatin1String(doing), why),
+                .arg(UpgradeLink->ComPortName, writing ? QStringLiteral("written to") : QStringLiteral("read"), why),
             true);
+    // The first failure is the run's cause: its result says it, as the window speaks.
+    if (!portFailure_.isEmpty())
+        return;
+    portFailure_ = CaptionLanguage::Text(writing ? QStringLiteral("Serial Port Error: %1 cannot be written to (%2)")
+                                                 : QStringLiteral("Serial Port Error: %1 cannot be read (%2)"))
+                       .arg(UpgradeLink->ComPortName, port->IsOpen() ? why : CaptionLanguage::Text(closed));
 }
 
 int UpgradeTool::LineWaiting()

@@ -377,6 +377,7 @@ void UpgradeModule::Btn_UpgradeStartClick()
     // refused start can be pressed again.
     const Busy busy(*this);
     TakeLink();
+    tool_.ForgetPortFailure();
     tool_.ImageInfo.MetaDelay = delay_ ? TextToInt(delay_->currentText()) : 0;
     const int mode = form_->ModbusLink.TransportMode;
     const bool serial = mode == TransportRs485 || mode == TransportPlcSerial || mode == TransportPlcNet;
@@ -510,7 +511,8 @@ void UpgradeModule::RunSerialUpgrade()
         info.PacingDelay = info.MetaDelay + 20 * a;
         if (tool_.RunBootProcedure() == 0) {
             phaseOk = true;
-        } else {
+        } else if (!StopAsked()) {
+            // A procedure ended by a stop did not fail: the result says it was stopped.
             AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Fail"));
             tool_.Pause(t.BootAttemptFailMs);
         }
@@ -523,7 +525,7 @@ void UpgradeModule::RunSerialUpgrade()
             info.PacingDelay = info.MetaDelay + 20 * a;
             if (tool_.RunV02Procedure() == 0)
                 phaseOk = true;
-            else
+            else if (!StopAsked())
                 AppendLogLineRed(tool_.Log(), QStringLiteral("Procedure Fail"));
         }
         if (!phaseOk)
@@ -575,7 +577,9 @@ void UpgradeModule::RunSubAddressUpgrade()
     if (link.SlaveId == 0)
         link.SlaveId = 1;
     if (link.Request(60891, 1, 3) != 0) {
-        AppendLogLineRed(tool_.Log(), QStringLiteral("Target ID: Error"));
+        // A request ended by a stop tells nothing of the target.
+        if (!StopAsked())
+            AppendLogLineRed(tool_.Log(), QStringLiteral("Target ID: Error"));
         Closing(SerialFailed, start, false);
         return;
     }
@@ -617,13 +621,15 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     AppendLogLine(tool_.Log(), TimeLine("End Time: ", end));
     AppendLogLine(tool_.Log(), QStringLiteral("Total Time: %1 S").arg(TotalSeconds(start, SecondsOfDay(end))));
     // The run is over: its log is kept before the result waits for the user,
-    // and the last packet's address leaves the status bar.
-    // While the program closes no window may wait for a click: the result is
-    // the last line of the upgrade log instead.
+    // and the last packet's address leaves the status bar. While the program
+    // closes no window may wait for a click.
     const bool closing = Dialogs::Diverted();
+    const bool stopped = StopAsked();
     TForm_Message& window = ResultWindow();
-    SetResult(window, outcome, StopAsked());
-    if (closing) {
+    SetResult(window, outcome, stopped, tool_.PortFailure());
+    // The result is the last line of the upgrade log when no window shows it,
+    // and when the run was stopped: the saved log says so as the window does.
+    if (closing || stopped) {
         const QString result = (window.Label1->text() + QLatin1Char(' ') + window.Label2->text()).trimmed();
         if (outcome == SerialCompleted)
             AppendLogLine(tool_.Log(), result);
@@ -651,7 +657,7 @@ TForm_Message& UpgradeModule::ResultWindow()
     return *ownResult_;
 }
 
-void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped)
+void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped, const QString& reason)
 {
     window.SetCloseText(CaptionLanguage::Text(QStringLiteral("Close")));
     // The texts' design sizes; a text of another language too long for its
@@ -672,10 +678,11 @@ void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped)
             CaptionLanguage::Text(QStringLiteral("(Please confirm the selected version has been correctly updated?)")),
             ColourBlack, kNotePixels);
     } else {
-        // A run the user stopped failed, and says why.
+        // A run the user stopped failed, and says why; so does a run whose
+        // serial port failed.
         window.ShowText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4},
                         kTitlePixels);
-        window.ShowText(window.Label2, stopped ? CaptionLanguage::Text(kStoppedByTheUser) : QString(),
+        window.ShowText(window.Label2, stopped ? CaptionLanguage::Text(kStoppedByTheUser) : reason,
                         ColourValue{0x0000B4}, kNotePixels);
     }
 }

@@ -66,8 +66,9 @@ private:
     int StartTime();
     void Closing(int outcome, int start, bool serial);
     // The result window's texts and colours for the outcome; a run the user
-    // stopped shows as failed and says it was stopped.
-    static void SetResult(TForm_Message& window, int outcome, bool stopped);
+    // stopped shows as failed and says it was stopped, another failed run
+    // shows `reason` (empty: none known).
+    static void SetResult(TForm_Message& window, int outcome, bool stopped, const QString& reason);
     // The message of a failed load, in the window's language; a load the user
     // stopped says it was stopped.
     QString LoadFailure(const QString& message) const;

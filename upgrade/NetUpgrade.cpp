@@ -99,8 +99,18 @@ int UpgradeTool::NetConnectBridge()
     return -1;
 }
 
+void UpgradeTool::NetError(const QString& text, bool red)
+{
+    // A stopped run's exchanges and steps fail by the stop: neither the link
+    // nor the inverter is to blame.
+    if (!Stopped())
+        NetLog(text, red);
+}
+
 void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
 {
+    if (Stopped())
+        return;
     if (log)
         AppendLogLineCapped(log, text);
     // The saved upgrade log holds every failure, also those of the event list.
@@ -205,7 +215,7 @@ int UpgradeTool::NetEnterBootMode(int id, int mode)
         NetLog(step + QStringLiteral(" - OK"));
         return 0;
     }
-    NetLog(step + QStringLiteral(" - ERROR"), true);
+    NetError(step + QStringLiteral(" - ERROR"), true);
     return 1;
 }
 
@@ -217,7 +227,7 @@ int UpgradeTool::NetSelectProcessor(int id, int processor)
         NetLog(QStringLiteral("   ID:%1 Select Processor %2 OK").arg(id).arg(processor));
         return 0;
     }
-    NetLog(QStringLiteral("   ID:%1 Select Processor %2 Error").arg(id).arg(processor), true);
+    NetError(QStringLiteral("   ID:%1 Select Processor %2 Error").arg(id).arg(processor), true);
     return 1;
 }
 
@@ -233,7 +243,7 @@ int UpgradeTool::NetSelectBank(int id, std::uint32_t start)
         NetLog(QStringLiteral("   ID%1: Bank select OK").arg(id));
         return 0;
     }
-    NetLog(QStringLiteral("   ID%1: Bank select Error").arg(id), true);
+    NetError(QStringLiteral("   ID%1: Bank select Error").arg(id), true);
     return 1;
 }
 
@@ -247,7 +257,7 @@ int UpgradeTool::NetSendPacket(int id, std::uint32_t address, std::uint32_t next
         return 1;
     if (NetReplyIs(id, 5, 0xA0) && Le32(UpgradeLink->SocketClient.SocketRxBuffer + 6) == address)
         return 0;
-    NetLog(QStringLiteral("   ID%1: Programming Error").arg(id), true);
+    NetError(QStringLiteral("   ID%1: Programming Error").arg(id), true);
     return 1;
 }
 
@@ -266,7 +276,7 @@ int UpgradeTool::NetSendPacketBle(int id, std::uint32_t address, std::uint32_t n
     // The bridge passes the inverter's retry request on whole, in place of this packet.
     if (NetTakeRetryRequest(id))
         return 1;
-    NetLog(QStringLiteral("  Programming Error"), true);
+    NetError(QStringLiteral("  Programming Error"), true);
     return -1;
 }
 
@@ -311,7 +321,7 @@ int UpgradeTool::NetCloseBank(int id)
                 return 0;
         }
     }
-    NetLog(QStringLiteral("   ID%1: Check SUM CRC& Bank Close Error").arg(id), true);
+    NetError(QStringLiteral("   ID%1: Check SUM CRC& Bank Close Error").arg(id), true);
     return 1;
 }
 
@@ -322,7 +332,7 @@ int UpgradeTool::NetFinish(int id)
         NetLog(QStringLiteral("   ID%1: Done - Bank = %2").arg(id).arg(UpgradeLink->SocketClient.SocketRxBuffer[6]));
         return 0;
     }
-    NetLog(QStringLiteral("   ID%1: Done - ERROR").arg(id), true);
+    NetError(QStringLiteral("   ID%1: Done - ERROR").arg(id), true);
     return 1;
 }
 
@@ -450,7 +460,7 @@ int UpgradeTool::NetProgramBle(int id)
     auto goBack = [&](int& r) {
         const int row = NetRetryRow(r);
         if (row < 0) {
-            NetLog(QStringLiteral("Retry Address Error"), true);
+            NetError(QStringLiteral("Retry Address Error"), true);
             return false;
         }
         if (++retries > RetryRequestLimit) {
@@ -544,29 +554,29 @@ int UpgradeTool::RunNetSteps(bool bridge)
     const UpgradeTimings& t = UpgradeTimings::Current();
     const int id = 1;
     if (NetConnect() != 0) {
-        NetLog(QStringLiteral("Error - Could not connect"));
+        NetError(QStringLiteral("Error - Could not connect"));
         return 1;
     }
     ResponsiveWait(50);
     NetLog(QStringLiteral("1. Check PID"));
     if (NetCheckPid(id) != 0) {
-        NetLog(QStringLiteral("1. Check PID - Error"));
+        NetError(QStringLiteral("1. Check PID - Error"));
         return 1;
     }
     NetLog(QStringLiteral("2. Enter Bootloader Mode"));
     if (NetEnterBootMode1(id) != 0) {
-        NetLog(QStringLiteral("2. Enter Bootloader Mode1 - Error"));
+        NetError(QStringLiteral("2. Enter Bootloader Mode1 - Error"));
         return 1;
     }
     if (NetEnterBootMode2(id) != 0) {
-        NetLog(QStringLiteral("2. Enter Bootloader Mode2 - Error"));
+        NetError(QStringLiteral("2. Enter Bootloader Mode2 - Error"));
         return 1;
     }
     if (!Pause(bridge ? t.StepGapMs : t.NetEntryWaitWifiMs))
         return 1;
     NetLog(QStringLiteral("3. Processor Select"));
     if (NetSelectProcessor(id, ImageInfo.MetaProcessor) != 0) {
-        NetLog(QStringLiteral("3. Processor Select - Error"));
+        NetError(QStringLiteral("3. Processor Select - Error"));
         return 1;
     }
     if (!Pause(t.StepGapMs))
@@ -575,6 +585,8 @@ int UpgradeTool::RunNetSteps(bool bridge)
     for (int tries = 0;; ++tries) {
         if (NetSelectBank(id, Number(ImageInfo.MetaStartAddress)) == 0)
             break;
+        if (Stopped())
+            return 1;
         if (EventLog())
             AppendLogLineCapped(EventLog(), QStringLiteral("Try to connect"));
         if (!NetReconnect())
@@ -583,7 +595,7 @@ int UpgradeTool::RunNetSteps(bool bridge)
             AppendLogLineCapped(EventLog(), QStringLiteral("connect OK"));
         Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
-            NetLog(QStringLiteral("4. Bank Select - Error"));
+            NetError(QStringLiteral("4. Bank Select - Error"));
             return 1;
         }
     }
@@ -614,7 +626,7 @@ int UpgradeTool::RunNetSteps(bool bridge)
     }
     NetLog(QStringLiteral("5. Programming Data"));
     if ((bridge ? NetProgramBle(id) : NetProgramWifi(id)) != 0) {
-        NetLog(QStringLiteral("5. Programming Data - Error"));
+        NetError(QStringLiteral("5. Programming Data - Error"));
         return 1;
     }
     if (bridge && !Pause(t.StepGapMs))
@@ -627,7 +639,7 @@ int UpgradeTool::RunNetSteps(bool bridge)
             return 1;
         Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
-            NetLog(QStringLiteral("6. Bank Close - Error"));
+            NetError(QStringLiteral("6. Bank Close - Error"));
             return 1;
         }
     }
@@ -641,7 +653,7 @@ int UpgradeTool::RunNetSteps(bool bridge)
             return 1;
         Pause(t.NetReconnectWaitMs);
         if (tries == 2) {
-            NetLog(QStringLiteral("7. Done - Error"));
+            NetError(QStringLiteral("7. Done - Error"));
             return 1;
         }
     }

@@ -111,6 +111,11 @@ public:
     void ReleaseLine() { heldLine_.reset(); }
     // The run was stopped: its line is halted, and every step fails at once.
     bool Stopped() const { return UpgradeLink && UpgradeLink->IsHalted(); }
+    // The first failure of the serial port since ForgetPortFailure(), in the
+    // window's language ("Serial Port Error: <port> cannot be ..."); empty
+    // when the port did not fail. A run's result names it.
+    const QString& PortFailure() const { return portFailure_; }
+    void ForgetPortFailure() { portFailure_.clear(); }
     // A wait of the upgrade (a gap, a retry pause, a reply window): the
     // window's messages are handled meanwhile, and it ends as soon as the run
     // is stopped. False when it was.
@@ -250,10 +255,14 @@ private:
     // past `current`; -1 when the address lies past the image.
     int NetRetryRow(int current) const;
     void NetLog(const QString& text, bool red = false);
-    // A failure line into `log` and into the upgrade log.
+    // A step's failure line into the upgrade log; none once the run was stopped.
+    void NetError(const QString& text, bool red = false);
+    // A failure line into `log` and into the upgrade log; none once the run
+    // was stopped.
     void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
     bool netRefused_ = false;
+    QString portFailure_;
     std::optional<Modbus::LineExchange> heldLine_;
 
     Tcomm* Port() const;
@@ -273,7 +282,7 @@ private:
     int WriteHeld(Tcomm& port);
     int LineRead();
     int LineWaiting();
-    void SerialPortFailed(const char* doing, int error);
+    void SerialPortFailed(bool writing, int error);
 
     // Builds a service frame in the port's transmit buffer and sets TxLength.
     void BuildFrame(std::uint8_t dest, std::uint8_t dest2, std::uint8_t command,

@@ -305,6 +305,8 @@ TEST_F(ModbusTcp, StoppedLineFailsTheRequestAwaitingItsReplyAtOnce)
         watcher.stop();
         ASSERT_TRUE(stopped) << c.what << ": the request ended before the simulator had it";
         EXPECT_LT(waited, std::chrono::milliseconds(LongMs)) << c.what;
+        // The stop, not the link, ended the wait: no receive error is logged.
+        EXPECT_EQ(ErrorLines("Error - Receive"), 0) << c.what;
         master->Halt(false);
         ASSERT_EQ(master->Request(2, 1, 3), 0) << c.what;
         EXPECT_TRUE(master->ReplyOk(3)) << c.what;

@@ -803,7 +803,9 @@ std::vector<RunKind> RunKinds()
         ASSERT_FALSE(t.Upgrade().LastLogFile.isEmpty());
         const QByteArray log = t.Read(t.Upgrade().LastLogFile);
         EXPECT_TRUE(log.startsWith("{\\rtf") && log.endsWith("}\r\n")) << log.right(80).toStdString();
-        EXPECT_TRUE(log.contains("Procedure Stop") || log.contains("Programming Data - Error")) << log.toStdString();
+        // It ends as the result says: stopped, with no failure of the link after it.
+        EXPECT_TRUE(log.endsWith("\\cf2 Failed (stopped by the user)\\par\r\n}\r\n")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Programming Data - Error")) << log.toStdString();
     };
     RunKind serialUpgrade{"SerialUpgrade", upgradeQuestion,
                           [](T& t) {

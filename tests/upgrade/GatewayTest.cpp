@@ -3,8 +3,10 @@
 #include "platform/StatusPanels.h"
 #include "tests/support/Loopback.h"
 #include "tests/upgrade/SerialFixture.h"
+#include "upgrade/RtfLog.h"
 
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -267,3 +269,89 @@ TEST_F(Gateway, OverTcpAReplyThatComesAsTheStopIsPressedIsNotTaken)
     EXPECT_EQ(Tool().DevDone[2], 0);
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
+
+namespace {
+
+// The gateway on the serial port, or over TCP; inverter 1 in its bootloader
+// already (software 0.00: the boot procedure) or not.
+struct GatewayStop {
+    const char* what;
+    bool overTcp;
+    bool inBootloader;
+};
+
+void PrintTo(const GatewayStop& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class GatewayStopTest : public Gateway, public ::testing::WithParamInterface<GatewayStop> {};
+
+}  // namespace
+
+// The stop button pressed while inverter 1's answer to the bank selection is
+// awaited: the stop is no fault of the inverter's. Nobody is blamed, no
+// procedure failed, and the result and the saved log say that the run was
+// stopped.
+TEST_P(GatewayStopTest, AStopDuringTheBankSelectionBlamesNoInverter)
+{
+    // On the serial port inverters of boot version 2 take the steps one at a
+    // time; over TCP, of version 3, all together. Inverter 1 does not answer
+    // the bank selection.
+    const bool tcp = GetParam().overTcp;
+    for (std::uint8_t id : {1, 2}) {
+        sim::BootSetup s = AddInverter(id, tcp ? 3 : 2, 3);
+        s.programBaud = 0;
+        if (id == 1)
+            s.silent = {0x12};
+        if (id == 1 && GetParam().inBootloader)
+            s.sw[3] = {0, 0};
+        bus.SetBoot(id, s);
+    }
+    if (tcp) {
+        ServeTcp();
+        ChooseGatewayOverNetwork();
+        window->Edit_StartID->setText(QStringLiteral("1"));
+        window->Edit_EndID->setText(QStringLiteral("2"));
+    } else {
+        ChooseSerial(window->Radio_PLC_SelectCOM);
+    }
+    ASSERT_NO_FATAL_FAILURE(HandOverAndLoad(tcp ? TransportPlcNet : TransportPlcSerial, TestMeta(3), !tcp));
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // The stop comes as the first read of the line after the bank selection
+    // went out is logged, before what was read is judged.
+    auto* log = Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"));
+    bool selecting = false;
+    bool stopped = false;
+    QObject watch;
+    QObject::connect(log, &QPlainTextEdit::textChanged, &watch, [&] {
+        const QString line = log->document()->lastBlock().text();
+        selecting = selecting || line == QStringLiteral("Step4 - Select Bank");
+        if (stopped || !selecting || !line.startsWith(QStringLiteral("   Rx:")) || !window->Wires.Runs().Held())
+            return;
+        stopped = true;
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    Start();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(HasLine(QStringLiteral("In Boot Procedure")), GetParam().inBootloader);
+    EXPECT_TRUE(Lines("List_UpgradeEvent").filter(QStringLiteral("Bank select Error")).isEmpty())
+        << Lines("List_UpgradeEvent").join('|').toStdString();
+    EXPECT_FALSE(HasLine(QStringLiteral("Procedure Fail")));
+    EXPECT_FALSE(bus.BootState(1).done);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+    EXPECT_EQ(resultText, QStringLiteral("(stopped by the user)"));
+    const std::vector<ColouredLine> lines = LogViewLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, QStringLiteral("Failed (stopped by the user)"));
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << Upgrade().LastLogFile.toStdString();
+    EXPECT_EQ(saved.readAll(), RtfDocument(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateways, GatewayStopTest,
+                         ::testing::Values(GatewayStop{"OnTheSerialPort", false, false},
+                                           GatewayStop{"OnTheSerialPortInTheBootloader", false, true},
+                                           GatewayStop{"OverTcp", true, false}),
+                         [](const ::testing::TestParamInfo<GatewayStop>& info) { return std::string(info.param.what); });

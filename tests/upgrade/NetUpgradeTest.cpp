@@ -147,34 +147,44 @@ TEST_F(NetUpgrade, AnAccessPointRunDeliversTheImageOnTheOneConnectionOpen)
     EXPECT_EQ(tcp->PeakConnectionCount(), 1);
 }
 
+// The link a load goes over, each in a window of its own.
+struct LoadLink {
+    const char* what;
+    bool bridge;
+};
+
+void PrintTo(const LoadLink& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class LoadOverTheLink : public NetUpgrade, public ::testing::WithParamInterface<LoadLink> {};
+
 // The serial port is not the link's: a load reads nothing of it, and says
 // nothing of it.
-TEST_F(NetUpgrade, ALoadOverTheLinkLogsNoErrorWhereNothingFailed)
+TEST_P(LoadOverTheLink, LogsNoErrorWhereNothingFailed)
 {
-    const struct {
-        const char* what;
-        QRadioButton* transport;
-        sim::BootSetup::Ack ack;
-    } links[] = {{"access point", window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint},
-                 {"bridge", window->Radio_ComBLE, sim::BootSetup::Ack::Bridge}};
+    const bool bridge = GetParam().bridge;
     const QString images[] = {File("fw.hex", HexWriter().Image(0x1000, ImageBytes(meta)).End().Text()),
                               File("fw.bin", BinFile(Meta(0x80000000, 0x80000400), 1024))};
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.what);
-        HandOverOn(link.transport, link.ack);
-        for (const QString& image : images) {
-            SCOPED_TRACE(image.toStdString());
-            Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
-            dialogs.FileAnswers.push_back(image);
-            emit window->Btn_LoadHEX->clicked();
-            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
-            EXPECT_TRUE(StartButton()->isEnabled());
-            for (const ColouredLine& line :
-                 LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))))
-                EXPECT_FALSE(line.red) << line.text.toStdString();
-        }
+    HandOverOn(bridge ? window->Radio_ComBLE : window->Radio_ComWifi,
+               bridge ? sim::BootSetup::Ack::Bridge : sim::BootSetup::Ack::AccessPoint);
+    ASSERT_EQ(Link().TransportMode, bridge ? TransportBle : TransportWifi);
+    for (const QString& image : images) {
+        SCOPED_TRACE(image.toStdString());
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        dialogs.FileAnswers.push_back(image);
+        emit window->Btn_LoadHEX->clicked();
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        EXPECT_TRUE(StartButton()->isEnabled());
+        for (const ColouredLine& line : LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))))
+            EXPECT_FALSE(line.red) << line.text.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LoadOverTheLink,
+                         ::testing::Values(LoadLink{"AccessPoint", false}, LoadLink{"Bridge", true}),
+                         [](const ::testing::TestParamInfo<LoadLink>& info) { return std::string(info.param.what); });
 
 TEST_F(NetUpgrade, ABridgeRunSwitchesTheTransferOnAndOffAndEndsUncertain)
 {
@@ -386,8 +396,9 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
             closer.start(2);
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
         EXPECT_EQ(TransferSwitch(), c.switches);
+        // A stopped programming did not fail.
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
-                  static_cast<qsizetype>(c.switches.size() / 2));
+                  c.stop ? 0 : static_cast<qsizetype>(c.switches.size() / 2));
         // After the close no result window waits: the result ends the upgrade log.
         EXPECT_EQ(c.stop ? Lines("List_UpgradeEvent").last() : resultTitle,
                   c.stop ? QStringLiteral("Failed (stopped by the user)") : QStringLiteral("Failed"));
@@ -421,6 +432,73 @@ TEST_F(NetUpgrade, AStoppedRunConnectsAndSendsNoMore)
     EXPECT_EQ(bus.RequestCount(), framesAtStop);
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
+
+// How a run is stopped: the stop button, or the window's close answered Yes.
+struct NetStop {
+    const char* what;
+    bool bridge;
+    bool byClose;
+};
+
+void PrintTo(const NetStop& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class StoppedNetUpgrade : public NetUpgrade, public ::testing::WithParamInterface<NetStop> {};
+
+// Stopped while a packet awaits its answer: the stop is no failure of the
+// link or of the inverter. No line blames them, and the saved log ends with
+// the result the window shows.
+TEST_P(StoppedNetUpgrade, WritesNoLinkErrorAndItsSavedLogEndsWithTheStop)
+{
+    const NetStop& c = GetParam();
+    // The inverter answers no packet, and an answer is awaited far longer
+    // than the test runs: the stop comes while the first packet waits.
+    setup.silent = {0x20};
+    UpgradeTimings::Current().NetReplyMs = 600'000;
+    window->BaseFolder = files.path() + QLatin1Char('/');
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (stopped || !window->Wires.Runs().Held() || std::find(sent.begin(), sent.end(), 0x20) == sent.end())
+            return;
+        stopped = true;
+        if (c.byClose) {
+            dialogs.YesNoAnswers = {true};
+            window->windowHandle()->close();
+        } else {
+            QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+        }
+    });
+    stopper.start(2);
+    Run(c.bridge ? window->Radio_ComBLE : window->Radio_ComWifi,
+        c.bridge ? sim::BootSetup::Ack::Bridge : sim::BootSetup::Ack::AccessPoint);
+    stopper.stop();
+
+    ASSERT_TRUE(stopped);
+    for (const char* log : {"List_UpgradeEvent", "List_Event"})
+        for (const QString& line : Lines(log))
+            EXPECT_FALSE(line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+                << log << ": " << line.toStdString();
+    const QString stoppedLine = QStringLiteral("Failed (stopped by the user)");
+    // After the close no result window waits.
+    EXPECT_EQ(resultTitle + QLatin1Char(' ') + resultText, c.byClose ? QStringLiteral(" ") : stoppedLine);
+    const std::vector<ColouredLine> lines = LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, stoppedLine);
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << Upgrade().LastLogFile.toStdString();
+    EXPECT_EQ(saved.readAll(), RtfDocument(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoppedNetUpgrade,
+                         ::testing::Values(NetStop{"AccessPointStopButton", false, false},
+                                           NetStop{"AccessPointClose", false, true},
+                                           NetStop{"BridgeStopButton", true, false},
+                                           NetStop{"BridgeClose", true, true}),
+                         [](const ::testing::TestParamInfo<NetStop>& info) { return std::string(info.param.what); });
 
 TEST_F(NetUpgrade, RepliesThatAreNotWholeOrNotTheInvertersFailTheirStep)
 {

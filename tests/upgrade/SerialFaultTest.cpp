@@ -357,6 +357,8 @@ TEST_F(SerialFault, APortThatClosesMidUpgradeIsNamedInRedInTheUpgradeLog)
                                       [&](const ColouredLine& l) { return expected.match(l.text).hasMatch(); });
     ASSERT_NE(failure, lines.end()) << Lines("List_UpgradeEvent").join('|').toStdString();
     EXPECT_TRUE(failure->red);
+    // The result names the port too.
+    EXPECT_TRUE(expected.match(resultText).hasMatch()) << resultText.toStdString();
 }
 
 // The simulated line of the window's port, which can be pulled out as a USB
@@ -414,6 +416,8 @@ TEST_F(PulledPort, APortThatFailsMidUpgradeIsNamedInRedInTheUpgradeLog)
     const QString port = window->Combo_COM->currentText();
     const QString expected = QStringLiteral("Serial Port Error: %1 cannot be written to (%2)")
                                  .arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+    // The result names the port, as the log does.
+    EXPECT_EQ(resultText, expected);
     const std::vector<ColouredLine> lines = LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent")));
     const auto failure =
         std::find_if(lines.begin(), lines.end(), [&](const ColouredLine& l) { return l.text == expected; });

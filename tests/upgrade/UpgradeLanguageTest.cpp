@@ -1,6 +1,7 @@
 // The upgrade's result window in the window's language.
 #include "platform/Captions.h"
 #include "tests/upgrade/SerialFixture.h"
+#include "upgrade/RtfLog.h"
 
 #include <atomic>
 
@@ -54,6 +55,32 @@ TEST_P(UpgradeLanguage, AStoppedUpgradeSaysSo)
     EXPECT_NE(Cell(QStringLiteral("Close")), QStringLiteral("Close"));
     EXPECT_EQ(resultClose, Cell(QStringLiteral("Close")));
     EXPECT_TRUE(resultCloseFits) << resultClose.toStdString();
+    // The saved log ends with the window's words.
+    const std::vector<ColouredLine> lines = LogViewLines(Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, resultTitle + QLatin1Char(' ') + resultText);
+    QFile saved(Upgrade().LastLogFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << Upgrade().LastLogFile.toStdString();
+    EXPECT_EQ(saved.readAll(), RtfDocument(lines));
+}
+
+TEST_P(UpgradeLanguage, AStoppedLoadSaysSoInTheWindowsLanguage)
+{
+    AddInverter(1, 3);
+    HandOver(1);
+    // Stopped at the load's first look at the line (its ID scan).
+    bool stopped = false;
+    pty->SetLookHook([&] {
+        if (!stopped && window->Wires.Runs().Held())
+            stopped = window->Wires.Runs().RequestStop();
+    });
+    Load(TestMeta());
+    pty->SetLookHook({});
+    ASSERT_TRUE(stopped);
+    ASSERT_NE(Cell(QStringLiteral("Error - Load Hex File")), QStringLiteral("Error - Load Hex File"));
+    EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("Error - Load Hex File")) + QLatin1Char(' ') +
+                                            Cell(QStringLiteral("(stopped by the user)"))});
+    EXPECT_FALSE(StartButton()->isEnabled());
 }
 
 TEST_P(UpgradeLanguage, TheResultWindowShowsItsWholeResult)
