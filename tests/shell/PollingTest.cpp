@@ -1,5 +1,6 @@
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SimulatedLine.h"
 #include "tests/support/SimulatorSeen.h"
 
 #include <QPlainTextEdit>
@@ -536,25 +537,48 @@ TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
     EXPECT_FALSE(dialogs.Messages.contains("Sync Clock Done"));
 }
 
-// An adapter pulled out while polling: the link ends at the next request, the
-// user is told which port failed and why, and what it read is no longer shown.
+// An adapter pulled out while polling (its reads fail), or one whose writes
+// fail: the link ends at the next request, the user is told which port failed
+// and why, and what it read is no longer shown.
 TEST_F(Polling, APortPulledOutWhilePollingIsNamedAndItsValuesBlanked)
 {
-    ChooseSerial(window->Radio_ComRS485);
-    const QString port = window->Combo_COM->currentText();
-    QStringList shown;
-    Connect(3, [&](int) {
-        shown << TextOf("Label_TestShown");
-        pty.reset();
-    });
-    EXPECT_EQ(shown, QStringList{"1234"});
-    const QString expected =
-        QStringLiteral("Serial Port Error: %1 cannot be read (%2)").arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
-    EXPECT_EQ(dialogs.Messages, QStringList{expected});
-    EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
-    EXPECT_EQ(TextOf("Label_TestShown"), "??");
-    EXPECT_TRUE(window->OpenPort->isEnabled());
-    EXPECT_FALSE(Link().SerialPort.IsOpen());
+    const struct {
+        const char* what;
+        const char* failure;
+        bool pulled;  // else its writes fail
+    } cases[] = {
+        {"pulled out", "Serial Port Error: %1 cannot be read (%2)", true},
+        {"failing its writes", "Serial Port Error: %1 cannot be written to (%2)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.Messages.clear();
+        window->List_Event->clear();
+        SetLabelText(Named<QLabel>("Label_TestShown"), QStringLiteral("??"), ColourBlue);
+        ChooseSerial(window->Radio_ComRS485);
+        const QString port = window->Combo_COM->currentText();
+        QStringList shown;
+        Connect(3, [&](int) {
+            shown << TextOf("Label_TestShown");
+            if (c.pulled) {
+                pty.reset();
+                return;
+            }
+            auto* device = dynamic_cast<SimulatedLineDevice*>(Link().SerialPort.PortHandle);
+            ASSERT_NE(device, nullptr);
+            device->BeforeWrite = [](const std::uint8_t*, int) {
+                errno = EIO;
+                return 1;
+            };
+        });
+        EXPECT_EQ(shown, QStringList{"1234"});
+        const QString expected = QString::fromLatin1(c.failure).arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+        EXPECT_EQ(dialogs.Messages, QStringList{expected});
+        EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
+        EXPECT_EQ(TextOf("Label_TestShown"), "??");
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(Link().SerialPort.IsOpen());
+    }
 }
 
 // An adapter pulled out during the ID scan, queued while polling or run at
