@@ -449,7 +449,8 @@ std::vector<RunKind> RunKinds()
                  },
                  // Inverters 1 and 2 answered before the stop: the list keeps them.
                  [](const R& r) { return r.function == 0 && !r.productLine; }, 4,
-                 QStringLiteral("Stopped - The ID scan was stopped at ID "), inMessages, [](T& t) {
+                 QStringLiteral("Stopped - The ID scan was stopped at ID "), inMessages,
+                 [](T& t) {
                      EXPECT_TRUE(t.Reported(QStringLiteral("Stopped - "))
                                      .endsWith("the list holds only the inverters found before the stop (ID 1, ID 2)."))
                          << t.dialogs.Messages.join('|').toStdString();
@@ -552,7 +553,9 @@ std::vector<RunKind> RunKinds()
                                   "and nothing is written back with it."),
                    inMessages,
                    // A read that did not end holds no record to write back.
-                   [](T& t) { EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled()); }};
+                   [](T& t) {
+                       EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled());
+                   }};
 
     // Ten new inverters on the line. A step of the Auto ID page is the run:
     // the line handed over to the page, the steps before it done as setup.

@@ -106,8 +106,9 @@ TEST_P(WindowLanguage, ACommandForTheFoundInvertersWithNoneFoundSaysSo)
         SCOPED_TRACE(action);
         dialogs.Messages.clear();
         RunCommand(action);
-        EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("No inverter found: press \"Search INV\" to find "
-                                                                    "the inverters on the line first. Nothing is sent."))});
+        EXPECT_EQ(dialogs.Messages,
+                  QStringList{Cell(QStringLiteral("No inverter found: press \"Search INV\" to find "
+                                                  "the inverters on the line first. Nothing is sent."))});
     }
 }
 

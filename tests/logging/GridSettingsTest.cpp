@@ -63,8 +63,9 @@ protected:
                 return;
             }
             const std::vector<Request> trace = Trace();
-            if (inAPause() && std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(std::min(from, trace.size())),
-                                          trace.end(), after)) {
+            if (inAPause() &&
+                std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(std::min(from, trace.size())), trace.end(),
+                            after)) {
                 stopped = true;
                 window->ClosePort->click();
             }
@@ -510,9 +511,10 @@ TEST_F(GridSettingsTest, AStoppedUploadNamesTheInvertersTheLineDidNotReach)
     bus.AddInverter(3);
     Found({{1, 1}, {2, 1}, {3, 1}});
     Timings::Current().GridSettingPauseMs = 60000;
-    const QString atLine2 = QStringLiteral("Stopped - The grid-settings upload was stopped at line 2 (\"%1\"): 0 of the "
-                                           "file's 2 settings are applied to every inverter; line 2 is applied to %2 "
-                                           "but not to %3; the rest of the file is not applied.");
+    const QString atLine2 =
+        QStringLiteral("Stopped - The grid-settings upload was stopped at line 2 (\"%1\"): 0 of the "
+                       "file's 2 settings are applied to every inverter; line 2 is applied to %2 "
+                       "but not to %3; the rest of the file is not applied.");
     const struct {
         const char* what;
         const char* name;  // of line 2; "*" writes without a read-back

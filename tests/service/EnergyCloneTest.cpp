@@ -354,8 +354,9 @@ TEST_F(EnergyClone, AStoppedReadOrWriteBackSaysItWasStopped)
     });
     stopper.start(1);
     Job(ActReadEnergyHistory);
-    EXPECT_EQ(dialogs.Messages, QStringList{"Stopped - The read of the energy record was stopped: the record is not "
-                                            "complete, and nothing is written back with it."});
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{"Stopped - The read of the energy record was stopped: the record is not "
+                          "complete, and nothing is written back with it."});
     EXPECT_TRUE(ReadButton()->isEnabled());
     EXPECT_FALSE(WriteButton()->isEnabled());
 

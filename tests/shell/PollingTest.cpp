@@ -453,14 +453,14 @@ TEST_F(Polling, AStoppedIdScanKeepsWhatItFoundAndSaysWhereItStopped)
             EXPECT_EQ(requests.back().lineBaud, 9600);
             EXPECT_EQ(TreeNodes(), c.nodes);
             EXPECT_EQ(window->FoundIdCount, c.nodes.size());
-            const QString expected =
-                c.found ? QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: the list holds only "
-                                         "the inverters found before the stop (%2).")
-                              .arg(last)
-                              .arg(QLatin1String(c.found))
-                        : QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: no inverter was "
-                                         "found before the stop.")
-                              .arg(last);
+            const QString expected = c.found
+                ? QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: the list holds only "
+                                 "the inverters found before the stop (%2).")
+                      .arg(last)
+                      .arg(QLatin1String(c.found))
+                : QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: no inverter was "
+                                 "found before the stop.")
+                      .arg(last);
             EXPECT_EQ(dialogs.Messages.join('|').toStdString(), expected.toStdString());
         }
     }
