@@ -74,6 +74,8 @@ int Modbus::ScanIds()
         lastCode = 3;
     else if (TransportMode == TransportPlcSerial)
         lastCode = 5;
+    ScanLastId = 0;
+    ScanLastCode = 0;
     const int first = std::max(ScanStartId, 0);
     const int last = std::min(ScanEndId, IdCount - 1);
     // A stopped run stops walking at once, and so does a port that failed (an
@@ -82,8 +84,11 @@ int Modbus::ScanIds()
     const auto walking = [this] { return !IsHalted() && !SerialPort.Failed(); };
     for (int code = 1; code <= lastCode && walking(); ++code) {
         SetBaudCode(code);
-        for (int id = first; id <= last && walking(); ++id)
+        for (int id = first; id <= last && walking(); ++id) {
+            ScanLastId = id;
+            ScanLastCode = code;
             IdentifyId(id, code);
+        }
     }
     return 1;
 }

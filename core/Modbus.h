@@ -147,6 +147,10 @@ public:
     std::uint8_t ReplyValid = 0;
     std::int32_t ScanEndId = 32;
     std::int32_t ScanStartId = 0;
+    // Where the last ID scan was when it ended: the ID and the baud code it
+    // asked last (0 when it asked none).
+    std::int32_t ScanLastId = 0;
+    std::int32_t ScanLastCode = 0;
     std::int32_t TxCount = 0;
     std::int32_t FailStreak = 0;
     std::int32_t CrcErrorCount = 0;

@@ -335,21 +335,30 @@ GridSettingsResult ApplyGridSettingsCsv(const QString& path, Modbus& link, const
             QStringList left;
             for (std::size_t i = at; i < found.size(); ++i)
                 left << QStringLiteral("ID %1").arg(found[i].id);
-            QString message =
-                took.isEmpty()
-                    ? CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line %1 "
-                                                           "(\"%2\"): %3 of the file's %4 settings are applied to every "
-                                                           "inverter; line %1 and the rest of the file are not "
-                                                           "applied."))
-                          .arg(QString::number(line), s.name, QString::number(applied),
-                               QString::number(settings.size()))
-                    : CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line %1 "
-                                                           "(\"%2\"): %3 of the file's %4 settings are applied to every "
-                                                           "inverter; line %1 is applied to %5 but not to %6; the rest "
-                                                           "of the file is not applied."))
-                          .arg(QString::number(line), s.name, QString::number(applied),
-                               QString::number(settings.size()), took.join(QStringLiteral(", ")),
-                               left.join(QStringLiteral(", ")));
+            QString message;
+            if (left.isEmpty())
+                // Every inverter took the line before the stop (its last read-back left undone).
+                message = CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped after "
+                                                               "line %1 (\"%2\"): %3 of the file's %4 settings are "
+                                                               "applied to every inverter; the lines after it are not "
+                                                               "applied."))
+                              .arg(QString::number(line), s.name, QString::number(applied + 1),
+                                   QString::number(settings.size()));
+            else if (took.isEmpty())
+                message =
+                    CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line "
+                                                         "%1 (\"%2\"): %3 of the file's %4 settings are applied "
+                                                         "to every inverter; line %1 and the rest of the file are "
+                                                         "not applied."))
+                        .arg(QString::number(line), s.name, QString::number(applied), QString::number(settings.size()));
+            else
+                message =
+                    CaptionLanguage::Text(QStringLiteral("Stopped - The grid-settings upload was stopped at line "
+                                                         "%1 (\"%2\"): %3 of the file's %4 settings are applied "
+                                                         "to every inverter; line %1 is applied to %5 but not to "
+                                                         "%6; the rest of the file is not applied."))
+                        .arg(QString::number(line), s.name, QString::number(applied), QString::number(settings.size()),
+                             took.join(QStringLiteral(", ")), left.join(QStringLiteral(", ")));
             if (!refused.isEmpty())
                 message +=
                     QLatin1Char(' ') + CaptionLanguage::Text(QStringLiteral("Refused before: %1.")).arg(refusedText());

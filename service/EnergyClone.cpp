@@ -122,7 +122,7 @@ EnergyClone::Step EnergyClone::ReadBlock(CommandContext& c, std::int32_t reg, st
     Modbus& link = c.link;
     for (int attempt = 0; attempt < PageTries; ++attempt) {
         if (link.Request(reg, static_cast<std::uint16_t>(count), function) != 0)
-            return Step::Transport;
+            return ReadFailed(c);
         // Only a whole reply of this read counts: never words left from another one.
         if (link.ReplyOk(function) && link.ReplyBuffer[2] == 2 * count) {
             for (int i = 0; i < count; ++i)
@@ -136,6 +136,17 @@ EnergyClone::Step EnergyClone::ReadBlock(CommandContext& c, std::int32_t reg, st
     return Step::Stopped;
 }
 
+EnergyClone::Step EnergyClone::ReadFailed(CommandContext& c)
+{
+    if (!c.link.IsHalted())
+        return Step::Transport;
+    // The user's stop is no failure of the line: the read ends, and what was
+    // read is no record to write back.
+    Say(CaptionLanguage::Text(QStringLiteral("Stopped - The read of the energy record was stopped: the record is not "
+                                             "complete, and nothing is written back with it.")));
+    return Step::Stopped;
+}
+
 EnergyClone::Step EnergyClone::SelectPage(CommandContext& c, std::int32_t selector, std::uint16_t page,
                                           const QString& what)
 {
@@ -143,7 +154,7 @@ EnergyClone::Step EnergyClone::SelectPage(CommandContext& c, std::int32_t select
     // the window may still show the page before.
     for (int attempt = 0; attempt < PageTries; ++attempt) {
         if (c.link.Request(selector, page, FcWriteRegister) != 0)
-            return Step::Transport;
+            return ReadFailed(c);
         if (WriteEchoed(c.link, selector, page))
             return Step::Done;
     }
@@ -203,8 +214,17 @@ int EnergyClone::Read(CommandContext& c)
 EnergyClone::Step EnergyClone::WriteWord(CommandContext& c, std::int32_t reg, std::uint16_t value)
 {
     Modbus& link = c.link;
-    if (link.Request(reg, value, FcWriteRegister) != 0)
-        return Step::Transport;
+    if (link.Request(reg, value, FcWriteRegister) != 0) {
+        if (!link.IsHalted())
+            return Step::Transport;
+        // The user's stop is no failure of the line: the write-back ends here,
+        // and the user is told where.
+        Say(CaptionLanguage::Text(QStringLiteral("Stopped - The write-back of the energy record was stopped at "
+                                                 "register %1: it and the rest of the record are not written; what "
+                                                 "was written before it stays in the inverter."))
+                .arg(reg));
+        return Step::Stopped;
+    }
     if (WriteEchoed(link, reg, value))
         return Step::Done;
     Say(CaptionLanguage::Text(QStringLiteral("Write failed at register %1: the write-back stopped there, and what was "

@@ -47,11 +47,14 @@ public:
     const EnergyRecord& Record() const { return record_; }
 
 private:
+    // Stopped: the read or the write-back ended here, and the user was told why.
     enum class Step { Done, Transport, Stopped };
 
     void Queue(std::int32_t action);
     // Read again; Write only with a whole record.
     void JobEnded();
+    // A request of the read that failed: Stopped (said) when the user stopped the run.
+    Step ReadFailed(CommandContext& c);
     Step SelectPage(CommandContext& c, std::int32_t selector, std::uint16_t page, const QString& what);
     Step ReadPages(CommandContext& c, bool daily);
     Step ReadBlock(CommandContext& c, std::int32_t reg, std::uint8_t function, std::uint16_t* words, int count,

@@ -5,6 +5,7 @@
 #include "shell/PendingActions.h"
 
 #include "core/Myfunc.h"
+#include "platform/Captions.h"
 #include "platform/Dialogs.h"
 
 #include <QEvent>
@@ -74,6 +75,24 @@ void MarkSelectedNode(QTreeWidgetItem* root, QTreeWidgetItem* selected, const QL
         font.setBold(node == selected);
         node->setFont(0, font);
     }
+}
+
+// What a stopped scan says: where it stopped, and that the list holds only
+// what it found before.
+QString ScanStoppedText(const StationState& list, const Modbus& link)
+{
+    const QString id = QString::number(link.ScanLastId);
+    const QString bps = QString::number(BaudRateOfCode(link.ScanLastCode));
+    if (list.FoundIdCount <= 0)
+        return CaptionLanguage::Text(QStringLiteral("Stopped - The ID scan was stopped at ID %1 at %2 bps: no inverter "
+                                                    "was found before the stop."))
+            .arg(id, bps);
+    QStringList found;
+    for (int i = 0; i < list.FoundIdCount; ++i)
+        found << QStringLiteral("ID %1").arg(list.FoundIds[static_cast<std::size_t>(i)]);
+    return CaptionLanguage::Text(QStringLiteral("Stopped - The ID scan was stopped at ID %1 at %2 bps: the list holds "
+                                                "only the inverters found before the stop (%3)."))
+        .arg(id, bps, found.join(QStringLiteral(", ")));
 }
 
 void SelectText(QLineEdit* edit, const QString& text)
@@ -179,6 +198,10 @@ void TForm_Main::RebuildTree()
         BuildFoundIdList(*this, ModbusLink.ScanFoundIds, ModbusLink.ScanBaudCodes);
         BuildIdTree();
     }
+    // A stop is no failure of the line: the user is told where the scan ended,
+    // and the inverters it found before stay in the list.
+    if (ModbusLink.IsHalted() && ModbusLink.ScanLastId > 0)
+        Dialogs::Current().Message(ScanStoppedText(*this, ModbusLink));
     // The scan ended at once on a port that failed: the user is told, and a
     // loop that ran the scan ends, as the link is gone.
     if (ReportPortFailure() && Polling())

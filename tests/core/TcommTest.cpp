@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,17 @@ struct FakeDevice : SerialDevice {
     int lastSpeed = 0;
     std::vector<std::uint8_t> written;
     bool purgedInput = false;
+    // Calls that fail as on an adapter pulled out (errno EIO): status reads
+    // from the n-th on (-1: none), every read, every write.
+    int failQueuedFrom = -1;
+    bool failRead = false;
+    bool failWrite = false;
+
+    static int Failed()
+    {
+        errno = EIO;
+        return -1;
+    }
 
     bool Open(const std::string&) override { return true; }
     bool SetSpeed(int bps) override { lastSpeed = bps; return true; }
@@ -30,9 +42,16 @@ struct FakeDevice : SerialDevice {
         return true;
     }
     bool ClearModemLines() override { return true; }
-    int Queued() override { return arrived(statusReads++) - consumed; }
+    int Queued() override
+    {
+        if (failQueuedFrom >= 0 && statusReads >= failQueuedFrom)
+            return Failed();
+        return arrived(statusReads++) - consumed;
+    }
     int Read(std::uint8_t* buffer, int count) override
     {
+        if (failRead)
+            return Failed();
         for (int i = 0; i < count; ++i)
             buffer[i] = static_cast<std::uint8_t>(0xA0 + (consumed + i) % 16);
         consumed += count;
@@ -40,6 +59,8 @@ struct FakeDevice : SerialDevice {
     }
     int Write(const std::uint8_t* data, int count) override
     {
+        if (failWrite)
+            return Failed();
         written.insert(written.end(), data, data + count);
         return count;
     }
@@ -150,6 +171,57 @@ TEST(Tcomm, OverflowOfTheReceiveBuffer)
     EXPECT_EQ(f.port.RxBuffer[0], 0);
     EXPECT_EQ(f.port.RxCount, 0);
     EXPECT_TRUE(f.device->purgedInput);
+}
+
+// A device call that fails on the open port is kept as the port's failure
+// (its name, the direction, the system's error) until it is taken, for the
+// caller to tell; the port opened again starts without it.
+TEST(Tcomm, AFailedDeviceCallIsKeptAsThePortsFailureUntilTakenOrOpenedAgain)
+{
+    enum Fails { Write, Look, Take };
+    const struct {
+        const char* what;
+        Fails fails;
+        int arrived;   // bytes waiting
+        int lookFrom;  // Look: the first status read that fails (0: a read's first look, 1: its first poll's)
+        std::function<bool(Tcomm&)> failed;
+    } cases[] = {
+        {"a write", Write, 0, 0, [](Tcomm& p) { return p.Write(8) == 1; }},
+        {"the first look of a read", Look, 0, 0, [](Tcomm& p) { return p.ReadExpected(8) == 1; }},
+        {"a look during a read", Look, 0, 1, [](Tcomm& p) { return p.ReadExpected(8) == 1; }},
+        {"the read of a reply", Take, 8, 0, [](Tcomm& p) { return p.ReadExpected(8) == 1; }},
+        {"the look of a read of what waits", Look, 0, 0, [](Tcomm& p) { return p.ReadAvailable() == 1; }},
+        {"the read of what waits", Take, 8, 0, [](Tcomm& p) { return p.ReadAvailable() == 1; }},
+        {"the look of a discard", Look, 0, 0, [](Tcomm& p) { return p.Discard() == -1; }},
+        {"the read of a discard", Take, 8, 0, [](Tcomm& p) { return p.Discard() == -1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePort f;
+        const int arrived = c.arrived;
+        f.device->arrived = [arrived](int) { return arrived; };
+        f.device->failWrite = c.fails == Write;
+        f.device->failRead = c.fails == Take;
+        if (c.fails == Look)
+            f.device->failQueuedFrom = c.lookFrom;
+        EXPECT_FALSE(f.port.Failed());
+        EXPECT_TRUE(c.failed(f.port));
+        // Taken once: the port, the direction and the system's error.
+        const std::optional<Tcomm::Failure> failure = f.port.TakeFailure();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->port, QStringLiteral("ttyFAKE"));
+        EXPECT_EQ(failure->writing, c.fails == Write);
+        EXPECT_EQ(failure->error, EIO);
+        EXPECT_FALSE(f.port.Failed());
+
+        // Failed again and not taken, then opened again (the adapter plugged
+        // in again): no failure is left.
+        EXPECT_TRUE(c.failed(f.port));
+        ASSERT_TRUE(f.port.Failed());
+        *f.device = FakeDevice();
+        EXPECT_EQ(f.port.Open("ttyFAKE"), 0);
+        EXPECT_FALSE(f.port.Failed());
+    }
 }
 
 TEST(Tcomm, BaudCodes)

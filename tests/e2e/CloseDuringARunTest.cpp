@@ -448,7 +448,18 @@ std::vector<RunKind> RunKinds()
                          }
                      });
                  },
-                 [](const R& r) { return r.function == 0 && !r.productLine; }, 4, none, inMessages, nothing};
+                 // Inverters 1 and 2 answered before the stop: the list keeps them.
+                 [](const R& r) { return r.function == 0 && !r.productLine; }, 4,
+                 QStringLiteral("Stopped - The ID scan was stopped at ID "), inMessages,
+                 [](T& t) {
+                     EXPECT_TRUE(t.Reported(QStringLiteral("Stopped - "))
+                                     .endsWith("the list holds only the inverters found before the stop (ID 1, ID 2)."))
+                         << t.dialogs.Messages.join('|').toStdString();
+                     ASSERT_EQ(t.window->FoundIdCount, 2);
+                     EXPECT_EQ(t.window->FoundIds[0], 1);
+                     EXPECT_EQ(t.window->FoundIds[1], 2);
+                     EXPECT_EQ(t.window->IdTreeRoot->childCount(), 2);
+                 }};
 
     RunKind meter{"PowerMeterExport", "The power-meter export is running on the line.\nStop it and close?",
                   [](T& t) {
@@ -538,9 +549,14 @@ std::vector<RunKind> RunKinds()
                            }
                        });
                    },
-                   [](const R& r) { return r.function == 4; }, 3, none, inMessages,
+                   [](const R& r) { return r.function == 4; }, 3,
+                   QStringLiteral("Stopped - The read of the energy record was stopped: the record is not complete, "
+                                  "and nothing is written back with it."),
+                   inMessages,
                    // A read that did not end holds no record to write back.
-                   [](T& t) { EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled()); }};
+                   [](T& t) {
+                       EXPECT_FALSE(t.Named<QAbstractButton>(QStringLiteral("Btn_WriteEnergy"))->isEnabled());
+                   }};
 
     // Ten new inverters on the line. A step of the Auto ID page is the run:
     // the line handed over to the page, the steps before it done as setup.

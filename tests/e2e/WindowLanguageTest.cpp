@@ -1,5 +1,6 @@
 // The window in German and in French: what the program says at the end of a
-// run, when it stops one and when a mode change leaves a command unsent, and
+// run, when it stops one, when no inverter was found for a command and when
+// a mode change leaves a command unsent, and
 // the buttons of its questions, all in the window's language.
 #include "platform/Captions.h"
 #include "platform/ImageControl.h"
@@ -95,6 +96,20 @@ TEST_P(WindowLanguage, SyncClockNamesTheInvertersThatFailedInOneMessage)
     bus.SetFault(4, sim::Fault{});
     RunCommand(ActSyncClock);
     EXPECT_EQ(dialogs.Messages, QStringList{Cell(QStringLiteral("Sync Clock Done"))});
+}
+
+TEST_P(WindowLanguage, ACommandForTheFoundInvertersWithNoneFoundSaysSo)
+{
+    Found({});
+    ChooseSerial(window->Radio_ComRS485);
+    for (const std::int32_t action : {ActSyncClock, ActSaveGridSettings}) {
+        SCOPED_TRACE(action);
+        dialogs.Messages.clear();
+        RunCommand(action);
+        EXPECT_EQ(dialogs.Messages,
+                  QStringList{Cell(QStringLiteral("No inverter found: press \"Search INV\" to find "
+                                                  "the inverters on the line first. Nothing is sent."))});
+    }
 }
 
 TEST_P(WindowLanguage, ACommandLeftUnsentByAModeChangeIsNamedAsTheWindowShowsIt)

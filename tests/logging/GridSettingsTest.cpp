@@ -9,6 +9,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <csignal>
 #include <map>
 #include <random>
@@ -44,6 +45,39 @@ protected:
         dialogs.FileAnswers.push_back(InFolder("upload.csv"));
         return InFolder("upload.csv");
     }
+
+    // Queues `action` in the first polling cycle and presses the stop button
+    // once the run stands in a pause (a wait outside any exchange) after a
+    // request that `after` matches. Whether the run still stood in such a
+    // wait after the stop is kept in pausedAfterStop.
+    void StopInAPauseAfter(std::int32_t action, const std::function<bool(const Request&)>& after)
+    {
+        stopped = false;
+        pausedAfterStop = false;
+        const std::size_t from = bus.RequestCount();
+        const auto inAPause = [this] { return window->Wires.Runs().Held() && !Link().LineBusy(); };
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&, this] {
+            if (stopped) {
+                pausedAfterStop = pausedAfterStop || inAPause();
+                return;
+            }
+            const std::vector<Request> trace = Trace();
+            if (inAPause() &&
+                std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(std::min(from, trace.size())), trace.end(),
+                            after)) {
+                stopped = true;
+                window->ClosePort->click();
+            }
+        });
+        look.start(1);
+        Connect(3, [&, this](int cycle) {
+            if (cycle == 1)
+                Queue(action);
+        });
+    }
+    bool stopped = false;
+    bool pausedAfterStop = false;
 
     std::vector<Request> TraceOf(int function) const
     {
@@ -466,6 +500,75 @@ TEST_F(GridSettingsTest, CancellingTheDialogAppliesNothing)
     RunCommand(ActOpenGridSettings);
     EXPECT_TRUE(Writes().empty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// The stop button while a line of the upload goes to three inverters, in the
+// (long) pause after an inverter's write: the message names exactly the
+// inverters the stopped line did not reach, and counts a line every inverter
+// took.
+TEST_F(GridSettingsTest, AStoppedUploadNamesTheInvertersTheLineDidNotReach)
+{
+    bus.AddInverter(3);
+    Found({{1, 1}, {2, 1}, {3, 1}});
+    Timings::Current().GridSettingPauseMs = 60000;
+    const QString atLine2 =
+        QStringLiteral("Stopped - The grid-settings upload was stopped at line 2 (\"%1\"): 0 of the "
+                       "file's 2 settings are applied to every inverter; line 2 is applied to %2 "
+                       "but not to %3; the rest of the file is not applied.");
+    const struct {
+        const char* what;
+        const char* name;  // of line 2; "*" writes without a read-back
+        int stopAfter;     // the inverter whose write of line 2 the stop follows
+        QString said;
+    } cases[] = {
+        {"read back, after the first inverter", "Set", 1, atLine2.arg("Set", "ID 1", "ID 2, ID 3")},
+        {"read back, after the second inverter", "Set", 2, atLine2.arg("Set", "ID 1, ID 2", "ID 3")},
+        {"read back, after the last inverter", "Set", 3,
+         QStringLiteral("Stopped - The grid-settings upload was stopped after line 2 (\"Set\"): 1 of the file's 2 "
+                        "settings are applied to every inverter; the lines after it are not applied.")},
+        {"no read-back, after the first inverter", "*Set", 1, atLine2.arg("*Set", "ID 1", "ID 2, ID 3")},
+        {"no read-back, after the last inverter", "*Set", 3,
+         QStringLiteral("Stopped - The grid-settings upload was stopped at line 3 (\"Next\"): 1 of the file's 2 "
+                        "settings are applied to every inverter; line 3 and the rest of the file are not applied.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The inverters before the one stopped after hold line 2's value
+        // already: they take it without a write, and without a pause.
+        for (std::uint8_t id : {1, 2, 3}) {
+            bus.SetHolding(id, 33010, id < c.stopAfter ? 7 : 0);
+            bus.SetHolding(id, 33011, 0);
+        }
+        Upload(QByteArray("Name,Register,Value\r\n") + c.name + ",33010,7\r\nNext,33011,7\r\n");
+        dialogs.Messages.clear();
+        StopInAPauseAfter(ActOpenGridSettings, [&c](const Request& r) {
+            return r == Request{c.stopAfter, 6, 33010, 7};
+        });
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(dialogs.Messages, QStringList{c.said});
+        // The inverters named as not reached were left as they were.
+        for (std::uint8_t id : {1, 2, 3})
+            EXPECT_EQ(bus.Holding(id, 33010), id <= c.stopAfter ? 7 : 0) << int(id);
+    }
+}
+
+// The stop button in the pause after a register of the grid-settings save:
+// the stop ends the pause, and the save says it was stopped.
+TEST_F(GridSettingsTest, TheStopEndsTheSavesPause)
+{
+    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\nOver Voltage,33003\r\n");
+    // A pause the save would stand in long after the stop.
+    Timings::Current().GridSettingPauseMs = 20000;
+    StopInAPauseAfter(ActSaveGridSettings, [](const Request& r) { return r == Request{1, 3, 33002, 1}; });
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(pausedAfterStop);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith("Stopped - The grid settings save was stopped: "))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].endsWith("not saved whole: ID 1, ID 2.")) << dialogs.Messages[0].toStdString();
+    // Nothing was asked after the stop.
+    const std::vector<Request> trace = Trace();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const Request& r) { return std::get<2>(r) == 33003; }), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // written back with its page selections, pages that cannot be read, writes the
 // target refuses, and the buttons whenever a job ends.
 #include "tests/service/FactoryFixture.h"
+#include "tests/support/SimulatorSeen.h"
 
 #include "core/Registers.h"
 #include "service/EnergyClone.h"
@@ -337,6 +338,52 @@ TEST_F(EnergyClone, ARefusedOrDroppedJobGivesTheButtonsBack)
     });
     EXPECT_TRUE(ReadButton()->isEnabled());
     EXPECT_FALSE(WriteButton()->isEnabled());
+}
+
+// The stop button in the middle of the read and of the write-back: the copy
+// says it was stopped, where the write-back ended, and blames no inverter; a
+// stopped read leaves no record to write back, a stopped write-back keeps the
+// record for another try.
+TEST_F(EnergyClone, AStoppedReadOrWriteBackSaysItWasStopped)
+{
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [this] {
+        // In the read's daily pages.
+        if (window->Wires.Runs().Held() && bus.RequestCount() >= 10)
+            window->ClosePortClick();
+    });
+    stopper.start(1);
+    Job(ActReadEnergyHistory);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{"Stopped - The read of the energy record was stopped: the record is not "
+                          "complete, and nothing is written back with it."});
+    EXPECT_TRUE(ReadButton()->isEnabled());
+    EXPECT_FALSE(WriteButton()->isEnabled());
+
+    stopper.stop();
+    dialogs.Messages.clear();
+    Job(ActReadEnergyHistory);
+    ASSERT_TRUE(WriteButton()->isEnabled());
+    // Stopped once inverter 2 took the close of its daily history: the
+    // lifetime energy is the first thing not written.
+    Behind(2);
+    const DeviceSettings& d = AppSettings::Current().Device;
+    bool stopped = false;
+    OnSimulatorFrames frames(bus, [&] {
+        const std::vector<int> closes = WritesTo(24665);
+        if (!stopped && std::find(closes.begin(), closes.end(), d.DailyHistoryCloseWord) != closes.end()) {
+            stopped = true;
+            window->ClosePortClick();
+        }
+    });
+    Job(ActWriteEnergyHistory);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{"Stopped - The write-back of the energy record was stopped at register 44224: it and the "
+                          "rest of the record are not written; what was written before it stays in the inverter."});
+    EXPECT_EQ(Written().back(), std::make_pair(24665, int(d.DailyHistoryCloseWord)));
+    EXPECT_TRUE(ReadButton()->isEnabled());
+    EXPECT_TRUE(WriteButton()->isEnabled());
 }
 
 }  // namespace

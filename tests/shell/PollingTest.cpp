@@ -1,5 +1,7 @@
 #include "tests/support/BridgeStandIn.h"
 #include "tests/support/LoopHarness.h"
+#include "tests/support/SimulatedLine.h"
+#include "tests/support/SimulatorSeen.h"
 
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -20,6 +22,14 @@ protected:
         AddReader("ReadGroup_Version", "Group_TestShown", "Label_TestShown", 100);
         AddReader("ReadGroup_Temper1", "Group_TestHidden", "Label_TestHidden", 200);
         Found({{1, 1}});
+    }
+
+    QStringList TreeNodes() const
+    {
+        QStringList nodes;
+        for (int i = 0; i < window->IdTreeRoot->childCount(); ++i)
+            nodes << window->IdTreeRoot->child(i)->text(0);
+        return nodes;
     }
 };
 }
@@ -379,6 +389,83 @@ TEST_F(Polling, ScanButtonQueuesTheScanWhichRunsAfterTheCycle)
     EXPECT_EQ(Link().SerialPort.BaudRate, 19200);
 }
 
+// The stop button in the middle of the ID scan, queued while polling or run
+// at once after a page took the line over: the list and the tree keep the
+// inverters the scan found before the stop, and the user is told where it
+// stopped.
+TEST_F(Polling, AStoppedIdScanKeepsWhatItFoundAndSaysWhereItStopped)
+{
+    Timings::Current().ScanTurnWaitMs = 1;
+    Timings::Current().ScanAnswerWaitMs = 20;
+    // Inverter 1 answers at 9600 bps, inverter 5 at 19200 bps: a stop in the
+    // first speed's walk leaves inverter 5 unfound.
+    bus.AddInverter(5, 19200);
+    window->Edit_EndID->setText(QStringLiteral("32"));
+    const struct {
+        const char* what;
+        const char* start;
+        QStringList nodes;
+        const char* found;  // the inverters named, nullptr for none
+    } cases[] = {
+        {"one found before the stop", "1", {"ID:001"}, "ID 1"},
+        {"none found before the stop", "2", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool handedOver : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (handedOver ? ", after a hand-over" : ", while polling"));
+            dialogs.Messages.clear();
+            window->Edit_StartID->setText(QString::fromLatin1(c.start));
+            ChooseSerial(window->Radio_ComRS485);
+            // The mode again, after a hand-over before.
+            ChooseMode(QStringLiteral("Test"));
+            dialogs.Messages.clear();
+            bus.ClearRequests();
+            // Stopped once the scan has asked for ID 8.
+            bool stopped = false;
+            OnSimulatorFrames frames(bus, [&] {
+                const auto requests = bus.Requests();
+                if (stopped || !window->Wires.Runs().Held() ||
+                    std::none_of(requests.begin(), requests.end(),
+                                 [](const auto& r) { return r.function == 0 && r.id == 8; }))
+                    return;
+                stopped = true;
+                window->ClosePort->click();
+            });
+            int cycles = 0;
+            Connect(3, [&](int) {
+                if (++cycles > 1)
+                    return;
+                if (handedOver)
+                    window->Image_FirmwareClick();
+                else
+                    window->Btn_ScanID->click();
+            });
+            if (handedOver) {
+                ASSERT_EQ(window->HandOver, 1);
+                window->Btn_ScanID->click();
+            }
+            ASSERT_TRUE(stopped) << "the scan never asked for ID 8";
+            // The ID the scan asked last is where it stopped.
+            SettleSimulatedLines(Link(), pty.get());
+            const auto requests = bus.Requests();
+            ASSERT_FALSE(requests.empty());
+            const int last = requests.back().id;
+            EXPECT_EQ(requests.back().lineBaud, 9600);
+            EXPECT_EQ(TreeNodes(), c.nodes);
+            EXPECT_EQ(window->FoundIdCount, c.nodes.size());
+            const QString expected = c.found
+                ? QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: the list holds only "
+                                 "the inverters found before the stop (%2).")
+                      .arg(last)
+                      .arg(QLatin1String(c.found))
+                : QStringLiteral("Stopped - The ID scan was stopped at ID %1 at 9600 bps: no inverter was "
+                                 "found before the stop.")
+                      .arg(last);
+            EXPECT_EQ(dialogs.Messages.join('|').toStdString(), expected.toStdString());
+        }
+    }
+}
+
 TEST_F(Polling, ScanButtonOverTcpSaysWhyItDoesNotScan)
 {
     bus.AliasId(255, 1, "tcp");
@@ -450,25 +537,48 @@ TEST_F(Polling, ClockSettingOverTheBridgeClaimsNothing)
     EXPECT_FALSE(dialogs.Messages.contains("Sync Clock Done"));
 }
 
-// An adapter pulled out while polling: the link ends at the next request, the
-// user is told which port failed and why, and what it read is no longer shown.
+// An adapter pulled out while polling (its reads fail), or one whose writes
+// fail: the link ends at the next request, the user is told which port failed
+// and why, and what it read is no longer shown.
 TEST_F(Polling, APortPulledOutWhilePollingIsNamedAndItsValuesBlanked)
 {
-    ChooseSerial(window->Radio_ComRS485);
-    const QString port = window->Combo_COM->currentText();
-    QStringList shown;
-    Connect(3, [&](int) {
-        shown << TextOf("Label_TestShown");
-        pty.reset();
-    });
-    EXPECT_EQ(shown, QStringList{"1234"});
-    const QString expected =
-        QStringLiteral("Serial Port Error: %1 cannot be read (%2)").arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
-    EXPECT_EQ(dialogs.Messages, QStringList{expected});
-    EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
-    EXPECT_EQ(TextOf("Label_TestShown"), "??");
-    EXPECT_TRUE(window->OpenPort->isEnabled());
-    EXPECT_FALSE(Link().SerialPort.IsOpen());
+    const struct {
+        const char* what;
+        const char* failure;
+        bool pulled;  // else its writes fail
+    } cases[] = {
+        {"pulled out", "Serial Port Error: %1 cannot be read (%2)", true},
+        {"failing its writes", "Serial Port Error: %1 cannot be written to (%2)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.Messages.clear();
+        window->List_Event->clear();
+        SetLabelText(Named<QLabel>("Label_TestShown"), QStringLiteral("??"), ColourBlue);
+        ChooseSerial(window->Radio_ComRS485);
+        const QString port = window->Combo_COM->currentText();
+        QStringList shown;
+        Connect(3, [&](int) {
+            shown << TextOf("Label_TestShown");
+            if (c.pulled) {
+                pty.reset();
+                return;
+            }
+            auto* device = dynamic_cast<SimulatedLineDevice*>(Link().SerialPort.PortHandle);
+            ASSERT_NE(device, nullptr);
+            device->BeforeWrite = [](const std::uint8_t*, int) {
+                errno = EIO;
+                return 1;
+            };
+        });
+        EXPECT_EQ(shown, QStringList{"1234"});
+        const QString expected = QString::fromLatin1(c.failure).arg(port, QString::fromLocal8Bit(std::strerror(EIO)));
+        EXPECT_EQ(dialogs.Messages, QStringList{expected});
+        EXPECT_TRUE(window->List_Event->toPlainText().split(QLatin1Char('\n')).contains(expected));
+        EXPECT_EQ(TextOf("Label_TestShown"), "??");
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(Link().SerialPort.IsOpen());
+    }
 }
 
 // An adapter pulled out during the ID scan, queued while polling or run at

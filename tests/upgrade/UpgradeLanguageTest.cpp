@@ -111,7 +111,8 @@ TEST_P(UpgradeLanguage, TheResultWindowShowsItsWholeResult)
     }
 }
 
-// The boxes of a load: a file that is no image, a bad line, another master.
+// The boxes of a load: a file that is no image or one without its meta block,
+// a bad line, another master.
 TEST_P(UpgradeLanguage, TheLoadsBoxesSpeakTheWindowsLanguage)
 {
     const sim::BootSetup plain = AddInverter(1, 3);
@@ -119,6 +120,7 @@ TEST_P(UpgradeLanguage, TheLoadsBoxesSpeakTheWindowsLanguage)
     const QString notAnImage = QDir(files.path()).filePath(QStringLiteral("gone.hex"));
     const QString notABin = File("part.bin", BinFile(Meta(0, 0), 1024).left(1000));
     const QString image = File("fw.hex", HexWriter().Image(0x1000, ImageBytes(TestMeta())).End().Text());
+    const QString noMeta = File("none.hex", HexWriter().Image(0x1000, Pattern(0x200)).End().Text());
     // Two broken replies in seven tries: 71 %.
     sim::BootSetup badLine = plain;
     badLine.badCrc = {{0x01, 2}};
@@ -132,6 +134,8 @@ TEST_P(UpgradeLanguage, TheLoadsBoxesSpeakTheWindowsLanguage)
     } cases[] = {
         {"no HEX image", notAnImage, plain, false, {Cell(QStringLiteral("Error - Load Hex File"))}, {}},
         {"no BIN image", notABin, plain, false, {Cell(QStringLiteral("Error - Load BIN File"))}, {}},
+        {"no meta block", noMeta, plain, false,
+         {Cell(QStringLiteral("No Meta Block")), Cell(QStringLiteral("Error - Load Hex File"))}, {}},
         {"a bad line", image, badLine, false,
          {Cell(QStringLiteral("RS485 Quality:%1%, Please Check RS485")).arg(QStringLiteral("71.4285714285714"))}, {}},
         {"another master", image, plain, true,
