@@ -185,7 +185,7 @@ void TForm_Main::SelectTreeInverter(int k)
     BlankValues();
 }
 
-void TForm_Main::RebuildTree()
+void TForm_Main::RebuildTree(bool sayStopped)
 {
     if (IdTreeRoot) {
         for (int i = IdTreeRoot->childCount() - 1; i >= 0; --i)
@@ -200,7 +200,7 @@ void TForm_Main::RebuildTree()
     }
     // A stop is no failure of the line: the user is told where the scan ended,
     // and the inverters it found before stay in the list.
-    if (ModbusLink.IsHalted() && ModbusLink.ScanLastId > 0)
+    if (sayStopped && ModbusLink.IsHalted() && ModbusLink.ScanLastId > 0)
         Dialogs::Current().Message(ScanStoppedText(*this, ModbusLink));
     // The scan ended at once on a port that failed: the user is told, and a
     // loop that ran the scan ends, as the link is gone.
@@ -260,8 +260,11 @@ void TForm_Main::Btn_ScanIDClick()
     ModbusLink.ScanEndId = end;
     ModbusLink.ScanStartId = start;
     if (HandOver == 1 && !Polling()) {
+        // A scan that is a step of another run (an image load's) leaves
+        // saying that it was stopped to that run.
+        const bool ownRun = !Wires.Runs().Held();
         const RunGuard::Hold run = Wires.Runs().Take(QStringLiteral("the ID scan"));
-        RebuildTree();
+        RebuildTree(ownRun);
     } else
         ModbusLink.PendingCommand.PendingAction = ActScanIds;
 }

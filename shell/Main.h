@@ -78,8 +78,9 @@ public:
     QString BaseFolder;
 
     // --- Inverter ID list, tree and ID scan page (shell/IdList.cpp) ---
-    // Empties the tree, scans the IDs of the range, rebuilds the found list and the tree.
-    void RebuildTree();
+    // Empties the tree, scans the IDs of the range, rebuilds the found list and the tree; a stop is
+    // said unless the scan is a step of another run, which says it.
+    void RebuildTree(bool sayStopped = true);
     // One node per found inverter under IdTreeRoot, then the first one selected.
     void BuildIdTree();
     // Selects found inverter `index` (SlaveId, its speed on a serial line); red labels
