@@ -425,8 +425,10 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
     }
     if (StopAsked())
         outcome = 1;
-    // Delivered without a final confirmation: the uncertain window.
-    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false);
+    // Delivered without a final confirmation: the uncertain window. A bridge
+    // given up names why.
+    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false,
+            tool_.NetRefused() ? tool_.NetRefusal() : QString());
 }
 
 void UpgradeModule::RunVersionCheck(int& outcome)
@@ -611,7 +613,7 @@ void UpgradeModule::RunSubAddressUpgrade()
     Closing(outcome, start, false);
 }
 
-void UpgradeModule::Closing(int outcome, int start, bool serial)
+void UpgradeModule::Closing(int outcome, int start, bool serial, const QString& reason)
 {
     const QTime end = QTime::currentTime();
     AppendLogLine(tool_.Log(), TimeLine("End Time: ", end));
@@ -622,7 +624,7 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     // the last line of the upgrade log instead.
     const bool closing = Dialogs::Diverted();
     TForm_Message& window = ResultWindow();
-    SetResult(window, outcome, StopAsked());
+    SetResult(window, outcome, StopAsked(), reason);
     if (closing) {
         const QString result = (window.Label1->text() + QLatin1Char(' ') + window.Label2->text()).trimmed();
         if (outcome == SerialCompleted)
@@ -648,7 +650,7 @@ TForm_Message& UpgradeModule::ResultWindow()
     return *ownResult_;
 }
 
-void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped)
+void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped, const QString& reason)
 {
     window.SetCloseText(CaptionLanguage::Text(QStringLiteral("Close")));
     // The texts' design sizes; a text of another language too long for its
@@ -672,7 +674,7 @@ void UpgradeModule::SetResult(TForm_Message& window, int outcome, bool stopped)
         // A run the user stopped failed, and says why.
         window.ShowText(window.Label1, CaptionLanguage::Text(QStringLiteral("Failed")), ColourValue{0x0000B4},
                         kTitlePixels);
-        window.ShowText(window.Label2, stopped ? CaptionLanguage::Text(kStoppedByTheUser) : QString(),
+        window.ShowText(window.Label2, stopped ? CaptionLanguage::Text(kStoppedByTheUser) : reason,
                         ColourValue{0x0000B4}, kNotePixels);
     }
 }

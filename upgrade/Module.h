@@ -64,10 +64,12 @@ private:
     // range, the found list and the tree, as the scan on a serial line gives them.
     void ScanThroughGateway();
     int StartTime();
-    void Closing(int outcome, int start, bool serial);
+    // `reason`: why a failed run failed, for its result.
+    void Closing(int outcome, int start, bool serial, const QString& reason = QString());
     // The result window's texts and colours for the outcome; a run the user
-    // stopped shows as failed and says it was stopped.
-    static void SetResult(TForm_Message& window, int outcome, bool stopped);
+    // stopped shows as failed and says it was stopped, another failed one its
+    // reason when it has one.
+    static void SetResult(TForm_Message& window, int outcome, bool stopped, const QString& reason = QString());
     // The message of a failed load, in the window's language; a load the user
     // stopped says it was stopped.
     QString LoadFailure(const QString& message) const;

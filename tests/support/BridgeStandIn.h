@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "platform/Shell.h"
 #include "sim/Simulator.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -67,3 +68,26 @@ inline void UseBridgeProgram(int port, int targetPort)
     net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(targetPort);
     Shell::Install(nullptr);
 }
+
+// While it lives, counts the waits of the program's sockets that ran to
+// their end and looked one last time (a reply awaited until its time-out);
+// the simulator's connections settle as before. A wait cut short by a stop
+// does not count.
+class TimedOutWaits {
+public:
+    TimedOutWaits()
+    {
+        SetSocketWatch({[](int socket, int bytes) { sim::TcpEndpoint::ClientSent(socket, static_cast<std::size_t>(bytes)); },
+                        [this](int socket) {
+                            ++count_;
+                            sim::TcpEndpoint::Settle(socket);
+                        }});
+    }
+    ~TimedOutWaits() { WatchSimulatedConnections(); }
+    TimedOutWaits(const TimedOutWaits&) = delete;
+    TimedOutWaits& operator=(const TimedOutWaits&) = delete;
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};

@@ -573,6 +573,124 @@ TEST_F(OwnBridgeProgram, UpgradeNeverSendsToABridgeThisProgramDidNotStart)
     byHand.waitForFinished(5000);
 }
 
+TEST_F(OwnBridgeProgram, ABridgeTheRunCannotUseIsGivenUpOnceAndTheResultSaysWhy)
+{
+    Timings::Current().BridgePollWaitMs = 20;
+    const int port = AppSettings::Current().Network.BridgePort;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    std::unique_ptr<bridge_test::SilentHolder> holder;
+    const int nowhere = bridge_test::FreePort();
+    ASSERT_NE(nowhere, 0);
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(nowhere);
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        QString says;
+    } cases[] = {
+        {"something silent holds the address",
+         [&] {
+             Timings::Current().BleReceiveTimeoutMs = 100;
+             holder = std::make_unique<bridge_test::SilentHolder>(port);
+         },
+         QStringLiteral("Error - %1 takes the connection but does not answer: it is not a bridge of this program. "
+                        "End what holds it, then connect again.")
+             .arg(address)},
+        {"its program changed", [] { SetBuiltBridgeDigest(QString(64, QLatin1Char('0'))); },
+         QStringLiteral("Error - RIR_BLE.exe is not the expected program")},
+        {"its target gone", [&] { AppSettings::Current().Network.BridgeTarget = target; },
+         QStringLiteral("Error - The bridge at %1 cannot open its target \"%2\": check that the device is there and "
+                        "switched on.")
+             .arg(address, target)},
+    };
+    const NetworkSettings kept = AppSettings::Current().Network;
+    const Timings keptTimings = Timings::Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::Current().Network = kept;
+        Timings::Current() = keptTimings;
+        SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        OpenPageAndOutliveTheBridge();
+        if (HasFatalFailure())
+            return;
+        c.fault();
+        bus.ClearRequests();
+        dialogs.Messages.clear();
+        resultTitle.clear();
+        Start();
+
+        ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+        EXPECT_EQ(dialogs.Messages[0], c.says);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(c.says), 1);
+        EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+        EXPECT_EQ(resultText, c.says);
+        EXPECT_TRUE(bus.Requests().empty());
+        if (holder) {
+            EXPECT_EQ(holder->Accepted(), 3);
+        }
+        holder.reset();
+        // A bridge started for the run has ended with it.
+        EXPECT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
+    }
+}
+
+TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing)
+{
+    HandOverOn(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    Load(meta);
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // What holds the bridge's address never answers; a wait for its answer
+    // that ran to its time-out would be seen.
+    bridge_test::SilentHolder holder;
+    AppSettings::Current().Network.BridgePort = holder.Port();
+    Timings::Current().BleReceiveTimeoutMs = 5000;
+    const TimedOutWaits timedOut;
+    shell.Calls.clear();
+    QTimer stopper;
+    stopper.setInterval(1);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (holder.Asked() == 0)
+            return;
+        stopper.stop();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start();
+    Start();
+
+    EXPECT_FALSE(stopper.isActive());
+    EXPECT_EQ(timedOut.Count(), 0);
+    EXPECT_EQ(holder.Accepted(), 1);
+    EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
+TEST_F(NetUpgrade, AStoppedBridgeProgrammingWhoseConnectionWentStartsNoBridgeToSwitchTheTransferOff)
+{
+    // Stopped while a packet's answer is awaited (which ends its connection),
+    // with nothing listening at the bridge's address any more.
+    setup.silent = {0x20};
+    QTimer stopper;
+    stopper.setInterval(1);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (!window->Wires.Runs().Held() || std::find(sent.begin(), sent.end(), 0x20) == sent.end())
+            return;
+        stopper.stop();
+        tcp->SetRefuse(true);
+        shell.Calls.clear();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start();
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+
+    EXPECT_FALSE(stopper.isActive());
+    EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_EQ(TransferSwitch().front(), 1);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
 TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameAttempt)
 {
     // The inverter repeats its retry request on every packet until the packet
