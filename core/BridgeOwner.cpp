@@ -292,13 +292,18 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
         return StartOwnBridge(failed);
     };
     bool started = false;
+    // Started first and it could not be: said at once; one it started before
+    // and that still runs serves on, and with none the link is given up.
+    QString notStarted;
     if (startFirst) {
-        QString failed;
-        if (!start(&failed))
-            return failed.isEmpty() ? BridgeHolder::None : GiveUpBridge(slot, BridgeHolder::Failed, failed, why);
         started = true;
-        if (!BridgeWait(t.BridgeStartWaitMs))
+        if (!start(&notStarted)) {
+            if (notStarted.isEmpty())
+                return BridgeHolder::None;
+            Dialogs::Current().Message(notStarted);
+        } else if (!BridgeWait(t.BridgeStartWaitMs)) {
             return BridgeHolder::None;
+        }
     }
     int silent = 0;
     for (int tries = 0;; ++tries) {
@@ -322,6 +327,8 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
                 why);
         if (!StartOwnBridge)
             return BridgeHolder::None;
+        if (answer == BridgeAnswer::Refused && !notStarted.isEmpty())
+            return GiveUpBridge(slot, BridgeHolder::Failed, notStarted, why, true);
         if (tries >= BridgeTries)
             return GiveUpBridge(slot, BridgeHolder::Failed,
                                 CaptionLanguage::Text(QStringLiteral("Error - No bridge program answers at %1."))

@@ -183,15 +183,17 @@ public:
     // ConnectBridge, asked again until this program's bridge answers; then its
     // target link is awaited and its relay switched on. With `startFirst` the
     // bridge program is started before the first asking (through
-    // StartOwnBridge), else when nothing listens at the address. A connection
-    // refused is a bridge not listening yet, asked again within bounded tries;
-    // one that takes the asking and never answers is no bridge of this
-    // program: after a few such askings the address is given up. Other and
-    // Failed show one message (also into *why), closed the slot and keep the
-    // message in BridgeFailure. None: stopped (the line halted or the polling
-    // cycle broken; the waits for an answer end at once then), or no
-    // StartOwnBridge to start it with; no message, and no bridge is ever
-    // started on a stopped line. Holds the line while it works.
+    // StartOwnBridge; when it cannot be, that is said at once, and only a
+    // bridge of this program still running serves), else when nothing
+    // listens at the address. A connection refused is a bridge not listening
+    // yet, asked again within bounded tries; one that takes the asking and
+    // never answers is no bridge of this program: after a few such askings
+    // the address is given up. Other and Failed: given up with one message
+    // (also into *why, and kept in BridgeFailure), the slot closed. None:
+    // stopped (the line halted or the polling cycle broken; a wait for an
+    // answer ends at once then), or no StartOwnBridge to start it with; no
+    // message. No bridge is ever started on a stopped line. Holds the line
+    // while it works.
     BridgeHolder ConnectOwnBridge(int slot, QString* why = nullptr, bool startFirst = false);
     // Tells this program's bridge on the slot's connection to stop its relay
     // (the bridge then ends). Sends nothing when no bridge of this program was
