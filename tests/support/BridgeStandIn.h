@@ -22,6 +22,9 @@ inline void StandInForOwnBridge(sim::Bus& bus, std::uint8_t id)
 {
     const auto pid = static_cast<std::uint32_t>(::getpid());
     bus.SetHolding(id, RegBridgeReady, 1);
+    // Its relay is started and stopped by writes, which it echoes.
+    bus.SetHolding(id, RegBridgeStart, 0);
+    bus.SetHolding(id, RegBridgeStop, 0);
     for (int reg = RegBridgeOwner; reg < RegBridgeOwner + BridgeIdentityRegisters; ++reg)
         bus.SetHolding(id, static_cast<std::uint16_t>(reg), 0);
     bus.SetHolding(id, RegBridgeOwner, static_cast<std::uint16_t>(pid >> 16));
