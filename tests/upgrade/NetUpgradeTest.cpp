@@ -356,10 +356,12 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
     // window closed during the programming) ends the first one.
     window->BaseFolder = files.path() + QLatin1Char('/');
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [this, &closer] {
+    int acceptedAtStop = -1;
+    QObject::connect(&closer, &QTimer::timeout, [&, this] {
         for (int command : ServiceCommands())
             if (command == 0x20 && window->Wires.Runs().Held()) {
                 closer.stop();
+                acceptedAtStop = tcp->AcceptedCount();
                 window->windowHandle()->close();
                 return;
             }
@@ -385,7 +387,15 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         if (c.stop)
             closer.start(2);
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-        EXPECT_EQ(TransferSwitch(), c.switches);
+        // A stop while a packet's answer is awaited ends the connection, which
+        // the bridge takes as the switch off: nothing connects after a stop
+        // to write it.
+        const std::vector<int> switches = TransferSwitch();
+        EXPECT_TRUE(switches == c.switches || (c.stop && switches == std::vector<int>{1}))
+            << ::testing::PrintToString(switches);
+        if (c.stop) {
+            EXPECT_EQ(tcp->AcceptedCount(), acceptedAtStop);
+        }
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
                   static_cast<qsizetype>(c.switches.size() / 2));
         // After the close no result window waits: the result ends the upgrade log.
