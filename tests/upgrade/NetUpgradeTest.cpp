@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         AppSettings::Current().Network = savedNetwork;
+        SetBuiltBridgeDigest(QString());
         SerialUpgradeFixture::TearDown();
     }
 
@@ -647,6 +648,8 @@ TEST_F(OwnBridgeProgram, ABridgeTheRunCannotUseIsGivenUpOnceAndTheResultSaysWhy)
 
 TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing)
 {
+    // The bridge program's file is the expected one: a start would be carried out.
+    SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
     HandOverOn(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
     Load(meta);
     ASSERT_TRUE(StartButton()->isEnabled());
@@ -679,7 +682,9 @@ TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing
 TEST_F(NetUpgrade, AStoppedBridgeProgrammingWhoseConnectionWentStartsNoBridgeToSwitchTheTransferOff)
 {
     // Stopped while a packet's answer is awaited (which ends its connection),
-    // with nothing listening at the bridge's address any more.
+    // with nothing listening at the bridge's address any more; the bridge
+    // program's file is the expected one, so that a start would be carried out.
+    SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
     setup.silent = {0x20};
     QTimer stopper;
     stopper.setInterval(1);
@@ -697,6 +702,7 @@ TEST_F(NetUpgrade, AStoppedBridgeProgrammingWhoseConnectionWentStartsNoBridgeToS
 
     EXPECT_FALSE(stopper.isActive());
     EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
     EXPECT_EQ(TransferSwitch().front(), 1);
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
