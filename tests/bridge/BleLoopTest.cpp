@@ -450,3 +450,32 @@ TEST_F(BleLoop, ABridgeThatCannotOpenItsTargetIsNamedOnceAndNothingIsPolled)
     EXPECT_EQ(RequestsTo(100, 3), 0);
     EXPECT_TRUE(window->OpenPort->isEnabled());
 }
+
+TEST_F(BleLoop, WhatTakesTheAddressSilentlyWhilePollingIsGivenUpWithOneMessage)
+{
+    // The bridge ends in the first cycle, and something that never answers
+    // takes its address: the connection made again for the next request asks
+    // it a few times, says so once, and the polling ends.
+    Timings::Current().BleReceiveTimeoutMs = 50;
+    const int port = (*bridge)->Port();
+    std::unique_ptr<bridge_test::SilentHolder> holder;
+    int cycles = 0;
+    Connect(5, [&](int cycle) {
+        cycles = cycle;
+        if (cycle != 1)
+            return;
+        bridge.reset();
+        holder = std::make_unique<bridge_test::SilentHolder>(port);
+        ASSERT_EQ(holder->Port(), port);
+    });
+
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(holder->Accepted(), 3);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("127.0.0.1:%1 takes the connection but does not answer").arg(port)))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(shell.Calls.size(), 1u);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
+}
