@@ -141,7 +141,8 @@ int Modbus::BridgeReceive(int slot, const FrameLength& whole, bool* cut)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now()).count();
         if (left <= 0)
             break;
-        if (LmfClient::WaitReadable(SocketClient.Sockets[slot], static_cast<int>(std::min<long long>(left, StopLookMs))) == 0) {
+        if (LmfClient::WaitReadable(SocketClient.Sockets[slot],
+                                    static_cast<int>(std::min<long long>(left, StopLookMs))) == 0) {
             const int result = SocketClient.Receive(slot, static_cast<int>(left), &whole);
             *cut = result != 0 && BridgeBroken();
             return result;
@@ -338,8 +339,7 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
             started = true;
             QString failed;
             if (!start(&failed))
-                return failed.isEmpty() ? BridgeHolder::None
-                                        : GiveUpBridge(slot, BridgeHolder::Failed, failed, why);
+                return failed.isEmpty() ? BridgeHolder::None : GiveUpBridge(slot, BridgeHolder::Failed, failed, why);
             if (!BridgeWait(t.BridgeStartWaitMs))
                 return BridgeHolder::None;
         } else if (!BridgeWait(t.BridgePollWaitMs)) {

@@ -238,8 +238,7 @@ private:
     BridgeHolder ConnectOwnBridgeHeld(int slot, QString* why, bool startFirst = false);
     // Gives the bridge link up with `message`: shown once (unless `shown`
     // already), kept in BridgeFailure and *why, the slot closed.
-    BridgeHolder GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why,
-                              bool shown = false);
+    BridgeHolder GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why, bool shown = false);
     // Takes the bridge's reply to what was just sent on `slot` whole; the wait
     // for its first byte ends at once on a stop. 0 with the bytes in the
     // socket client; 1 when nothing came in time (*cut false) or the wait was

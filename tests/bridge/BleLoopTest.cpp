@@ -335,7 +335,7 @@ protected:
     bridge_test::SilentHolder holder;
     QString address;
 };
-}
+}  // namespace
 
 TEST_F(SilentAddress, IsGivenUpAfterThreeUnansweredAskingsWithOneMessage)
 {
@@ -442,10 +442,11 @@ TEST_F(BleLoop, ABridgeThatCannotOpenItsTargetIsNamedOnceAndNothingIsPolled)
 
     const QString target = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
     ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
-    EXPECT_EQ(dialogs.Messages[0], QStringLiteral("Error - The bridge at 127.0.0.1:%1 cannot open its target \"%2\": "
-                                                  "check that the device is there and switched on.")
-                                       .arg((*bridge)->Port())
-                                       .arg(target));
+    EXPECT_EQ(dialogs.Messages[0],
+              QStringLiteral("Error - The bridge at 127.0.0.1:%1 cannot open its target \"%2\": "
+                             "check that the device is there and switched on.")
+                  .arg((*bridge)->Port())
+                  .arg(target));
     EXPECT_FALSE((*bridge)->Relaying());
     EXPECT_EQ(RequestsTo(100, 3), 0);
     EXPECT_TRUE(window->OpenPort->isEnabled());
@@ -473,7 +474,8 @@ TEST_F(BleLoop, WhatTakesTheAddressSilentlyWhilePollingIsGivenUpWithOneMessage)
     EXPECT_EQ(cycles, 1);
     EXPECT_EQ(holder->Accepted(), 3);
     ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
-    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("127.0.0.1:%1 takes the connection but does not answer").arg(port)))
+    EXPECT_TRUE(
+        dialogs.Messages[0].contains(QStringLiteral("127.0.0.1:%1 takes the connection but does not answer").arg(port)))
         << dialogs.Messages[0].toStdString();
     EXPECT_EQ(shell.Calls.size(), 1u);
     EXPECT_TRUE(window->OpenPort->isEnabled());

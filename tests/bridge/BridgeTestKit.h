@@ -170,7 +170,7 @@ public:
     {
         const int yes = 1;
         ::setsockopt(listener_.fd(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in sa {};
+        sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(static_cast<std::uint16_t>(port));
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -201,7 +201,7 @@ private:
         std::vector<Socket> clients;
         std::vector<bool> spoke;
         while (!stop_) {
-            std::vector<pollfd> fds {{listener_.fd(), POLLIN, 0}};
+            std::vector<pollfd> fds{{listener_.fd(), POLLIN, 0}};
             for (const Socket& c : clients)
                 fds.push_back({c.fd(), POLLIN, 0});
             if (::poll(fds.data(), fds.size(), 10) <= 0)
@@ -233,9 +233,9 @@ private:
 
     Socket listener_;
     int port_ = 0;
-    std::atomic<bool> stop_ {false};
-    std::atomic<int> accepted_ {0};
-    std::atomic<int> asked_ {0};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> asked_{0};
     std::thread worker_;
 };
 

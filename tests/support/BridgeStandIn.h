@@ -22,9 +22,10 @@ inline void StandInForOwnBridge(sim::Bus& bus, std::uint8_t id)
 {
     const auto pid = static_cast<std::uint32_t>(::getpid());
     bus.SetHolding(id, RegBridgeReady, 1);
-    // Its relay is started and stopped by writes, which it echoes.
-    bus.SetHolding(id, RegBridgeStart, 0);
-    bus.SetHolding(id, RegBridgeStop, 0);
+    // Its relay is started and stopped by writes, which it echoes; what the
+    // inverter holds there stays.
+    for (const int reg : {RegBridgeStart, RegBridgeStop})
+        bus.SetHolding(id, static_cast<std::uint16_t>(reg), bus.Holding(id, static_cast<std::uint16_t>(reg)));
     for (int reg = RegBridgeOwner; reg < RegBridgeOwner + BridgeIdentityRegisters; ++reg)
         bus.SetHolding(id, static_cast<std::uint16_t>(reg), 0);
     bus.SetHolding(id, RegBridgeOwner, static_cast<std::uint16_t>(pid >> 16));
@@ -80,11 +81,12 @@ class TimedOutWaits {
 public:
     TimedOutWaits()
     {
-        SetSocketWatch({[](int socket, int bytes) { sim::TcpEndpoint::ClientSent(socket, static_cast<std::size_t>(bytes)); },
-                        [this](int socket) {
-                            ++count_;
-                            sim::TcpEndpoint::Settle(socket);
-                        }});
+        SetSocketWatch(
+            {[](int socket, int bytes) { sim::TcpEndpoint::ClientSent(socket, static_cast<std::size_t>(bytes)); },
+             [this](int socket) {
+                 ++count_;
+                 sim::TcpEndpoint::Settle(socket);
+             }});
     }
     ~TimedOutWaits() { WatchSimulatedConnections(); }
     TimedOutWaits(const TimedOutWaits&) = delete;
