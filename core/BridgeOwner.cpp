@@ -346,11 +346,19 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
             return BridgeHolder::None;
         }
     }
-    // Its target linked (a bridge started again links at the first asking), then its relay on.
+    // Its target linked (a bridge started again links at the first asking),
+    // then its relay on. A bridge that stops answering meanwhile is said once;
+    // a stop ends it without a word.
     const auto lost = [&] {
-        SocketClient.CloseSlot(slot);
-        BridgeConfirmed = false;
-        return BridgeHolder::None;
+        if (BridgeBroken()) {
+            SocketClient.CloseSlot(slot);
+            BridgeConfirmed = false;
+            return BridgeHolder::None;
+        }
+        return GiveUpBridge(slot, BridgeHolder::Failed,
+                            CaptionLanguage::Text(QStringLiteral("Error - The bridge at %1 stopped answering."))
+                                .arg(BridgeAddressText()),
+                            why);
     };
     for (int tries = 0;; ++tries) {
         std::uint16_t ready = 0;

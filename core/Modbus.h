@@ -169,7 +169,8 @@ public:
     // ---- the bridge program of the BLE transport (core/BridgeOwner.cpp) ----
     // Who holds the [Network] bridge address, as the program there says.
     // Failed: this program's bridge cannot serve the link (its program could
-    // not be started, it cannot open its target, nothing answers there).
+    // not be started, nothing answers there, it stopped answering, it cannot
+    // open its target).
     enum class BridgeHolder { None, Own, Other, Failed };
     // Connects socket `slot` to the bridge address and asks the program there
     // who started it (a read of the bridge's identity registers, and nothing
