@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace {
 constexpr std::uint8_t BridgeId = 255;
@@ -25,6 +27,13 @@ constexpr int WriteEchoLength = 8;
 // Askings of the bridge at a connection (who holds its address, whether its
 // target is linked) before the connection is given up.
 constexpr int BridgeTries = 60;
+// Askings taken and left unanswered before the address is given up: this
+// program's bridge answers at once.
+constexpr int SilentAskings = 3;
+// The longest a stop waits to be seen while a reply of the bridge is awaited.
+constexpr int StopLookMs = 20;
+// Written to the bridge's stop register: its relay stops and the bridge ends.
+constexpr std::uint16_t BridgeRelayOff = 1;
 
 // The reply to the read of the identity registers: a read reply or an exception.
 class IdentityReply final : public FrameLength {
@@ -99,10 +108,58 @@ Modbus::BridgeHolder Modbus::ConnectBridge(int slot, QString* why)
 
 Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
 {
+    switch (AskBridgeHeld(slot, why)) {
+    case BridgeAnswer::Own:
+        return BridgeHolder::Own;
+    case BridgeAnswer::Other:
+        return BridgeHolder::Other;
+    case BridgeAnswer::Refused:
+    case BridgeAnswer::Silent:
+    case BridgeAnswer::Stopped:
+        break;
+    }
+    return BridgeHolder::None;
+}
+
+bool Modbus::BridgeBroken() const
+{
+    return IsHalted() || (cycleBreak_ && cycleBreak_());
+}
+
+int Modbus::BridgeReceive(int slot, const FrameLength& whole, bool* cut)
+{
+    *cut = false;
+    const Deadline deadline = DeadlineAfter(Timings::Current().BleReceiveTimeoutMs);
+    // Until its first byte the wait is watched for a stop; the rest of the
+    // reply follows at once.
+    while (SocketClient.HasSocket(slot)) {
+        if (BridgeBroken()) {
+            *cut = true;
+            SocketClient.CloseSlot(slot);
+            return 1;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now()).count();
+        if (left <= 0)
+            break;
+        if (LmfClient::WaitReadable(SocketClient.Sockets[slot],
+                                    static_cast<int>(std::min<long long>(left, StopLookMs))) == 0) {
+            const int result = SocketClient.Receive(slot, static_cast<int>(left), &whole);
+            *cut = result != 0 && BridgeBroken();
+            return result;
+        }
+    }
+    // The time is up: the last look, which takes what has come meanwhile.
+    return SocketClient.Receive(slot, 0, &whole);
+}
+
+Modbus::BridgeAnswer Modbus::AskBridgeHeld(int slot, QString* why)
+{
     BridgeConfirmed = false;
+    if (BridgeBroken())
+        return BridgeAnswer::Stopped;
     const NetworkSettings& net = AppSettings::Current().Network;
     if (SocketClient.Connect(slot, net.BridgeAddress, QString::number(net.BridgePort)) != 0)
-        return BridgeHolder::None;
+        return BridgeAnswer::Refused;
     DelayWithMessages(ConnectWaitMs);
 
     std::uint8_t ask[8] = {BridgeId,
@@ -115,11 +172,16 @@ Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
     ask[6] = static_cast<std::uint8_t>(crc & 0xFF);
     ask[7] = static_cast<std::uint8_t>(crc >> 8);
     const IdentityReply whole;
-    if (SocketClient.Send(slot, ask, sizeof ask) != 0 ||
-        SocketClient.Receive(slot, Timings::Current().BleReceiveTimeoutMs, &whole) != 0 ||
-        SocketClient.SocketRxCount == 0) {
+    // Nothing listening refuses the connection: the send fails.
+    if (SocketClient.Send(slot, ask, sizeof ask) != 0) {
         SocketClient.CloseSlot(slot);
-        return BridgeHolder::None;
+        return BridgeBroken() ? BridgeAnswer::Stopped : BridgeAnswer::Refused;
+    }
+    bool cut = false;
+    if (BridgeReceive(slot, whole, &cut) != 0 || SocketClient.SocketRxCount == 0) {
+        // Connected, and no answer came (or the connection was closed without one).
+        SocketClient.CloseSlot(slot);
+        return cut ? BridgeAnswer::Stopped : BridgeAnswer::Silent;
     }
 
     const std::uint8_t* b = SocketClient.SocketRxBuffer;
@@ -131,7 +193,8 @@ Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
     const std::uint32_t owner = identity ? Pair(b, RegBridgeOwner) : 0;
     if (identity && owner == static_cast<std::uint32_t>(QCoreApplication::applicationPid())) {
         BridgeConfirmed = true;
-        return BridgeHolder::Own;
+        bridgeTarget_ = TargetText(b);
+        return BridgeAnswer::Own;
     }
     QString holder = CaptionLanguage::Text(QStringLiteral("a program that does not answer as the bridge program"));
     if (identity) {
@@ -152,24 +215,25 @@ Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
     if (why)
         *why = message;
     Dialogs::Current().Message(message);
-    return BridgeHolder::Other;
+    return BridgeAnswer::Other;
 }
 
-Modbus::BridgeHolder Modbus::ConnectOwnBridge(int slot, QString* why)
+Modbus::BridgeHolder Modbus::ConnectOwnBridge(int slot, QString* why, bool startFirst)
 {
     const LineExchange line(*this);
     if (!line)
         return BridgeHolder::None;
-    return ConnectOwnBridgeHeld(slot, why);
+    // Connected anew: whatever ended the link before is tried again.
+    BridgeFailure.clear();
+    return ConnectOwnBridgeHeld(slot, why, startFirst);
 }
 
 bool Modbus::BridgeWait(int ms)
 {
     const Deadline deadline = DeadlineAfter(ms);
-    const auto broken = [this] { return IsHalted() || (cycleBreak_ && cycleBreak_()); };
-    while (!broken() && WaitClock::now() < deadline)
+    while (!BridgeBroken() && WaitClock::now() < deadline)
         AwaitMessages(deadline);
-    return !broken();
+    return !BridgeBroken();
 }
 
 int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word)
@@ -185,8 +249,8 @@ int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::ui
     ask[6] = static_cast<std::uint8_t>(crc & 0xFF);
     ask[7] = static_cast<std::uint8_t>(crc >> 8);
     const RegisterReply whole(function);
-    if (SocketClient.Send(slot, ask, sizeof ask) != 0 ||
-        SocketClient.Receive(slot, Timings::Current().BleReceiveTimeoutMs, &whole) != 0)
+    bool cut = false;
+    if (SocketClient.Send(slot, ask, sizeof ask) != 0 || BridgeReceive(slot, whole, &cut) != 0)
         return 1;
     const std::uint8_t* b = SocketClient.SocketRxBuffer;
     const int n = SocketClient.SocketRxCount;
@@ -203,45 +267,132 @@ int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::ui
     return std::equal(ask, ask + WriteEchoLength, b) ? 0 : 1;
 }
 
-Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why)
+Modbus::BridgeHolder Modbus::GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why,
+                                          bool shown)
+{
+    SocketClient.CloseSlot(slot);
+    BridgeConfirmed = false;
+    BridgeFailure = message;
+    if (why)
+        *why = message;
+    if (!shown)
+        Dialogs::Current().Message(message);
+    return holder;
+}
+
+Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool startFirst)
 {
     const Timings& t = Timings::Current();
     // The bridge this program started ends when it has served no connection
-    // for its idle time (under a page left open on the link): with none
-    // answering it is started again, as polling starts it at its handshake.
+    // for its idle time (under a page left open on the link): with nothing
+    // listening it is started again, as polling starts it at its handshake.
+    // Nothing is started on a stopped line.
+    const auto start = [&](QString* failed) {
+        if (!StartOwnBridge || BridgeBroken())
+            return false;
+        return StartOwnBridge(failed);
+    };
     bool started = false;
-    for (int tries = 0;; ++tries) {
-        const BridgeHolder holder = ConnectBridgeHeld(slot, why);
-        if (holder == BridgeHolder::Other)
-            return holder;
-        if (holder == BridgeHolder::Own)
-            break;
-        if (!StartOwnBridge || tries >= BridgeTries)
+    // Started first and it could not be: said at once; one it started before
+    // and that still runs serves on, and with none the link is given up.
+    QString notStarted;
+    if (startFirst) {
+        started = true;
+        if (!start(&notStarted)) {
+            if (notStarted.isEmpty())
+                return BridgeHolder::None;
+            Dialogs::Current().Message(notStarted);
+        } else if (!BridgeWait(t.BridgeStartWaitMs)) {
             return BridgeHolder::None;
-        if (!started) {
+        }
+    }
+    int silent = 0;
+    for (int tries = 0;; ++tries) {
+        QString other;
+        const BridgeAnswer answer = AskBridgeHeld(slot, &other);
+        if (answer == BridgeAnswer::Own)
+            break;
+        if (answer == BridgeAnswer::Other)
+            return GiveUpBridge(slot, BridgeHolder::Other, other, why, true);
+        if (answer == BridgeAnswer::Stopped || BridgeBroken())
+            return BridgeHolder::None;
+        // Something takes the connection and keeps silent: no bridge of this
+        // program, which answers its asking at once.
+        if (answer == BridgeAnswer::Silent && ++silent >= SilentAskings)
+            return GiveUpBridge(
+                slot, BridgeHolder::Other,
+                CaptionLanguage::Text(QStringLiteral("Error - %1 takes the connection but does not answer: it is not "
+                                                     "a bridge of this program. End what holds it, then connect "
+                                                     "again."))
+                    .arg(BridgeAddressText()),
+                why);
+        if (!StartOwnBridge)
+            return BridgeHolder::None;
+        if (answer == BridgeAnswer::Refused && !notStarted.isEmpty())
+            return GiveUpBridge(slot, BridgeHolder::Failed, notStarted, why, true);
+        if (tries >= BridgeTries)
+            return GiveUpBridge(slot, BridgeHolder::Failed,
+                                CaptionLanguage::Text(QStringLiteral("Error - No bridge program answers at %1."))
+                                    .arg(BridgeAddressText()),
+                                why);
+        if (!started && answer == BridgeAnswer::Refused) {
             started = true;
-            if (!StartOwnBridge() || !BridgeWait(t.BridgeStartWaitMs))
+            QString failed;
+            if (!start(&failed))
+                return failed.isEmpty() ? BridgeHolder::None : GiveUpBridge(slot, BridgeHolder::Failed, failed, why);
+            if (!BridgeWait(t.BridgeStartWaitMs))
                 return BridgeHolder::None;
         } else if (!BridgeWait(t.BridgePollWaitMs)) {
             return BridgeHolder::None;
         }
     }
-    // Its target linked (a bridge started again links at the first asking), then its relay on.
-    const auto giveUp = [&] {
-        SocketClient.CloseSlot(slot);
-        BridgeConfirmed = false;
-        return BridgeHolder::None;
+    // Its target linked (a bridge started again links at the first asking),
+    // then its relay on. A bridge that stops answering meanwhile is said once;
+    // a stop ends it without a word.
+    const auto lost = [&] {
+        if (BridgeBroken()) {
+            SocketClient.CloseSlot(slot);
+            BridgeConfirmed = false;
+            return BridgeHolder::None;
+        }
+        return GiveUpBridge(slot, BridgeHolder::Failed,
+                            CaptionLanguage::Text(QStringLiteral("Error - The bridge at %1 stopped answering."))
+                                .arg(BridgeAddressText()),
+                            why);
     };
     for (int tries = 0;; ++tries) {
         std::uint16_t ready = 0;
         if (BridgeRegisterHeld(slot, FcReadHolding, RegBridgeReady, 1, &ready) != 0)
-            return giveUp();
+            return lost();
         if (ready == 1)
             break;
-        if (tries >= BridgeTries || !BridgeWait(t.BridgePollWaitMs))
-            return giveUp();
+        if (tries >= BridgeTries) {
+            // Its work is over: it ends now rather than after its idle time.
+            (void)BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
+            return GiveUpBridge(slot, BridgeHolder::Failed,
+                                CaptionLanguage::Text(QStringLiteral("Error - The bridge at %1 cannot open its "
+                                                                     "target \"%2\": check that the device is there "
+                                                                     "and switched on."))
+                                    .arg(BridgeAddressText(), bridgeTarget_),
+                                why);
+        }
+        if (!BridgeWait(t.BridgePollWaitMs))
+            return lost();
     }
     if (BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStart, BridgeRelayOn, nullptr) != 0)
-        return giveUp();
+        return lost();
     return BridgeHolder::Own;
+}
+
+void Modbus::TellBridgeStop(int slot)
+{
+    const LineExchange line(*this);
+    if (!line || !std::exchange(BridgeConfirmed, false))
+        return;
+    // The bridge's connection has gone (it ended, or closed the connection):
+    // there is nobody to tell.
+    if (!SocketClient.HasSocket(slot) || SocketClient.PeerClosed(slot))
+        return;
+    NoteStaleBytes(SocketClient.Discard(slot));
+    (void)BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
 }

@@ -228,6 +228,7 @@ void Modbus::ResetLink()
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
     BridgeConfirmed = false;
+    BridgeFailure.clear();
     SocketClient.CloseAll();
 }
 
@@ -586,6 +587,9 @@ int Modbus::TcpExchange(int mode)
         display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Send: the line is stopped"));
         return 1;
     }
+    // A bridge link given up has said so once: nothing more is tried on it.
+    if (mode == TransportBle && BridgeLost())
+        return 1;
     // The bridge closes a connection that has stayed silent for its idle
     // time (a page left open on the link): the next request connects again.
     if (mode == TransportBle && SocketClient.PeerClosed(slot))
@@ -594,9 +598,11 @@ int Modbus::TcpExchange(int mode)
         if (mode == TransportBle) {
             // Only the bridge this program started is talked to: it is asked
             // on every new connection, before anything else goes there, and
-            // started again when nothing answers. When it does not come up
-            // the slot stays closed and the send below fails.
-            if (ConnectOwnBridgeHeld(slot, nullptr) == BridgeHolder::Other)
+            // started again when nothing listens. When it does not come up
+            // the slot stays closed and the send below fails; given up, the
+            // link has said why.
+            const BridgeHolder holder = ConnectOwnBridgeHeld(slot, nullptr);
+            if (holder == BridgeHolder::Other || holder == BridgeHolder::Failed)
                 return 1;
         } else {
             if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {

@@ -172,7 +172,10 @@ public:
 
     // ---- the bridge program of the BLE transport (core/BridgeOwner.cpp) ----
     // Who holds the [Network] bridge address, as the program there says.
-    enum class BridgeHolder { None, Own, Other };
+    // Failed: this program's bridge cannot serve the link (its program could
+    // not be started, nothing answers there, it stopped answering, it cannot
+    // open its target).
+    enum class BridgeHolder { None, Own, Other, Failed };
     // Connects socket `slot` to the bridge address and asks the program there
     // who started it (a read of the bridge's identity registers, and nothing
     // before it): every connection to the bridge address is asked so, and
@@ -182,16 +185,37 @@ public:
     // *why). None: nothing answered; the slot is closed. Holds the line while
     // it asks (None when the line is busy).
     BridgeHolder ConnectBridge(int slot, QString* why = nullptr);
-    // ConnectBridge, and when nothing answers the bridge program is started
-    // again (through StartOwnBridge) and asked until it answers; then, once
-    // its own bridge answered, its target link is awaited and its relay
-    // switched on. None also when the bridge does not come up or the line is
-    // halted meanwhile. Holds the line while it works.
-    BridgeHolder ConnectOwnBridge(int slot, QString* why = nullptr);
-    // Starts this program's bridge program (set by the window that owns the link).
-    std::function<bool()> StartOwnBridge;
+    // ConnectBridge, asked again until this program's bridge answers; then its
+    // target link is awaited and its relay switched on. With `startFirst` the
+    // bridge program is started before the first asking (through
+    // StartOwnBridge; when it cannot be, that is said at once, and only a
+    // bridge of this program still running serves), else when nothing
+    // listens at the address. A connection refused is a bridge not listening
+    // yet, asked again within bounded tries; one that takes the asking and
+    // never answers is no bridge of this program: after a few such askings
+    // the address is given up. Other and Failed: given up with one message
+    // (also into *why, and kept in BridgeFailure), the slot closed. None:
+    // stopped (the line halted or the polling cycle broken; a wait for an
+    // answer ends at once then), or no StartOwnBridge to start it with; no
+    // message. No bridge is ever started on a stopped line. Holds the line
+    // while it works.
+    BridgeHolder ConnectOwnBridge(int slot, QString* why = nullptr, bool startFirst = false);
+    // Tells this program's bridge on the slot's connection to stop its relay
+    // (the bridge then ends). Sends nothing when no bridge of this program was
+    // confirmed there or its connection has gone; never connects again or
+    // starts a bridge.
+    void TellBridgeStop(int slot);
+    // Starts this program's bridge program (set by the window that owns the
+    // link); false with the reason in *why when it cannot.
+    std::function<bool(QString* why)> StartOwnBridge;
     // The bridge answered as this program's own at the last asking.
     bool BridgeConfirmed = false;
+    // The message with which the bridge link was given up: while it is kept,
+    // every request over the bridge fails at once with no further message and
+    // no bridge is started. A new link (ResetLink) or connection
+    // (ConnectOwnBridge) clears it.
+    QString BridgeFailure;
+    [[nodiscard]] bool BridgeLost() const { return !BridgeFailure.isEmpty(); }
 
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;
@@ -209,13 +233,30 @@ private:
     int TransactHeld();
     int SerialExchange();
     int TcpExchange(int mode);
+    // What one asking of the bridge address found: nothing listening, a
+    // connection that took the asking and gave no answer, this program's
+    // bridge, something else, or a stop that cut the wait.
+    enum class BridgeAnswer { Refused, Silent, Own, Other, Stopped };
+    BridgeAnswer AskBridgeHeld(int slot, QString* why);
     // ConnectBridge with the line held.
     BridgeHolder ConnectBridgeHeld(int slot, QString* why);
-    BridgeHolder ConnectOwnBridgeHeld(int slot, QString* why);
+    BridgeHolder ConnectOwnBridgeHeld(int slot, QString* why, bool startFirst = false);
+    // Gives the bridge link up with `message`: shown once (unless `shown`
+    // already), kept in BridgeFailure and *why, the slot closed.
+    BridgeHolder GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why, bool shown = false);
+    // Takes the bridge's reply to what was just sent on `slot` whole; the wait
+    // for its first byte ends at once on a stop. 0 with the bytes in the
+    // socket client; 1 when nothing came in time (*cut false) or the wait was
+    // stopped (*cut true).
+    int BridgeReceive(int slot, const FrameLength& whole, bool* cut);
+    // The line is halted or the polling cycle is being broken.
+    bool BridgeBroken() const;
     // A read (function 3) of one of the bridge's own registers into *word, or
     // a write (function 6) of `value`, checked against its request; 1 when it
     // failed.
     int BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word);
+    // The target the bridge named at the last asking that found it.
+    QString bridgeTarget_;
     // A wait of the bridge's start-up: false when the line was halted or the
     // polling cycle broken meanwhile.
     bool BridgeWait(int ms);

@@ -1,10 +1,7 @@
-// The bridge program of the BLE transport as the polling loop starts and asks it.
+// The bridge program of the BLE transport as the program starts it.
 #include "shell/Bridge.h"
 
-#include "core/Delay.h"
-#include "core/Modbus.h"
 #include "core/Settings.h"
-#include "platform/Timings.h"
 
 #include <QCoreApplication>
 
@@ -19,25 +16,4 @@ QStringList BridgeProgramArguments()
     if (net.BridgeIdleTimeoutMs > 0)
         arguments << QStringLiteral("--idle-timeout") << QString::number(net.BridgeIdleTimeoutMs / 1000.0, 'f', 3);
     return arguments;
-}
-
-bool OwnBridgeAnswers(Modbus& link, const int& stop)
-{
-    const int slot = link.SlaveId;
-    // The bridge just started may not listen yet: it is asked until something answers.
-    while (true) {
-        // Asked on a connection of its own, before anything else goes there.
-        link.SocketClient.CloseSlot(slot);
-        switch (link.ConnectBridge(slot)) {
-        case Modbus::BridgeHolder::Own:
-            return true;
-        case Modbus::BridgeHolder::Other:
-            return false;
-        case Modbus::BridgeHolder::None:
-            break;
-        }
-        if (stop == 1)
-            return false;
-        ResponsiveWait(Timings::Current().BridgePollWaitMs);
-    }
 }

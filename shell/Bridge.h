@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class Modbus;
-
 // The bridge program of the BLE transport lies in the program's folder; it is
 // started only from there, and only when its SHA-256 digest is the expected one.
 // Empty when the [Network] BridgeProgram setting is not a bare file name.
@@ -19,8 +17,3 @@ bool BridgeProgramVerified(const QString& path);
 // (the bridge ends with it), the [Network] address it listens on and, when
 // set, the [Bridge] target it relays to and its idle time.
 QStringList BridgeProgramArguments();
-// Asks the bridge at the [Network] bridge address who started it, on a new
-// connection of the link's current slot, until something answers or `stop`
-// is set (Modbus::ConnectBridge). True when this program did; otherwise false,
-// and a message says who holds the address (nothing more is sent there).
-bool OwnBridgeAnswers(Modbus& link, const int& stop);

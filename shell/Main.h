@@ -142,8 +142,9 @@ public:
     [[nodiscard]] int ExecutePendingCommand();
     // Status panel 8: power-factor sign and resolution, lock state.
     void WriteStatusPanel8();
-    // Starts the bridge program from the program's folder after checking its digest.
-    bool StartBridgeProgram();
+    // Starts the bridge program from the program's folder after checking its digest;
+    // when it cannot, the reason goes into *why, or without it into a message.
+    bool StartBridgeProgram(QString* why = nullptr);
     bool Polling() const { return PollingDepth > 0; }
     // The context of a command case run on the current link.
     CommandContext CommandContextFor(PendingCommandRecord& cmd);

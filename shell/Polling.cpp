@@ -68,7 +68,6 @@ private:
 
 constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
-constexpr std::uint16_t BridgeRelayOff = 1;
 constexpr int PowerMeterBaudCode = 2;
 const QString NoInverterSelectedText = QStringLiteral("No inverter selected");
 // Where the status bar says that a start waits for the link before to close.
@@ -114,24 +113,30 @@ bool BridgeProgramVerified(const QString& path)
     return QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
-bool TForm_Main::StartBridgeProgram()
+bool TForm_Main::StartBridgeProgram(QString* why)
 {
     const QString path = BridgeProgramPath();
     const QString name = AppSettings::Current().Network.BridgeProgram;
-    if (path.isEmpty()) {
-        Dialogs::Current().Message(QStringLiteral("Error - BridgeProgram \"") + name +
-                                   QStringLiteral("\" is not a file name in the program's folder"));
-        return false;
-    }
-    if (!QFile::exists(path)) {
-        Dialogs::Current().Message(QStringLiteral("Error - No ") + name);
-        return false;
-    }
-    if (!BridgeProgramVerified(path)) {
-        Dialogs::Current().Message(QStringLiteral("Error - ") + name + QStringLiteral(" is not the expected program"));
-        return false;
-    }
-    return Shell::Current().StartProgram(path, BridgeProgramArguments());
+    QString failure;
+    if (path.isEmpty())
+        failure = CaptionLanguage::Text(QStringLiteral("Error - BridgeProgram \"%1\" is not a file name in the "
+                                                       "program's folder"))
+                      .arg(name);
+    else if (!QFile::exists(path))
+        failure = CaptionLanguage::Text(QStringLiteral("Error - No %1 in the program's folder: the bridge program "
+                                                       "cannot be started."))
+                      .arg(name);
+    else if (!BridgeProgramVerified(path))
+        failure = CaptionLanguage::Text(QStringLiteral("Error - %1 is not the expected program")).arg(name);
+    else if (!Shell::Current().StartProgram(path, BridgeProgramArguments()))
+        failure = CaptionLanguage::Text(QStringLiteral("Error - %1 could not be started")).arg(name);
+    if (failure.isEmpty())
+        return true;
+    if (why)
+        *why = failure;
+    else
+        Dialogs::Current().Message(failure);
+    return false;
 }
 
 void TForm_Main::ClosePortClick()
@@ -281,32 +286,19 @@ int TForm_Main::PollCycles()
     HandOver = 0;
     Deferred.Clear();
     Modbus& link = ModbusLink;
-    const Timings& timings = Timings::Current();
 
     bool linked = true;
     if (link.TransportMode == TransportBle) {
         // Started at every handshake: one the program started before and that
-        // still runs keeps the address, and the new one ends at once.
-        StartBridgeProgram();
-        ResponsiveWait(timings.BridgeStartWaitMs);
-        // Only the bridge this program started is talked to.
-        const bool own = OwnBridgeAnswers(link, StopPolling);
-        while (own) {
-            if (link.Request(RegBridgeReady, 1, FcReadHolding) != 0)
-                break;
-            if (link.ReplyOk(FcReadHolding) && link.ReplyData()[1] == 1)
-                break;
-            if (StopPolling == 1)
-                break;
-            ResponsiveWait(timings.BridgePollWaitMs);
-        }
-        if (own)
-            link.Request(RegBridgeStart, BridgeRelayOn, FcWriteRegister);
-        else
+        // still runs keeps the address, and the new one ends at once. Only the
+        // bridge this program started is talked to; the stop ends the asking
+        // at once, and a link given up has said why once.
+        const CycleBreak stop(link, [this] { return StopPolling == 1; });
+        linked = link.ConnectOwnBridge(link.SlaveId, nullptr, true) == Modbus::BridgeHolder::Own;
+        // Without it no cycle runs: nothing (no reader, no queued command) is
+        // sent to what holds the address.
+        if (!linked)
             StopPolling = 1;
-        // Without the bridge this program started no cycle runs: nothing
-        // (no reader, no queued command) is sent to what holds the address.
-        linked = own;
     }
 
     int cycle = 0;
@@ -314,14 +306,15 @@ int TForm_Main::PollCycles()
         if (link.TransportMode == TransportWifi &&
             link.Request(RegWifiCycleGuard, AppSettings::Current().Device.SaveConfirmWord, FcWriteRegister) != 0)
             break;
-        if (RunReaders() != 0)
+        // A bridge link given up ends the polling: its message has been shown.
+        if (RunReaders() != 0 || link.BridgeLost())
             break;
         PumpMessages();
         ++cycle;
         if (CycleEndHook)
             CycleEndHook(cycle);
         ResponsiveWait(CycleWaitMs);
-        if (link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0)
+        if ((link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0) || link.BridgeLost())
             break;
         if (DataLogOn == 1 && Wires.CycleRow()) {
             ++DataLogRowCount;
@@ -452,9 +445,10 @@ void TForm_Main::CloseConnection()
     OpenPort->setEnabled(true);
     ClosePort->setEnabled(false);
     // A start pressed while the bridge is told to stop (the window's messages
-    // are handled meanwhile) waits for the loop's end (OpenPortClick).
-    if (link.TransportMode == TransportBle && link.BridgeConfirmed)
-        link.Request(RegBridgeStop, BridgeRelayOff, FcWriteRegister);
+    // are handled meanwhile) waits for the loop's end (OpenPortClick). Only a
+    // bridge still connected is told: none is connected again or started for it.
+    if (link.TransportMode == TransportBle)
+        link.TellBridgeStop(link.SlaveId);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {
         link.SocketClient.CloseAll();

@@ -426,8 +426,10 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
     }
     if (StopAsked())
         outcome = 1;
-    // Delivered without a final confirmation: the uncertain window.
-    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false);
+    // Delivered without a final confirmation: the uncertain window. A bridge
+    // given up names why.
+    Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false,
+            tool_.NetRefused() ? tool_.NetRefusal() : QString());
 }
 
 void UpgradeModule::RunVersionCheck(int& outcome)
@@ -615,7 +617,7 @@ void UpgradeModule::RunSubAddressUpgrade()
     Closing(outcome, start, false);
 }
 
-void UpgradeModule::Closing(int outcome, int start, bool serial)
+void UpgradeModule::Closing(int outcome, int start, bool serial, const QString& reason)
 {
     const QTime end = QTime::currentTime();
     AppendLogLine(tool_.Log(), TimeLine("End Time: ", end));
@@ -626,7 +628,7 @@ void UpgradeModule::Closing(int outcome, int start, bool serial)
     const bool closing = Dialogs::Diverted();
     const bool stopped = StopAsked();
     TForm_Message& window = ResultWindow();
-    SetResult(window, outcome, stopped, tool_.PortFailure());
+    SetResult(window, outcome, stopped, reason.isEmpty() ? tool_.PortFailure() : reason);
     // The result is the last line of the upgrade log when no window shows it,
     // and when the run was stopped: the saved log says so as the window does.
     if (closing || stopped) {

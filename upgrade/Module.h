@@ -64,7 +64,8 @@ private:
     // range, the found list and the tree, as the scan on a serial line gives them.
     void ScanThroughGateway();
     int StartTime();
-    void Closing(int outcome, int start, bool serial);
+    // `reason`: why a failed run failed, for its result.
+    void Closing(int outcome, int start, bool serial, const QString& reason = QString());
     // The result window's texts and colours for the outcome; a run the user
     // stopped shows as failed and says it was stopped, another failed run
     // shows `reason` (empty: none known).

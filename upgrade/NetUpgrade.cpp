@@ -84,13 +84,19 @@ int UpgradeTool::NetConnect()
 int UpgradeTool::NetConnectBridge()
 {
     // Asked on every connection, before anything else goes there; started
-    // again when nothing answers (the bridge ends under a page left open).
+    // again when nothing listens (the bridge ends under a page left open).
+    // Given up once (not this program's bridge, its program not started, its
+    // target not opened), the run has said why and asks no more.
+    if (netRefused_)
+        return -1;
     QString why;
     switch (UpgradeLink->ConnectOwnBridge(kSlot, &why)) {
     case Modbus::BridgeHolder::Own:
         return 0;
     case Modbus::BridgeHolder::Other:
+    case Modbus::BridgeHolder::Failed:
         netRefused_ = true;
+        netRefusal_ = why;
         NetLog(why, true);
         return -1;
     case Modbus::BridgeHolder::None:
@@ -118,10 +124,10 @@ void UpgradeTool::NetFailure(QPlainTextEdit* log, const QString& text)
         AppendLogLineCapped(Log(), text);
 }
 
-bool UpgradeTool::NetReconnect(bool evenStopped)
+bool UpgradeTool::NetReconnect()
 {
-    // A stopped run connects no more, but to switch the bridge's transfer off.
-    if (Stopped() && !evenStopped)
+    // A stopped run connects no more.
+    if (Stopped())
         return false;
     if (NetConnect() != 0) {
         NetFailure(EventLog(), QStringLiteral("Error - Could not connect"));
@@ -364,9 +370,11 @@ int UpgradeTool::NetSwitchTransfer(int value)
     if (value == 0)
         client.Halted = false;
     const int result = [&] {
-        // A dropped link is opened again for the switch.
+        // A dropped link is opened again for the switch, but not for a
+        // stopped run: the bridge switched the transfer off itself when the
+        // link dropped, and nothing is connected or started on a stopped line.
         if (!client.HasSocket(kSlot))
-            NetReconnect(value == 0);
+            NetReconnect();
         const Modbus::LineExchange line(*UpgradeLink);
         if (!line)
             return 1;
@@ -541,6 +549,7 @@ int UpgradeTool::RunNetUpgrade(bool bridge)
 {
     netBridge_ = bridge;
     netRefused_ = false;
+    netRefusal_.clear();
     if (!UpgradeLink)
         return 1;
     const int outcome = RunNetSteps(bridge);

@@ -204,9 +204,12 @@ public:
     // before it opens, and it closes when the attempt ends.
     int RunWifiUpgrade();
     int RunBleUpgrade();
-    // The last attempt found the bridge address held by a bridge this program
-    // did not start: nothing was sent there, and no attempt should follow.
+    // The last attempt gave the bridge up (the address held by something not
+    // this program's bridge, its program not started, its target not opened):
+    // nothing was sent there, and no attempt should follow.
     bool NetRefused() const { return netRefused_; }
+    // The message that gave the bridge up (named address, program or target).
+    const QString& NetRefusal() const { return netRefusal_; }
     int NetCheckPid(int id);
     int NetEnterBootMode1(int id);
     int NetEnterBootMode2(int id);
@@ -237,9 +240,8 @@ private:
     // The connection to the bridge: only to the one this program started,
     // started again when none answers, ready and relaying.
     int NetConnectBridge();
-    // Connects again; false when it cannot, or when the run was stopped
-    // (unless `evenStopped`).
-    bool NetReconnect(bool evenStopped = false);
+    // Connects again; false when it cannot, or when the run was stopped.
+    bool NetReconnect();
     // Sends the request and waits for its reply; 1 on a send or receive failure.
     int NetExchange(const std::vector<std::uint8_t>& frame, int replyMs, QPlainTextEdit* log, const char* receiveError);
     // The reply is a whole service frame of ID `id` (16-bit), LEN `len`, command `command`, with a right CRC.
@@ -263,6 +265,8 @@ private:
     bool netBridge_ = false;
     bool netRefused_ = false;
     QString portFailure_;
+    // Why the bridge was given up (the message shown), while netRefused_.
+    QString netRefusal_;
     std::optional<Modbus::LineExchange> heldLine_;
 
     Tcomm* Port() const;

@@ -36,6 +36,11 @@ protected:
     void SetUp() override
     {
         BridgeWindow::SetUp();
+        StartBridge();
+    }
+    // A bridge of this program, serving on a port of its own.
+    void StartBridge()
+    {
         BridgeOptions options;
         options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
         options.ReplyTimeoutMs = 300;
@@ -312,4 +317,167 @@ TEST_F(ProgramBridge, WhatTakesTheAddressWhilePollingIsAskedAndNeverTalkedTo)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].address + 1, RegBridgeOwner);
     EXPECT_TRUE(window->OpenPort->isEnabled());
+}
+
+namespace {
+// The window over BLE with something at the bridge's address that takes every
+// connection and never answers; the bridge program it starts is recorded, not run.
+class SilentAddress : public BridgeWindow {
+protected:
+    void SetUp() override
+    {
+        BridgeWindow::SetUp();
+        ASSERT_GT(holder.Port(), 0);
+        AppSettings::Current().Network.BridgePort = holder.Port();
+        address = QStringLiteral("127.0.0.1:%1").arg(holder.Port());
+    }
+
+    bridge_test::SilentHolder holder;
+    QString address;
+};
+}  // namespace
+
+TEST_F(SilentAddress, IsGivenUpAfterThreeUnansweredAskingsWithOneMessage)
+{
+    Timings::Current().BleReceiveTimeoutMs = 50;
+    Connect(3);
+
+    EXPECT_EQ(holder.Accepted(), 3);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(dialogs.Messages[0],
+              QStringLiteral("Error - %1 takes the connection but does not answer: it is not a bridge of this "
+                             "program. End what holds it, then connect again.")
+                  .arg(address));
+    // Started once for the connection, as always; never again for what holds the address.
+    EXPECT_EQ(shell.Calls.size(), 1u);
+    EXPECT_TRUE(bus.Requests().empty());
+    EXPECT_EQ(TextOf("Label_TestShown"), "??");
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
+}
+
+TEST_F(SilentAddress, TheStopEndsTheAskingAtOnceAndNothingIsAskedOrStartedAfterIt)
+{
+    // A wait for the answer that ran to its time-out would be seen.
+    Timings::Current().BleReceiveTimeoutMs = 5000;
+    const TimedOutWaits timedOut;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (holder.Asked() == 0)
+            return;
+        user.stop();
+        window->ClosePort->click();
+    });
+    user.start();
+    Connect(3);
+
+    EXPECT_FALSE(user.isActive());
+    EXPECT_EQ(timedOut.Count(), 0);
+    EXPECT_EQ(holder.Accepted(), 1);
+    EXPECT_EQ(shell.Calls.size(), 1u);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
+}
+
+TEST_F(BleLoop, AStopAfterTheBridgeHasEndedStartsNoBridgeAndSendsNothing)
+{
+    // The bridge ends in the first cycle; the stop comes at that cycle's end.
+    Connect(1, [&](int) {
+        bridge.reset();
+        ASSERT_TRUE(bridge_test::Eventually([&] { return Link().SocketClient.PeerClosed(Link().SlaveId); }));
+    });
+
+    EXPECT_EQ(shell.Calls.size(), 1u);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_EQ(TextOf("Label_TestShown"), "1234");
+}
+
+TEST_F(BleLoop, ABridgeProgramThatCannotBeStartedAgainEndsThePollingWithOneMessage)
+{
+    // The bridge ends in the first cycle, and its program has been removed or
+    // changed meanwhile: the next request finds nothing to start.
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        const char* says;
+    } cases[] = {
+        {"removed", [] { AppSettings::Current().Network.BridgeProgram = QStringLiteral("gone.exe"); },
+         "Error - No gone.exe in the program's folder: the bridge program cannot be started."},
+        {"changed", [] { SetBuiltBridgeDigest(QString(64, QLatin1Char('0'))); },
+         "Error - RIR_BLE.exe is not the expected program"},
+    };
+    const NetworkSettings kept = AppSettings::Current().Network;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::Current().Network = kept;
+        SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+        StartBridge();
+        dialogs.Messages.clear();
+        shell.Calls.clear();
+        int cycles = 0;
+        Connect(5, [&](int cycle) {
+            cycles = cycle;
+            if (cycle != 1)
+                return;
+            bridge.reset();
+            c.fault();
+        });
+
+        EXPECT_EQ(cycles, 1);
+        ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+        EXPECT_EQ(dialogs.Messages[0], QString::fromLatin1(c.says));
+        EXPECT_EQ(shell.Calls.size(), 1u);
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(window->ClosePort->isEnabled());
+    }
+}
+
+TEST_F(BleLoop, ABridgeThatCannotOpenItsTargetIsNamedOnceAndNothingIsPolled)
+{
+    tcp->SetRefuse(true);
+    Connect(2);
+
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(tcp->Port());
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(dialogs.Messages[0],
+              QStringLiteral("Error - The bridge at 127.0.0.1:%1 cannot open its target \"%2\": "
+                             "check that the device is there and switched on.")
+                  .arg((*bridge)->Port())
+                  .arg(target));
+    EXPECT_FALSE((*bridge)->Relaying());
+    EXPECT_EQ(RequestsTo(100, 3), 0);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+}
+
+TEST_F(BleLoop, WhatTakesTheAddressSilentlyWhilePollingIsGivenUpWithOneMessage)
+{
+    // The bridge ends in the first cycle, and something that never answers
+    // takes its address: the connection made again for the next request asks
+    // it a few times, says so once, and the polling ends.
+    Timings::Current().BleReceiveTimeoutMs = 50;
+    const int port = (*bridge)->Port();
+    std::unique_ptr<bridge_test::SilentHolder> holder;
+    int cycles = 0;
+    Connect(5, [&](int cycle) {
+        cycles = cycle;
+        if (cycle != 1)
+            return;
+        bridge.reset();
+        holder = std::make_unique<bridge_test::SilentHolder>(port);
+        ASSERT_EQ(holder->Port(), port);
+    });
+
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(holder->Accepted(), 3);
+    ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(
+        dialogs.Messages[0].contains(QStringLiteral("127.0.0.1:%1 takes the connection but does not answer").arg(port)))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(shell.Calls.size(), 1u);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
 }

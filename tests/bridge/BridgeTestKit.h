@@ -161,6 +161,84 @@ inline int FreePort()
     return ntohs(sa.sin_port);
 }
 
+// Something that holds a loopback port and is no bridge: it takes every
+// connection and all that is sent on it, and never answers.
+class SilentHolder {
+public:
+    // port 0: an ephemeral one.
+    explicit SilentHolder(int port = 0) : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const int yes = 1;
+        ::setsockopt(listener_.fd(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (::bind(listener_.fd(), reinterpret_cast<sockaddr*>(&sa), len) != 0 || ::listen(listener_.fd(), 16) != 0)
+            return;
+        ::getsockname(listener_.fd(), reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+        worker_ = std::thread([this] { Serve(); });
+    }
+    ~SilentHolder()
+    {
+        stop_ = true;
+        if (worker_.joinable())
+            worker_.join();
+    }
+    SilentHolder(const SilentHolder&) = delete;
+    SilentHolder& operator=(const SilentHolder&) = delete;
+
+    int Port() const { return port_; }
+    // Connections taken so far, and those of them on which something came.
+    int Accepted() const { return accepted_; }
+    int Asked() const { return asked_; }
+
+private:
+    void Serve()
+    {
+        std::vector<Socket> clients;
+        std::vector<bool> spoke;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_.fd(), POLLIN, 0}};
+            for (const Socket& c : clients)
+                fds.push_back({c.fd(), POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 10) <= 0)
+                continue;
+            for (std::size_t i = clients.size(); i > 0; --i) {
+                if (!fds[i].revents)
+                    continue;
+                std::uint8_t chunk[256];
+                const ssize_t n = ::recv(clients[i - 1].fd(), chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0 && !spoke[i - 1]) {
+                    spoke[i - 1] = true;
+                    ++asked_;
+                }
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                    spoke.erase(spoke.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                Socket c(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+                if (c.fd() >= 0) {
+                    clients.push_back(std::move(c));
+                    spoke.push_back(false);
+                    ++accepted_;
+                }
+            }
+        }
+    }
+
+    Socket listener_;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> asked_{0};
+    std::thread worker_;
+};
+
 // A process that does nothing until it is killed (the program a bridge names
 // as its owner); the test reaps it.
 class Sleeper {

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "platform/Shell.h"
 #include "sim/Simulator.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,6 +22,10 @@ inline void StandInForOwnBridge(sim::Bus& bus, std::uint8_t id)
 {
     const auto pid = static_cast<std::uint32_t>(::getpid());
     bus.SetHolding(id, RegBridgeReady, 1);
+    // Its relay is started and stopped by writes, which it echoes; what the
+    // inverter holds there stays.
+    for (const int reg : {RegBridgeStart, RegBridgeStop})
+        bus.SetHolding(id, static_cast<std::uint16_t>(reg), bus.Holding(id, static_cast<std::uint16_t>(reg)));
     for (int reg = RegBridgeOwner; reg < RegBridgeOwner + BridgeIdentityRegisters; ++reg)
         bus.SetHolding(id, static_cast<std::uint16_t>(reg), 0);
     bus.SetHolding(id, RegBridgeOwner, static_cast<std::uint16_t>(pid >> 16));
@@ -67,3 +72,27 @@ inline void UseBridgeProgram(int port, int targetPort)
     net.BridgeTarget = QStringLiteral("127.0.0.1:%1").arg(targetPort);
     Shell::Install(nullptr);
 }
+
+// While it lives, counts the waits of the program's sockets that ran to
+// their end and looked one last time (a reply awaited until its time-out);
+// the simulator's connections settle as before. A wait cut short by a stop
+// does not count.
+class TimedOutWaits {
+public:
+    TimedOutWaits()
+    {
+        SetSocketWatch(
+            {[](int socket, int bytes) { sim::TcpEndpoint::ClientSent(socket, static_cast<std::size_t>(bytes)); },
+             [this](int socket) {
+                 ++count_;
+                 sim::TcpEndpoint::Settle(socket);
+             }});
+    }
+    ~TimedOutWaits() { WatchSimulatedConnections(); }
+    TimedOutWaits(const TimedOutWaits&) = delete;
+    TimedOutWaits& operator=(const TimedOutWaits&) = delete;
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};

@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         AppSettings::Current().Network = savedNetwork;
+        SetBuiltBridgeDigest(QString());
         SerialUpgradeFixture::TearDown();
     }
 
@@ -366,10 +367,12 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
     // window closed during the programming) ends the first one.
     window->BaseFolder = files.path() + QLatin1Char('/');
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [this, &closer] {
+    int acceptedAtStop = -1;
+    QObject::connect(&closer, &QTimer::timeout, [&, this] {
         for (int command : ServiceCommands())
             if (command == 0x20 && window->Wires.Runs().Held()) {
                 closer.stop();
+                acceptedAtStop = tcp->AcceptedCount();
                 window->windowHandle()->close();
                 return;
             }
@@ -395,7 +398,15 @@ TEST_F(NetUpgrade, AFailedOrStoppedBridgeProgrammingSwitchesTheTransferOff)
         if (c.stop)
             closer.start(2);
         Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
-        EXPECT_EQ(TransferSwitch(), c.switches);
+        // A stop while a packet's answer is awaited ends the connection, which
+        // the bridge takes as the switch off: nothing connects after a stop
+        // to write it.
+        const std::vector<int> switches = TransferSwitch();
+        EXPECT_TRUE(switches == c.switches || (c.stop && switches == std::vector<int>{1}))
+            << ::testing::PrintToString(switches);
+        if (c.stop) {
+            EXPECT_EQ(tcp->AcceptedCount(), acceptedAtStop);
+        }
         // A stopped programming did not fail.
         EXPECT_EQ(Lines("List_UpgradeEvent").count(QStringLiteral("5. Programming Data - Error")),
                   c.stop ? 0 : static_cast<qsizetype>(c.switches.size() / 2));
@@ -649,6 +660,129 @@ TEST_F(OwnBridgeProgram, UpgradeNeverSendsToABridgeThisProgramDidNotStart)
     EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
     byHand.terminate();
     byHand.waitForFinished(5000);
+}
+
+TEST_F(OwnBridgeProgram, ABridgeTheRunCannotUseIsGivenUpOnceAndTheResultSaysWhy)
+{
+    Timings::Current().BridgePollWaitMs = 20;
+    const int port = AppSettings::Current().Network.BridgePort;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    std::unique_ptr<bridge_test::SilentHolder> holder;
+    const int nowhere = bridge_test::FreePort();
+    ASSERT_NE(nowhere, 0);
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(nowhere);
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        QString says;
+    } cases[] = {
+        {"something silent holds the address",
+         [&] {
+             Timings::Current().BleReceiveTimeoutMs = 100;
+             holder = std::make_unique<bridge_test::SilentHolder>(port);
+         },
+         QStringLiteral("Error - %1 takes the connection but does not answer: it is not a bridge of this program. "
+                        "End what holds it, then connect again.")
+             .arg(address)},
+        {"its program changed", [] { SetBuiltBridgeDigest(QString(64, QLatin1Char('0'))); },
+         QStringLiteral("Error - RIR_BLE.exe is not the expected program")},
+        {"its target gone", [&] { AppSettings::Current().Network.BridgeTarget = target; },
+         QStringLiteral("Error - The bridge at %1 cannot open its target \"%2\": check that the device is there and "
+                        "switched on.")
+             .arg(address, target)},
+    };
+    const NetworkSettings kept = AppSettings::Current().Network;
+    const Timings keptTimings = Timings::Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::Current().Network = kept;
+        Timings::Current() = keptTimings;
+        SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+        Named<QPlainTextEdit>(QStringLiteral("List_UpgradeEvent"))->clear();
+        OpenPageAndOutliveTheBridge();
+        if (HasFatalFailure())
+            return;
+        c.fault();
+        bus.ClearRequests();
+        dialogs.Messages.clear();
+        resultTitle.clear();
+        Start();
+
+        ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
+        EXPECT_EQ(dialogs.Messages[0], c.says);
+        EXPECT_EQ(Lines("List_UpgradeEvent").count(c.says), 1);
+        EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+        EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+        EXPECT_EQ(resultText, c.says);
+        EXPECT_TRUE(bus.Requests().empty());
+        if (holder) {
+            EXPECT_EQ(holder->Accepted(), 3);
+        }
+        holder.reset();
+        // A bridge started for the run has ended with it.
+        EXPECT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
+    }
+}
+
+TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing)
+{
+    // The bridge program's file is the expected one: a start would be carried out.
+    SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+    HandOverOn(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+    Load(meta);
+    ASSERT_TRUE(StartButton()->isEnabled());
+    // What holds the bridge's address never answers; a wait for its answer
+    // that ran to its time-out would be seen.
+    bridge_test::SilentHolder holder;
+    AppSettings::Current().Network.BridgePort = holder.Port();
+    Timings::Current().BleReceiveTimeoutMs = 5000;
+    const TimedOutWaits timedOut;
+    shell.Calls.clear();
+    QTimer stopper;
+    stopper.setInterval(1);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (holder.Asked() == 0)
+            return;
+        stopper.stop();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start();
+    Start();
+
+    EXPECT_FALSE(stopper.isActive());
+    EXPECT_EQ(timedOut.Count(), 0);
+    EXPECT_EQ(holder.Accepted(), 1);
+    EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
+TEST_F(NetUpgrade, AStoppedBridgeProgrammingWhoseConnectionWentStartsNoBridgeToSwitchTheTransferOff)
+{
+    // Stopped while a packet's answer is awaited (which ends its connection),
+    // with nothing listening at the bridge's address any more; the bridge
+    // program's file is the expected one, so that a start would be carried out.
+    SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
+    setup.silent = {0x20};
+    QTimer stopper;
+    stopper.setInterval(1);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (!window->Wires.Runs().Held() || std::find(sent.begin(), sent.end(), 0x20) == sent.end())
+            return;
+        stopper.stop();
+        tcp->SetRefuse(true);
+        shell.Calls.clear();
+        QTest::mouseClick(window->ClosePort, Qt::LeftButton);
+    });
+    stopper.start();
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+
+    EXPECT_FALSE(stopper.isActive());
+    EXPECT_TRUE(shell.Calls.empty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(TransferSwitch().front(), 1);
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
 TEST_F(ThroughBridgeProgram, APacketTheInverterAsksForAgainIsSentAgainInTheSameAttempt)
