@@ -443,7 +443,8 @@ void TForm_Main::CloseConnection()
     Modbus& link = ModbusLink;
     DataLogOn = 0;
     OpenPort->setEnabled(true);
-    ClosePort->setEnabled(false);
+    // A start that waits for this close can still be taken back meanwhile.
+    ClosePort->setEnabled(StartPending);
     // A start pressed while the bridge is told to stop (the window's messages
     // are handled meanwhile) waits for the loop's end (OpenPortClick). Only a
     // bridge still connected is told: none is connected again or started for it.
