@@ -53,6 +53,20 @@ protected:
         bridge.reset();
         BridgeWindow::TearDown();
     }
+    // Connects for up to `cycles` cycles; at the end of the first the bridge
+    // ends and `then` runs. The cycles run.
+    int ConnectEndingTheBridgeAtFirst(int cycles, const std::function<void()>& then)
+    {
+        int ran = 0;
+        Connect(cycles, [&](int cycle) {
+            ran = cycle;
+            if (cycle != 1)
+                return;
+            bridge.reset();
+            then();
+        });
+        return ran;
+    }
 
     std::unique_ptr<bridge_test::RunningBridge> bridge;
 };
@@ -417,16 +431,7 @@ TEST_F(BleLoop, ABridgeProgramThatCannotBeStartedAgainEndsThePollingWithOneMessa
         StartBridge();
         dialogs.Messages.clear();
         shell.Calls.clear();
-        int cycles = 0;
-        Connect(5, [&](int cycle) {
-            cycles = cycle;
-            if (cycle != 1)
-                return;
-            bridge.reset();
-            c.fault();
-        });
-
-        EXPECT_EQ(cycles, 1);
+        EXPECT_EQ(ConnectEndingTheBridgeAtFirst(5, c.fault), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1) << dialogs.Messages.join('|').toStdString();
         EXPECT_EQ(dialogs.Messages[0], QString::fromLatin1(c.says));
         EXPECT_EQ(shell.Calls.size(), 1u);
@@ -460,12 +465,7 @@ TEST_F(BleLoop, WhatTakesTheAddressSilentlyWhilePollingIsGivenUpWithOneMessage)
     Timings::Current().BleReceiveTimeoutMs = 50;
     const int port = (*bridge)->Port();
     std::unique_ptr<bridge_test::SilentHolder> holder;
-    int cycles = 0;
-    Connect(5, [&](int cycle) {
-        cycles = cycle;
-        if (cycle != 1)
-            return;
-        bridge.reset();
+    const int cycles = ConnectEndingTheBridgeAtFirst(5, [&] {
         holder = std::make_unique<bridge_test::SilentHolder>(port);
         ASSERT_EQ(holder->Port(), port);
     });
