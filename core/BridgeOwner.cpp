@@ -1,4 +1,5 @@
 // Which bridge program the BLE link talks to: only the one this program started.
+#include "core/BridgeOwner.h"
 #include "core/Crc.h"
 #include "core/Delay.h"
 #include "core/FrameLength.h"
@@ -98,68 +99,68 @@ QString BridgeAddressText()
 }
 }  // namespace
 
-Modbus::BridgeHolder Modbus::ConnectBridge(int slot, QString* why)
+BridgeOwner::Holder BridgeOwner::Connect(int slot, QString* why)
 {
-    const LineExchange line(*this);
+    const Modbus::LineExchange line(link_);
     if (!line)
-        return BridgeHolder::None;
-    return ConnectBridgeHeld(slot, why);
+        return Holder::None;
+    return ConnectHeld(slot, why);
 }
 
-Modbus::BridgeHolder Modbus::ConnectBridgeHeld(int slot, QString* why)
+BridgeOwner::Holder BridgeOwner::ConnectHeld(int slot, QString* why)
 {
-    switch (AskBridgeHeld(slot, why)) {
-    case BridgeAnswer::Own:
-        return BridgeHolder::Own;
-    case BridgeAnswer::Other:
-        return BridgeHolder::Other;
-    case BridgeAnswer::Refused:
-    case BridgeAnswer::Silent:
-    case BridgeAnswer::Stopped:
+    switch (AskHeld(slot, why)) {
+    case Answer::Own:
+        return Holder::Own;
+    case Answer::Other:
+        return Holder::Other;
+    case Answer::Refused:
+    case Answer::Silent:
+    case Answer::Stopped:
         break;
     }
-    return BridgeHolder::None;
+    return Holder::None;
 }
 
-bool Modbus::BridgeBroken() const
+bool BridgeOwner::Broken() const
 {
-    return IsHalted() || (cycleBreak_ && cycleBreak_());
+    return link_.IsHalted() || (link_.cycleBreak_ && link_.cycleBreak_());
 }
 
-int Modbus::BridgeReceive(int slot, const FrameLength& whole, bool* cut)
+int BridgeOwner::Receive(int slot, const FrameLength& whole, bool* cut)
 {
     *cut = false;
     const Deadline deadline = DeadlineAfter(Timings::Current().BleReceiveTimeoutMs);
     // Until its first byte the wait is watched for a stop; the rest of the
     // reply follows at once.
-    while (SocketClient.HasSocket(slot)) {
-        if (BridgeBroken()) {
+    while (link_.SocketClient.HasSocket(slot)) {
+        if (Broken()) {
             *cut = true;
-            SocketClient.CloseSlot(slot);
+            link_.SocketClient.CloseSlot(slot);
             return 1;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now()).count();
         if (left <= 0)
             break;
-        if (LmfClient::WaitReadable(SocketClient.Sockets[slot],
+        if (LmfClient::WaitReadable(link_.SocketClient.Sockets[slot],
                                     static_cast<int>(std::min<long long>(left, StopLookMs))) == 0) {
-            const int result = SocketClient.Receive(slot, static_cast<int>(left), &whole);
-            *cut = result != 0 && BridgeBroken();
+            const int result = link_.SocketClient.Receive(slot, static_cast<int>(left), &whole);
+            *cut = result != 0 && Broken();
             return result;
         }
     }
     // The time is up: the last look, which takes what has come meanwhile.
-    return SocketClient.Receive(slot, 0, &whole);
+    return link_.SocketClient.Receive(slot, 0, &whole);
 }
 
-Modbus::BridgeAnswer Modbus::AskBridgeHeld(int slot, QString* why)
+BridgeOwner::Answer BridgeOwner::AskHeld(int slot, QString* why)
 {
-    BridgeConfirmed = false;
-    if (BridgeBroken())
-        return BridgeAnswer::Stopped;
+    confirmed_ = false;
+    if (Broken())
+        return Answer::Stopped;
     const NetworkSettings& net = AppSettings::Current().Network;
-    if (SocketClient.Connect(slot, net.BridgeAddress, QString::number(net.BridgePort)) != 0)
-        return BridgeAnswer::Refused;
+    if (link_.SocketClient.Connect(slot, net.BridgeAddress, QString::number(net.BridgePort)) != 0)
+        return Answer::Refused;
     DelayWithMessages(ConnectWaitMs);
 
     std::uint8_t ask[8] = {BridgeId,
@@ -173,28 +174,28 @@ Modbus::BridgeAnswer Modbus::AskBridgeHeld(int slot, QString* why)
     ask[7] = static_cast<std::uint8_t>(crc >> 8);
     const IdentityReply whole;
     // Nothing listening refuses the connection: the send fails.
-    if (SocketClient.Send(slot, ask, sizeof ask) != 0) {
-        SocketClient.CloseSlot(slot);
-        return BridgeBroken() ? BridgeAnswer::Stopped : BridgeAnswer::Refused;
+    if (link_.SocketClient.Send(slot, ask, sizeof ask) != 0) {
+        link_.SocketClient.CloseSlot(slot);
+        return Broken() ? Answer::Stopped : Answer::Refused;
     }
     bool cut = false;
-    if (BridgeReceive(slot, whole, &cut) != 0 || SocketClient.SocketRxCount == 0) {
+    if (Receive(slot, whole, &cut) != 0 || link_.SocketClient.SocketRxCount == 0) {
         // Connected, and no answer came (or the connection was closed without one).
-        SocketClient.CloseSlot(slot);
-        return cut ? BridgeAnswer::Stopped : BridgeAnswer::Silent;
+        link_.SocketClient.CloseSlot(slot);
+        return cut ? Answer::Stopped : Answer::Silent;
     }
 
-    const std::uint8_t* b = SocketClient.SocketRxBuffer;
-    const int n = SocketClient.SocketRxCount;
+    const std::uint8_t* b = link_.SocketClient.SocketRxBuffer;
+    const int n = link_.SocketClient.SocketRxCount;
     const int length = ReadOverhead + IdentityBytes;
     const std::uint16_t sum = n >= length ? ::Crc16(b, static_cast<std::size_t>(length - 2)) : 0;
     const bool identity = n >= length && b[0] == BridgeId && b[1] == FcReadHolding && b[2] == IdentityBytes &&
                           b[length - 2] == (sum & 0xFF) && b[length - 1] == (sum >> 8);
     const std::uint32_t owner = identity ? Pair(b, RegBridgeOwner) : 0;
     if (identity && owner == static_cast<std::uint32_t>(QCoreApplication::applicationPid())) {
-        BridgeConfirmed = true;
-        bridgeTarget_ = TargetText(b);
-        return BridgeAnswer::Own;
+        confirmed_ = true;
+        target_ = TargetText(b);
+        return Answer::Own;
     }
     QString holder = CaptionLanguage::Text(QStringLiteral("a program that does not answer as the bridge program"));
     if (identity) {
@@ -208,35 +209,35 @@ Modbus::BridgeAnswer Modbus::AskBridgeHeld(int slot, QString* why)
                   .arg(bridge);
     }
     // Nothing more goes to it on this connection.
-    SocketClient.CloseSlot(slot);
+    link_.SocketClient.CloseSlot(slot);
     const QString message = CaptionLanguage::Text(QStringLiteral("Error - %1 is held by %2: the BLE link does not "
                                                                  "use it. End it, then connect again."))
                                 .arg(BridgeAddressText(), holder);
     if (why)
         *why = message;
     Dialogs::Current().Message(message);
-    return BridgeAnswer::Other;
+    return Answer::Other;
 }
 
-Modbus::BridgeHolder Modbus::ConnectOwnBridge(int slot, QString* why, bool startFirst)
+BridgeOwner::Holder BridgeOwner::ConnectOwn(int slot, QString* why, bool startFirst)
 {
-    const LineExchange line(*this);
+    const Modbus::LineExchange line(link_);
     if (!line)
-        return BridgeHolder::None;
+        return Holder::None;
     // Connected anew: whatever ended the link before is tried again.
-    BridgeFailure.clear();
-    return ConnectOwnBridgeHeld(slot, why, startFirst);
+    failure_.clear();
+    return ConnectOwnHeld(slot, why, startFirst);
 }
 
-bool Modbus::BridgeWait(int ms)
+bool BridgeOwner::Wait(int ms)
 {
     const Deadline deadline = DeadlineAfter(ms);
-    while (!BridgeBroken() && WaitClock::now() < deadline)
+    while (!Broken() && WaitClock::now() < deadline)
         AwaitMessages(deadline);
-    return !BridgeBroken();
+    return !Broken();
 }
 
-int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word)
+int BridgeOwner::RegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word)
 {
     const int wire = reg - 1;
     std::uint8_t ask[8] = {BridgeId,
@@ -250,10 +251,10 @@ int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::ui
     ask[7] = static_cast<std::uint8_t>(crc >> 8);
     const RegisterReply whole(function);
     bool cut = false;
-    if (SocketClient.Send(slot, ask, sizeof ask) != 0 || BridgeReceive(slot, whole, &cut) != 0)
+    if (link_.SocketClient.Send(slot, ask, sizeof ask) != 0 || Receive(slot, whole, &cut) != 0)
         return 1;
-    const std::uint8_t* b = SocketClient.SocketRxBuffer;
-    const int n = SocketClient.SocketRxCount;
+    const std::uint8_t* b = link_.SocketClient.SocketRxBuffer;
+    const int n = link_.SocketClient.SocketRxCount;
     const int length = function == FcReadHolding ? ReadOverhead + 2 : WriteEchoLength;
     if (n < length || b[0] != BridgeId || b[1] != function || ::Crc16(b, static_cast<std::size_t>(length)) != 0)
         return 1;
@@ -267,12 +268,12 @@ int Modbus::BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::ui
     return std::equal(ask, ask + WriteEchoLength, b) ? 0 : 1;
 }
 
-Modbus::BridgeHolder Modbus::GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why,
+BridgeOwner::Holder BridgeOwner::GiveUp(int slot, Holder holder, const QString& message, QString* why,
                                           bool shown)
 {
-    SocketClient.CloseSlot(slot);
-    BridgeConfirmed = false;
-    BridgeFailure = message;
+    link_.SocketClient.CloseSlot(slot);
+    confirmed_ = false;
+    failure_ = message;
     if (why)
         *why = message;
     if (!shown)
@@ -280,7 +281,7 @@ Modbus::BridgeHolder Modbus::GiveUpBridge(int slot, BridgeHolder holder, const Q
     return holder;
 }
 
-Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool startFirst)
+BridgeOwner::Holder BridgeOwner::ConnectOwnHeld(int slot, QString* why, bool startFirst)
 {
     const Timings& t = Timings::Current();
     // The bridge this program started ends when it has served no connection
@@ -288,9 +289,9 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
     // listening it is started again, as polling starts it at its handshake.
     // Nothing is started on a stopped line.
     const auto start = [&](QString* failed) {
-        if (!StartOwnBridge || BridgeBroken())
+        if (!StartProgram || Broken())
             return false;
-        return StartOwnBridge(failed);
+        return StartProgram(failed);
     };
     bool started = false;
     // Started first and it could not be: said at once; one it started before
@@ -300,99 +301,105 @@ Modbus::BridgeHolder Modbus::ConnectOwnBridgeHeld(int slot, QString* why, bool s
         started = true;
         if (!start(&notStarted)) {
             if (notStarted.isEmpty())
-                return BridgeHolder::None;
+                return Holder::None;
             Dialogs::Current().Message(notStarted);
-        } else if (!BridgeWait(t.BridgeStartWaitMs)) {
-            return BridgeHolder::None;
+        } else if (!Wait(t.BridgeStartWaitMs)) {
+            return Holder::None;
         }
     }
     int silent = 0;
     for (int tries = 0;; ++tries) {
         QString other;
-        const BridgeAnswer answer = AskBridgeHeld(slot, &other);
-        if (answer == BridgeAnswer::Own)
+        const Answer answer = AskHeld(slot, &other);
+        if (answer == Answer::Own)
             break;
-        if (answer == BridgeAnswer::Other)
-            return GiveUpBridge(slot, BridgeHolder::Other, other, why, true);
-        if (answer == BridgeAnswer::Stopped || BridgeBroken())
-            return BridgeHolder::None;
+        if (answer == Answer::Other)
+            return GiveUp(slot, Holder::Other, other, why, true);
+        if (answer == Answer::Stopped || Broken())
+            return Holder::None;
         // Something takes the connection and keeps silent: no bridge of this
         // program, which answers its asking at once.
-        if (answer == BridgeAnswer::Silent && ++silent >= SilentAskings)
-            return GiveUpBridge(
-                slot, BridgeHolder::Other,
+        if (answer == Answer::Silent && ++silent >= SilentAskings)
+            return GiveUp(
+                slot, Holder::Other,
                 CaptionLanguage::Text(QStringLiteral("Error - %1 takes the connection but does not answer: it is not "
                                                      "a bridge of this program. End what holds it, then connect "
                                                      "again."))
                     .arg(BridgeAddressText()),
                 why);
-        if (!StartOwnBridge)
-            return BridgeHolder::None;
-        if (answer == BridgeAnswer::Refused && !notStarted.isEmpty())
-            return GiveUpBridge(slot, BridgeHolder::Failed, notStarted, why, true);
+        if (!StartProgram)
+            return Holder::None;
+        if (answer == Answer::Refused && !notStarted.isEmpty())
+            return GiveUp(slot, Holder::Failed, notStarted, why, true);
         if (tries >= BridgeTries)
-            return GiveUpBridge(slot, BridgeHolder::Failed,
+            return GiveUp(slot, Holder::Failed,
                                 CaptionLanguage::Text(QStringLiteral("Error - No bridge program answers at %1."))
                                     .arg(BridgeAddressText()),
                                 why);
-        if (!started && answer == BridgeAnswer::Refused) {
+        if (!started && answer == Answer::Refused) {
             started = true;
             QString failed;
             if (!start(&failed))
-                return failed.isEmpty() ? BridgeHolder::None : GiveUpBridge(slot, BridgeHolder::Failed, failed, why);
-            if (!BridgeWait(t.BridgeStartWaitMs))
-                return BridgeHolder::None;
-        } else if (!BridgeWait(t.BridgePollWaitMs)) {
-            return BridgeHolder::None;
+                return failed.isEmpty() ? Holder::None : GiveUp(slot, Holder::Failed, failed, why);
+            if (!Wait(t.BridgeStartWaitMs))
+                return Holder::None;
+        } else if (!Wait(t.BridgePollWaitMs)) {
+            return Holder::None;
         }
     }
     // Its target linked (a bridge started again links at the first asking),
     // then its relay on. A bridge that stops answering meanwhile is said once;
     // a stop ends it without a word.
     const auto lost = [&] {
-        if (BridgeBroken()) {
-            SocketClient.CloseSlot(slot);
-            BridgeConfirmed = false;
-            return BridgeHolder::None;
+        if (Broken()) {
+            link_.SocketClient.CloseSlot(slot);
+            confirmed_ = false;
+            return Holder::None;
         }
-        return GiveUpBridge(slot, BridgeHolder::Failed,
+        return GiveUp(slot, Holder::Failed,
                             CaptionLanguage::Text(QStringLiteral("Error - The bridge at %1 stopped answering."))
                                 .arg(BridgeAddressText()),
                             why);
     };
     for (int tries = 0;; ++tries) {
         std::uint16_t ready = 0;
-        if (BridgeRegisterHeld(slot, FcReadHolding, RegBridgeReady, 1, &ready) != 0)
+        if (RegisterHeld(slot, FcReadHolding, RegBridgeReady, 1, &ready) != 0)
             return lost();
         if (ready == 1)
             break;
         if (tries >= BridgeTries) {
             // Its work is over: it ends now rather than after its idle time.
-            (void)BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
-            return GiveUpBridge(slot, BridgeHolder::Failed,
+            (void)RegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
+            return GiveUp(slot, Holder::Failed,
                                 CaptionLanguage::Text(QStringLiteral("Error - The bridge at %1 cannot open its "
                                                                      "target \"%2\": check that the device is there "
                                                                      "and switched on."))
-                                    .arg(BridgeAddressText(), bridgeTarget_),
+                                    .arg(BridgeAddressText(), target_),
                                 why);
         }
-        if (!BridgeWait(t.BridgePollWaitMs))
+        if (!Wait(t.BridgePollWaitMs))
             return lost();
     }
-    if (BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStart, BridgeRelayOn, nullptr) != 0)
+    if (RegisterHeld(slot, FcWriteRegister, RegBridgeStart, BridgeRelayOn, nullptr) != 0)
         return lost();
-    return BridgeHolder::Own;
+    return Holder::Own;
 }
 
-void Modbus::TellBridgeStop(int slot)
+void BridgeOwner::Reset()
 {
-    const LineExchange line(*this);
-    if (!line || !std::exchange(BridgeConfirmed, false))
+    confirmed_ = false;
+    failure_.clear();
+}
+
+void BridgeOwner::TellStop(int slot)
+{
+    const Modbus::LineExchange line(link_);
+    if (!line || !std::exchange(confirmed_, false))
         return;
     // The bridge's connection has gone (it ended, or closed the connection):
     // there is nobody to tell.
-    if (!SocketClient.HasSocket(slot) || SocketClient.PeerClosed(slot))
+    if (!link_.SocketClient.HasSocket(slot) || link_.SocketClient.PeerClosed(slot))
         return;
-    NoteStaleBytes(SocketClient.Discard(slot));
-    (void)BridgeRegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
+    link_.NoteStaleBytes(link_.SocketClient.Discard(slot));
+    (void)RegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
 }

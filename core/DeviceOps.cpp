@@ -60,7 +60,7 @@ int Modbus::IdentifyId(int id, int baudCode)
     return 1;
 }
 
-int Modbus::ScanIds()
+int Modbus::ScanIds(ScanReach* reached)
 {
     for (int id = 0; id < IdCount; ++id) {
         ScanFoundIds[id] = 0;
@@ -74,8 +74,7 @@ int Modbus::ScanIds()
         lastCode = 3;
     else if (TransportMode == TransportPlcSerial)
         lastCode = 5;
-    ScanLastId = 0;
-    ScanLastCode = 0;
+    ScanReach reach;
     const int first = std::max(ScanStartId, 0);
     const int last = std::min(ScanEndId, IdCount - 1);
     // A stopped run stops walking at once, and so does a port that failed (an
@@ -85,11 +84,12 @@ int Modbus::ScanIds()
     for (int code = 1; code <= lastCode && walking(); ++code) {
         SetBaudCode(code);
         for (int id = first; id <= last && walking(); ++id) {
-            ScanLastId = id;
-            ScanLastCode = code;
+            reach = {id, code};
             IdentifyId(id, code);
         }
     }
+    if (reached)
+        *reached = reach;
     return 1;
 }
 

@@ -227,8 +227,7 @@ void Modbus::ResetLink()
     StaleByteCount = 0;
     PendingCommand.PendingAction = 0;
     SlaveId = 0;
-    BridgeConfirmed = false;
-    BridgeFailure.clear();
+    Bridge.Reset();
     SocketClient.CloseAll();
 }
 
@@ -588,7 +587,7 @@ int Modbus::TcpExchange(int mode)
         return 1;
     }
     // A bridge link given up has said so once: nothing more is tried on it.
-    if (mode == TransportBle && BridgeLost())
+    if (mode == TransportBle && Bridge.Lost())
         return 1;
     // The bridge closes a connection that has stayed silent for its idle
     // time (a page left open on the link): the next request connects again.
@@ -601,8 +600,8 @@ int Modbus::TcpExchange(int mode)
             // started again when nothing listens. When it does not come up
             // the slot stays closed and the send below fails; given up, the
             // link has said why.
-            const BridgeHolder holder = ConnectOwnBridgeHeld(slot, nullptr);
-            if (holder == BridgeHolder::Other || holder == BridgeHolder::Failed)
+            const BridgeOwner::Holder holder = Bridge.ConnectOwnHeld(slot, nullptr);
+            if (holder == BridgeOwner::Holder::Other || holder == BridgeOwner::Holder::Failed)
                 return 1;
         } else {
             if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {

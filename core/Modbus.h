@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BridgeOwner.h"
 #include "core/LinkDisplay.h"
 #include "core/Mysock.h"
 #include "core/Rs232.h"
@@ -66,7 +67,13 @@ public:
 
     // ID scan over the serial line with the service frame.
     int IdentifyId(int id, int baudCode);
-    int ScanIds();
+    // Where an ID scan was when it ended: the ID and the baud code it asked
+    // last (0 when it asked none).
+    struct ScanReach {
+        std::int32_t Id = 0;
+        std::int32_t Code = 0;
+    };
+    int ScanIds(ScanReach* reached = nullptr);
 
     // Device clocks and the older product line's frame.
     int SyncInverterClock();
@@ -147,10 +154,6 @@ public:
     std::uint8_t ReplyValid = 0;
     std::int32_t ScanEndId = 32;
     std::int32_t ScanStartId = 0;
-    // Where the last ID scan was when it ended: the ID and the baud code it
-    // asked last (0 when it asked none).
-    std::int32_t ScanLastId = 0;
-    std::int32_t ScanLastCode = 0;
     std::int32_t TxCount = 0;
     std::int32_t FailStreak = 0;
     std::int32_t CrcErrorCount = 0;
@@ -170,52 +173,9 @@ public:
     std::int32_t RequestLength = 0;
     std::int32_t ReplyLength = 0;
 
-    // ---- the bridge program of the BLE transport (core/BridgeOwner.cpp) ----
-    // Who holds the [Network] bridge address, as the program there says.
-    // Failed: this program's bridge cannot serve the link (its program could
-    // not be started, nothing answers there, it stopped answering, it cannot
-    // open its target).
-    enum class BridgeHolder { None, Own, Other, Failed };
-    // Connects socket `slot` to the bridge address and asks the program there
-    // who started it (a read of the bridge's identity registers, and nothing
-    // before it): every connection to the bridge address is asked so, and
-    // only the bridge this program started is talked to. Own: this program
-    // did. Other: anything else answered; the slot is closed, nothing more
-    // goes there, and a message names who holds the address (also into
-    // *why). None: nothing answered; the slot is closed. Holds the line while
-    // it asks (None when the line is busy).
-    BridgeHolder ConnectBridge(int slot, QString* why = nullptr);
-    // ConnectBridge, asked again until this program's bridge answers; then its
-    // target link is awaited and its relay switched on. With `startFirst` the
-    // bridge program is started before the first asking (through
-    // StartOwnBridge; when it cannot be, that is said at once, and only a
-    // bridge of this program still running serves), else when nothing
-    // listens at the address. A connection refused is a bridge not listening
-    // yet, asked again within bounded tries; one that takes the asking and
-    // never answers is no bridge of this program: after a few such askings
-    // the address is given up. Other and Failed: given up with one message
-    // (also into *why, and kept in BridgeFailure), the slot closed. None:
-    // stopped (the line halted or the polling cycle broken; a wait for an
-    // answer ends at once then), or no StartOwnBridge to start it with; no
-    // message. No bridge is ever started on a stopped line. Holds the line
-    // while it works.
-    BridgeHolder ConnectOwnBridge(int slot, QString* why = nullptr, bool startFirst = false);
-    // Tells this program's bridge on the slot's connection to stop its relay
-    // (the bridge then ends). Sends nothing when no bridge of this program was
-    // confirmed there or its connection has gone; never connects again or
-    // starts a bridge.
-    void TellBridgeStop(int slot);
-    // Starts this program's bridge program (set by the window that owns the
-    // link); false with the reason in *why when it cannot.
-    std::function<bool(QString* why)> StartOwnBridge;
-    // The bridge answered as this program's own at the last asking.
-    bool BridgeConfirmed = false;
-    // The message with which the bridge link was given up: while it is kept,
-    // every request over the bridge fails at once with no further message and
-    // no bridge is started. A new link (ResetLink) or connection
-    // (ConnectOwnBridge) clears it.
-    QString BridgeFailure;
-    [[nodiscard]] bool BridgeLost() const { return !BridgeFailure.isEmpty(); }
+    // The bridge program of the BLE transport: every connection to its
+    // address goes through it.
+    BridgeOwner Bridge{*this};
 
     // Offset of the sender's ID in a reply to the frame in the transmit buffer.
     int ReplyIdOffset = 0;
@@ -224,6 +184,9 @@ public:
     bool ProductLineFrame = false;
 
 private:
+    // The bridge asking runs within the link's exchanges: it holds the line,
+    // sees the polling cycle being broken and counts stale bytes as they do.
+    friend class BridgeOwner;
     // What the request of one exchange asks of its reply, taken when the exchange starts.
     struct Exchange;
 
@@ -233,33 +196,6 @@ private:
     int TransactHeld();
     int SerialExchange();
     int TcpExchange(int mode);
-    // What one asking of the bridge address found: nothing listening, a
-    // connection that took the asking and gave no answer, this program's
-    // bridge, something else, or a stop that cut the wait.
-    enum class BridgeAnswer { Refused, Silent, Own, Other, Stopped };
-    BridgeAnswer AskBridgeHeld(int slot, QString* why);
-    // ConnectBridge with the line held.
-    BridgeHolder ConnectBridgeHeld(int slot, QString* why);
-    BridgeHolder ConnectOwnBridgeHeld(int slot, QString* why, bool startFirst = false);
-    // Gives the bridge link up with `message`: shown once (unless `shown`
-    // already), kept in BridgeFailure and *why, the slot closed.
-    BridgeHolder GiveUpBridge(int slot, BridgeHolder holder, const QString& message, QString* why, bool shown = false);
-    // Takes the bridge's reply to what was just sent on `slot` whole; the wait
-    // for its first byte ends at once on a stop. 0 with the bytes in the
-    // socket client; 1 when nothing came in time (*cut false) or the wait was
-    // stopped (*cut true).
-    int BridgeReceive(int slot, const FrameLength& whole, bool* cut);
-    // The line is halted or the polling cycle is being broken.
-    bool BridgeBroken() const;
-    // A read (function 3) of one of the bridge's own registers into *word, or
-    // a write (function 6) of `value`, checked against its request; 1 when it
-    // failed.
-    int BridgeRegisterHeld(int slot, std::uint8_t function, int reg, std::uint16_t value, std::uint16_t* word);
-    // The target the bridge named at the last asking that found it.
-    QString bridgeTarget_;
-    // A wait of the bridge's start-up: false when the line was halted or the
-    // polling cycle broken meanwhile.
-    bool BridgeWait(int ms);
     // Takes the reply of the request just sent on socket `slot`; with
     // `checkSender` a reply under another ID than the request's is refused.
     void ReceiveInto(const Exchange& exchange, int slot, int timeoutMs, bool checkSender);

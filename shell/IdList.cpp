@@ -79,10 +79,10 @@ void MarkSelectedNode(QTreeWidgetItem* root, QTreeWidgetItem* selected, const QL
 
 // What a stopped scan says: where it stopped, and that the list holds only
 // what it found before.
-QString ScanStoppedText(const StationState& list, const Modbus& link)
+QString ScanStoppedText(const StationState& list, const Modbus::ScanReach& reached)
 {
-    const QString id = QString::number(link.ScanLastId);
-    const QString bps = QString::number(BaudRateOfCode(link.ScanLastCode));
+    const QString id = QString::number(reached.Id);
+    const QString bps = QString::number(BaudRateOfCode(reached.Code));
     if (list.FoundIdCount <= 0)
         return CaptionLanguage::Text(QStringLiteral("Stopped - The ID scan was stopped at ID %1 at %2 bps: no inverter "
                                                     "was found before the stop."))
@@ -194,14 +194,15 @@ void TForm_Main::RebuildTree(bool sayStopped)
     // IDs outside 1..254 are never tried (0 is the broadcast address, 255 the radio links').
     ModbusLink.ScanStartId = std::max(ModbusLink.ScanStartId, FirstId);
     ModbusLink.ScanEndId = std::min(ModbusLink.ScanEndId, LastId);
-    if (ModbusLink.ScanIds() != 0) {
+    Modbus::ScanReach reached;
+    if (ModbusLink.ScanIds(&reached) != 0) {
         BuildFoundIdList(*this, ModbusLink.ScanFoundIds, ModbusLink.ScanBaudCodes);
         BuildIdTree();
     }
     // A stop is no failure of the line: the user is told where the scan ended,
     // and the inverters it found before stay in the list.
-    if (sayStopped && ModbusLink.IsHalted() && ModbusLink.ScanLastId > 0)
-        Dialogs::Current().Message(ScanStoppedText(*this, ModbusLink));
+    if (sayStopped && ModbusLink.IsHalted() && reached.Id > 0)
+        Dialogs::Current().Message(ScanStoppedText(*this, reached));
     // The scan ended at once on a port that failed: the user is told, and a
     // loop that ran the scan ends, as the link is gone.
     if (ReportPortFailure() && Polling())

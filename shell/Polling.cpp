@@ -294,7 +294,7 @@ int TForm_Main::PollCycles()
         // bridge this program started is talked to; the stop ends the asking
         // at once, and a link given up has said why once.
         const CycleBreak stop(link, [this] { return StopPolling == 1; });
-        linked = link.ConnectOwnBridge(link.SlaveId, nullptr, true) == Modbus::BridgeHolder::Own;
+        linked = link.Bridge.ConnectOwn(link.SlaveId, nullptr, true) == BridgeOwner::Holder::Own;
         // Without it no cycle runs: nothing (no reader, no queued command) is
         // sent to what holds the address.
         if (!linked)
@@ -307,14 +307,14 @@ int TForm_Main::PollCycles()
             link.Request(RegWifiCycleGuard, AppSettings::Current().Device.SaveConfirmWord, FcWriteRegister) != 0)
             break;
         // A bridge link given up ends the polling: its message has been shown.
-        if (RunReaders() != 0 || link.BridgeLost())
+        if (RunReaders() != 0 || link.Bridge.Lost())
             break;
         PumpMessages();
         ++cycle;
         if (CycleEndHook)
             CycleEndHook(cycle);
         ResponsiveWait(CycleWaitMs);
-        if ((link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0) || link.BridgeLost())
+        if ((link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0) || link.Bridge.Lost())
             break;
         if (DataLogOn == 1 && Wires.CycleRow()) {
             ++DataLogRowCount;
@@ -449,7 +449,7 @@ void TForm_Main::CloseConnection()
     // are handled meanwhile) waits for the loop's end (OpenPortClick). Only a
     // bridge still connected is told: none is connected again or started for it.
     if (link.TransportMode == TransportBle)
-        link.TellBridgeStop(link.SlaveId);
+        link.Bridge.TellStop(link.SlaveId);
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {
         link.SocketClient.CloseAll();

@@ -90,16 +90,16 @@ int UpgradeTool::NetConnectBridge()
     if (netRefused_)
         return -1;
     QString why;
-    switch (UpgradeLink->ConnectOwnBridge(kSlot, &why)) {
-    case Modbus::BridgeHolder::Own:
+    switch (UpgradeLink->Bridge.ConnectOwn(kSlot, &why)) {
+    case BridgeOwner::Holder::Own:
         return 0;
-    case Modbus::BridgeHolder::Other:
-    case Modbus::BridgeHolder::Failed:
+    case BridgeOwner::Holder::Other:
+    case BridgeOwner::Holder::Failed:
         netRefused_ = true;
         netRefusal_ = why;
         NetLog(why, true);
         return -1;
-    case Modbus::BridgeHolder::None:
+    case BridgeOwner::Holder::None:
         break;
     }
     return -1;

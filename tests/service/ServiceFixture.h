@@ -35,7 +35,7 @@ protected:
         Link().TransportMode = TransportBle;
         Link().SlaveId = 1;
         // Asked on the connection before anything else goes there.
-        ASSERT_EQ(Link().ConnectBridge(1), Modbus::BridgeHolder::Own);
+        ASSERT_EQ(Link().Bridge.Connect(1), BridgeOwner::Holder::Own);
         bus.ClearRequests();
     }
     static constexpr std::uint8_t BridgeStandInId = 250;

@@ -56,7 +56,7 @@ protected:
         // anything else goes there (the simulator stands in as this
         // program's: StandInForOwnBridge); the test's requests follow on it.
         if (mode == TransportBle) {
-            ASSERT_EQ(master->ConnectBridge(slaveId), Modbus::BridgeHolder::Own);
+            ASSERT_EQ(master->Bridge.Connect(slaveId), BridgeOwner::Holder::Own);
             bus.ClearRequests();
         }
     }
