@@ -183,12 +183,10 @@ bool Dialogs::Routed()
 
 void Dialogs::Message(const QString& text)
 {
-    if (Diverted())
-        return Diversion()(text);
-    if (Routed())
-        return Route()(Shown(text));
-    const StepAside aside;
-    ShowMessage(Shown(text));
+    Result(text, [&] {
+        const StepAside aside;
+        ShowMessage(Shown(text));
+    });
 }
 
 void Dialogs::Warning(const QString& caption, const QString& text)

@@ -45,7 +45,8 @@ public:
     Retext AskYesNoLater(QWidget* window, const QString& text, std::function<void(bool yes)> answered);
     // The result of a run that a window of the run's own shows (`show` shows
     // it and waits for the user): diverted or routed (see below), its text
-    // goes where messages go then, and nothing shows.
+    // goes where messages go then, and nothing shows. A message is a result
+    // shown in the message box.
     void Result(const QString& text, const std::function<void()>& show);
     // nullopt when the user cancels.
     std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& preset, bool masked);

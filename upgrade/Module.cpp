@@ -429,7 +429,7 @@ void UpgradeModule::RunNetUpgrade(bool bridge)
     // Delivered without a final confirmation: the uncertain window. A bridge
     // given up names why.
     Closing(outcome == 0 ? SerialCompleted : outcome == 10 ? SerialUncertain : SerialFailed, SecondsOfDay(now), false,
-            tool_.NetRefused() ? tool_.NetRefusal() : QString());
+            tool_.NetRefusal());
 }
 
 void UpgradeModule::RunVersionCheck(int& outcome)

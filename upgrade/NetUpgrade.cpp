@@ -87,7 +87,7 @@ int UpgradeTool::NetConnectBridge()
     // again when nothing listens (the bridge ends under a page left open).
     // Given up once (not this program's bridge, its program not started, its
     // target not opened), the run has said why and asks no more.
-    if (netRefused_)
+    if (NetRefused())
         return -1;
     QString why;
     switch (UpgradeLink->Bridge.ConnectOwn(kSlot, &why)) {
@@ -95,7 +95,6 @@ int UpgradeTool::NetConnectBridge()
         return 0;
     case BridgeOwner::Holder::Other:
     case BridgeOwner::Holder::Failed:
-        netRefused_ = true;
         netRefusal_ = why;
         NetLog(why, true);
         return -1;
@@ -548,7 +547,6 @@ int UpgradeTool::RunBleUpgrade()
 int UpgradeTool::RunNetUpgrade(bool bridge)
 {
     netBridge_ = bridge;
-    netRefused_ = false;
     netRefusal_.clear();
     if (!UpgradeLink)
         return 1;

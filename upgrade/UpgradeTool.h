@@ -207,8 +207,9 @@ public:
     // The last attempt gave the bridge up (the address held by something not
     // this program's bridge, its program not started, its target not opened):
     // nothing was sent there, and no attempt should follow.
-    bool NetRefused() const { return netRefused_; }
-    // The message that gave the bridge up (named address, program or target).
+    bool NetRefused() const { return !netRefusal_.isEmpty(); }
+    // The message that gave the bridge up (named address, program or target);
+    // empty while it was not given up.
     const QString& NetRefusal() const { return netRefusal_; }
     int NetCheckPid(int id);
     int NetEnterBootMode1(int id);
@@ -263,9 +264,8 @@ private:
     // was stopped.
     void NetFailure(QPlainTextEdit* log, const QString& text);
     bool netBridge_ = false;
-    bool netRefused_ = false;
     QString portFailure_;
-    // Why the bridge was given up (the message shown), while netRefused_.
+    // Why the bridge was given up (the message shown); empty while it was not.
     QString netRefusal_;
     std::optional<Modbus::LineExchange> heldLine_;
 
