@@ -18,8 +18,12 @@ class AutoIdPageTest : public LoggingFixture {
 protected:
     AutoIdPageTest()
     {
+        // The simulated line is settled before every look: the answers to
+        // the query and the acknowledgements of new IDs are there however
+        // short their waits.
         Timings& t = Timings::Current();
-        t.AutoIdCollectMs = 150;
+        t.AutoIdCollectMs = 10;
+        t.AutoIdAckWaitMs = 10;
         t.AutoIdRetryWaitMs = 20;
         t.AutoIdSetIdWaitMs = 0;
         t.RatingStepWaitMs = 0;
