@@ -297,7 +297,7 @@ TEST_F(AutoIdPageTest, SetIdReportsALineOrCountryListThatFails)
     Scan(2);
     {
         // The new IDs are taken; every country read after is answered by ID 200.
-        const ShortReplyWindows unusable;
+        const ShortReplyWindows unusable(2);
         Click("Btn_AutoID_SetID");
     }
     EXPECT_EQ(bus.UnassignedCount(), 0u);

@@ -261,7 +261,7 @@ TEST_F(Polling, ReadModifyWriteAgainstASilentInverterWritesNothing)
 {
     ChooseSerial(window->Radio_ComRS485);
     bus.SetFault(1, sim::Fault{sim::FaultKind::Silent});
-    const ShortReplyWindows silent;
+    const ShortReplyWindows silent(2);
     for (std::int32_t action : {ActWriteByte, ActWriteBit0}) {
         bus.ClearRequests();
         RunCommand(action, 400, 1, 1);
