@@ -26,7 +26,11 @@ protected:
         t.AutoIdAckWaitMs = 10;
         t.AutoIdRetryWaitMs = 20;
         t.AutoIdSetIdWaitMs = 0;
+        t.ClockReadBackWaitMs = 0;
+        t.CountryReadBackWaitMs = 0;
         t.RatingStepWaitMs = 0;
+        t.RatingStepShortWaitMs = 0;
+        t.RatingStepLastWaitMs = 0;
         t.ExceptionRetryWaitMs = 0;
         Write(QStringLiteral("LogicCountry/LogicID.MMS"), LogicIds);
         // Every commissioned inverter supports lines 2 to 4 (Germany, Italy, Japan).
