@@ -19,6 +19,8 @@ protected:
         // 10 ms is the shortest such wait.
         Timings::Current().ScanTurnWaitMs = 0;
         Timings::Current().ScanAnswerWaitMs = 10;
+        // A set clock is read back at once.
+        Timings::Current().ClockReadBackWaitMs = 0;
         bus.AddInverter(1);
         bus.SetHolding(1, 100, 1234);
         bus.SetHolding(1, 200, 77);
