@@ -10,7 +10,6 @@
 
 namespace {
 constexpr int ScanTries = 2;
-constexpr int InverterReadBackWaitMs = 200;
 
 // The PC's local standard time: now plus the time zone's offset, daylight saving left out.
 std::time_t LocalStandardTime(std::time_t now)
@@ -140,7 +139,7 @@ int Modbus::SyncClock(int highRegister, int readBackRegister, std::uint8_t readB
 
 int Modbus::SyncInverterClock()
 {
-    return SyncClock(RegClockSeconds, RegInverterClock, FcReadInput, InverterReadBackWaitMs);
+    return SyncClock(RegClockSeconds, RegInverterClock, FcReadInput, Timings::Current().ClockReadBackWaitMs);
 }
 
 int Modbus::SyncPowerMeterClock()

@@ -38,7 +38,6 @@ constexpr int LastId = 249;
 constexpr std::uint16_t NoInverterModel = 0x4000;
 constexpr std::uint16_t RatingModelA = 4610;
 constexpr std::uint16_t RatingModelB = 4614;
-constexpr int CountryReadBackWaitMs = 250;
 constexpr int ReportTries = 10;
 constexpr std::int32_t RatingOptions[] = {1241, 1242, 1243};
 
@@ -255,7 +254,7 @@ int AutoIdPage::SetCountryOf(int slot, std::int32_t code, const QString& country
         return 1;
 
     link.Request(RegLogicCountry, static_cast<std::uint16_t>(code), FcWriteRegister);
-    ResponsiveWait(CountryReadBackWaitMs);
+    ResponsiveWait(Timings::Current().CountryReadBackWaitMs);
     link.Request(RegLogicCountry, 1, FcReadHolding);
     // Only a usable read-back can confirm the country; a stop before it leaves it unconfirmed.
     if (!UsableReply(link, FcReadHolding) && link.IsHalted())
@@ -341,7 +340,7 @@ void AutoIdPage::Btn_AutoID_SetCountryClick()
 int AutoIdPage::SetRatingOf(std::int32_t option)
 {
     Modbus& link = form_.ModbusLink;
-    const int longWait = Timings::Current().RatingStepWaitMs;
+    const Timings& t = Timings::Current();
     link.Request(RegModelWord, 1, FcReadHolding);
     if (UsableReply(link, FcReadHolding) && link.ReplyWord(0) == NoInverterModel)
         return 1;
@@ -352,11 +351,11 @@ int AutoIdPage::SetRatingOf(std::int32_t option)
         std::uint8_t function;
         int pauseMs;
     } writes[] = {
-        {CoilFactoryFlag2, 0, FcWriteCoil, 200},
-        {CoilFactoryFlag3, 0, FcWriteCoil, longWait},
-        {RegApparentPowerRating, static_cast<std::uint16_t>(option), FcWriteRegister, longWait},
-        {CoilFactoryFlag2, 0xFF00, FcWriteCoil, 200},
-        {CoilFactoryFlag3, 0xFF00, FcWriteCoil, 250},
+        {CoilFactoryFlag2, 0, FcWriteCoil, t.RatingStepShortWaitMs},
+        {CoilFactoryFlag3, 0, FcWriteCoil, t.RatingStepWaitMs},
+        {RegApparentPowerRating, static_cast<std::uint16_t>(option), FcWriteRegister, t.RatingStepWaitMs},
+        {CoilFactoryFlag2, 0xFF00, FcWriteCoil, t.RatingStepShortWaitMs},
+        {CoilFactoryFlag3, 0xFF00, FcWriteCoil, t.RatingStepLastWaitMs},
     };
     for (const auto& w : writes) {
         if (link.IsHalted())

@@ -28,14 +28,18 @@ struct Timings {
     int ScanTurnWaitMs = 50;           // before each frame of the ID scan
     int ScanAnswerWaitMs = 200;        // the ID scan's answer window
     int ErrorPageWaitMs = 200;         // after an error counter is chosen, before its total is read
+    int ClockReadBackWaitMs = 200;     // after an inverter's clock was set, before it is read back
     // Commissioning, the spreadsheet exports, the IV-curve run and the meter files.
     int AutoIdSetIdWaitMs = 1000;    // after the IDs were set, before the country list is read
+    int CountryReadBackWaitMs = 250; // after an inverter's country was written, before it is read back
     int ExportSelectPauseMs = 500;   // after each counter and error-record selection
     int ExportRetryWaitMs = 200;     // after a selection or read that got no usable reply
     int IvCurveStartWaitMs = 5000;   // after the IV-curve scan was started
     int IvCurvePollWaitMs = 1000;    // between two status reads of the scan
     int MeterEchoWaitMs = 500;       // between two reads of the meter's day echo
     int RatingStepWaitMs = 500;      // the longer pauses of the apparent-power rating change
+    int RatingStepShortWaitMs = 200; // its two shorter pauses
+    int RatingStepLastWaitMs = 250;  // its pause after the last write, before the rating is read back
     int TestPageWaitMs = 1000;         // each of the three waits after a test page is chosen
 
     static Timings& Current();

@@ -55,9 +55,11 @@ void AllWaits(int ms)
           &Timings::FileRetryWaitMs, &Timings::ReportRetryWaitMs, &Timings::GridSettingPauseMs,
           &Timings::UncheckedWritePauseMs, &Timings::SerialTurnWaitMs, &Timings::SerialPollMs,
           &Timings::SerialReplyUnitMs, &Timings::SerialFrameGapMs, &Timings::ScanTurnWaitMs,
-          &Timings::ScanAnswerWaitMs, &Timings::ErrorPageWaitMs, &Timings::AutoIdSetIdWaitMs,
-          &Timings::ExportSelectPauseMs, &Timings::ExportRetryWaitMs, &Timings::IvCurveStartWaitMs,
-          &Timings::IvCurvePollWaitMs, &Timings::MeterEchoWaitMs, &Timings::RatingStepWaitMs, &Timings::TestPageWaitMs})
+          &Timings::ScanAnswerWaitMs, &Timings::ErrorPageWaitMs, &Timings::ClockReadBackWaitMs,
+          &Timings::AutoIdSetIdWaitMs, &Timings::CountryReadBackWaitMs, &Timings::ExportSelectPauseMs,
+          &Timings::ExportRetryWaitMs, &Timings::IvCurveStartWaitMs, &Timings::IvCurvePollWaitMs,
+          &Timings::MeterEchoWaitMs, &Timings::RatingStepWaitMs, &Timings::RatingStepShortWaitMs,
+          &Timings::RatingStepLastWaitMs, &Timings::TestPageWaitMs})
         t.*wait = ms;
     UpgradeTimings& u = UpgradeTimings::Current();
     for (int UpgradeTimings::*wait :

@@ -18,11 +18,19 @@ class AutoIdPageTest : public LoggingFixture {
 protected:
     AutoIdPageTest()
     {
+        // The simulated line is settled before every look: the answers to
+        // the query and the acknowledgements of new IDs are there however
+        // short their waits.
         Timings& t = Timings::Current();
-        t.AutoIdCollectMs = 150;
+        t.AutoIdCollectMs = 10;
+        t.AutoIdAckWaitMs = 10;
         t.AutoIdRetryWaitMs = 20;
         t.AutoIdSetIdWaitMs = 0;
+        t.ClockReadBackWaitMs = 0;
+        t.CountryReadBackWaitMs = 0;
         t.RatingStepWaitMs = 0;
+        t.RatingStepShortWaitMs = 0;
+        t.RatingStepLastWaitMs = 0;
         t.ExceptionRetryWaitMs = 0;
         Write(QStringLiteral("LogicCountry/LogicID.MMS"), LogicIds);
         // Every commissioned inverter supports lines 2 to 4 (Germany, Italy, Japan).
@@ -293,7 +301,7 @@ TEST_F(AutoIdPageTest, SetIdReportsALineOrCountryListThatFails)
     Scan(2);
     {
         // The new IDs are taken; every country read after is answered by ID 200.
-        const ShortReplyWindows unusable;
+        const ShortReplyWindows unusable(2);
         Click("Btn_AutoID_SetID");
     }
     EXPECT_EQ(bus.UnassignedCount(), 0u);

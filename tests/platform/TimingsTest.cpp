@@ -36,13 +36,17 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         {"before an ID scan frame", &Timings::ScanTurnWaitMs, 50},
         {"ID scan answer window", &Timings::ScanAnswerWaitMs, 200},
         {"after an error counter is chosen", &Timings::ErrorPageWaitMs, 200},
+        {"before an inverter's clock is read back", &Timings::ClockReadBackWaitMs, 200},
         {"after the IDs were set", &Timings::AutoIdSetIdWaitMs, 1000},
+        {"before a country is read back", &Timings::CountryReadBackWaitMs, 250},
         {"after an export selection", &Timings::ExportSelectPauseMs, 500},
         {"after an export try without a reply", &Timings::ExportRetryWaitMs, 200},
         {"after the IV-curve scan was started", &Timings::IvCurveStartWaitMs, 5000},
         {"between IV-curve status reads", &Timings::IvCurvePollWaitMs, 1000},
         {"between reads of the meter's day echo", &Timings::MeterEchoWaitMs, 500},
         {"the rating change's longer pauses", &Timings::RatingStepWaitMs, 500},
+        {"the rating change's shorter pauses", &Timings::RatingStepShortWaitMs, 200},
+        {"before the rating is read back", &Timings::RatingStepLastWaitMs, 250},
         {"each wait after a test page is chosen", &Timings::TestPageWaitMs, 1000},
     };
     for (const auto& w : waits)

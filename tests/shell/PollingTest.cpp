@@ -13,6 +13,14 @@ class Polling : public LoopFixture {
 protected:
     void SetUp() override
     {
+        // The simulated line is settled before every look, so an inverter's
+        // answer to the ID scan is there however short its window; the window
+        // still handles its messages in it (a stop, a pulled adapter), and
+        // 10 ms is the shortest such wait.
+        Timings::Current().ScanTurnWaitMs = 0;
+        Timings::Current().ScanAnswerWaitMs = 10;
+        // A set clock is read back at once.
+        Timings::Current().ClockReadBackWaitMs = 0;
         bus.AddInverter(1);
         bus.SetHolding(1, 100, 1234);
         bus.SetHolding(1, 200, 77);
@@ -255,6 +263,7 @@ TEST_F(Polling, ReadModifyWriteAgainstASilentInverterWritesNothing)
 {
     ChooseSerial(window->Radio_ComRS485);
     bus.SetFault(1, sim::Fault{sim::FaultKind::Silent});
+    const ShortReplyWindows silent(2);
     for (std::int32_t action : {ActWriteByte, ActWriteBit0}) {
         bus.ClearRequests();
         RunCommand(action, 400, 1, 1);
@@ -278,8 +287,6 @@ TEST_F(Polling, NoQueuedWriteWhileNoInverterIsSelectedOnASerialLine)
 // inverter the scan finds is polled from the next cycle.
 TEST_F(Polling, NoOneIsPolledOnASerialLineUntilAnInverterIsChosen)
 {
-    Timings::Current().ScanTurnWaitMs = 0;
-    Timings::Current().ScanAnswerWaitMs = 20;
     for (QRadioButton* radio : {window->Radio_ComRS485, window->Radio_PLC_SelectCOM}) {
         SCOPED_TRACE(radio->objectName().toStdString());
         Found({});
@@ -395,8 +402,6 @@ TEST_F(Polling, ScanButtonQueuesTheScanWhichRunsAfterTheCycle)
 // stopped.
 TEST_F(Polling, AStoppedIdScanKeepsWhatItFoundAndSaysWhereItStopped)
 {
-    Timings::Current().ScanTurnWaitMs = 1;
-    Timings::Current().ScanAnswerWaitMs = 20;
     // Inverter 1 answers at 9600 bps, inverter 5 at 19200 bps: a stop in the
     // first speed's walk leaves inverter 5 unfound.
     bus.AddInverter(5, 19200);
@@ -586,8 +591,6 @@ TEST_F(Polling, APortPulledOutWhilePollingIsNamedAndItsValuesBlanked)
 // is told which port failed and why, and a polling loop ends.
 TEST_F(Polling, APortPulledOutDuringTheIdScanEndsTheScanAtOnce)
 {
-    Timings::Current().ScanTurnWaitMs = 1;
-    Timings::Current().ScanAnswerWaitMs = 20;
     window->Edit_StartID->setText(QStringLiteral("1"));
     window->Edit_EndID->setText(QStringLiteral("32"));
     for (const bool handedOver : {false, true}) {

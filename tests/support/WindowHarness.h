@@ -35,10 +35,14 @@ inline void DropPendingWindowEvents()
 // Short serial reply windows while no usable reply is awaited (replies that
 // are refused, come from another ID or never come): what the program shows is
 // the same whether such a reply comes in time or late, and each costs the
-// program two windows of waiting.
+// program two windows of waiting. A test with many such replies may make the
+// unit shorter still.
 class ShortReplyWindows {
 public:
-    ShortReplyWindows() : saved_(Timings::Current().SerialReplyUnitMs) { Timings::Current().SerialReplyUnitMs = 10; }
+    explicit ShortReplyWindows(int unitMs = 10) : saved_(Timings::Current().SerialReplyUnitMs)
+    {
+        Timings::Current().SerialReplyUnitMs = unitMs;
+    }
     ~ShortReplyWindows() { Timings::Current().SerialReplyUnitMs = saved_; }
     ShortReplyWindows(const ShortReplyWindows&) = delete;
     ShortReplyWindows& operator=(const ShortReplyWindows&) = delete;
