@@ -180,6 +180,7 @@ TEST_F(EnergyClone, ADoubleClickOnAnotherInverterDuringTheCopyChangesNoTarget)
 
 TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKeptOff)
 {
+    const ShortReplyWindows unusable;
     // A corrupt reply to the first page select: the select is sent again.
     Cycle([&] {
         bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 1});
@@ -213,6 +214,7 @@ TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKe
 // another page reaches the target.
 TEST_F(EnergyClone, ALostPageSelectIsSentAgainAndNoWrongPageReachesTheTarget)
 {
+    const ShortReplyWindows unusable;
     sim::Fault lost{sim::FaultKind::DropWrite, 1};
     lost.reg = 809;
     lost.value = 32;
