@@ -38,6 +38,10 @@ protected:
             bus.SetInput(1, static_cast<std::uint16_t>(1076 + i), static_cast<std::uint16_t>(500 + i));
         ChooseSerial(window->Radio_ComRS485);
         Behind(1);
+        // The simulator answers at once or not at all, and the line settles
+        // before it is looked at: a reply that is lost or broken costs only
+        // short windows.
+        Timings::Current().SerialReplyUnitMs = 2;
     }
 
     // The inverter the next connection works on.
@@ -180,7 +184,6 @@ TEST_F(EnergyClone, ADoubleClickOnAnotherInverterDuringTheCopyChangesNoTarget)
 
 TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKeptOff)
 {
-    const ShortReplyWindows unusable;
     // A corrupt reply to the first page select: the select is sent again.
     Cycle([&] {
         bus.SetFault(1, sim::Fault{sim::FaultKind::BadCrc, 1});
@@ -214,7 +217,6 @@ TEST_F(EnergyClone, PagesAreRetriedAndAPageThatNeverComesFailsTheReadWithWriteKe
 // another page reaches the target.
 TEST_F(EnergyClone, ALostPageSelectIsSentAgainAndNoWrongPageReachesTheTarget)
 {
-    const ShortReplyWindows unusable;
     sim::Fault lost{sim::FaultKind::DropWrite, 1};
     lost.reg = 809;
     lost.value = 32;
