@@ -631,14 +631,16 @@ struct PtyEndpoint::Impl {
 
     // Writes towards the client; for a client that settles the line, waits
     // (briefly) until the bytes have crossed the terminal to its side, where
-    // they are counted as waiting.
+    // they are counted as waiting. They cross within tens of microseconds,
+    // and each exchange of a serial test waits for them: they are looked for
+    // at that pace.
     bool WriteThrough(const std::uint8_t* p, std::size_t n) {
         const int before = Waiting(slave);
         if (!WriteAll(master, p, n, false, stop)) return false;
         if (!settlingClient) return true;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCrossingLimitMs);
         while (!stop && Waiting(slave) < before + static_cast<int>(n) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::this_thread::sleep_for(std::chrono::microseconds(10));
         return true;
     }
 

@@ -181,15 +181,18 @@ public:
         Write(InFolder(window->Combo_SelectMode->currentText() + QStringLiteral("/MonitorSet.MMS")),
               "[Write]\r\nPermission=0\r\n");
         SetClockSource([] { return Today; });
-        // Realistic turns of the serial line: a run that walks on after the
-        // stop pays them for every frame it tries. The ID scan keeps its own
-        // turn and answer window.
+        // Until the stop the serial line's turns, the pauses of the runs and
+        // the ID scan's turn and answer window are shorter than shipped, yet
+        // each gives the event loop turns for the close and its answer before
+        // the run goes on; from the stop on they have their shipped or long
+        // lengths (LongPauses): a run that walks on after the stop pays them
+        // for every frame it tries.
         Timings& t = Timings::Current();
-        const Timings shipped;
-        t.SerialTurnWaitMs = 30;
-        t.CommandWaitMs = 500;
-        t.ScanTurnWaitMs = shipped.ScanTurnWaitMs;
-        t.ScanAnswerWaitMs = shipped.ScanAnswerWaitMs;
+        t.SerialTurnWaitMs = 10;
+        t.CommandWaitMs = 50;
+        t.GridSettingPauseMs = 50;
+        t.ScanTurnWaitMs = 10;
+        t.ScanAnswerWaitMs = 50;
         DropWiredReaders();
         window->Wires.Runs().OnReleased([this] {
             if (stopped && !rescued)
@@ -439,8 +442,9 @@ std::vector<RunKind> RunKinds()
                      t.ChooseSerial(t.window->Radio_ComRS485);
                      t.window->Edit_StartID->setText(QStringLiteral("1"));
                      t.window->Edit_EndID->setText(QStringLiteral("254"));
-                     // The scan's own waits stay as they are (its answer window
-                     // and turn): a scan that walks on pays them for every ID.
+                     // The scan's own waits (its answer window and turn) are
+                     // shipped from the stop on: a scan that walks on pays them
+                     // for every ID.
                  },
                  [](T& t) {
                      t.Connect(3, [&t](int cycle) {
@@ -565,10 +569,12 @@ std::vector<RunKind> RunKinds()
     const QString autoIdQuestion = QStringLiteral("Auto ID is running on the line.\nStop it and close?");
     const auto autoIdLine = [](T& t) {
         Timings& timings = Timings::Current();
-        timings.AutoIdCollectMs = 150;
+        // The line settles before the answers and acknowledgements are
+        // looked at: the setup's steps need no waits of their own.
+        timings.AutoIdCollectMs = 20;
         timings.AutoIdRetryWaitMs = 20;
-        timings.AutoIdSetIdWaitMs = 20;
-        timings.AutoIdAckWaitMs = 20;
+        timings.AutoIdSetIdWaitMs = 1;
+        timings.AutoIdAckWaitMs = 1;
         t.Write(t.InFolder(QStringLiteral("LogicCountry/LogicID.MMS")), "DEFAULT\nCUSTOM\nGermany\nItaly\nJapan\n");
         t.bus.SetAssignedStart(sim::Table::Input, 41269, 0x38);
         for (int n = 1; n <= 10; ++n)
@@ -590,11 +596,13 @@ std::vector<RunKind> RunKinds()
                     continue;
                 t.Click(QString::fromLatin1(buttons[done]));
             }
-            // The steps before are the setup: only this one meets the real waits.
+            // The steps before are the setup: only this one meets the real
+            // waits, but for the acknowledgement of each new ID, which the
+            // settled line has in at once (the real wait for the new IDs
+            // follows the last one).
             const Timings defaults;
             Timings::Current().AutoIdCollectMs = defaults.AutoIdCollectMs;
             Timings::Current().AutoIdSetIdWaitMs = defaults.AutoIdSetIdWaitMs;
-            Timings::Current().AutoIdAckWaitMs = defaults.AutoIdAckWaitMs;
             if (step > SetId) {
                 ASSERT_EQ(t.bus.Ids().size(), 10u);
             }

@@ -38,6 +38,10 @@ protected:
             bus.SetInput(1, static_cast<std::uint16_t>(1076 + i), static_cast<std::uint16_t>(500 + i));
         ChooseSerial(window->Radio_ComRS485);
         Behind(1);
+        // The simulator answers at once or not at all, and the line settles
+        // before it is looked at: a reply that is lost or broken costs only
+        // short windows.
+        Timings::Current().SerialReplyUnitMs = 2;
     }
 
     // The inverter the next connection works on.

@@ -9,9 +9,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <sys/prctl.h>
 
 int main(int argc, char** argv)
 {
+    // The short waits of the program and of the simulator's threads (made
+    // later) end on time, not up to the kernel's default slack later: the
+    // thousands of millisecond looks at a serial line in a test add up.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C", 0);
     SetSerialDeviceMaker([] { return std::make_unique<SimulatedLineDevice>(); });

@@ -35,6 +35,7 @@ protected:
         setup.hw[9] = {3, 10};
         setup.sw[9] = {1, 0};
         ServeTcp();
+        StandInWaits();
     }
     void TearDown() override
     {
@@ -43,12 +44,33 @@ protected:
         SerialUpgradeFixture::TearDown();
     }
 
+    // The simulator answers at once, also where it stands in for the bridge,
+    // and the connections settle before a reply is given up on: the pauses
+    // between exchanges, steps, rounds, packets and attempts need next to no
+    // time, and an answer that does not come is given up on soon (still well
+    // after a reply that comes in two pieces is whole).
+    static void StandInWaits()
+    {
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.NetReplyMs = t.NetProcessorReplyMs = t.NetProgressReplyMs = 40;
+        for (int UpgradeTimings::*pause :
+             {&UpgradeTimings::NetEntryWaitWifiMs, &UpgradeTimings::NetRoundMs, &UpgradeTimings::NetResendWaitMs,
+              &UpgradeTimings::NetSwitchWaitMs, &UpgradeTimings::NetRestartWaitMs, &UpgradeTimings::NetEndOfTableMs,
+              &UpgradeTimings::NetReconnectWaitMs, &UpgradeTimings::NetResendReconnectMs,
+              &UpgradeTimings::TcpRetryWaitMs})
+            t.*pause = 1;
+        t.NetBridgePacePercent = 1;
+        Timings::Current().NetExchangeWaitMs = 1;
+    }
+
     // Runs through the bridge program, where nothing goes unanswered: the
-    // replies, which pass through another program, get the shipped windows,
-    // and the inverter's answer to the last packet crosses two programs
-    // before the last retry check.
+    // pauses are those of the shortened waits, the replies, which pass
+    // through another program, get the shipped windows, and the inverter's
+    // answer to the last packet crosses two programs before the last retry
+    // check.
     static void ShippedReplyWindows()
     {
+        ShortenNetWaits();
         const UpgradeTimings shipped;
         UpgradeTimings& t = UpgradeTimings::Current();
         t.NetReplyMs = shipped.NetReplyMs;
@@ -265,8 +287,8 @@ TEST_F(RequestDuringAnUpgradeFrame, OverTheBridge)
 
 TEST_F(NetUpgrade, RepliesInTwoPiecesAreReadWhole)
 {
-    // Every answer of the inverter comes in two halves, 30 ms apart.
-    bus.SetFault(1, sim::Fault{sim::FaultKind::Split, -1, 30});
+    // Every answer of the inverter comes in two halves, 10 ms apart.
+    bus.SetFault(1, sim::Fault{sim::FaultKind::Split, -1, 10});
     Run(window->Radio_ComWifi, sim::BootSetup::Ack::AccessPoint);
     EXPECT_TRUE(HasLine(QStringLiteral("Upgrade Finish")));
     EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
