@@ -218,12 +218,12 @@ int UpgradeTool::Exchange(int tries, int waitMs, QPlainTextEdit* log)
         if (Stopped())
             return 1;
         ++TryCount;
-        ResponsiveWait(30);
+        ResponsiveWait(UpgradeTimings::Current().ExchangeTurnMs);
         if (!port || LineWrite() != 0)
             return 1;
         LogTxBytes(log, port->TxBuffer, TxLength);
         if (i > 0)
-            ResponsiveWait(i * 50);
+            ResponsiveWait(i * UpgradeTimings::Current().ExchangeRetryStepMs);
         ResponsiveWait(UpgradeTimings::Current().ReplyWindow(120));
         if (LineRead() != 0)
             return 1;
@@ -310,7 +310,7 @@ int UpgradeTool::ReadBootVersions(QPlainTextEdit* log)
         UpgradeLink->SetBaudCode(DevBaudCodes[id]);
         BuildFrame(static_cast<std::uint8_t>(id), 0x00, 0x16, {});
         // Only a good reply of this ID tells the version.
-        if (Exchange(2, 200, log) == 0) {
+        if (Exchange(2, UpgradeTimings::Current().BadReplyWaitMs, log) == 0) {
             const std::uint8_t* b = Port()->RxBuffer;
             if (b[4] == 6 && b[5] == 0x16)
                 DevBootVersions[id] = b[6];
@@ -348,7 +348,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
         const std::uint8_t* b = Port()->RxBuffer;
 
         BuildFrame(dest, DestSub, 0x00, {});
-        if (Exchange(5, 200, log) != 0)
+        if (Exchange(5, UpgradeTimings::Current().BadReplyWaitMs, log) != 0)
             return 1;
         if (b[4] == 5 && b[5] == 0x00)
             DevProductIds[id] = static_cast<int>(Le32(b + 6));
@@ -356,7 +356,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
             DevProductIds[id] = 0;
 
         BuildFrame(dest, DestSub, 0x01, {});
-        if (Exchange(5, 200, log) != 0)
+        if (Exchange(5, UpgradeTimings::Current().BadReplyWaitMs, log) != 0)
             return 1;
         if (b[4] == 17 && b[5] == 0x01)
             DevSerialNumbers[id] = QString::fromLatin1(reinterpret_cast<const char*>(b + 6), 16);
@@ -364,7 +364,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
             DevSerialNumbers[id] = QString(16, QLatin1Char('x'));
 
         BuildFrame(dest, DestSub, 0x02, {});
-        if (Exchange(5, 200, log) != 0)
+        if (Exchange(5, UpgradeTimings::Current().BadReplyWaitMs, log) != 0)
             return 1;
         if (b[4] == 17 && b[5] == 0x02)
             DevModelNames[id] = ModelNameOf(b + 6);
@@ -372,7 +372,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
             DevModelNames[id] = QString(10, QLatin1Char('x'));
 
         BuildFrame(dest, DestSub, 0x03, {p});
-        if (Exchange(5, 200, log) != 0)
+        if (Exchange(5, UpgradeTimings::Current().BadReplyWaitMs, log) != 0)
             return 1;
         if (b[4] == 4 && b[5] == 0x03 && b[6] == p)
             DevHwVersions[id][processor] = {b[8], b[7]};
@@ -381,7 +381,7 @@ int UpgradeTool::ReadDeviceInfo(QPlainTextEdit* log)
 
         DevSwVersions[id][processor] = {0, 0};
         BuildFrame(dest, DestSub, 0x04, {p});
-        if (Exchange(5, 200, log) != 0)
+        if (Exchange(5, UpgradeTimings::Current().BadReplyWaitMs, log) != 0)
             return 1;
         if (b[4] == 4 && b[5] == 0x04 && b[6] == p)
             DevSwVersions[id][processor] = {b[8], b[7]};

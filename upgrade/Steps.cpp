@@ -457,7 +457,8 @@ int UpgradeTool::Program(int family)
     int baud = ImageInfo.MetaBaudRate > 0 ? ImageInfo.MetaBaudRate : 9600;
     if (TransportMode() != TransportPlcNet && UpgradeLink->SerialPort.BaudRate > 0)
         baud = std::min(baud, UpgradeLink->SerialPort.BaudRate);
-    const int paceMs = (piece * 10000 + 120000) / baud + ImageInfo.PacingDelay + (n == 1 ? 5 : 50);
+    const int paceMs = ((piece * 10000 + 120000) / baud + ImageInfo.PacingDelay + (n == 1 ? 5 : 50)) *
+                       UpgradeTimings::Current().PacketPacePercent / 100;
     const std::uint32_t end = Address(ImageInfo.MetaStopAddress);
     Tcomm* port = Port();
     // Family 0x20 sends only labelled rows.

@@ -24,6 +24,10 @@ struct UpgradeTimings {
     int ProbeReadsDesign = 4;
     int TcpRetryWaitMs = 2000;  // after a failed attempt over TCP
     int ReplyWindowPercent = 100;  // the serial exchanges' reply windows, in per cent of their length
+    int ExchangeTurnMs = 30;       // before every try of a service exchange on a serial line
+    int ExchangeRetryStepMs = 50;  // more before a repeated try, once for each try before it
+    int BadReplyWaitMs = 200;      // after a bad reply of the device reading, before its next try
+    int PacketPacePercent = 100;   // the gap after each packet on a serial line, in per cent
 
     // A serial exchange's reply window of `ms` milliseconds, as the timings scale it.
     int ReplyWindow(int ms) const { return ms * ReplyWindowPercent / 100; }

@@ -71,7 +71,8 @@ void AllWaits(int ms)
           &UpgradeTimings::NetReplyMs, &UpgradeTimings::NetProcessorReplyMs, &UpgradeTimings::NetProgressReplyMs,
           &UpgradeTimings::NetEntryWaitWifiMs, &UpgradeTimings::NetRoundMs, &UpgradeTimings::NetResendWaitMs,
           &UpgradeTimings::NetSwitchWaitMs, &UpgradeTimings::NetRestartWaitMs, &UpgradeTimings::NetEndOfTableMs,
-          &UpgradeTimings::NetReconnectWaitMs, &UpgradeTimings::NetResendReconnectMs})
+          &UpgradeTimings::NetReconnectWaitMs, &UpgradeTimings::NetResendReconnectMs,
+          &UpgradeTimings::ExchangeTurnMs, &UpgradeTimings::ExchangeRetryStepMs, &UpgradeTimings::BadReplyWaitMs})
         u.*wait = ms;
 }
 
@@ -89,6 +90,12 @@ void LongPauses()
           &Timings::SerialReplyUnitMs, &Timings::SerialFrameGapMs, &Timings::ScanTurnWaitMs,
           &Timings::ScanAnswerWaitMs})
         t.*exchange = shipped.*exchange;
+    // The service exchanges' turns, as shipped too.
+    const UpgradeTimings shippedUpgrade;
+    UpgradeTimings& u = UpgradeTimings::Current();
+    for (int UpgradeTimings::*exchange :
+         {&UpgradeTimings::ExchangeTurnMs, &UpgradeTimings::ExchangeRetryStepMs, &UpgradeTimings::BadReplyWaitMs})
+        u.*exchange = shippedUpgrade.*exchange;
 }
 
 // Every wait the program takes from the timings made nothing, and the

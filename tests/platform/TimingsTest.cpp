@@ -1,6 +1,7 @@
 // The waits the program ships with, against the lengths the system gives them:
 // tests shorten the waits, so a changed production wait shows only here.
 #include "platform/Timings.h"
+#include "upgrade/UpgradeTimings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,21 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         EXPECT_EQ(shipped.*w.member, w.ms) << w.wait;
     // Every wait of the timings has its row above.
     EXPECT_EQ(sizeof(Timings), std::size(waits) * sizeof(int));
+}
+
+TEST(ShippedTimings, TheUpgradesSerialExchangesAndPacketsKeepTheirLengths)
+{
+    const UpgradeTimings shipped{};
+    const struct {
+        const char* wait;
+        int UpgradeTimings::*member;
+        int value;
+    } waits[] = {
+        {"before a try of a service exchange", &UpgradeTimings::ExchangeTurnMs, 30},
+        {"more before a repeated try, per try before it", &UpgradeTimings::ExchangeRetryStepMs, 50},
+        {"after a bad reply of the device reading", &UpgradeTimings::BadReplyWaitMs, 200},
+        {"the gap after a serial packet, per cent", &UpgradeTimings::PacketPacePercent, 100},
+    };
+    for (const auto& w : waits)
+        EXPECT_EQ(shipped.*w.member, w.value) << w.wait;
 }
