@@ -12,6 +12,11 @@ namespace {
 
 class Gateway : public SerialUpgradeFixture {
 protected:
+    void SetUp() override
+    {
+        SerialUpgradeFixture::SetUp();
+        ShortenPacing(20);
+    }
     // Inverters 1 and 2 behind the gateway, at its speed all through; the image
     // is for processor 3 (no internal process to wait for).
     void AddInverters()
@@ -57,6 +62,7 @@ protected:
 
 TEST_F(Gateway, OnASerialPortTheInvertersAreUpgradedAtTheGatewaysSpeed)
 {
+    ShortenExchangeWaits();
     AddInverters();
     ChooseSerial(window->Radio_PLC_SelectCOM);
     const MetaFields m = TestMeta(3);
@@ -75,6 +81,7 @@ TEST_F(Gateway, OnASerialPortTheInvertersAreUpgradedAtTheGatewaysSpeed)
 
 TEST_F(Gateway, OnASerialPortAnImageWithAnInternalProcessEndsCompletedOrWithAWrongChecksumFailed)
 {
+    ShortenExchangeWaits();
     // The load reads no boot versions here: both inverters are taken as
     // version 2 and finished one at a time, then their internal process is
     // waited for. The line stays at the gateway's 9600 bit/s, and the packets
@@ -236,6 +243,7 @@ TEST_F(Gateway, OverTcpAStopEndsTheLoadsScanAtTheIdItReached)
 
 TEST_F(Gateway, OverTcpAReplyThatComesAsTheStopIsPressedIsNotTaken)
 {
+    ShortenExchangeWaits();
     for (std::uint8_t id : {1, 2})
         AddInverter(id, 3);
     ServeTcp();

@@ -13,7 +13,15 @@
 
 namespace {
 
-class SerialFault : public SerialUpgradeFixture {};
+class SerialFault : public SerialUpgradeFixture {
+protected:
+    void SetUp() override
+    {
+        SerialUpgradeFixture::SetUp();
+        ShortenExchangeWaits();
+        ShortenPacing(20);
+    }
+};
 
 TEST_F(SerialFault, ARetryRequestRewindsTheStreamAndTheImageStillArrivesWhole)
 {

@@ -88,6 +88,25 @@ protected:
         t.NetInternalRounds = 5;
     }
 
+    // No turn before a service exchange's try and no wait after a bad reply:
+    // the simulated line has settled before every look at it.
+    static void ShortenExchangeWaits()
+    {
+        UpgradeTimings& t = UpgradeTimings::Current();
+        t.ExchangeTurnMs = 0;
+        t.ExchangeRetryStepMs = 0;
+        t.BadReplyWaitMs = 0;
+    }
+
+    // The packets on the serial line paced at `percent` of their gap, and the
+    // bootloaders added from now on heard at the same share of their pacing:
+    // a packet sent sooner than the pacing still goes unheard.
+    void ShortenPacing(int percent)
+    {
+        UpgradeTimings::Current().PacketPacePercent = percent;
+        bootPacingPercent = sim::BootSetup().pacingPercent * percent / 100;
+    }
+
     // The image of the tests: 1 KiB from 0x1000 in 8 rows of 128 bytes,
     // version 2.00 for processor `processor`, no pacing delay.
     static MetaFields TestMeta(int processor = 9)
@@ -112,6 +131,7 @@ protected:
         s.hw[processor] = {3, 10};
         s.sw[processor] = {1, 0};
         s.programBaud = 38400;
+        s.pacingPercent = bootPacingPercent;
         bus.SetBoot(id, s);
         return s;
     }
@@ -249,4 +269,5 @@ protected:
     bool loadEnabledInRun = true;
     bool logSavedAtResult = false;
     bool pokeDuringRun = false;
+    int bootPacingPercent = sim::BootSetup().pacingPercent;
 };
