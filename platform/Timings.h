@@ -41,6 +41,11 @@ struct Timings {
     int RatingStepShortWaitMs = 200; // its two shorter pauses
     int RatingStepLastWaitMs = 250;  // its pause after the last write, before the rating is read back
     int TestPageWaitMs = 1000;         // each of the three waits after a test page is chosen
+    // The polling loop and the command cases it runs.
+    int PollCycleWaitMs = 10;      // after each cycle's readers, before its queued command
+    int SequencePauseMs = 200;     // the pauses between the writes of the fixed command sequences
+    int StringSwitchWaitMs = 200;  // after a string's switch was written
+    int FanSettingWaitMs = 250;    // after the fan setting is written, and after it is applied
 
     static Timings& Current();
 };

@@ -61,6 +61,7 @@ Step Off(int coil, bool check = false) { return {Step::CoilOff, coil, 0, check};
 Step Pause(int ms) { return {Step::Wait, 0, ms, false}; }
 
 int HalfSecond() { return Timings::Current().CommandWaitMs; }
+int SequencePause() { return Timings::Current().SequencePauseMs; }
 
 // Runs the steps in order: 1 when a checked step failed at the transport or
 // the line was stopped (the sequence goes no further). `taken` (when given)
@@ -206,7 +207,7 @@ int GridUnlock(CommandContext& c)
     Modbus& link = c.link;
     const std::uint16_t code = AppSettings::Current().Device.GridUnlockCode;
     if (!c.broadcast) {
-        Run(link, {Write(RegGridLockBits, code), Pause(200), Write(RegGridLockState, 1)});
+        Run(link, {Write(RegGridLockBits, code), Pause(SequencePause()), Write(RegGridLockState, 1)});
     } else {
         const std::uint8_t current = link.SlaveId;
         if (c.ForEachFoundInverter([&] { link.Request(RegGridLockBits, code, FcWriteRegister); }))
@@ -232,7 +233,7 @@ int StringSwitch(CommandContext& c)
             Form_wait->hide();
         return 1;
     }
-    ResponsiveWait(200);
+    ResponsiveWait(Timings::Current().StringSwitchWaitMs);
     c.cmd.PendingAction = ActNone;
     return 0;
 }
@@ -322,17 +323,17 @@ void RegisterHybridSequences(Wiring& wiring)
                                                 {RegBatteryInitSwitch2, 1}, {RegBatteryTestSwitch, 1},
                                                 {RegBatteryCommTest, 0}, {RegBatteryRelayTest, 0},
                                                 {RegBatteryCommSwitch, 0}},
-                                               200, true);
+                                               SequencePause(), true);
                       }));
     wiring.AddCommand(ActHybridCommTest, Sequence([](Ctx) {
                           return CheckedWrites({{RegBatteryCommTest, 1}, {RegBatteryTestSwitch, 1},
                                                 {RegBatteryCommSwitch, 1}, {RegBatteryRelayTest, 0}},
-                                               200, false);
+                                               SequencePause(), false);
                       }));
     wiring.AddCommand(ActHybridRelayTest, Sequence([](Ctx) {
                           return CheckedWrites({{RegBatteryCommTest, 0}, {RegBatteryTestSwitch, 1},
                                                 {RegBatteryCommSwitch, 0}, {RegBatteryRelayTest, 1}},
-                                               200, false);
+                                               SequencePause(), false);
                       }));
     wiring.AddCommand(ActHybridReset, Sequence([](Ctx) {
                           return CheckedWrites(
@@ -349,7 +350,7 @@ void RegisterHybridSequences(Wiring& wiring)
                           std::vector<Step> s = CheckedWrites({{RegHybridModelType, 0}, {RegHybridDeviceSetting, 0},
                                                                {RegHybridBatteryType, 0}, {RegReconnectionTime, 3},
                                                                {RegBatteryOperationMode, 0}},
-                                                              200, true);
+                                                              SequencePause(), true);
                           for (int coil : {CoilClearEnergy, CoilClearRunTime, CoilClearMaxValues, CoilClearEventLog}) {
                               s.push_back(On(coil, true));
                               s.push_back(Pause(HalfSecond()));
@@ -422,8 +423,8 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                           return std::vector<Step>{Write(RegConstVoltControl, 0), Write(RegConstVoltBlock, 1024)};
                       }));
     wiring.AddCommand(ActConstVoltApply, Sequence([](Ctx c) {
-                          return std::vector<Step>{Write(RegConstVoltControl, 16), Pause(200),
-                                                   Write(RegConstVoltBlock, 512), Pause(200),
+                          return std::vector<Step>{Write(RegConstVoltControl, 16), Pause(SequencePause()),
+                                                   Write(RegConstVoltBlock, 512), Pause(SequencePause()),
                                                    Write(RegConstVoltValue, c.cmd.PendingValue)};
                       }));
     wiring.AddCommand(ActProtocolRegisterClear, Sequence([](Ctx) {
@@ -446,18 +447,19 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                           return s;
                       }));
     wiring.AddCommand(ActPowerLimit2500, Sequence([](Ctx) {
-                          std::vector<Step> s{Write(RegMaxPower, 2500), Pause(200)};
+                          std::vector<Step> s{Write(RegMaxPower, 2500), Pause(SequencePause())};
                           for (const Step& w : TextWords(RegModelName, QByteArrayLiteral("Q2.5_608"), 4, false, false)) {
                               s.push_back(w);
-                              s.push_back(Pause(200));
+                              s.push_back(Pause(SequencePause()));
                           }
                           for (int r = RegModelName + 4; r <= RegModelName + 7; ++r)
                               s.push_back(Write(r, 0));
                           return s;
                       }));
     wiring.AddCommand(ActSetAllFlags, Sequence([](Ctx) {
-                          return std::vector<Step>{On(CoilFactoryFlag1), Pause(200), On(CoilFactoryFlag2), Pause(200),
-                                                   On(CoilFactoryFlag3), Pause(200), On(CoilFactoryFlag4),
+                          return std::vector<Step>{On(CoilFactoryFlag1), Pause(SequencePause()),
+                                                   On(CoilFactoryFlag2), Pause(SequencePause()),
+                                                   On(CoilFactoryFlag3), Pause(SequencePause()), On(CoilFactoryFlag4),
                                                    Pause(HalfSecond()), Write(RegSaveSettings, SaveWord())};
                       }, "OK"));
     wiring.AddCommand(ActReturnToDefault, Sequence([](Ctx) {
@@ -467,20 +469,20 @@ void RegisterDeviceSequences(Wiring& wiring, TForm_Main& form)
                           return std::vector<Step>{Write(RegSaveSettings, SaveWord(), true)};
                       }, "Save"));
     wiring.AddCommand(ActMaxApparentPower, Sequence([](Ctx c) {
-                          std::vector<Step> s{Off(CoilFactoryFlag2, true), Pause(200), Off(CoilFactoryFlag3, true),
-                                              Pause(HalfSecond())};
+                          std::vector<Step> s{Off(CoilFactoryFlag2, true), Pause(SequencePause()),
+                                              Off(CoilFactoryFlag3, true), Pause(HalfSecond())};
                           if (c.cmd.PendingValue <= 2)
                               s.push_back(Write(RegApparentPowerRating, 1241 + c.cmd.PendingValue, true));
-                          s.insert(s.end(), {Pause(HalfSecond()), On(CoilFactoryFlag2, true), Pause(200),
+                          s.insert(s.end(), {Pause(HalfSecond()), On(CoilFactoryFlag2, true), Pause(SequencePause()),
                                              On(CoilFactoryFlag3, true)});
                           return s;
                       }));
     wiring.AddCommand(ActFanOn, Sequence([](Ctx c) {
-                          return std::vector<Step>{Write(RegConstVoltControl, 32, true), Pause(200),
+                          return std::vector<Step>{Write(RegConstVoltControl, 32, true), Pause(SequencePause()),
                                                    Write(RegFanDuty, (c.station.FanDuty + 0x8000) & 0xFFFF, true)};
                       }));
     wiring.AddCommand(ActFanOff, Sequence([](Ctx) {
-                          return std::vector<Step>{Write(RegFanDuty, 0, true), Pause(200),
+                          return std::vector<Step>{Write(RegFanDuty, 0, true), Pause(SequencePause()),
                                                    Write(RegConstVoltControl, 0, true)};
                       }));
     wiring.AddCommand(ActEnterServiceMode, [](CommandContext& c) {

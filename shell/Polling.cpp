@@ -66,7 +66,6 @@ private:
     bool cut_ = false;
 };
 
-constexpr int CycleWaitMs = 10;
 constexpr int PowerMeterMinHeight = 100;
 constexpr int PowerMeterBaudCode = 2;
 const QString NoInverterSelectedText = QStringLiteral("No inverter selected");
@@ -313,7 +312,7 @@ int TForm_Main::PollCycles()
         ++cycle;
         if (CycleEndHook)
             CycleEndHook(cycle);
-        ResponsiveWait(CycleWaitMs);
+        ResponsiveWait(Timings::Current().PollCycleWaitMs);
         if ((link.PendingCommand.PendingAction > 0 && ExecutePendingCommand() != 0) || link.Bridge.Lost())
             break;
         if (DataLogOn == 1 && Wires.CycleRow()) {

@@ -51,9 +51,6 @@ int CommandWait()
     return Timings::Current().CommandWaitMs;
 }
 
-constexpr int FanSettingWaitMs = 250;
-
-
 int WriteCoil(CommandContext& c)
 {
     PendingCommandRecord& cmd = c.cmd;
@@ -79,9 +76,9 @@ int WriteRegister(CommandContext& c)
     Modbus& link = c.link;
     link.Request(cmd.PendingRegister, cmd.PendingValue, FcWriteRegister);
     if (cmd.PendingRegister == RegFanSetting) {
-        ResponsiveWait(FanSettingWaitMs);
+        ResponsiveWait(Timings::Current().FanSettingWaitMs);
         link.Request(CoilFanSettingApply, 0, FcWriteCoil);
-        ResponsiveWait(FanSettingWaitMs);
+        ResponsiveWait(Timings::Current().FanSettingWaitMs);
     }
     cmd.PendingAction = ActNone;
     return 0;

@@ -59,7 +59,8 @@ void AllWaits(int ms)
           &Timings::AutoIdSetIdWaitMs, &Timings::CountryReadBackWaitMs, &Timings::ExportSelectPauseMs,
           &Timings::ExportRetryWaitMs, &Timings::IvCurveStartWaitMs, &Timings::IvCurvePollWaitMs,
           &Timings::MeterEchoWaitMs, &Timings::RatingStepWaitMs, &Timings::RatingStepShortWaitMs,
-          &Timings::RatingStepLastWaitMs, &Timings::TestPageWaitMs})
+          &Timings::RatingStepLastWaitMs, &Timings::TestPageWaitMs, &Timings::PollCycleWaitMs,
+          &Timings::SequencePauseMs, &Timings::StringSwitchWaitMs, &Timings::FanSettingWaitMs})
         t.*wait = ms;
     UpgradeTimings& u = UpgradeTimings::Current();
     for (int UpgradeTimings::*wait :

@@ -49,6 +49,10 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         {"the rating change's shorter pauses", &Timings::RatingStepShortWaitMs, 200},
         {"before the rating is read back", &Timings::RatingStepLastWaitMs, 250},
         {"each wait after a test page is chosen", &Timings::TestPageWaitMs, 1000},
+        {"after a polling cycle's readers", &Timings::PollCycleWaitMs, 10},
+        {"between the writes of a command sequence", &Timings::SequencePauseMs, 200},
+        {"after a string's switch was written", &Timings::StringSwitchWaitMs, 200},
+        {"after the fan setting is written and applied", &Timings::FanSettingWaitMs, 250},
     };
     for (const auto& w : waits)
         EXPECT_EQ(shipped.*w.member, w.ms) << w.wait;

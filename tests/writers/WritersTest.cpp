@@ -98,6 +98,15 @@ protected:
         t.ErrorPageWaitMs = 1;
         t.RetryWaitMs = 1;
         t.StringEnableWaitMs = 1;
+        t.PollCycleWaitMs = 1;
+        t.SequencePauseMs = 1;
+        t.StringSwitchWaitMs = 1;
+        t.FanSettingWaitMs = 1;
+        // The settled simulated line has every reply there at the first look,
+        // and the table's inverters answer at once or never (the older line's
+        // readers get no answer): short reply windows change nothing but the
+        // time a request without an answer costs.
+        t.SerialReplyUnitMs = 2;
         // A copy of the shipped base folder: design mode saves its layouts there.
         CopyFolder(QString::fromStdString((writers::SourceRoot() / "profiles").string()), base.path());
         window->BaseFolder = base.path() + QLatin1Char('/');
