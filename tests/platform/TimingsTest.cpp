@@ -5,14 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+namespace {
+
+// A wait of the timings `T` and the length it ships with.
+template <typename T>
+struct Shipped {
+    const char* wait;
+    int T::*member;
+    int value;
+};
+
+template <typename T, std::size_t N>
+void ExpectShipped(const Shipped<T> (&waits)[N])
+{
+    const T shipped{};
+    for (const auto& w : waits)
+        EXPECT_EQ(shipped.*w.member, w.value) << w.wait;
+}
+
+}  // namespace
+
 TEST(ShippedTimings, EveryWaitHasItsOwnLength)
 {
-    const Timings shipped{};
-    const struct {
-        const char* wait;
-        int Timings::*member;
-        int ms;
-    } waits[] = {
+    const Shipped<Timings> waits[] = {
         {"receive time-out, access point", &Timings::WifiReceiveTimeoutMs, 6000},
         {"receive time-out, bridge program", &Timings::BleReceiveTimeoutMs, 6000},
         {"receive time-out, gateway", &Timings::PlcReceiveTimeoutMs, 1000},
@@ -54,25 +71,18 @@ TEST(ShippedTimings, EveryWaitHasItsOwnLength)
         {"after a string's switch was written", &Timings::StringSwitchWaitMs, 200},
         {"after the fan setting is written and applied", &Timings::FanSettingWaitMs, 250},
     };
-    for (const auto& w : waits)
-        EXPECT_EQ(shipped.*w.member, w.ms) << w.wait;
+    ExpectShipped(waits);
     // Every wait of the timings has its row above.
     EXPECT_EQ(sizeof(Timings), std::size(waits) * sizeof(int));
 }
 
 TEST(ShippedTimings, TheUpgradesSerialExchangesAndPacketsKeepTheirLengths)
 {
-    const UpgradeTimings shipped{};
-    const struct {
-        const char* wait;
-        int UpgradeTimings::*member;
-        int value;
-    } waits[] = {
+    const Shipped<UpgradeTimings> waits[] = {
         {"before a try of a service exchange", &UpgradeTimings::ExchangeTurnMs, 30},
         {"more before a repeated try, per try before it", &UpgradeTimings::ExchangeRetryStepMs, 50},
         {"after a bad reply of the device reading", &UpgradeTimings::BadReplyWaitMs, 200},
         {"the gap after a serial packet, per cent", &UpgradeTimings::PacketPacePercent, 100},
     };
-    for (const auto& w : waits)
-        EXPECT_EQ(shipped.*w.member, w.value) << w.wait;
+    ExpectShipped(waits);
 }
