@@ -9,6 +9,7 @@
 #include "platform/Captions.h"
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
+#include "platform/Shell.h"
 #include "platform/Timings.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ BridgeOwner::Holder BridgeOwner::ConnectHeld(int slot, QString* why)
 
 bool BridgeOwner::Broken() const
 {
-    return link_.IsHalted() || (link_.cycleBreak_ && link_.cycleBreak_());
+    return link_.StopAsked() || (link_.cycleBreak_ && link_.cycleBreak_());
 }
 
 int BridgeOwner::Receive(int slot, const FrameLength& whole, bool* cut)
@@ -291,7 +292,12 @@ BridgeOwner::Holder BridgeOwner::ConnectOwnHeld(int slot, QString* why, bool sta
     const auto start = [&](QString* failed) {
         if (!StartProgram || Broken())
             return false;
-        return StartProgram(failed);
+        qint64 pid = 0;
+        if (!StartProgram(failed, &pid))
+            return false;
+        if (pid > 0)
+            started_.push_back(pid);
+        return true;
     };
     bool started = false;
     // Started first and it could not be: said at once; one it started before
@@ -402,4 +408,10 @@ void BridgeOwner::TellStop(int slot)
         return;
     link_.NoteStaleBytes(link_.SocketClient.Discard(slot));
     (void)RegisterHeld(slot, FcWriteRegister, RegBridgeStop, BridgeRelayOff, nullptr);
+}
+
+void BridgeOwner::EndStarted()
+{
+    for (const qint64 pid : std::exchange(started_, {}))
+        (void)Shell::Current().EndProgram(pid);
 }

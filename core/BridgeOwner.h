@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class FrameLength;
 class Modbus;
@@ -54,9 +56,15 @@ public:
     // confirmed there or its connection has gone; never connects again or
     // starts a bridge.
     void TellStop(int slot);
+    // Ends every bridge program this link started that still runs, whether
+    // it was ever connected or not (one just started, one whose connection
+    // has gone): its target's line is free then. Connects nothing and sends
+    // nothing on the line.
+    void EndStarted();
     // Starts this program's bridge program (set by the window that owns the
-    // link); false with the reason in *why when it cannot.
-    std::function<bool(QString* why)> StartProgram;
+    // link); false with the reason in *why when it cannot. *pid: the process
+    // started (0 when not known).
+    std::function<bool(QString* why, qint64* pid)> StartProgram;
     // The bridge link was given up with a message: while so, every request
     // over the bridge fails at once with no further message and no bridge is
     // started. A new link (Reset) or connection (ConnectOwn) clears it.
@@ -97,4 +105,6 @@ private:
     QString failure_;
     // The target the bridge named at the last asking that found it.
     QString target_;
+    // The bridge programs started and not yet ended, by process ID.
+    std::vector<qint64> started_;
 };

@@ -603,6 +603,9 @@ int Modbus::TcpExchange(int mode)
             const BridgeOwner::Holder holder = Bridge.ConnectOwnHeld(slot, nullptr);
             if (holder == BridgeOwner::Holder::Other || holder == BridgeOwner::Holder::Failed)
                 return 1;
+            // A stop ended the asking: nothing goes out, and nothing failed.
+            if (holder == BridgeOwner::Holder::None && StopAsked())
+                return 1;
         } else {
             if (SocketClient.Connect(slot, host, QString::number(port)) != 0) {
                 display_->AppendLog(LinkDisplay::Log::Event, QStringLiteral("Error - Build Socket"));

@@ -98,6 +98,13 @@ public:
     // serial port or the sockets, every exchange fails as on a broken line.
     void Halt(bool on);
     [[nodiscard]] bool IsHalted() const { return SerialPort.Halted || SocketClient.Halted; }
+    // The user's stop of what works on the line outside a run (polling and
+    // the command it runs): while `stopped` says so, every wait of the bridge
+    // asking ends at once and no bridge is started. Empty: none. Returns what
+    // was set before.
+    std::function<bool()> StopWhen(std::function<bool()> stopped) { return std::exchange(stop_, std::move(stopped)); }
+    // A stop was asked: the line is halted (a run's stop) or polling's stop is on.
+    [[nodiscard]] bool StopAsked() const { return IsHalted() || (stop_ && stop_()); }
     // A long wait of a run on this line (a second or more): the window's
     // messages are handled meanwhile, and it ends as soon as the line is
     // halted, so that a stopped run waits for nothing more.
@@ -211,4 +218,5 @@ private:
     LinkDisplay* display_ = &nullDisplay_;
     bool lineBusy_ = false;
     std::function<bool()> cycleBreak_;
+    std::function<bool()> stop_;
 };

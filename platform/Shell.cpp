@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 Shell* installed = nullptr;
 }
@@ -59,9 +62,57 @@ bool QtShell::OpenDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool QtShell::StartProgram(const QString& path, const QStringList& arguments)
+bool QtShell::StartProgram(const QString& path, const QStringList& arguments, qint64* pid)
 {
-    return QProcess::startDetached(path, arguments);
+    qint64 started = 0;
+    if (pid)
+        *pid = 0;
+    if (!QProcess::startDetached(path, arguments, QString(), &started))
+        return false;
+    if (started > 0) {
+        started_[started] = QStringList{path} + arguments;
+        if (pid)
+            *pid = started;
+    }
+    return true;
+}
+
+namespace {
+// The command line the process with this ID runs now; empty when none runs
+// (or it is a zombie, which has ended).
+QStringList CommandLineOf(qint64 pid)
+{
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    QFile stat(proc + QStringLiteral("stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray fields = stat.readAll();
+    const qsizetype close = fields.lastIndexOf(')');
+    if (close < 0 || close + 2 >= fields.size() || fields[close + 2] == 'Z')
+        return {};
+    QFile cmdline(proc + QStringLiteral("cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = cmdline.readAll();
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList line;
+    for (const QByteArray& part : bytes.split('\0'))
+        line << QString::fromLocal8Bit(part);
+    return line;
+}
+}  // namespace
+
+bool QtShell::EndProgram(qint64 pid)
+{
+    const auto it = started_.find(pid);
+    if (it == started_.end())
+        return false;
+    const QStringList line = it->second;
+    started_.erase(it);
+    if (CommandLineOf(pid) != line)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
 }
 
 bool RecordingShell::OpenDocument(const QString& path)
@@ -70,8 +121,16 @@ bool RecordingShell::OpenDocument(const QString& path)
     return Result;
 }
 
-bool RecordingShell::StartProgram(const QString& path, const QStringList& arguments)
+bool RecordingShell::StartProgram(const QString& path, const QStringList& arguments, qint64* pid)
 {
     Calls.push_back({Call::Start, path, arguments});
+    if (pid)
+        *pid = 0;
     return Result;
+}
+
+bool RecordingShell::EndProgram(qint64 pid)
+{
+    Calls.push_back({Call::End, QString(), {}, pid});
+    return false;
 }

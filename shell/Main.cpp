@@ -74,7 +74,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     BaseFolder.clear();
     ModbusLink.SetDisplay(this);
     // A connection to the bridge address that finds nothing starts this program's bridge again.
-    ModbusLink.Bridge.StartProgram = [this](QString* why) { return StartBridgeProgram(why); };
+    ModbusLink.Bridge.StartProgram = [this](QString* why, qint64* pid) { return StartBridgeProgram(why, pid); };
     RunGuard& runs = Wires.Runs();
     runs.Watch(this);
     runs.LetThrough(ClosePort);

@@ -144,7 +144,7 @@ public:
     void WriteStatusPanel8();
     // Starts the bridge program from the program's folder after checking its digest;
     // when it cannot, the reason goes into *why, or without it into a message.
-    bool StartBridgeProgram(QString* why = nullptr);
+    bool StartBridgeProgram(QString* why = nullptr, qint64* pid = nullptr);
     bool Polling() const { return PollingDepth > 0; }
     // The context of a command case run on the current link.
     CommandContext CommandContextFor(PendingCommandRecord& cmd);

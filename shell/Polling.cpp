@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -64,6 +65,21 @@ private:
     Modbus& link_;
     std::function<bool()> before_;
     bool cut_ = false;
+};
+
+// While polling runs, its stop (the stop button, a close, a page taking the
+// line over) ends every wait of the bridge asking at once, whoever asks: the
+// handshake, a reader, the queued command.
+class PollingStop {
+public:
+    PollingStop(Modbus& link, std::function<bool()> stopped) : link_(link), before_(link.StopWhen(std::move(stopped))) {}
+    ~PollingStop() { link_.StopWhen(std::move(before_)); }
+    PollingStop(const PollingStop&) = delete;
+    PollingStop& operator=(const PollingStop&) = delete;
+
+private:
+    Modbus& link_;
+    std::function<bool()> before_;
 };
 
 constexpr int PowerMeterMinHeight = 100;
@@ -112,7 +128,7 @@ bool BridgeProgramVerified(const QString& path)
     return QString::fromLatin1(hash.result().toHex()) == expected;
 }
 
-bool TForm_Main::StartBridgeProgram(QString* why)
+bool TForm_Main::StartBridgeProgram(QString* why, qint64* pid)
 {
     const QString path = BridgeProgramPath();
     const QString name = AppSettings::Current().Network.BridgeProgram;
@@ -127,7 +143,7 @@ bool TForm_Main::StartBridgeProgram(QString* why)
                       .arg(name);
     else if (!BridgeProgramVerified(path))
         failure = CaptionLanguage::Text(QStringLiteral("Error - %1 is not the expected program")).arg(name);
-    else if (!Shell::Current().StartProgram(path, BridgeProgramArguments()))
+    else if (!Shell::Current().StartProgram(path, BridgeProgramArguments(), pid))
         failure = CaptionLanguage::Text(QStringLiteral("Error - %1 could not be started")).arg(name);
     if (failure.isEmpty())
         return true;
@@ -144,6 +160,10 @@ void TForm_Main::ClosePortClick()
     // Stop is also the stop of a run that holds the line: the run ends through
     // its failure path, and polling ends after it.
     Wires.Runs().RequestStop();
+    // The bridge programs the link started end now, whatever waits on them
+    // (an exchange under way ends with their connection): their target's
+    // line is free at once.
+    ModbusLink.Bridge.EndStarted();
     // A start that waits for the link to close is taken back: nothing starts.
     if (StartPending) {
         StartPending = false;
@@ -287,12 +307,12 @@ int TForm_Main::PollCycles()
     Modbus& link = ModbusLink;
 
     bool linked = true;
+    std::optional<PollingStop> stop(std::in_place, link, [this] { return StopPolling == 1; });
     if (link.TransportMode == TransportBle) {
         // Started at every handshake: one the program started before and that
         // still runs keeps the address, and the new one ends at once. Only the
         // bridge this program started is talked to; the stop ends the asking
         // at once, and a link given up has said why once.
-        const CycleBreak stop(link, [this] { return StopPolling == 1; });
         linked = link.Bridge.ConnectOwn(link.SlaveId, nullptr, true) == BridgeOwner::Holder::Own;
         // Without it no cycle runs: nothing (no reader, no queued command) is
         // sent to what holds the address.
@@ -330,6 +350,7 @@ int TForm_Main::PollCycles()
         ApplyDeferredChoices();
         WriteStatusPanel8();
     }
+    stop.reset();
     if (HandOver == 1) {
         // The page that took the line over stays: a mode chosen meanwhile is not taken.
         Deferred.DropPageChoices();
@@ -447,8 +468,10 @@ void TForm_Main::CloseConnection()
     // A start pressed while the bridge is told to stop (the window's messages
     // are handled meanwhile) waits for the loop's end (OpenPortClick). Only a
     // bridge still connected is told: none is connected again or started for it.
-    if (link.TransportMode == TransportBle)
+    if (link.TransportMode == TransportBle) {
         link.Bridge.TellStop(link.SlaveId);
+        link.Bridge.EndStarted();
+    }
     if (link.TransportMode == TransportBle || link.TransportMode == TransportWifi ||
         link.TransportMode == TransportPlcNet) {
         link.SocketClient.CloseAll();
