@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <chrono>
 #include <thread>
@@ -38,14 +39,17 @@ protected:
         BridgeWindow::SetUp();
         StartBridge();
     }
-    // A bridge of this program, serving on a port of its own.
+    // A bridge of this program, serving on the fixture's own port (which
+    // stays the fixture's when the bridge ends).
     void StartBridge()
     {
         BridgeOptions options;
         options.Target = "127.0.0.1:" + std::to_string(tcp->Port());
         options.ReplyTimeoutMs = 300;
         options.OwnerPid = static_cast<int>(QCoreApplication::applicationPid());
-        bridge = std::make_unique<bridge_test::RunningBridge>(options);
+        bridge.reset();
+        ASSERT_GT(port.Port(), 0);
+        bridge = std::make_unique<bridge_test::RunningBridge>(options, port.Port());
         AppSettings::Current().Network.BridgePort = (*bridge)->Port();
     }
     void TearDown() override
@@ -68,20 +72,22 @@ protected:
         return ran;
     }
 
+    bridge_test::ReservedPort port;
     std::unique_ptr<bridge_test::RunningBridge> bridge;
 };
 
 // The bridge program itself, started through the desktop as the program
-// does, relaying to the simulator.
+// does, relaying to the simulator, on a port of the fixture's own.
 class ProgramBridge : public BridgeWindow {
 protected:
     void SetUp() override
     {
         BridgeWindow::SetUp();
-        const int port = bridge_test::FreePort();
-        ASSERT_NE(port, 0);
-        UseBridgeProgram(port, tcp->Port());
+        ASSERT_NE(port.Port(), 0);
+        UseBridgeProgram(port.Port(), tcp->Port());
     }
+
+    bridge_test::ReservedPort port;
 };
 
 // The process ID a bridge names for itself.
@@ -480,4 +486,213 @@ TEST_F(BleLoop, WhatTakesTheAddressSilentlyWhilePollingIsGivenUpWithOneMessage)
     EXPECT_EQ(shell.Calls.size(), 1u);
     EXPECT_TRUE(window->OpenPort->isEnabled());
     EXPECT_FALSE(window->ClosePort->isEnabled());
+}
+
+// The stop button after a read of a silent inverter gave up on its answer
+// and closed its connection: the bridge there has no connection to be told
+// on, and ends all the same, its target's line free.
+TEST_F(ProgramBridge, TheStopEndsTheBridgeWhoseConnectionASilentInverterClosed)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    qint64 pid = 0;
+    // From the second cycle on the inverter is silent, and its read soon given up on.
+    Connect(2, [&](int cycle) {
+        if (cycle == 1) {
+            Timings::Current().BleReceiveTimeoutMs = 50;
+            bus.SetFault(1, sim::Fault{sim::FaultKind::Silent});
+            return;
+        }
+        ASSERT_FALSE(Link().SocketClient.HasSocket(Link().SlaveId));
+        pid = BridgeProcess(port);
+    });
+
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(pid); }));
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+// The bridge ends under polling (killed), and the next request starts it
+// again; the stop comes before that one was ever connected: it ends too.
+TEST_F(ProgramBridge, TheStopEndsABridgeStartedAgainAndNotYetConnected)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    qint64 first = 0;
+    qint64 again = 0;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const std::vector<long long> running = bridge_test::BridgesOwnedByThisProcess();
+        if (running.empty())
+            return;
+        user.stop();
+        again = running.front();
+        window->ClosePort->click();
+    });
+    Connect(3, [&](int cycle) {
+        if (cycle != 1)
+            return;
+        first = BridgeProcess(port);
+        ASSERT_GT(first, 0);
+        // The stop is sure to come while the new bridge is waited for.
+        Timings::Current().BridgeStartWaitMs = 60'000;
+        ::kill(static_cast<pid_t>(first), SIGKILL);
+        ASSERT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(first); }));
+        user.start();
+    });
+
+    ASSERT_GT(again, 0);
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
+    EXPECT_LT(bridge_test::Socket::Dial(port).fd(), 0);
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+}
+
+// The window closed while a read awaits the answer of a silent inverter: the
+// program ends without waiting that answer out, and its bridge with it.
+TEST_F(ProgramBridge, AClosePollingOverTheBridgeDoesNotWaitOutTheExchangeUnderWay)
+{
+    const int port = AppSettings::Current().Network.BridgePort;
+    // A wait run to its end would log its error.
+    Timings::Current().BleReceiveTimeoutMs = 5000;
+    qint64 pid = 0;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        // The second read of the shown register is out, and unanswered.
+        if (RequestsTo(100, 3) < 2)
+            return;
+        user.stop();
+        window->windowHandle()->close();
+    });
+    int cycles = 0;
+    EXPECT_EQ(ConnectAndClose(100, &cycles, [&](int cycle) {
+                  if (cycle != 1)
+                      return;
+                  pid = BridgeProcess(port);
+                  bus.SetFault(1, sim::Fault{sim::FaultKind::Silent});
+                  user.start();
+              }),
+              0);
+
+    EXPECT_LE(cycles, 2);
+    EXPECT_FALSE(Named<QPlainTextEdit>(QStringLiteral("List_Event"))->toPlainText().contains("Error - Receive"));
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(bridge_test::Eventually([&] { return !bridge_test::ProcessRuns(pid); }));
+    EXPECT_TRUE(window->CloseFilesWritten);
+}
+
+// The bridge program cannot be started and nothing listens at the address:
+// said once, and the address is not asked on for a bridge that never comes.
+TEST_F(ProgramBridge, ABridgeProgramThatCannotBeStartedWithNothingAtTheAddressIsSaidOnce)
+{
+    AppSettings::Current().Network.BridgeProgram = QStringLiteral("gone.exe");
+    Connect(3);
+
+    EXPECT_EQ(dialogs.Messages.join('|').toStdString(),
+              "Error - No gone.exe in the program's folder: the bridge program cannot be started.");
+    EXPECT_EQ(TextOf("Label_TestShown"), "??");
+    EXPECT_TRUE(window->OpenPort->isEnabled());
+    EXPECT_FALSE(window->ClosePort->isEnabled());
+}
+
+// A queued write's request finds the bridge gone and asks the address
+// again: the stop ends that asking at once, whatever holds the address, and
+// nothing about the bridge is said after it.
+TEST_F(BleLoop, TheStopEndsTheAskingOfAQueuedWrite)
+{
+    const int port = (*bridge)->Port();
+    // An asking that went on after the stop would give up with a message:
+    // after 3 unanswered askings, or after 60 tries for a bridge that never
+    // comes up.
+    Timings::Current().BleReceiveTimeoutMs = 1000;
+    struct Case {
+        const char* what;
+        bool silentHolder;
+    };
+    for (const Case c : {Case{"something silent at the address", true}, Case{"no bridge comes up", false}}) {
+        SCOPED_TRACE(c.what);
+        StartBridge();
+        Timings::Current().BridgePollWaitMs = Timings::Current().BridgeStartWaitMs = 20;
+        std::unique_ptr<bridge_test::SilentHolder> holder;
+        dialogs.Messages.clear();
+        shell.Calls.clear();
+        bus.ClearRequests();
+        QTimer user;
+        user.setInterval(1);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            // Asked, or the bridge started again for the write and awaited.
+            if (holder ? holder->Asked() == 0 : shell.Calls.size() < 2)
+                return;
+            user.stop();
+            window->ClosePort->click();
+        });
+        const int cycles = ConnectEndingTheBridgeAtFirst(5, [&] {
+            if (c.silentHolder) {
+                holder = std::make_unique<bridge_test::SilentHolder>(port);
+                ASSERT_EQ(holder->Port(), port);
+            } else {
+                Timings::Current().BridgePollWaitMs = Timings::Current().BridgeStartWaitMs = 100;
+            }
+            Queue(ActWriteRegister, 100, 9);
+            user.start();
+        });
+
+        EXPECT_EQ(cycles, 1);
+        EXPECT_FALSE(user.isActive());
+        if (holder) {
+            EXPECT_EQ(holder->Accepted(), 1);
+        }
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+        EXPECT_FALSE(window->ClosePort->isEnabled());
+    }
+}
+
+// While the bridge waits for its target: a stop ends the wait without a word;
+// a bridge that ends meanwhile is said once, and the link is given up.
+TEST_F(BleLoop, WhileTheBridgeWaitsForItsTargetAStopSaysNothingAndABridgeThatEndsIsSaidOnce)
+{
+    tcp->SetRefuse(true);
+    struct Case {
+        const char* what;
+        bool stop;  // else the bridge ends
+        int pollWaitMs;
+    };
+    // The stop is sure to come while the bridge is waited for; the bridge that
+    // ends is asked again soon.
+    for (const Case c : {Case{"the stop", true, 60'000}, Case{"the bridge ends", false, 20}}) {
+        SCOPED_TRACE(c.what);
+        StartBridge();
+        const int port = (*bridge)->Port();
+        Timings::Current().BridgePollWaitMs = c.pollWaitMs;
+        dialogs.Messages.clear();
+        QTimer user;
+        user.setInterval(1);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if ((*bridge)->ReadyPolls() == 0)
+                return;
+            user.stop();
+            if (c.stop)
+                window->ClosePort->click();
+            else
+                bridge.reset();
+        });
+        user.start();
+        Connect(2);
+
+        EXPECT_FALSE(user.isActive());
+        if (c.stop) {
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+            EXPECT_FALSE(Link().Bridge.Lost());
+        } else {
+            EXPECT_EQ(dialogs.Messages.join('|').toStdString(),
+                      "Error - The bridge at 127.0.0.1:" + std::to_string(port) + " stopped answering.");
+            EXPECT_TRUE(Link().Bridge.Lost());
+        }
+        EXPECT_EQ(RequestsTo(100, 3), 0);
+        EXPECT_TRUE(window->OpenPort->isEnabled());
+    }
 }

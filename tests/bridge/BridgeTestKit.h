@@ -147,19 +147,30 @@ inline bool Eventually(const std::function<bool()>& done)
     return done();
 }
 
-// A loopback port nothing listens on now.
-inline int FreePort()
-{
-    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&sa), len) != 0)
-        return 0;
-    ::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin_port);
-}
+// A loopback port of the test's own for its whole life: bound (and never
+// listening), so that nothing else on the machine is given it, while whatever
+// the test puts there (a bridge, a silent holder) may listen on it. A
+// connection to it is refused while nothing listens there.
+class ReservedPort {
+public:
+    ReservedPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const int yes = 1;
+        ::setsockopt(socket_.fd(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (::bind(socket_.fd(), reinterpret_cast<sockaddr*>(&sa), len) == 0 &&
+            ::getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+            port_ = ntohs(sa.sin_port);
+    }
+    int Port() const { return port_; }
+
+private:
+    Socket socket_;
+    int port_ = 0;
+};
 
 // Something that holds a loopback port and is no bridge: it takes every
 // connection and all that is sent on it, and never answers.
@@ -298,10 +309,11 @@ inline std::vector<long long> BridgesOwnedByThisProcess()
     return found;
 }
 
-// The bridge serving in a thread of its own on an ephemeral loopback port.
+// The bridge serving in a thread of its own on a loopback port: an
+// ephemeral one, or `port`.
 class RunningBridge {
 public:
-    explicit RunningBridge(BridgeOptions options) : bridge_(WithEphemeralPort(std::move(options)))
+    explicit RunningBridge(BridgeOptions options, int port = 0) : bridge_(WithPort(std::move(options), port))
     {
         std::string error;
         started_ = bridge_.Start(&error);
@@ -357,9 +369,9 @@ public:
     };
 
 private:
-    static BridgeOptions WithEphemeralPort(BridgeOptions options)
+    static BridgeOptions WithPort(BridgeOptions options, int port)
     {
-        options.ListenPort = 0;
+        options.ListenPort = port;
         return options;
     }
     BleBridge bridge_;

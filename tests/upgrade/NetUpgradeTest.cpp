@@ -580,9 +580,8 @@ protected:
     void SetUp() override
     {
         NetUpgrade::SetUp();
-        const int port = bridge_test::FreePort();
-        ASSERT_NE(port, 0);
-        UseBridgeProgram(port, tcp->Port());
+        ASSERT_NE(port.Port(), 0);
+        UseBridgeProgram(port.Port(), tcp->Port());
         AppSettings::Current().Network.BridgeIdleTimeoutMs = 300;
         SetBuiltBridgeDigest(BridgeDigestOf(BridgeProgramPath()));
         ShippedReplyWindows();
@@ -612,6 +611,8 @@ protected:
         ASSERT_TRUE(bridge_test::Eventually([] { return bridge_test::BridgesOwnedByThisProcess().empty(); }));
         AppSettings::Current().Network.BridgeIdleTimeoutMs = 60'000;
     }
+
+    bridge_test::ReservedPort port;
 };
 
 TEST_F(OwnBridgeProgram, UpgradeLongAfterThePageOpenedStartsTheBridgeAgain)
@@ -690,9 +691,9 @@ TEST_F(OwnBridgeProgram, ABridgeTheRunCannotUseIsGivenUpOnceAndTheResultSaysWhy)
     const int port = AppSettings::Current().Network.BridgePort;
     const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
     std::unique_ptr<bridge_test::SilentHolder> holder;
-    const int nowhere = bridge_test::FreePort();
-    ASSERT_NE(nowhere, 0);
-    const QString target = QStringLiteral("127.0.0.1:%1").arg(nowhere);
+    const bridge_test::ReservedPort nowhere;
+    ASSERT_NE(nowhere.Port(), 0);
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(nowhere.Port());
     const struct {
         const char* what;
         std::function<void()> fault;
