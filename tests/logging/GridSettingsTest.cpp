@@ -552,23 +552,41 @@ TEST_F(GridSettingsTest, AStoppedUploadNamesTheInvertersTheLineDidNotReach)
     }
 }
 
-// The stop button in the pause after a register of the grid-settings save:
-// the stop ends the pause, and the save says it was stopped.
+// The stop button in the pause after a register of the grid-settings save
+// (a read, or the write of an index entry): the stop ends the pause, and the
+// save says it was stopped.
 TEST_F(GridSettingsTest, TheStopEndsTheSavesPause)
 {
-    Write("profile/ConfigModel.csv", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\nOver Voltage,33003\r\n");
+    const struct {
+        const char* what;
+        const char* model;
+        Request stopAfter;
+        int notAsked;  // the register of the entry after it
+    } cases[] = {
+        {"after a read", "Name,Register,Value,Scale\r\nVolt,33002,,0.1\r\nOver Voltage,33003\r\n",
+         Request{1, 3, 33002, 1}, 33003},
+        {"after an index entry's write", "Name,Register,Value,Scale\r\nInd1,801,2\r\nVolt,33002,,0.1\r\n",
+         Request{1, 6, 801, 2}, 33002},
+    };
     // A pause the save would stand in long after the stop.
     Timings::Current().GridSettingPauseMs = 20000;
-    StopInAPauseAfter(ActSaveGridSettings, [](const Request& r) { return r == Request{1, 3, 33002, 1}; });
-    ASSERT_TRUE(stopped);
-    EXPECT_FALSE(pausedAfterStop);
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(dialogs.Messages[0].startsWith("Stopped - The grid settings save was stopped: "))
-        << dialogs.Messages[0].toStdString();
-    EXPECT_TRUE(dialogs.Messages[0].endsWith("not saved whole: ID 1, ID 2.")) << dialogs.Messages[0].toStdString();
-    // Nothing was asked after the stop.
-    const std::vector<Request> trace = Trace();
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const Request& r) { return std::get<2>(r) == 33003; }), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("profile/ConfigModel.csv", c.model);
+        dialogs.Messages.clear();
+        bus.ClearRequests();
+        StopInAPauseAfter(ActSaveGridSettings, [&c](const Request& r) { return r == c.stopAfter; });
+        ASSERT_TRUE(stopped);
+        EXPECT_FALSE(pausedAfterStop);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages[0].startsWith("Stopped - The grid settings save was stopped: "))
+            << dialogs.Messages[0].toStdString();
+        EXPECT_TRUE(dialogs.Messages[0].endsWith("not saved whole: ID 1, ID 2.")) << dialogs.Messages[0].toStdString();
+        // Nothing was asked after the stop.
+        const std::vector<Request> trace = Trace();
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [&c](const Request& r) { return std::get<2>(r) == c.notAsked; }),
+                  0);
+    }
 }
 
 }  // namespace

@@ -780,6 +780,40 @@ TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing
     EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
 }
 
+// The bridge is given up in the middle of a run: "7. Done" goes unanswered,
+// which ends its connection, and something silent has taken the bridge's
+// address when it connects again. The step's further tries ask it no more,
+// and it is said once.
+TEST_F(NetUpgrade, ABridgeGivenUpInTheRunIsNotAskedAgainByTheTriesThatFollow)
+{
+    setup.silent = {0x14};
+    Timings::Current().BleReceiveTimeoutMs = 50;
+    bridge_test::SilentHolder holder;
+    ASSERT_GT(holder.Port(), 0);
+    QTimer taker;
+    taker.setInterval(1);
+    QObject::connect(&taker, &QTimer::timeout, [&] {
+        const std::vector<int> sent = ServiceCommands();
+        if (std::find(sent.begin(), sent.end(), 0x14) == sent.end())
+            return;
+        taker.stop();
+        AppSettings::Current().Network.BridgePort = holder.Port();
+    });
+    taker.start();
+    Run(window->Radio_ComBLE, sim::BootSetup::Ack::Bridge);
+
+    EXPECT_FALSE(taker.isActive());
+    EXPECT_EQ(holder.Accepted(), 3);
+    const QString says = QStringLiteral("Error - 127.0.0.1:%1 takes the connection but does not answer: it is not a "
+                                        "bridge of this program. End what holds it, then connect again.")
+                             .arg(holder.Port());
+    EXPECT_EQ(dialogs.Messages.join('|').toStdString(), says.toStdString());
+    EXPECT_EQ(Lines("List_UpgradeEvent").count(says), 1);
+    EXPECT_TRUE(HasLine(QStringLiteral("7. Done - Error")));
+    EXPECT_FALSE(HasLine(QStringLiteral("Retry...")));
+    EXPECT_EQ(resultTitle, QStringLiteral("Failed"));
+}
+
 TEST_F(NetUpgrade, AStoppedBridgeProgrammingWhoseConnectionWentStartsNoBridgeToSwitchTheTransferOff)
 {
     // Stopped while a packet's answer is awaited (which ends its connection),
