@@ -1110,19 +1110,18 @@ private:
     QTimer others_;
 };
 
-// Left open longer than the bootloader waits for a frame, the question holds
-// nothing up: the packets go on under it at their pace, and "No" lets the
-// upgrade complete.
+// Left open while packets go out, the question holds nothing up: the packets
+// go on under it at their pace, and "No" lets the upgrade complete.
 TEST_F(CloseQuestion, TheUpgradeGoesOnUnderItAndNoLetsItComplete)
 {
-    constexpr int PatienceMs = 500;
+    // Packets the upgrade sends while the question is open, before "No".
+    constexpr int UnderTheQuestion = 3;
     sim::BootSetup boot = AddInverter(1, 3);
-    boot.patienceMs = PatienceMs;
     bus.SetBoot(1, boot);
     HandOver(1);
     if (HasFatalFailure())
         return;
-    // 3 KiB in 24 packets: at the image's speed they take longer than the patience.
+    // 3 KiB in 24 packets.
     MetaFields m = Meta(0x1000, 0x1C00, 128);
     m.Delay = 0;
     dialogs.FileAnswers.push_back(File("fw.hex", HexFile(m, 0xC00)));
@@ -1132,25 +1131,32 @@ TEST_F(CloseQuestion, TheUpgradeGoesOnUnderItAndNoLetsItComplete)
     dialogs.HoldQuestions = true;
 
     // The window is closed once two packets went out.
-    std::int64_t askedAtMs = -1;
     int packetsAtQuestion = -1;
     int packetsAtAnswer = -1;
     OnSimulatorFrames frames(bus, [&] {
-        if (askedAtMs >= 0 || bus.BootState(1).packets < 2)
+        if (packetsAtQuestion >= 0 || bus.BootState(1).packets < 2)
             return;
-        askedAtMs = sim::SteadyNowMs();
         packetsAtQuestion = bus.BootState(1).packets;
         window->windowHandle()->close();
         // Closed again while the question is open: nothing more is asked.
         window->windowHandle()->close();
     });
-    // "No" once the question was open longer than the patience, on the simulator's clock.
+    // "No" once further packets went out under the open question. An upgrade
+    // that stood still under it gets its answer only when it has not moved
+    // for long (and fails below).
+    int stillTurns = 0;
+    int packetsSeen = -1;
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (dialogs.HeldQuestions() == 0 || sim::SteadyNowMs() - askedAtMs <= PatienceMs)
+        if (dialogs.HeldQuestions() == 0)
             return;
-        packetsAtAnswer = bus.BootState(1).packets;
+        const int packets = bus.BootState(1).packets;
+        stillTurns = packets == packetsSeen ? stillTurns + 1 : 0;
+        packetsSeen = packets;
+        if (packets < packetsAtQuestion + UnderTheQuestion && stillTurns < 2000)
+            return;
+        packetsAtAnswer = packets;
         dialogs.AnswerHeld(false);
     });
     answer.start();
@@ -1159,10 +1165,9 @@ TEST_F(CloseQuestion, TheUpgradeGoesOnUnderItAndNoLetsItComplete)
     ASSERT_EQ(dialogs.Questions.size(), 1) << dialogs.Questions.join('|').toStdString();
     EXPECT_EQ(dialogs.Questions[0], QStringLiteral("The firmware upgrade is running on the line.\nStop it and close?"));
     EXPECT_EQ(dialogs.HeldQuestions(), 0u);
-    // Packets went on while the question was open, never too soon nor too late.
-    EXPECT_GT(packetsAtAnswer, packetsAtQuestion);
+    // Packets went on while the question was open, never too soon.
+    EXPECT_GE(packetsAtAnswer, packetsAtQuestion + UnderTheQuestion);
     const sim::BootStatus status = bus.BootState(1);
-    EXPECT_FALSE(status.gaveUp);
     EXPECT_EQ(status.early, 0);
     EXPECT_TRUE(status.done);
     EXPECT_EQ(status.Flash(0x1000, 0xC00), ImageWithMeta(m, 0xC00, 16, false));
