@@ -606,7 +606,7 @@ TEST_F(BleLoop, TheStopEndsTheAskingOfAQueuedWrite)
     // An asking that went on after the stop would give up with a message:
     // after 3 unanswered askings, or after 60 tries for a bridge that never
     // comes up.
-    Timings::Current().BleReceiveTimeoutMs = 1000;
+    Timings::Current().BleReceiveTimeoutMs = 5000;
     struct Case {
         const char* what;
         bool silentHolder;

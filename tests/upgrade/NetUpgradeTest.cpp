@@ -787,6 +787,8 @@ TEST_F(NetUpgrade, AStopWhileTheBridgeIsAskedEndsTheAskingAtOnceAndStartsNothing
 TEST_F(NetUpgrade, ABridgeGivenUpInTheRunIsNotAskedAgainByTheTriesThatFollow)
 {
     setup.silent = {0x14};
+    // The address is taken while the answer to "7. Done" is awaited.
+    UpgradeTimings::Current().NetReplyMs = 500;
     Timings::Current().BleReceiveTimeoutMs = 50;
     bridge_test::SilentHolder holder;
     ASSERT_GT(holder.Port(), 0);
