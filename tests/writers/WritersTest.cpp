@@ -45,14 +45,22 @@ const std::vector<Section>& Table()
     return table;
 }
 
-// A table that does not read gives one section that fails with the reason.
-std::vector<std::string> SectionNames()
+// The sections run in this many test suites (one instantiation each, below),
+// each a process of its own, so that they run side by side: section i is in
+// part i % TableParts.
+constexpr int TableParts = 3;
+
+// The names of the sections of one part. A table that does not read gives
+// one section (in the first part) that fails with the reason.
+std::vector<std::string> SectionNames(int part)
 {
     std::vector<std::string> names;
-    for (const Section& s : Table())
-        names.push_back(s.name);
-    if (!TableError().empty() || names.empty())
-        names = {"unreadable"};
+    const std::vector<Section>& table = Table();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (static_cast<int>(i % TableParts) == part)
+            names.push_back(table[i].name);
+    if (!TableError().empty() || table.empty())
+        names = part == 0 ? std::vector<std::string>{"unreadable"} : std::vector<std::string>{};
     return names;
 }
 
@@ -516,7 +524,10 @@ TEST_P(Writers, EveryRowSendsWhatTheTableSays)
         Drive(place, rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Writers, ::testing::ValuesIn(SectionNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+const auto SectionName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Table1, Writers, ::testing::ValuesIn(SectionNames(0)), SectionName);
+INSTANTIATE_TEST_SUITE_P(Table2, Writers, ::testing::ValuesIn(SectionNames(1)), SectionName);
+INSTANTIATE_TEST_SUITE_P(Table3, Writers, ::testing::ValuesIn(SectionNames(2)), SectionName);
+
 
 }  // namespace
